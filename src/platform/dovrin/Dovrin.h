@@ -1,0 +1,4 @@
+#pragma once
+// The signal-processing library. Plain C++ on FFTW; no Qt.
+namespace Dovrin {
+}
