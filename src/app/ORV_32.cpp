@@ -1,16 +1,385 @@
 #include "app/ORV_32.h"
 
+#include "app/HelpWindow.h"
+#include "app/MainGraph.h"
+#include "app/ToolWindow.h"
+#include "app/ToolWindowList.h"
+#include "app/Windows.h"
+
+#include "acquisition/RecPlayfrm.h"
+#include "acquisition/ToneGenerator.h"
+#include "designer/DeviceDesigner.h"
+#include "distortion/DistForm.h"
+#include "overlay/Average.h"
+#include "overlay/OverlayGraph.h"
+
+#include "document/ContextIDs.h"
+#include "document/MeasurementConfig.h"
+#include "document/Messages.h"
+#include "document/Module1Services.h"
+#include "document/Module1State.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+
+namespace {
+
+QPointer<ORV_32> g_frame;
+
+void ExecModal(QDialog* dialog)
+{
+    dialog->exec();
+}
+
+// The frame's designed size in twips, at 15 twips a pixel.
+constexpr int FrameWidthTwips = 9996;
+constexpr int FrameHeightTwips = 7836;
+
+} // namespace
+
+ORV_32::ModalFunction ORV_32::showModal = &ExecModal;
 
 ORV_32::ORV_32(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea(this))
 {
+    g_frame = this;
     setCentralWidget(m_mdi);
-    setWindowTitle(mainCaption());
-    move(0, 0);
-    resize(1024, 768);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &ORV_32::subWindowActivated);
+    createMenus();
+    createStatusBar();
+    MDIForm_Load();
+}
+
+ORV_32::~ORV_32()
+{
+    if (!m_unloaded)
+        MDIForm_Unload();
+    if (ContextIDs::CurrentHelpViewer() == m_help.get())
+        ContextIDs::SetHelpViewer(nullptr);
 }
 
 QString ORV_32::mainCaption()
 {
     return QStringLiteral("ZYL version 5.986 https://zyl-acoustics.org");
+}
+
+ORV_32* ORV_32::instance()
+{
+    return g_frame.data();
+}
+
+// --- start-up ---------------------------------------------------------------
+
+void ORV_32::MDIForm_Load()
+{
+    setWindowTitle(mainCaption());
+
+    Module1::SetDefaultConfiguration(Module1::NewMeasurementConfig);
+    Module1::NewMeasurementConfig.TestSignalDistribution = 0;
+    Module1::BuiltTestSignalType = Module1::NoTestSignalBuilt;
+
+    m_help = std::make_unique<Zyl::HelpWindow>(this);
+    ContextIDs::SetHelpViewer(m_help.get());
+    ContextIDs::InitHelp(QCoreApplication::applicationDirPath());
+
+    Module1::BufferSize = 32768;
+    Module1::StartDirectory = QDir::currentPath();
+    Module1::PolaritySign = 1;
+    Module1::MeasurementWindowCount = 0;
+    Module1::OverlayWindowCount = 0;
+    Module1::NewOverlayCount = 0;
+
+    move(0, 0);
+    resize(FrameWidthTwips / 15, FrameHeightTwips / 15);
+
+    Module1::ColourTable = Zyl::DefaultColourTable();
+    Module1::LoadColourTable();
+
+    Zyl::DefineToolWindows(this);
+    for (const QString& name : Zyl::StartUpToolWindows())
+        Zyl::ToolWindows().window(name);
+
+    Module1::LoadSampleRateSettings();
+}
+
+// --- window area ------------------------------------------------------------
+
+QMdiSubWindow* ORV_32::addDocumentWindow(QWidget* window)
+{
+    return m_mdi->addSubWindow(window);
+}
+
+void ORV_32::Arrange(int arrangement)
+{
+    const QList<QMdiSubWindow*> subs = m_mdi->subWindowList();
+    if (arrangement == 0 || subs.isEmpty()) {
+        m_mdi->cascadeSubWindows();
+        return;
+    }
+    const QRect area = m_mdi->viewport()->rect();
+    const int n = static_cast<int>(subs.size());
+    for (int i = 0; i < n; ++i) {
+        QRect r;
+        if (arrangement == 1) { // one above another
+            const int h = area.height() / n;
+            r = QRect(0, i * h, area.width(), h);
+        } else { // side by side
+            const int w = area.width() / n;
+            r = QRect(i * w, 0, w, area.height());
+        }
+        subs[i]->showNormal();
+        subs[i]->setGeometry(r);
+    }
+}
+
+void ORV_32::subWindowActivated(QMdiSubWindow* sub)
+{
+    if (!sub)
+        return;
+    // Measurement windows make themselves active; the overlay placeholder
+    // does not know the interface yet, so the frame does it for them.
+    if (auto* overlay = qobject_cast<OverlayGraph*>(sub->widget())) {
+        Module1::ActiveMeasurementWindow.set(overlay, nullptr);
+        Module1::ActiveWindowCaption = overlay->windowTitle();
+    }
+}
+
+void ORV_32::setAudioStatus(const QString& text)
+{
+    m_audioStatus->setText(text);
+}
+
+QString ORV_32::audioStatus() const
+{
+    return m_audioStatus->text();
+}
+
+// --- menus ------------------------------------------------------------------
+
+QAction* ORV_32::addItem(QMenu* menu, const QString& caption, bool enabled, void (ORV_32::*handler)())
+{
+    QAction* a = menu->addAction(caption);
+    a->setEnabled(enabled);
+    if (handler)
+        connect(a, &QAction::triggered, this, handler);
+    return a;
+}
+
+void ORV_32::createMenus()
+{
+    QMenuBar* bar = menuBar();
+
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    addItem(file, QStringLiteral("&Open"), true, &ORV_32::Open_Click);
+    QMenu* newMeasurement = file->addMenu(QStringLiteral("&New Measurement"));
+    addItem(newMeasurement, QStringLiteral("&Normal Transfer Function"), true, &ORV_32::FFR_Click);
+    addItem(newMeasurement, QStringLiteral("&Distortion"), true, &ORV_32::Distortion_Click);
+    addItem(newMeasurement, QStringLiteral("&Tone Generator"), true, &ORV_32::ToneGen_Click);
+    addItem(newMeasurement, QStringLiteral("&Average"), true, &ORV_32::AverageMenu_Click);
+    addItem(file, QStringLiteral("Device Designer"), true, &ORV_32::DevDesigner_Click);
+    addItem(file, QStringLiteral("&Close"), false);
+    file->addSeparator();
+    addItem(file, QStringLiteral("&Save"), false);
+    addItem(file, QStringLiteral("S&ave As"), false);
+    file->addSeparator();
+    addItem(file, QStringLiteral("P&roperties"), false);
+    file->addSeparator();
+    addItem(file, QStringLiteral("&Print"), false);
+    file->addSeparator();
+    addItem(file, QStringLiteral("&Export"), false);
+    file->addSeparator();
+    addItem(file, QStringLiteral("&Exit"), true, &ORV_32::ExitTitle_Click);
+    file->addSeparator();
+
+    QMenu* overlay = bar->addMenu(QStringLiteral("O&verlay"));
+    addItem(overlay, QStringLiteral("&New"), true, &ORV_32::NewOverlay_Click);
+    addItem(overlay, QStringLiteral("&Open"), true, &ORV_32::OpenOverlay_Click);
+
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    addItem(edit, QStringLiteral("&Copy"), false);
+
+    bar->addMenu(QStringLiteral("&View"));
+
+    QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
+    addItem(tools, QStringLiteral("&Sound Card Buffer Setting"), true, &ORV_32::Buffer_Click);
+
+    QMenu* graphics = bar->addMenu(QStringLiteral("&Graphics"));
+    addItem(graphics, QStringLiteral("&Co-Ordinates"), false);
+    addItem(graphics, QStringLiteral("Colo&urs"), false);
+
+    QMenu* window = bar->addMenu(QStringLiteral("&Window"));
+    addItem(window, QStringLiteral("&Step Window"), false);
+    addItem(window, QStringLiteral("&Tile Horizontal"), false);
+    addItem(window, QStringLiteral("T&ile Vertical"), false);
+    addItem(window, QStringLiteral("&Cascade"), false);
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    addItem(help, QStringLiteral("&Help Topics"), true, &ORV_32::HelpTop_Click);
+}
+
+void ORV_32::createStatusBar()
+{
+    m_audioStatus = new QLabel(this);
+    m_audioStatus->setObjectName(QStringLiteral("AudioStatus"));
+    statusBar()->addPermanentWidget(m_audioStatus);
+    statusBar()->showMessage(QStringLiteral("Ready"));
+}
+
+// --- menu commands ------------------------------------------------------------
+
+void ORV_32::Open_Click()
+{
+    const QString path = MainGraph::fileDialog(this, MainGraph::FileDialogKind::Open,
+                                               QStringLiteral("Open *.zyl File"), QString());
+    if (path.isEmpty())
+        return;
+    // The window reports a file it refuses itself; the command says
+    // nothing more.
+    MainGraph::OpenMeasurementFile(m_mdi, path);
+}
+
+void ORV_32::FFR_Click()
+{
+    RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
+    if (!rec)
+        return;
+    rec->ClearHeadRoom();
+    rec->PrepareAllSignals();
+    rec->show();
+    rec->raise();
+}
+
+void ORV_32::Distortion_Click()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (DistForm* dist = Zyl::ToolWindows().get<DistForm>())
+        showModal(dist);
+    QApplication::restoreOverrideCursor();
+}
+
+void ORV_32::ToneGen_Click()
+{
+    if (ToneGenerator* tone = Zyl::ToolWindows().get<ToneGenerator>())
+        showModal(tone);
+}
+
+void ORV_32::AverageMenu_Click()
+{
+    Average* average = Zyl::ToolWindows().get<Average>();
+    if (!average)
+        return;
+    average->raise();
+    average->InitializeAverageVariables();
+    average->show();
+}
+
+void ORV_32::DevDesigner_Click()
+{
+    DeviceDesigner* designer = Zyl::ToolWindows().get<DeviceDesigner>();
+    if (!designer)
+        return;
+    designer->show();
+    designer->raise();
+}
+
+void ORV_32::ExitTitle_Click()
+{
+    close();
+}
+
+void ORV_32::NewOverlay_Click()
+{
+    Module1::NewOverlayCount += 1;
+    Module1::OverlayWindowCount += 1;
+    auto* overlay = new OverlayGraph;
+    Module1::OverlayWindows.add(Module1::OverlayWindowCount, overlay);
+    overlay->OverlayIndex = Module1::OverlayWindowCount;
+    QMdiSubWindow* sub = addDocumentWindow(overlay);
+    sub->show();
+    sub->raise();
+    overlay->SetFileName();
+    overlay->SetNewForm();
+}
+
+void ORV_32::OpenOverlay_Click()
+{
+    Module1::OverlayWindowCount += 1;
+    auto* overlay = new OverlayGraph;
+    Module1::OverlayWindows.add(Module1::OverlayWindowCount, overlay);
+    overlay->OverlayIndex = Module1::OverlayWindowCount;
+    addDocumentWindow(overlay);
+    overlay->OpenOverlaySub();
+}
+
+void ORV_32::Buffer_Click()
+{
+    QPointer<ToolWindow> dialog = Zyl::ToolWindows().window(QStringLiteral("BufferSetting"));
+    if (!dialog)
+        return;
+    showModal(dialog);
+    if (dialog && !dialog->isUnloaded())
+        dialog->raise();
+}
+
+void ORV_32::HelpTop_Click()
+{
+    ContextIDs::ShowHelpContext(10);
+}
+
+// --- shutdown -----------------------------------------------------------------
+
+void ORV_32::MDIForm_QueryUnload()
+{
+    // A colour table that cannot be stored is not worth the user's unsaved
+    // measurements: say so and go on with the shutdown.
+    QString error;
+    if (!Module1::SaveColourTable(&error))
+        Zyl::ShowWarning(QStringLiteral("The colours could not be saved to ") + Module1::ColourFilePath()
+                         + QStringLiteral(": ") + error);
+}
+
+bool ORV_32::CloseDocumentWindows()
+{
+    if (!MainGraph::CloseAllForShutdown())
+        return false;
+    for (OverlayGraph* overlay : Module1::OverlayWindows.windows()) {
+        if (QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(overlay->parentWidget()))
+            sub->close();
+        else
+            overlay->close();
+    }
+    return true;
+}
+
+void ORV_32::MDIForm_Unload()
+{
+    m_unloaded = true;
+    ContextIDs::CloseHelp();
+    for (const QString& name : Zyl::ShutdownToolWindows())
+        Zyl::ToolWindows().unload(name);
+    Zyl::ToolWindows().releaseAll();
+    Zyl::ToolWindows().setParentWidget(nullptr);
+}
+
+void ORV_32::closeEvent(QCloseEvent* event)
+{
+    if (m_unloaded) {
+        event->accept();
+        return;
+    }
+    MDIForm_QueryUnload();
+    if (!CloseDocumentWindows()) {
+        event->ignore();
+        return;
+    }
+    MDIForm_Unload();
+    event->accept();
 }

@@ -1,21 +1,99 @@
 #pragma once
 // The main window: a multiple-document frame that owns the measurement and
 // overlay windows and the tool windows.
+//
+// Constructing it runs the start-up sequence (MDIForm_Load): default
+// settings, colour table, help, counters, the tool windows created hidden
+// in their order, and the sample-rate settings. Closing it runs the
+// shutdown: the colour file is written (a failure is reported and the
+// shutdown goes on), every document window is asked whether to save (a
+// Cancel keeps the frame open), then the tool windows are closed in their
+// order.
+//
+// Not owned here: the documents' data and files (MainGraph and the
+// document core), the settings files' layout (document/SettingsFiles.h).
 
 #include <QMainWindow>
+#include <QPointer>
 
+#include <memory>
+
+class QAction;
+class QDialog;
+class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+
+namespace Zyl {
+class HelpWindow;
+}
 
 class ORV_32 : public QMainWindow {
     Q_OBJECT
 public:
     explicit ORV_32(QWidget* parent = nullptr);
+    ~ORV_32() override;
 
     // "ZYL version 5.986 " followed by the project's web address.
     static QString mainCaption();
+    // The one frame of the program (nullptr before it exists and after it
+    // is gone).
+    static ORV_32* instance();
 
     QMdiArea* mdiArea() const { return m_mdi; }
+    // Puts a document window into the frame's area; returns its
+    // sub-window.
+    QMdiSubWindow* addDocumentWindow(QWidget* window);
+    // Arranges the child windows: 0 cascade, 1 one above another, 2 side
+    // by side.
+    void Arrange(int arrangement);
+
+    // The audio back end's state, shown in the status bar.
+    void setAudioStatus(const QString& text);
+    QString audioStatus() const;
+
+    // Shows a dialog modally and returns when it hides or closes.
+    // Replaceable so tests never block on a real modal loop.
+    using ModalFunction = void (*)(QDialog* dialog);
+    static ModalFunction showModal;
+
+    // --- start-up and shutdown ---
+    void MDIForm_Load();
+    // The first step of a close request: writes the colour file. Never
+    // stops the close; a failed write is reported.
+    void MDIForm_QueryUnload();
+    // Asks every document window to close; false when one refused.
+    bool CloseDocumentWindows();
+    // The last step: help closed, tool windows closed in order, released.
+    void MDIForm_Unload();
+
+    // --- menu commands ---
+    void Open_Click();
+    void FFR_Click();
+    void Distortion_Click();
+    void ToneGen_Click();
+    void AverageMenu_Click();
+    void DevDesigner_Click();
+    void ExitTitle_Click();
+    void NewOverlay_Click();
+    void OpenOverlay_Click();
+    void Buffer_Click();
+    void HelpTop_Click();
+
+    Zyl::HelpWindow* helpWindow() const { return m_help.get(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void createMenus();
+    void createStatusBar();
+    QAction* addItem(QMenu* menu, const QString& caption, bool enabled, void (ORV_32::*handler)() = nullptr);
+    void subWindowActivated(QMdiSubWindow* sub);
+
     QMdiArea* m_mdi;
+    QLabel* m_audioStatus = nullptr;
+    std::unique_ptr<Zyl::HelpWindow> m_help;
+    bool m_unloaded = false;
 };

@@ -1,4 +1,268 @@
 #pragma once
-// The signal-processing library. Plain C++ on FFTW; no Qt.
+// The signal-processing library: impulse and frequency responses, phase,
+// smoothing, energy-time curves, reverberation, and the acquisition
+// transforms. Plain C++ on FFTW; no Qt.
+//
+// Conventions for every function: arrays are passed as pointers to their
+// first element and are never read or written past the lengths stated;
+// levels are in dB with a floor (no infinity or NaN ever reaches a curve);
+// x values of frequency curves are in Hz; times are in ms unless stated.
+
+#include <cstdint>
+
 namespace Dovrin {
-}
+
+// -- responses, gates, phase, smoothing --
+//
+// Shared by the functions below:
+// - Impulse arrays (int16_t*) are the stored channels, 262145 samples
+//   (indices 0..262144), peak aligned 50 ms after the first sample by the
+//   acquisition; nothing past index 262144 is read.
+// - Gates (types 1 Hamming, 2 Hann, 3 Bartlett, 4 Blackman, 5 Blackman-Harris,
+//   6 rectangular; other codes rectangular) are anchored on the impulse peak:
+//   the window starts 2 ms before the peak, rises over that lead with the
+//   rising half of the window, is 1 at the peak and falls over the gate time
+//   with the falling half; the rectangular gate is flat over the same span.
+//   A Dirac at the peak passes unchanged under every type.
+// - `preSamples` of the gated spectral functions is the index of the window's
+//   first sample (the callers pass 48 ms of samples: 2 ms before the peak).
+// - Frequency grid of the n-point functions (CalcLFResponse, CalcBodeResponse,
+//   CalcRealImagFreq, Phase, BodePhase, MinimumPhase): transform size
+//   N = 2^order, raised to the next power of two >= 2n when 2^order / 2 < n;
+//   point i is bin i, x[i] = i * rateHz / N Hz, i = 0..n-1 (DC included,
+//   never past rateHz / 2). It depends on (n, rateHz, order) only, so curves
+//   of these functions called with the same values pair by index. A gate
+//   longer than the transform is cut at the transform's end.
+// - Levels are 20 lg of the unnormalised DFT magnitude of the samples as
+//   stored (a Dirac of 30000 reads 89.54 dB): callers normalise. Floor
+//   -300 dB. n is at most 2^20; no function writes past the counts given.
+// - Phases are in degrees, wrapped to (-180, 180], 0 where a spectrum is 0.
+// - Pure functions apart from the transform-plan cache; the only exception
+//   they throw is std::bad_alloc.
+
+// Gate shape for the impulse view: y[i] = 100 * gate(t_i) with
+// t_i = i * 1000 / rateHz - preMs ms from the peak, for i = 0..lastIndex
+// (lastIndex + 1 values: the callers pass 999 and read y[0..999]). gateMs is
+// the fall after the peak; the 2 ms lead is the same as the analyses use.
+// preMs: how far index 0 lies before the peak (2 in full range, 50 in
+// low-frequency windows). Nothing is written for lastIndex < 0 or a rate
+// that is not positive.
+void GetDisplayGate(std::int32_t type, float gateMs, std::int32_t rateHz, float* y,
+                    std::int32_t lastIndex, float preMs);
+
+// System impulse freed of the sound card's response: regularised
+// deconvolution of the first nIn samples of `system` by those of `reference`
+// (H = S R* / (|R|^2 + 1e-4 max |R|^2): where the sound card's own output
+// dies away, near Nyquist, the quotient fades instead of lifting noise), on
+// a transform of the next power of two >= nIn (at most 2^19). Lag 0 is the
+// common 50 ms alignment of both channels; out[j] is lag
+// j - round(preSeconds * rateHz), j = 0..nOut-1, so index round(pre * rate)
+// holds the compensated peak. out is scaled so that its largest magnitude
+// is `peak`, keeping its sign (a reversed polarity shows). A reference
+// without energy leaves the system impulse uncompensated; an all-zero system
+// gives zeros. Units: samples, Hz, seconds; out dimensionless.
+void TimeDomainCompensation(const std::int16_t* system, const std::int16_t* reference,
+                            std::int32_t nIn, float* out, std::int32_t nOut, float peak,
+                            std::int32_t rateHz, float preSeconds);
+
+// Gated magnitude response: x[i] Hz on the shared grid, y[i] dB, i = 0..n-1.
+// The window starts at preSamples + round(slice * spacingMs * rateHz / 1000)
+// (the whole gate slides by slice * spacing for waterfalls and decay slices;
+// a window beyond the data reads the floor). `reserved` is ignored.
+void CalcLFResponse(const std::int16_t* samples, float* x, float* y, std::int32_t n,
+                    float gateMs, std::int32_t type, std::int32_t preSamples,
+                    std::int32_t rateHz, std::int32_t reserved, std::int32_t order,
+                    float spacingMs, std::int32_t slice);
+
+// The same computation for the transfer-function export (n = 2^(order-1):
+// every bin below Nyquist).
+void CalcBodeResponse(const std::int16_t* samples, float* x, float* y, std::int32_t n,
+                      float gateMs, std::int32_t type, std::int32_t preSamples,
+                      std::int32_t rateHz, std::int32_t reserved, std::int32_t order,
+                      float spacingMs, std::int32_t slice);
+
+// Gated complex spectrum for Phase / BodePhase: re[i], im[i] of bin i of the
+// shared grid, i = 0..n-1, with time 0 at the peak (preSamples + 2 ms), so a
+// Dirac at the peak has zero phase. Same gate and scaling as CalcLFResponse.
+void CalcRealImagFreq(const std::int16_t* samples, float* re, float* im, std::int32_t n,
+                      float gateMs, std::int32_t type, std::int32_t preSamples,
+                      std::int32_t rateHz, std::int32_t reserved, std::int32_t order);
+
+// Transfer phase from two CalcRealImagFreq spectra: on entry re1/im1 hold the
+// system's and re2/im2 the reference's spectrum; on return re1[i] holds the
+// grid frequency in Hz and im1[i] the phase of S * conj(R) in degrees,
+// i = 0..n-1 (twoChannel 0: the phase of S alone). A delay of d samples of
+// the system against the reference reads -360 f d / rateHz, wrapped. gateMs
+// is not used (the spectra carry their gate); rateHz and order rebuild the
+// grid. re2/im2 are only read.
+void Phase(float* re1, float* im1, const float* re2, const float* im2, std::int32_t n,
+           float gateMs, std::int32_t rateHz, std::int32_t order, std::int32_t twoChannel);
+
+// The same for the transfer-function export (n up to 32768 and beyond).
+void BodePhase(float* re1, float* im1, const float* re2, const float* im2, std::int32_t n,
+               float gateMs, std::int32_t rateHz, std::int32_t order,
+               std::int32_t twoChannel);
+
+// Minimum phase of the gated magnitude |S| / |R| (|S| alone when the
+// reference gate holds no energy), by the real cepstrum (Oppenheim &
+// Schafer: fold the cepstrum of ln|H| onto positive quefrencies) on a
+// transform four times the grid's (at most 2^22) to keep cepstral aliasing
+// low; the magnitude is floored at 120 dB below its maximum. No `pre` is
+// passed: the window starts at round(0.048 * rateHz), 2 ms before the
+// acquisition's 50 ms peak. x[i] Hz on the shared grid, y[i] degrees,
+// i = 0..n-1, wrapped.
+void MinimumPhase(const std::int16_t* system, const std::int16_t* reference, float* x,
+                  float* y, std::int32_t order, std::int32_t rateHz, std::int32_t n,
+                  std::int32_t type, float gateMs);
+
+// Blanks what the gate cannot resolve: y[i] := -300 dB (the floor) where
+// x[i] < 1000 / gateMs Hz, i = 0..n-1. Idempotent. A gate that is not
+// positive blanks nothing.
+void RemoveLowFrequency(const float* x, float* y, float gateMs, std::int32_t n);
+
+// Microphone magnitude correction: y[i] -= c(x[i]) dB, i = 0..n-1, where c
+// interpolates the table (calHz Hz, calDb dB, calN rows) linearly in
+// log-frequency and holds its end values outside it. Rows whose frequency is
+// not positive, not finite or not above the previous kept row are skipped;
+// no usable row leaves y unchanged; one row is a constant.
+void AmplitudeCalibration(const float* x, float* y, std::int32_t n, const float* calHz,
+                          const float* calDb, std::int32_t calN);
+
+// Microphone phase correction: phase[i] -= c(x[i]) degrees, rewrapped to
+// (-180, 180], i = 0..n-1; c interpolates the unwrapped table phase (calDeg)
+// like AmplitudeCalibration does. gateMs does not enter: a microphone's
+// phase correction holds at every frequency.
+void PhaseCalibration(const float* x, float* phase, std::int32_t n, const float* calHz,
+                      const float* calDeg, std::int32_t calN, std::int32_t gateMs);
+
+// Fractional-octave response: the gated power spectrum (transform 2^order,
+// clamped 10..22, at least twice the gate) averaged over each band
+// [fc 2^(-f/2), fc 2^(f/2)] with f = `fraction` octaves (an ideal band
+// filter: the power spectrum, linear between bins, integrated over the band
+// and divided by its width, so a flat spectrum reads its own level and a
+// band narrower than a bin interpolates). Averaging power, never dB: a comb
+// of two equal pulses reads +3.01 dB. x[i] band centres Hz, 500 (n) centres
+// spaced evenly in log frequency from 10 Hz to min(20000, 0.45 rateHz)
+// (from a tenth of the top when that top is below 100 Hz); y[i] dB. The grid
+// depends on (n, rateHz) only. preSamples as for CalcLFResponse.
+void GetLogResponse(const std::int16_t* samples, float gateMs, std::int32_t type,
+                    float fraction, std::int32_t preSamples, std::int32_t n, float* x,
+                    float* y, std::int32_t order, std::int32_t rateHz);
+
+// Psycho-acoustic response with a frequency-dependent window: at each
+// frequency f the impulse is weighted by a Hann half-window falling from the
+// peak over T(f) = max(gateMs, 1 / (f (2^res - 1))) (at low frequency a
+// window of `resOctaves` resolution, at high frequency the gate; T at most
+// 1 s and the data), with a 2 ms Hann lead (shorter when T is), and every
+// part later than shelfMs after the peak is scaled by shelfDb (a 1 ms
+// raised-cosine step), so late room sound counts less. Single-frequency DFT
+// per point, double precision. peakIndex is the peak's index (the callers
+// pass 50 ms of samples). x[i] Hz, 500 (n) points evenly in log frequency
+// from min(20, top / 10) to top = min(topHz, 0.45 rateHz); y[i] dB
+// (a Dirac at the peak is flat). resOctaves is clamped to 1/24..4.
+void GetPhsycologicalResponse(const std::int16_t* samples, float resOctaves, float gateMs,
+                              float shelfMs, float shelfDb, std::int32_t peakIndex,
+                              std::int32_t n, float* x, float* y, std::int32_t rateHz,
+                              std::int32_t topHz);
+
+// Smooths y over x in place: each point becomes the mean of the points
+// within widthHz / 2 on either side (the window shrinks symmetrically at
+// the ends so a slope is not bent there), i = 0..n-1, x rising. The
+// calibration writer passes 200 Hz. Jumps of more than 180 between
+// neighbours are taken as phase wraps: the values are unwrapped before and,
+// when they all lay in [-180, 180], rewrapped after, so a wrapped phase
+// curve smooths correctly while a level curve is untouched by this.
+void SmoothCurve(const float* x, float* y, std::int32_t n, float widthHz);
+
+// Removes the group delay from a phase curve in place: least-squares fit of
+// the unwrapped phase(f) = p0 - 360 f tau over i = 0..n-1 (x Hz, phase
+// degrees), the delay term subtracted, the rest rewrapped to (-180, 180].
+// Fewer than two points: unchanged.
+void RemoveGroupDelaySmallPhase(const float* x, float* phase, std::int32_t n);
+
+// -- energy-time curves, bands, reverberation --
+
+// Every function here reads its samples from `samples`, the measurement's
+// stored impulse of kDecaySamples 16-bit values (indices 0..262144). The
+// valid data end at the last nonzero sample: nothing after it is read as
+// signal, and integrations and fits stop there. `pre` counts samples at
+// `rateHz` from the first stored sample to the analysis start, which the
+// acquisition places 2 ms before the impulse peak (48 ms in, 2304 samples at
+// 48 kHz). All-zero input, a `pre` beyond the data and a rate of 0 give
+// floor levels or zero values, never a fault. Safe to call from several
+// threads at once.
+constexpr std::int32_t kDecaySamples = 262145;
+
+// Level floor of the energy-time curves, dB: the level of zero energy.
+constexpr float kEtcFloorDb = -300.0f;
+
+// Energy-time curve of the whole band: 10 lg |h + j H{h}|^2, the squared
+// magnitude of the analytic signal (Hilbert transform) of the samples, in dB
+// re one sample unit squared (full scale 32767 is 90.3 dB). x[0..n-1] in ms
+// from the impulse peak (x = 0 at sample pre + 2 ms), y[0..n-1] in dB. The
+// 1000 callers' points run from -50 ms to +1000 ms, spaced 0.05 ms at the
+// peak and widening steadily to about 7 ms at 1 s; each point holds the peak
+// of the envelope over its own interval, so no reflection falls between
+// points.
+void GetFullRangeETC(const std::int16_t* samples, float* x, float* y, std::int32_t n, std::int32_t rateHz, std::int32_t pre);
+
+// Schroeder curve: the backward-integrated energy of the samples in dB, on
+// the time grid of GetFullRangeETC, placed so that it reads the peak level of
+// the full-range curve at the ISO 3382-1 onset (the first sample from `pre`
+// on within 20 dB of the peak square). The noise power of the last tenth of
+// the valid data is subtracted (Chu), the integral is truncated where the
+// decay meets the noise (Lundeby) and the fitted decay beyond that point is
+// added, so the curve stays straight to the end; past the valid data, the
+// floor.
+void GetETCOne(const std::int16_t* samples, float* x, float* y, std::int32_t n, std::int32_t rateHz, std::int32_t pre);
+
+// Energy-time curves as GetFullRangeETC of the octave bands 500-1000 Hz
+// (Two), 1000-2000 Hz (Three), 2000-4000 Hz (Four) and 4000-8000 Hz (Five):
+// zero-phase third-order Butterworth band-pass with -3 dB at the band edges,
+// on the same level scale as the full-range curve.
+void GetETCTwo(const std::int16_t* samples, float* x, float* y, std::int32_t n, std::int32_t rateHz, std::int32_t pre);
+void GetETCThree(const std::int16_t* samples, float* x, float* y, std::int32_t n, std::int32_t rateHz, std::int32_t pre);
+void GetETCFour(const std::int16_t* samples, float* x, float* y, std::int32_t n, std::int32_t rateHz, std::int32_t pre);
+void GetETCFive(const std::int16_t* samples, float* x, float* y, std::int32_t n, std::int32_t rateHz, std::int32_t pre);
+
+// Energy-time curve of a decimated (low-frequency) measurement, as
+// GetFullRangeETC but one point per stored sample: point i is sample
+// round(0.048 rateHz) + i, x[i] = i * 1000 / rateHz - 2 ms, so the curve
+// starts 2 ms before the impulse. `preFullRate` is the callers' pre-sample
+// count at the full rate; it does not count samples at `rateHz` and is not
+// used: the analysis start is always 48 ms in.
+void GetDownSampledETC(const std::int16_t* samples, float* x, float* y, std::int32_t n, std::int32_t rateHz, std::int32_t preFullRate);
+
+// Reverberation per third-octave band of IEC 61260-1, 20 Hz to 20 kHz:
+// x[b] the nominal centre in Hz, y[b] in ms, b = 0..min(bands, 31)-1.
+// Each band: zero-phase third-order Butterworth band-pass; Chu's noise
+// subtraction and Lundeby's truncation with its tail added; the Schroeder
+// curve in dB; a least-squares line over startMs..finishMs after the
+// ISO 3382-1 onset of the whole-band samples; y = the time that line takes
+// to fall by decayRangeDb (60, 30 or 20), so an exponential decay of
+// reverberation time T gives T, T/2 and T/3. y = 0 for a band whose decay
+// does not stand clear of the noise up to finishMs, whose upper edge lies
+// above rateHz / 2, when the interval lies past the data, or when
+// startMs >= finishMs. `reserved` (16 from the callers) has no meaning here.
+void ReverberationTime(const std::int16_t* samples, float* x, float* y, std::int32_t rateHz, std::int32_t pre, std::int32_t startMs,
+                       std::int32_t finishMs, std::int32_t bands, std::int32_t reserved, float decayRangeDb);
+
+// Clarity per third-octave band (bands as ReverberationTime): ISO 3382-1
+// C = 10 lg (early / late energy) in dB, early energy up to timeMs after the
+// onset, late energy after it; noise handled as in ReverberationTime. The
+// early energy includes the band filter's spread of the direct sound just
+// before the onset. timeMs <= 0 gives no early energy. y is limited to
+// -100..+100 dB; y = 0 for a band without a decay clear of the noise or
+// above rateHz / 2. `reserved` is unused.
+void RTClarity(const std::int16_t* samples, float* x, float* y, std::int32_t rateHz, std::int32_t pre, std::int32_t bands,
+               std::int32_t reserved, std::int32_t timeMs);
+
+// Definition per third-octave band: ISO 3382-1 D = 100 early / total energy,
+// in per cent, with early and total energy as in RTClarity; y = 0 where
+// RTClarity gives 0.
+void RTDefinition(const std::int16_t* samples, float* x, float* y, std::int32_t rateHz, std::int32_t pre, std::int32_t bands,
+                  std::int32_t reserved, std::int32_t timeMs);
+
+// -- acquisition transforms --
+
+} // namespace Dovrin

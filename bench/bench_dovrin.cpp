@@ -1,0 +1,294 @@
+// Timings of the signal-processing library on a stored impulse: 262145
+// samples at 48 kHz, the peak 50 ms in, with the arguments the analyses
+// pass. Target on one core: every call well under 20 ms, so a
+// recalculation stays smooth on the user-interface thread.
+//
+// Run by hand: bench_dovrin [--benchmark_filter=...]
+
+#include "platform/dovrin/Dovrin.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int kLength = 262145;
+constexpr int kRate = 48000;
+constexpr int kPeak = 2400; // 50 ms
+constexpr int kPre = 2304;  // 48 ms: 2 ms before the peak
+
+// A room-like impulse: a direct sound, then a decaying noise tail (T = 0.5 s)
+// and a little background noise, so no loop can skip zeros.
+const std::vector<std::int16_t>& impulse()
+{
+    static const std::vector<std::int16_t> s = [] {
+        std::vector<std::int16_t> v(kLength, 0);
+        std::uint32_t seed = 12345u;
+        auto noise = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return (static_cast<double>(seed >> 8) / 16777216.0) - 0.5;
+        };
+        for (int i = 0; i < kLength; ++i) {
+            const double t = (i - kPeak) / double(kRate);
+            double x = 4.0 * noise();
+            if (t > 0.0)
+                x += 8000.0 * std::exp(-6.91 * t / 0.5) * noise();
+            v[i] = static_cast<std::int16_t>(std::nearbyint(x));
+        }
+        v[kPeak] = 30000;
+        return v;
+    }();
+    return s;
+}
+
+const std::vector<std::int16_t>& reference()
+{
+    static const std::vector<std::int16_t> s = [] {
+        std::vector<std::int16_t> v(kLength, 0);
+        v[kPeak] = 30000;
+        v[kPeak + 1] = -2000;
+        return v;
+    }();
+    return s;
+}
+
+struct Work {
+    std::vector<float> x = std::vector<float>(kLength, 0.0f);
+    std::vector<float> y = std::vector<float>(kLength, 0.0f);
+    std::vector<float> x2 = std::vector<float>(32769, 0.0f);
+    std::vector<float> y2 = std::vector<float>(32769, 0.0f);
+};
+
+} // namespace
+
+// -- responses, gates, phase, smoothing --
+
+static void BM_GetDisplayGate(benchmark::State& state)
+{
+    Work w;
+    for (auto _ : state) {
+        Dovrin::GetDisplayGate(1, 10.0f, kRate, w.y.data(), 999, 2.0f);
+        benchmark::DoNotOptimize(w.y.data());
+    }
+}
+BENCHMARK(BM_GetDisplayGate)->Unit(benchmark::kMillisecond);
+
+static void BM_TimeDomainCompensation(benchmark::State& state)
+{
+    Work w;
+    for (auto _ : state) {
+        Dovrin::TimeDomainCompensation(impulse().data(), reference().data(), 32000, w.y.data(),
+                                       1000, 100.0f, kRate, 0.002f);
+        benchmark::DoNotOptimize(w.y.data());
+    }
+}
+BENCHMARK(BM_TimeDomainCompensation)->Unit(benchmark::kMillisecond);
+
+// Linear view (order 11 to 13), CSD slice (order 11), low-frequency view
+// at full rate (order 15, 100 ms gate).
+static void BM_CalcLFResponse(benchmark::State& state)
+{
+    Work w;
+    const int order = static_cast<int>(state.range(0));
+    const float gate = order >= 15 ? 100.0f : 20.0f;
+    for (auto _ : state) {
+        Dovrin::CalcLFResponse(impulse().data(), w.x.data(), w.y.data(), 1000, gate, 1, kPre, kRate,
+                               0, order, 0.0f, 0);
+        benchmark::DoNotOptimize(w.y.data());
+    }
+}
+BENCHMARK(BM_CalcLFResponse)->Arg(11)->Arg(13)->Arg(15)->Arg(18)->Unit(benchmark::kMillisecond);
+
+// Transfer-function export: 500 ms gate, order 16, 32768 rows.
+static void BM_CalcBodeResponse(benchmark::State& state)
+{
+    Work w;
+    for (auto _ : state) {
+        Dovrin::CalcBodeResponse(impulse().data(), w.x.data(), w.y.data(), 32768, 500.0f, 4, kPre,
+                                 kRate, 0, 16, 0.0f, 0);
+        benchmark::DoNotOptimize(w.y.data());
+    }
+}
+BENCHMARK(BM_CalcBodeResponse)->Unit(benchmark::kMillisecond);
+
+static void BM_CalcRealImagFreq(benchmark::State& state)
+{
+    Work w;
+    const int n = static_cast<int>(state.range(0));
+    const int order = n > 1000 ? 16 : 11;
+    const float gate = n > 1000 ? 500.0f : 10.0f;
+    for (auto _ : state) {
+        Dovrin::CalcRealImagFreq(impulse().data(), w.x.data(), w.y.data(), n, gate, 4, kPre, kRate,
+                                 0, order);
+        benchmark::DoNotOptimize(w.y.data());
+    }
+}
+BENCHMARK(BM_CalcRealImagFreq)->Arg(1000)->Arg(32768)->Unit(benchmark::kMillisecond);
+
+static void BM_Phase(benchmark::State& state)
+{
+    Work w;
+    Dovrin::CalcRealImagFreq(reference().data(), w.x2.data(), w.y2.data(), 1000, 10.0f, 4, kPre,
+                             kRate, 0, 11);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Dovrin::CalcRealImagFreq(impulse().data(), w.x.data(), w.y.data(), 1000, 10.0f, 4, kPre,
+                                 kRate, 0, 11);
+        state.ResumeTiming();
+        Dovrin::Phase(w.x.data(), w.y.data(), w.x2.data(), w.y2.data(), 1000, 10.0f, kRate, 11, 1);
+        benchmark::DoNotOptimize(w.y.data());
+    }
+}
+BENCHMARK(BM_Phase)->Unit(benchmark::kMillisecond);
+
+static void BM_BodePhase(benchmark::State& state)
+{
+    Work w;
+    Dovrin::CalcRealImagFreq(reference().data(), w.x2.data(), w.y2.data(), 32768, 500.0f, 4, kPre,
+                             kRate, 0, 16);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Dovrin::CalcRealImagFreq(impulse().data(), w.x.data(), w.y.data(), 32768, 500.0f, 4, kPre,
+                                 kRate, 0, 16);
+        state.ResumeTiming();
+        Dovrin::BodePhase(w.x.data(), w.y.data(), w.x2.data(), w.y2.data(), 32768, 500.0f, kRate,
+                          16, 1);
+        benchmark::DoNotOptimize(w.y.data());
+    }
+}
+BENCHMARK(BM_BodePhase)->Unit(benchmark::kMillisecond);
+
+// Phase view: order 11 to 13 in full range (from the linear gate).
+static void BM_MinimumPhase(benchmark::State& state)
+{
+    Work w;
+    const int order = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Dovrin::MinimumPhase(impulse().data(), reference().data(), w.x.data(), w.y.data(), order,
+                             kRate, 1000, 4, 10.0f);
+        benchmark::DoNotOptimize(w.y.data());
+    }
+}
+BENCHMARK(BM_MinimumPhase)->Arg(11)->Arg(13)->Unit(benchmark::kMillisecond);
+
+static void BM_RemoveLowFrequency(benchmark::State& state)
+{
+    Work w;
+    Dovrin::CalcLFResponse(impulse().data(), w.x.data(), w.y.data(), 1000, 20.0f, 1, kPre, kRate, 0,
+                           11, 0.0f, 0);
+    for (auto _ : state) {
+        Dovrin::RemoveLowFrequency(w.x.data(), w.y.data(), 20.0f, 1000);
+        benchmark::DoNotOptimize(w.y.data());
+    }
+}
+BENCHMARK(BM_RemoveLowFrequency)->Unit(benchmark::kMillisecond);
+
+namespace {
+// A microphone table as a calibration file gives it: 999 rows, 20 Hz to 20 kHz.
+struct CalTable {
+    std::vector<float> hz, db, deg;
+    CalTable()
+    {
+        for (int i = 0; i < 999; ++i) {
+            const double f = 20.0 * std::pow(1000.0, i / 998.0);
+            hz.push_back(static_cast<float>(f));
+            db.push_back(static_cast<float>(-3.0 * std::log10(1.0 + f / 15000.0)));
+            deg.push_back(static_cast<float>(-20.0 * f / 20000.0));
+        }
+    }
+};
+} // namespace
+
+static void BM_AmplitudeCalibration(benchmark::State& state)
+{
+    Work w;
+    const CalTable cal;
+    Dovrin::CalcLFResponse(impulse().data(), w.x.data(), w.y.data(), 1000, 20.0f, 1, kPre, kRate, 0,
+                           11, 0.0f, 0);
+    for (auto _ : state) {
+        Dovrin::AmplitudeCalibration(w.x.data(), w.y.data(), 1000, cal.hz.data(), cal.db.data(),
+                                     999);
+        benchmark::DoNotOptimize(w.y.data());
+    }
+}
+BENCHMARK(BM_AmplitudeCalibration)->Unit(benchmark::kMillisecond);
+
+static void BM_PhaseCalibration(benchmark::State& state)
+{
+    Work w;
+    const CalTable cal;
+    Dovrin::MinimumPhase(impulse().data(), reference().data(), w.x.data(), w.y.data(), 11, kRate,
+                         1000, 4, 10.0f);
+    for (auto _ : state) {
+        Dovrin::PhaseCalibration(w.x.data(), w.y.data(), 1000, cal.hz.data(), cal.deg.data(), 999,
+                                 10);
+        benchmark::DoNotOptimize(w.y.data());
+    }
+}
+BENCHMARK(BM_PhaseCalibration)->Unit(benchmark::kMillisecond);
+
+// Fractional-octave view: 1/3 octave, 20 ms gate, order 16 to 18.
+static void BM_GetLogResponse(benchmark::State& state)
+{
+    Work w;
+    const int order = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Dovrin::GetLogResponse(impulse().data(), 20.0f, 1, 1.0f / 3, kPre, 500, w.x.data(),
+                               w.y.data(), order, kRate);
+        benchmark::DoNotOptimize(w.y.data());
+    }
+}
+BENCHMARK(BM_GetLogResponse)->Arg(16)->Arg(18)->Unit(benchmark::kMillisecond);
+
+// Psycho-acoustic response: the finest resolution the panel offers (1/3
+// octave) makes the longest low-frequency windows.
+static void BM_GetPhsycologicalResponse(benchmark::State& state)
+{
+    Work w;
+    for (auto _ : state) {
+        Dovrin::GetPhsycologicalResponse(impulse().data(), 0.334f, 5.0f, 20.0f, -6.0f, kPeak, 500,
+                                         w.x.data(), w.y.data(), kRate, 20000);
+        benchmark::DoNotOptimize(w.y.data());
+    }
+}
+BENCHMARK(BM_GetPhsycologicalResponse)->Unit(benchmark::kMillisecond);
+
+// Microphone calibration writer: about 840 kept points, 200 Hz width.
+static void BM_SmoothCurve(benchmark::State& state)
+{
+    Work w;
+    Dovrin::CalcLFResponse(impulse().data(), w.x.data(), w.y.data(), 1000, 5.0f, 1, kPre, kRate, 0,
+                           11, 0.0f, 0);
+    const std::vector<float> x(w.x.begin() + 22, w.x.begin() + 853);
+    const std::vector<float> y0(w.y.begin() + 22, w.y.begin() + 853);
+    std::vector<float> y = y0;
+    for (auto _ : state) {
+        y = y0;
+        Dovrin::SmoothCurve(x.data(), y.data(), static_cast<int>(x.size()), 200.0f);
+        benchmark::DoNotOptimize(y.data());
+    }
+}
+BENCHMARK(BM_SmoothCurve)->Unit(benchmark::kMillisecond);
+
+static void BM_RemoveGroupDelaySmallPhase(benchmark::State& state)
+{
+    Work w;
+    Dovrin::MinimumPhase(impulse().data(), reference().data(), w.x.data(), w.y.data(), 11, kRate,
+                         1000, 4, 10.0f);
+    const std::vector<float> x(w.x.begin() + 22, w.x.begin() + 853);
+    const std::vector<float> p0(w.y.begin() + 22, w.y.begin() + 853);
+    std::vector<float> p = p0;
+    for (auto _ : state) {
+        p = p0;
+        Dovrin::RemoveGroupDelaySmallPhase(x.data(), p.data(), static_cast<int>(x.size()));
+        benchmark::DoNotOptimize(p.data());
+    }
+}
+BENCHMARK(BM_RemoveGroupDelaySmallPhase)->Unit(benchmark::kMillisecond);
+
+// -- energy-time curves, bands, reverberation --
+
+BENCHMARK_MAIN();

@@ -1,0 +1,6 @@
+#include "acquisition/ToneGenerator.h"
+
+ToneGenerator::ToneGenerator(QWidget* parent) : ToolWindow(parent)
+{
+    buildPlaceholder(QStringLiteral("Tone Generator"), QStringLiteral("Tone Generator"), 0);
+}

@@ -1,0 +1,6 @@
+#include "analysis/CSDWindow.h"
+
+CSDWindow::CSDWindow(QWidget* parent) : ToolWindow(parent)
+{
+    buildPlaceholder(QStringLiteral("Cumulative Spectral Decay Control"), QStringLiteral("Cumulative Spectral Decay Control"), 480);
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Gate and slice settings of the low-frequency view of the active measurement window.
+// Placeholder window: it opens, closes and shows its help; its controls
+// and actions come with its own subsystem.
+
+#include "app/ToolWindow.h"
+
+class LowFrequencyControl : public ToolWindow {
+    Q_OBJECT
+public:
+    explicit LowFrequencyControl(QWidget* parent = nullptr);
+};

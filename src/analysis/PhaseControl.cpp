@@ -1,0 +1,6 @@
+#include "analysis/PhaseControl.h"
+
+PhaseControl::PhaseControl(QWidget* parent) : ToolWindow(parent)
+{
+    buildPlaceholder(QStringLiteral("Phase Response Control"), QStringLiteral("Phase Response Control"), 470);
+}

@@ -1,0 +1,545 @@
+#include "app/MainGraph.h"
+
+#include "app/Windows.h"
+#include "display/Axes.h"
+#include "document/HandOver.h"
+#include "document/MeasurementFile.h"
+#include "document/Messages.h"
+#include "document/Module1Services.h"
+#include "document/Module1State.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace {
+
+// Colour-table entries are 0x00BBGGRR.
+QColor tableColour(std::int32_t entry)
+{
+    return QColor(entry & 0xFF, (entry >> 8) & 0xFF, (entry >> 16) & 0xFF);
+}
+
+std::uint32_t tableColourRgb(std::int32_t entry)
+{
+    return tableColour(entry).rgba();
+}
+
+// The plot area. Until the renderer exists it shows the background colour
+// of the colour table, so a window looks as an empty graph does.
+class PlotArea : public QWidget {
+public:
+    explicit PlotArea(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("Picture1"));
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), tableColour(Module1::ColourTable[1]));
+    }
+};
+
+const QString kZylFilter = QStringLiteral("zyl files (*.zyl)");
+const QString kSaveTitle = QStringLiteral("Save *.zyl File");
+const QString kOpenTitle = QStringLiteral("Open *.zyl File");
+
+// The designed size, 11880 x 6948 twips at 15 twips per pixel.
+constexpr int kDesignWidth = 792;
+constexpr int kDesignHeight = 463;
+
+} // namespace
+
+MainGraph::FileDialogFunction MainGraph::fileDialog = &MainGraph::RunQtFileDialog;
+
+QString MainGraph::RunQtFileDialog(QWidget* parent, FileDialogKind kind, const QString& title,
+                                   const QString& preset)
+{
+    switch (kind) {
+    case FileDialogKind::Open:
+        return QFileDialog::getOpenFileName(parent, title, preset, kZylFilter);
+    case FileDialogKind::Save:
+        // Save As asks its own overwrite question; a second one from the
+        // dialog would only repeat it.
+        return QFileDialog::getSaveFileName(parent, title, preset, kZylFilter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
+    case FileDialogKind::SaveReplacing:
+        // The save offered on close asks nothing of its own, so the dialog
+        // is the one place that can still warn before a file is replaced.
+        return QFileDialog::getSaveFileName(parent, title, preset, kZylFilter);
+    }
+    return QString();
+}
+
+MainGraph::MainGraph(QWidget* parent)
+    : QWidget(parent), m_doc(std::make_unique<MeasurementDocument>())
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    createActions();
+    buildLayout();
+    resize(kDesignWidth, kDesignHeight);
+    Form_Load();
+}
+
+MainGraph::~MainGraph()
+{
+    // A window destroyed without a close (its parent went first) must not
+    // leave the reference to it behind.
+    Module1::ActiveMeasurementWindow.forget(this);
+}
+
+void MainGraph::createActions()
+{
+    m_openAct = new QAction(tr("&Open"), this);
+    m_openAct->setShortcut(QKeySequence::Open);
+    connect(m_openAct, &QAction::triggered, this, [this] { OpenTitle_Click(); });
+
+    m_closeAct = new QAction(tr("&Close"), this);
+    connect(m_closeAct, &QAction::triggered, this, [this] {
+        if (QMdiSubWindow* sub = subWindow())
+            sub->close();
+        else
+            close();
+    });
+
+    m_saveAct = new QAction(tr("&Save"), this);
+    m_saveAct->setShortcut(QKeySequence::Save);
+    connect(m_saveAct, &QAction::triggered, this, [this] { SaveTitle_Click(); });
+
+    m_saveAsAct = new QAction(tr("S&ave As"), this);
+    connect(m_saveAsAct, &QAction::triggered, this, [this] { SaveAsTitle_Click(); });
+
+    // Exit ends the program: the frame's shutdown asks every window.
+    m_exitAct = new QAction(tr("&Exit"), this);
+    connect(m_exitAct, &QAction::triggered, this, [this] {
+        QWidget* top = window();
+        if (top && top != this)
+            top->close();
+        else
+            close();
+    });
+}
+
+void MainGraph::buildLayout()
+{
+    m_menuBar = new QMenuBar(this);
+    QMenu* file = m_menuBar->addMenu(tr("&File"));
+    file->addAction(m_openAct);
+    file->addAction(m_closeAct);
+    file->addAction(m_saveAct);
+    file->addAction(m_saveAsAct);
+    file->addSeparator();
+    file->addAction(m_exitAct);
+
+    // The layout manages the menu bar only; the plot is placed by
+    // resizeEvent, which keeps its size below the minimum window sizes.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setMenuBar(m_menuBar);
+
+    m_plot = new PlotArea(this);
+}
+
+void MainGraph::Form_Load()
+{
+    MeasurementDocument& doc = document();
+    doc.FormSampleFrequency = 0;
+    doc.fileOpenConst = 0;
+    doc.SequentialTrue = 0;
+    makeActive();
+    doc.TDLFDone = 0;
+    doc.TDCSDDone = 0;
+    doc.ShownViewRecord.GridColour = tableColourRgb(Module1::ColourTable[2]);
+    doc.ShownViewRecord.BackColour = tableColourRgb(Module1::ColourTable[1]);
+    doc.ShownViewRecord.TextColour = 0xff000000u;
+    SetUpGraphics();
+}
+
+void MainGraph::makeActive()
+{
+    Module1::ActiveMeasurementWindow.set(this, this);
+    Module1::ActiveWindowCaption = windowTitle();
+}
+
+// --- creation ---------------------------------------------------------------
+
+MainGraph* MainGraph::AddMeasurementWindow(QMdiArea* area)
+{
+    Module1::MeasurementWindowCount += 1;
+    const int number = Module1::MeasurementWindowCount;
+    auto* window = new MainGraph;
+    window->Index() = number;
+    Module1::MeasurementWindows.add(number, window);
+    if (area) {
+        QMdiSubWindow* sub = area->addSubWindow(window);
+        sub->hide();
+        connect(sub, &QMdiSubWindow::windowStateChanged, window,
+                [window](Qt::WindowStates, Qt::WindowStates now) {
+                    if (now & Qt::WindowActive)
+                        window->makeActive();
+                });
+    }
+    return window;
+}
+
+MainGraph* MainGraph::OpenMeasurementFile(QMdiArea* area, const QString& path,
+                                          bool byWindowCommand)
+{
+    MainGraph* window = AddMeasurementWindow(area);
+    window->FileName() = path;
+    if (!window->OpenFile(window->FileName()))
+        return nullptr;
+    window->setCaption(window->FileName());
+    window->showWindow();
+    window->saved() = -1;
+    if (byWindowCommand)
+        window->fileOpenConst() = 1;
+    window->SetNewForm();
+    return window;
+}
+
+bool MainGraph::CloseAllForShutdown()
+{
+    const std::vector<MainGraph*> windows = Module1::MeasurementWindows.windows();
+    for (MainGraph* w : windows) {
+        if (!w->QueryUnload(true))
+            return false;
+    }
+    for (MainGraph* w : windows)
+        w->closeWithoutQuestion();
+    return true;
+}
+
+QMdiSubWindow* MainGraph::subWindow() const
+{
+    return qobject_cast<QMdiSubWindow*>(parentWidget());
+}
+
+QWidget* MainGraph::Picture1() const
+{
+    return m_plot;
+}
+
+void MainGraph::showWindow()
+{
+    if (QMdiSubWindow* sub = subWindow())
+        sub->show();
+    show();
+}
+
+void MainGraph::setCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+    if (Module1::ActiveMeasurementWindow.refersTo(this))
+        Module1::ActiveWindowCaption = caption;
+}
+
+// --- file -------------------------------------------------------------------
+
+bool MainGraph::OpenFile()
+{
+    return OpenFile(FileName());
+}
+
+bool MainGraph::OpenFile(const QString& path)
+{
+    Zyl::MeasurementReadOptions options;
+    // A file of the earlier layout keeps no axis groups: its views start
+    // from the window's defaults.
+    options.setUpDefaultViews = [](ViewRecordArray& views) {
+        ViewRecord shown;
+        Zyl::SetUpGraphics(views, shown, Zyl::RT60Mode);
+    };
+    // The reader leaves the document untouched when it refuses the file, so
+    // a refused file leaves nothing half-read behind.
+    const Zyl::MeasurementReadResult result = Zyl::ReadMeasurementFile(path, document(), options);
+    if (!result.ok) {
+        Zyl::ShowNotice(result.message.isEmpty() ? Zyl::MeasurementFileError : result.message);
+        discardAfterFailedOpen();
+        return false;
+    }
+    RecalculateImpulse();
+    GraphShown() = 1;
+    LoadGraphics();
+    FixFormInfo();
+    SetNewForm();
+    saved() = -1;
+    showWindow();
+    return true;
+}
+
+void MainGraph::discardAfterFailedOpen()
+{
+    Module1::MeasurementWindows.remove(Index());
+    Module1::ActiveMeasurementWindow.forget(this);
+    m_doc = std::make_unique<MeasurementDocument>();
+    m_closeAgreed = true;
+    if (QMdiSubWindow* sub = subWindow()) {
+        sub->hide();
+        sub->deleteLater();
+    } else {
+        hide();
+        deleteLater();
+    }
+}
+
+void MainGraph::OpenTitle_Click()
+{
+    const QString path = fileDialog(this, FileDialogKind::Open, kOpenTitle, FileName());
+    if (path.isEmpty())
+        return;
+    QMdiArea* area = nullptr;
+    if (QMdiSubWindow* sub = subWindow())
+        area = sub->mdiArea();
+    OpenMeasurementFile(area, path, true);
+}
+
+void MainGraph::LoadFromBuffers()
+{
+    makeActive();
+    Zyl::NewMeasurementHandOver handOver;
+    handOver.MicImpulse = Module1::MicImpulse;
+    handOver.ReferenceImpulse = Module1::ReferenceImpulse;
+    handOver.SampleDelay = Module1::SampleDelay;
+    handOver.DownSampleFactor = Module1::DownSampleFactor;
+    handOver.SPLCalibrated = Module1::SPLCalibrated;
+    handOver.RefAverageSPL = Module1::RefAverageSPL;
+    handOver.RefLowAverageSPL = Module1::RefLowAverageSPL;
+    handOver.MicCalibration = &Module1::MicCalibration;
+    handOver.NewMeasurementConfig = &Module1::NewMeasurementConfig;
+    handOver.SampleFrequency = Module1::SampleFrequency;
+    Zyl::LoadFromBuffers(document(), handOver);
+    update();
+}
+
+void MainGraph::FixFormInfo()
+{
+    Zyl::FixFormInfo(document(), Module1::MicCalibrationPath);
+    update();
+}
+
+bool MainGraph::writeTo(const QString& path)
+{
+    Module1::FileSampleBuffer = Zyl::PackImpulseBlock(document());
+    QString error;
+    if (!Zyl::WriteMeasurementFile(document(), path, &error)) {
+        Zyl::ShowWarning(tr("%1 could not be saved: %2").arg(path, error));
+        return false;
+    }
+    saved() = -1;
+    return true;
+}
+
+bool MainGraph::SaveTitle_Click()
+{
+    if (saved() != 0)
+        return false;
+    const QString path = FormFileName();
+    if (Module1::FileExists(path)) {
+        const Zyl::MsgAnswer answer = Zyl::AskQuestion(path + QStringLiteral(" Already Exists, Overwrite ?"),
+                                                       Zyl::MsgButtons::YesNo);
+        if (answer != Zyl::MsgAnswer::Yes)
+            return false;
+    }
+    return writeTo(path);
+}
+
+bool MainGraph::SaveAsTitle_Click()
+{
+    for (;;) {
+        const QString path = fileDialog(this, FileDialogKind::Save, kSaveTitle, FormFileName());
+        if (path.isEmpty())
+            return false;
+        Zyl::MsgAnswer answer = Zyl::MsgAnswer::Yes;
+        if (Module1::FileExists(path))
+            answer = Zyl::AskQuestion(path + QStringLiteral(" Already Exists, Overwrite ?"),
+                                      Zyl::MsgButtons::YesNoCancel);
+        if (answer == Zyl::MsgAnswer::Cancel)
+            continue;
+        // A refused overwrite keeps the window's own paths: otherwise the
+        // close question and File > Save would later target the very file
+        // the user just protected.
+        if (answer != Zyl::MsgAnswer::Yes)
+            return false;
+        if (!writeTo(path))
+            return false;
+        FileName() = path;
+        FormFileName() = path;
+        setCaption(path);
+        return true;
+    }
+}
+
+// --- closing ----------------------------------------------------------------
+
+bool MainGraph::QueryUnload(bool frameClosing)
+{
+    if (saved() != 0)
+        return true;
+    const Zyl::MsgAnswer answer =
+        Zyl::AskQuestion(QStringLiteral("Save ") + FileName() + QStringLiteral(" ?"),
+                         Zyl::MsgButtons::YesNoCancel);
+    if (answer == Zyl::MsgAnswer::No)
+        return true;
+    if (answer != Zyl::MsgAnswer::Yes)
+        return false;
+    const QString path = fileDialog(this, FileDialogKind::SaveReplacing, kSaveTitle, FileName());
+    if (path.isEmpty())
+        return frameClosing;
+    // A failed write keeps the window with its data, during the shutdown
+    // too (which then stops): losing a measurement silently is worse.
+    if (!writeTo(path))
+        return false;
+    FileName() = path;
+    document().ShownViewRecord.Metafile = 0;
+    return true;
+}
+
+void MainGraph::closeWithoutQuestion()
+{
+    m_closeAgreed = true;
+    if (QMdiSubWindow* sub = subWindow())
+        sub->close();
+    else
+        close();
+}
+
+void MainGraph::closeEvent(QCloseEvent* event)
+{
+    if (!m_closeAgreed && !QueryUnload(false)) {
+        event->ignore();
+        return;
+    }
+    m_closeAgreed = true;
+    Form_Unload();
+    event->accept();
+}
+
+void MainGraph::Form_Unload()
+{
+    Module1::MeasurementWindows.remove(Index());
+    Module1::ActiveMeasurementWindow.forget(this);
+}
+
+// --- window events ------------------------------------------------------------
+
+void MainGraph::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int top = m_menuBar ? m_menuBar->sizeHint().height() : 0;
+    const int innerWidth = width();
+    const int innerHeight = height() - top;
+    QRect r = m_plot->geometry();
+    r.moveLeft(5);
+    r.moveTop(top + 2);
+    if (innerWidth > 10)
+        r.setWidth(innerWidth - 10);
+    if (innerHeight > 100)
+        r.setHeight(innerHeight - 40);
+    m_plot->setGeometry(r);
+}
+
+void MainGraph::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        makeActive();
+    QWidget::changeEvent(event);
+}
+
+void MainGraph::focusInEvent(QFocusEvent* event)
+{
+    makeActive();
+    QWidget::focusInEvent(event);
+}
+
+// --- views --------------------------------------------------------------------
+
+void MainGraph::ShowGraphControlPanel(std::span<const CurveRecord> curveSet)
+{
+    Module1::ActiveWindowCaption = windowTitle();
+    if (!curveSet.empty() && curveSet[0].CurveCount != 0)
+        return;
+    if (GraphShown() == 7 && document().FormConfig.TwoChannel == 0) {
+        Zyl::ShowWarning(QStringLiteral("Phase measurements are not possible in single channel mode"));
+        return;
+    }
+    // The view panels arrive with the analyses; until then an empty view
+    // opens nothing.
+}
+
+float MainGraph::GetShownGateTime()
+{
+    const MeasurementDocument& doc = document();
+    switch (GraphShown()) {
+    case 2: return doc.FormConfig.LinearGateTime;
+    case 3: return static_cast<float>(doc.FormConfig.LogGateTime);
+    case 4: return doc.FormConfig.LowFreqGateTime;
+    case 5: return static_cast<float>(doc.FormConfig.RTFinish);
+    case 7: return doc.FormConfig.PhaseGateTime;
+    case 10: return doc.FormConfig.CSDGateTime;
+    case 11: return doc.CSDTDGateTime;
+    case 12: return doc.LFTDGateTime;
+    default: return 0.0f;
+    }
+}
+
+void MainGraph::SetUpGraphics()
+{
+    MeasurementDocument& doc = document();
+    Zyl::SetUpGraphics(doc.ViewRecords, doc.ShownViewRecord, doc.RTControlMode);
+    GraphShown() = 1;
+    LoadGraphics();
+}
+
+void MainGraph::SetAxisLimits(std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY,
+                              std::int32_t upperY, bool log)
+{
+    MeasurementDocument& doc = document();
+    Zyl::SetAxisLimits(doc.ViewRecords, doc.ShownViewRecord, doc.GraphShown, doc.RTControlMode,
+                       lowerX, upperX, lowerY, upperY, log);
+}
+
+void MainGraph::LoadGraphics()
+{
+    update();
+    if (m_plot)
+        m_plot->update();
+}
+
+void MainGraph::RefreshGraph()
+{
+    LoadGraphics();
+}
+
+void MainGraph::focusPicture1()
+{
+    if (m_plot)
+        m_plot->setFocus();
+}
+
+// The recalculations mark the window unsaved, as every change of the curves
+// does; the curves themselves are filled by the analyses.
+void MainGraph::AlignImpulse(std::int32_t) {}
+void MainGraph::ReversePhase() {}
+void MainGraph::SetLowConfiguration() {}
+void MainGraph::RecalculateImpulse() { saved() = 0; }
+void MainGraph::RecalculateLinearFrequency() { saved() = 0; }
+void MainGraph::RecalcLog() { saved() = 0; }
+void MainGraph::RecalculateLF() { saved() = 0; }
+void MainGraph::RecalculateRT() { saved() = 0; }
+void MainGraph::RecalculateETC() { saved() = 0; }
+void MainGraph::RecalculatePhase() { saved() = 0; }
+void MainGraph::RecalculateCSD() { saved() = 0; }

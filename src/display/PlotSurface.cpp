@@ -1,0 +1,176 @@
+#include "display/PlotSurface.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPen>
+#include <QString>
+
+
+namespace Zyl {
+
+QRgb TableColour(std::int32_t entry)
+{
+    return qRgb(entry & 0xFF, (entry >> 8) & 0xFF, (entry >> 16) & 0xFF);
+}
+
+namespace {
+
+QPen cosmeticPen(QRgb colour, LineStyle style)
+{
+    // Width 0: one device pixel whatever the mapping, as a GDI pen of
+    // width 1 is.
+    QPen pen(QColor::fromRgb(colour), 0, style == LineStyle::Dot ? Qt::DotLine : Qt::SolidLine);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+// A font whose cell (ascent + descent) is `height` units high, and the
+// horizontal factor that makes its average character `width` units wide.
+// GDI builds such a font by asking for both; Qt fonts only take a size, so
+// the width comes from a scale of the text. The face is the default one,
+// as no face name is given.
+struct ScaledFont {
+    QFont font;
+    double xScale = 1.0;
+};
+
+ScaledFont scaledFont(const TextFont& spec, QPaintDevice* device, bool antialias)
+{
+    const int height = spec.height > 0 ? spec.height : 1;
+    QFont font;
+    font.setWeight(QFont::Normal);
+    font.setStyleStrategy(antialias ? QFont::PreferAntialias : QFont::NoAntialias);
+    font.setPixelSize(height);
+    const QFontMetricsF probe(font, device);
+    if (probe.height() > 0) {
+        const int size = static_cast<int>(height * height / probe.height());
+        font.setPixelSize(size > 0 ? size : 1);
+    }
+    const QFontMetricsF metrics(font, device);
+    ScaledFont result{font, 1.0};
+    if (metrics.averageCharWidth() > 0 && spec.width > 0)
+        result.xScale = spec.width / metrics.averageCharWidth();
+    return result;
+}
+
+} // namespace
+
+PainterSurface::PainterSurface(QPainter& painter, QSize logicalWindow, QRect target, bool antialiasText)
+    : m_painter(painter), m_antialiasText(antialiasText)
+{
+    m_painter.save();
+    m_painter.setWindow(QRect(QPoint(0, 0), logicalWindow));
+    m_painter.setViewport(target);
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setRenderHint(QPainter::TextAntialiasing, antialiasText);
+    m_painter.setBrush(Qt::NoBrush);
+}
+
+PainterSurface::~PainterSurface()
+{
+    m_painter.restore();
+}
+
+void PainterSurface::drawLine(QPoint from, QPoint to, QRgb colour, LineStyle style)
+{
+    m_painter.setPen(cosmeticPen(colour, style));
+    m_painter.drawLine(from, to);
+}
+
+void PainterSurface::drawPolyline(const std::vector<QPoint>& points, QRgb colour)
+{
+    if (points.size() < 2)
+        return;
+    m_painter.setPen(cosmeticPen(colour, LineStyle::Solid));
+    m_painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+}
+
+void PainterSurface::drawRectangle(int left, int top, int right, int bottom, QRgb fill, std::optional<QRgb> outline)
+{
+    const QRect area(left, top, right - left, bottom - top);
+    m_painter.fillRect(area, QColor::fromRgb(fill));
+    if (outline) {
+        m_painter.setPen(cosmeticPen(*outline, LineStyle::Solid));
+        m_painter.setBrush(Qt::NoBrush);
+        m_painter.drawRect(QRectF(left, top, right - left - 1, bottom - top - 1));
+    }
+}
+
+void PainterSurface::drawText(QPoint topLeft, const std::string& text, QRgb colour, const TextFont& font)
+{
+    if (text.empty())
+        return;
+    const ScaledFont scaled = scaledFont(font, m_painter.device(), m_antialiasText);
+    m_painter.save();
+    m_painter.setFont(scaled.font);
+    m_painter.setPen(QColor::fromRgb(colour));
+    m_painter.translate(topLeft);
+    if (font.angle != 0)
+        m_painter.rotate(-font.angle / 10.0);
+    m_painter.scale(scaled.xScale, 1.0);
+    const QFontMetricsF metrics(scaled.font, m_painter.device());
+    m_painter.drawText(QPointF(0.0, metrics.ascent()), QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    m_painter.restore();
+}
+
+void RecordingSurface::drawLine(QPoint from, QPoint to, QRgb colour, LineStyle style)
+{
+    Item item;
+    item.kind = Kind::Line;
+    item.points = {from, to};
+    item.colour = colour;
+    item.style = style;
+    m_items.push_back(std::move(item));
+}
+
+void RecordingSurface::drawPolyline(const std::vector<QPoint>& points, QRgb colour)
+{
+    if (points.size() < 2)
+        return;
+    Item item;
+    item.kind = Kind::Polyline;
+    item.points = points;
+    item.colour = colour;
+    m_items.push_back(std::move(item));
+}
+
+void RecordingSurface::drawRectangle(int left, int top, int right, int bottom, QRgb fill, std::optional<QRgb> outline)
+{
+    Item item;
+    item.kind = Kind::Rectangle;
+    item.points = {QPoint(left, top), QPoint(right, bottom)};
+    item.colour = fill;
+    item.outline = outline;
+    m_items.push_back(std::move(item));
+}
+
+void RecordingSurface::drawText(QPoint topLeft, const std::string& text, QRgb colour, const TextFont& font)
+{
+    Item item;
+    item.kind = Kind::Text;
+    item.points = {topLeft};
+    item.colour = colour;
+    item.text = text;
+    item.font = font;
+    m_items.push_back(std::move(item));
+}
+
+std::vector<RecordingSurface::Item> RecordingSurface::itemsOf(Kind kind) const
+{
+    std::vector<Item> out;
+    for (const Item& item : m_items)
+        if (item.kind == kind)
+            out.push_back(item);
+    return out;
+}
+
+const RecordingSurface::Item* RecordingSurface::findText(const std::string& text) const
+{
+    for (const Item& item : m_items)
+        if (item.kind == Kind::Text && item.text == text)
+            return &item;
+    return nullptr;
+}
+
+} // namespace Zyl

@@ -1,0 +1,108 @@
+#pragma once
+// What the graph renderer draws through: lines, polylines, filled
+// rectangles and texts in the logical units of a drawing window, with GDI's
+// conventions (a text is placed by the top-left corner of its box, pens
+// are one pixel wide whatever the mapping, a rectangle's right and bottom
+// edges lie outside it).
+//
+// PainterSurface maps the logical window onto a rectangle of a QPainter's
+// device (widget back buffer, QPicture, printer page), stretched in x and y
+// independently as the original mapping mode did. RecordingSurface keeps
+// every primitive with its logical coordinates so that tests can check
+// positions and strings without comparing pixels.
+
+#include <QPoint>
+#include <QRect>
+#include <QRgb>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QPainter;
+
+namespace Zyl {
+
+enum class LineStyle { Solid, Dot };
+
+// A font given as GDI gives it: the cell height and the average character
+// width in logical units, and the angle of the text's baseline in tenths of
+// a degree, counter-clockwise (900: the text runs upwards).
+struct TextFont {
+    int height = 30;
+    int width = 10;
+    int angle = 0;
+    bool operator==(const TextFont&) const = default;
+};
+
+// Colour-table entries are 0x00BBGGRR; the surfaces take QRgb.
+QRgb TableColour(std::int32_t entry);
+inline constexpr QRgb kBlack = 0xff000000u;
+inline constexpr QRgb kWhite = 0xffffffffu;
+
+class PlotSurface {
+public:
+    virtual ~PlotSurface() = default;
+    virtual void drawLine(QPoint from, QPoint to, QRgb colour, LineStyle style = LineStyle::Solid) = 0;
+    // Joins the points in order; fewer than two draw nothing.
+    virtual void drawPolyline(const std::vector<QPoint>& points, QRgb colour) = 0;
+    // Fills left..right-1 by top..bottom-1 with `fill`; with `outline` the
+    // border of that area is drawn in it.
+    virtual void drawRectangle(int left, int top, int right, int bottom, QRgb fill,
+                               std::optional<QRgb> outline = std::nullopt) = 0;
+    // `text` is Latin-1, as the documents keep it; `topLeft` is the corner
+    // of the unrotated text box.
+    virtual void drawText(QPoint topLeft, const std::string& text, QRgb colour, const TextFont& font) = 0;
+};
+
+// Draws on `painter`, mapping the logical window (0, 0, logicalWidth,
+// logicalHeight) onto `target` in the painter's own coordinates. The
+// painter's state is restored when the surface goes away.
+class PainterSurface final : public PlotSurface {
+public:
+    PainterSurface(QPainter& painter, QSize logicalWindow, QRect target, bool antialiasText = true);
+    ~PainterSurface() override;
+    PainterSurface(const PainterSurface&) = delete;
+    PainterSurface& operator=(const PainterSurface&) = delete;
+
+    void drawLine(QPoint from, QPoint to, QRgb colour, LineStyle style) override;
+    void drawPolyline(const std::vector<QPoint>& points, QRgb colour) override;
+    void drawRectangle(int left, int top, int right, int bottom, QRgb fill, std::optional<QRgb> outline) override;
+    void drawText(QPoint topLeft, const std::string& text, QRgb colour, const TextFont& font) override;
+
+private:
+    QPainter& m_painter;
+    bool m_antialiasText;
+};
+
+// Keeps what was drawn, in order.
+class RecordingSurface final : public PlotSurface {
+public:
+    enum class Kind { Line, Polyline, Rectangle, Text };
+    struct Item {
+        Kind kind = Kind::Line;
+        std::vector<QPoint> points; // line: from, to; rectangle: top-left, bottom-right (exclusive)
+        QRgb colour = kBlack;       // pen, text or fill colour
+        std::optional<QRgb> outline;
+        LineStyle style = LineStyle::Solid;
+        std::string text;
+        TextFont font;
+    };
+
+    void drawLine(QPoint from, QPoint to, QRgb colour, LineStyle style) override;
+    void drawPolyline(const std::vector<QPoint>& points, QRgb colour) override;
+    void drawRectangle(int left, int top, int right, int bottom, QRgb fill, std::optional<QRgb> outline) override;
+    void drawText(QPoint topLeft, const std::string& text, QRgb colour, const TextFont& font) override;
+
+    const std::vector<Item>& items() const { return m_items; }
+    std::vector<Item> itemsOf(Kind kind) const;
+    // The first text item equal to `text`, or nullptr.
+    const Item* findText(const std::string& text) const;
+    void clear() { m_items.clear(); }
+
+private:
+    std::vector<Item> m_items;
+};
+
+} // namespace Zyl

@@ -1,0 +1,50 @@
+#include "document/MeasurementDocument.h"
+
+MeasurementDocument::MeasurementDocument()
+    : SystemSamples(SampleCount, 0), ReferenceSamples(SampleCount, 0)
+{
+}
+
+const ViewRecord* MeasurementDocument::shownRecord() const
+{
+    const int index = Zyl::ViewRecordIndex(GraphShown);
+    if (index < 0)
+        return nullptr;
+    return &ViewRecords[static_cast<std::size_t>(index)];
+}
+
+std::int32_t MeasurementDocument::LowerX() const
+{
+    const ViewRecord* r = shownRecord();
+    return r ? r->LowerX : 0;
+}
+
+std::int32_t MeasurementDocument::UpperX() const
+{
+    const ViewRecord* r = shownRecord();
+    return r ? r->UpperX : 0;
+}
+
+// The phase view always spans a full turn; the axis-limits dialog offers no
+// other y range for it.
+std::int32_t MeasurementDocument::LowerY() const
+{
+    if (GraphShown == 7)
+        return -180;
+    const ViewRecord* r = shownRecord();
+    return r ? r->LowerY : 0;
+}
+
+std::int32_t MeasurementDocument::UpperY() const
+{
+    if (GraphShown == 7)
+        return 180;
+    const ViewRecord* r = shownRecord();
+    return r ? r->UpperY : 0;
+}
+
+std::int16_t MeasurementDocument::GetLog() const
+{
+    const ViewRecord* r = shownRecord();
+    return r ? r->LogX : std::int16_t{0};
+}

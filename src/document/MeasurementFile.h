@@ -1,0 +1,155 @@
+#pragma once
+// The measurement file (*.zyl) and the two ways a measurement document is
+// filled: from a file, or from the hand-over of a freshly measured or
+// averaged impulse pair. Also the composition of the information lines.
+//
+// Layout (little-endian, no header, magic or version):
+//   0       352802 bytes  packed impulse block, 176401 int16 (see below)
+//   352802  272           FormConfig (MeasurementConfig block)
+//   353074  3 x 4004      calibration frequencies, magnitudes, phases
+//   365086  4 x 4         calibration point count, MicSpkrDist,
+//                         SpeedOfSound, FormSampleDelay
+//   365102  ...           the eight stored curve sets (impulse, linear,
+//                         fractional octave, low frequency, reverberation,
+//                         energy-time, phase, cumulative decay), the eleven
+//                         information lines, rate, down-sample factor, the
+//                         two SPL values, SPL flag, SequentialTrue, RT mode
+//                         with definition and clarity times, eight axis
+//                         groups, six waterfall settings, and the creation
+//                         date as bare characters to the end of the file.
+//
+// Packed impulse block: system samples 0..154349 at positions 0..154349 and
+// reference samples 0..22050 at 154350..176400. The reference's first
+// sample thus takes the place of system sample 154350, and later samples
+// of both channels are not kept.
+//
+// Files of the earlier layout end before the creation date (anywhere after
+// SequentialTrue); they open with default view records, waterfall
+// settings and, when the RT group is missing too, RT mode 3 with 50 and
+// 80 ms. The writer always writes at least one date character, so a file it
+// wrote is never taken for the earlier layout.
+//
+// Not here: dialogs, messages, window collections, enabling controls, and
+// the recalculation and drawing that follow a read.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include <QDateTime>
+#include <QString>
+
+#include "document/BinaryIO.h"
+#include "document/MeasurementConfig.h"
+#include "document/MeasurementDocument.h"
+
+namespace Zyl {
+
+// FileSampleBuffer: 176401 samples, of which the first 154350 come from the
+// system channel and the rest from the reference.
+inline constexpr int FileSampleCount = 176401;
+inline constexpr int PackedSystemCount = 154350;
+inline constexpr int PackedReferenceCount = FileSampleCount - PackedSystemCount; // 22051
+// Size of everything before the curve sets.
+inline constexpr std::size_t MeasurementFixedHeadBytes = 365102;
+// The message a refused measurement file gives.
+inline const QString MeasurementFileError = QStringLiteral("Error 2951");
+
+// FileSampleBuffer for a document: system samples 0..154349, then reference
+// samples 0..22050.
+std::vector<std::int16_t> PackImpulseBlock(const MeasurementDocument& doc);
+// The inverse: SystemSamples 0..154350 from positions 0..154350 and
+// ReferenceSamples 0..22050 from positions 154350..176400; every later
+// sample of both channels becomes 0. `block` shorter than 176401 reads 0
+// where it ends.
+void UnpackImpulseBlock(std::span<const std::int16_t> block, MeasurementDocument& doc);
+
+// The bytes of the measurement file of `doc`, its impulse block packed from
+// its samples. Without microphone calibration (FormConfig.MicCalibrated 0)
+// the document's own calibration magnitudes, phases and point count are
+// zeroed first (the frequencies stay), so file and window agree.
+Bytes EncodeMeasurementFile(MeasurementDocument& doc);
+// Encodes and writes with SafeWriteFile; on success `saved` becomes -1.
+// On failure the old file is untouched, `saved` is unchanged and *error
+// (when given) says why.
+bool WriteMeasurementFile(MeasurementDocument& doc, const QString& path, QString* error = nullptr);
+
+struct MeasurementReadOptions {
+    // Where the psycho-acoustic settings come from when a file has none
+    // (PsycGateTime 0); nullptr means Module1::NewMeasurementConfig.
+    const MeasurementConfig* psycDefaults = nullptr;
+    // Puts every view record to the window's defaults; called for a file of
+    // the earlier layout. Left empty, the records keep what was read (zeros)
+    // and the caller applies its defaults, as `earlierLayout` tells.
+    std::function<void(ViewRecordArray&)> setUpDefaultViews;
+};
+
+struct MeasurementReadResult {
+    bool ok = false;
+    // "Error 2951" when refused; empty on success.
+    QString message;
+    // The file ended before the creation date.
+    bool earlierLayout = false;
+};
+
+// Reads a measurement file into `doc` (the data side of opening a file):
+// FormFileName = the path; the stored fields, curve sets, axis groups,
+// information lines and creation date from the file; out-of-range
+// down-sample factor (not 1, 50, 64 -> 1), rate (not 44100, 48000 ->
+// 44100) and RT mode (not 1..6 -> 3 with 50 and 80 ms) replaced; missing
+// psycho-acoustic settings taken from the defaults; MLSLength from
+// SequentialTrue and the factor; the impulse block unpacked; saved = -1.
+//
+// Refused ("Error 2951") only where reading on would leave the file or an
+// array: the file cannot be read, ends inside the fixed head, the curve
+// sets or the information lines, a text length runs past the end, a set's
+// curve count exceeds its last index, a point count of one of curves
+// 1..count, or the calibration point count, exceeds 1001. On refusal
+// `doc` is exactly as it was.
+//
+// The caller then recalculates the impulse view, shows view 1, composes
+// the information lines (FixFormInfo) and sets NewFormFlag.
+MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocument& doc,
+                                            const MeasurementReadOptions& options = {});
+MeasurementReadResult ReadMeasurementFile(const QString& path, MeasurementDocument& doc,
+                                          const MeasurementReadOptions& options = {});
+
+// What a new measurement window takes over from the acquisition or
+// averaging window. The impulse spans must hold at least 262145 samples;
+// copied samples are cleared in them.
+struct NewMeasurementHandOver {
+    std::span<std::int16_t> MicImpulse;
+    std::span<std::int16_t> ReferenceImpulse;
+    std::int32_t SampleDelay = 0;
+    std::int32_t DownSampleFactor = 1;
+    std::int32_t SPLCalibrated = 0;
+    float RefAverageSPL = 0.0f;
+    float RefLowAverageSPL = 0.0f;
+    const MicCalibrationTable* MicCalibration = nullptr;   // nullptr: none
+    const MeasurementConfig* NewMeasurementConfig = nullptr; // nullptr: Module1's
+    // The acquisition rate (Hz); places the single reference pulse of a
+    // one-channel measurement.
+    std::int32_t SampleFrequency = 44100;
+    // The creation time; invalid means now.
+    QDateTime now;
+};
+
+// The data side of LoadFromBuffers: settings (all fields of the template
+// except OneTwelfth, ImpulseLength, ETCFive and the reserved fields, which
+// keep the document's values), waterfall defaults, RT mode 3 with 50 and
+// 80 ms, delay, speed of sound 343, down-sample factor, SPL values, the
+// creation date ("dd/MM/yyyy HH:mm:ss") with line 5 "Created: " and it,
+// line 4 "SPL Calibrated" when calibrated, the calibration table, and the
+// impulse samples (a one-channel measurement gets a reference of one pulse
+// of 30000 50 ms in). Rate, MLSLength, distance and ImpulseLength are
+// left to the callers' setters.
+void LoadFromBuffers(MeasurementDocument& doc, const NewMeasurementHandOver& handOver);
+
+// The text part of FixFormInfo: copies FormSPLCalibrated into the settings
+// and composes information lines 1 to 7. `micCalibrationPath` is the path
+// of the loaded microphone calibration (its file-name part goes into
+// line 2). Lines 2 to 5 are filled only while shorter than two characters.
+void FixFormInfo(MeasurementDocument& doc, const QString& micCalibrationPath);
+
+} // namespace Zyl

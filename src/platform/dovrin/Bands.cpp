@@ -1,0 +1,145 @@
+#include "platform/dovrin/Bands.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Dovrin::bands {
+
+namespace {
+
+// The preferred frequencies of IEC 61260-1 / ISO 266 for the 31 bands.
+constexpr float kNominal[kThirdOctaveBands] = {
+    20.f,   25.f,   31.5f,  40.f,   50.f,   63.f,   80.f,    100.f,   125.f,   160.f,   200.f,
+    250.f,  315.f,  400.f,  500.f,  630.f,  800.f,  1000.f,  1250.f,  1600.f,  2000.f,  2500.f,
+    3150.f, 4000.f, 5000.f, 6300.f, 8000.f, 10000.f, 12500.f, 16000.f, 20000.f};
+
+// Band index of 1 kHz in the table above.
+constexpr int kReferenceBand = 17;
+
+} // namespace
+
+float nominalCentre(int b)
+{
+    return kNominal[std::clamp(b, 0, kThirdOctaveBands - 1)];
+}
+
+double BandShape::magnitude(double fHz) const
+{
+    if (fHz <= 0.0)
+        return 0.0;
+    const double omega = qr * (fHz / fm - fm / fHz);
+    const double o2 = omega * omega;
+    return 1.0 / std::sqrt(1.0 + o2 * o2 * o2);
+}
+
+BandShape thirdOctave(int b)
+{
+    const double g = std::pow(10.0, 0.3);
+    BandShape shape;
+    shape.fm = 1000.0 * std::pow(g, (b - kReferenceBand) / 3.0);
+    shape.f1 = shape.fm * std::pow(g, -1.0 / 6.0);
+    shape.f2 = shape.fm * std::pow(g, 1.0 / 6.0);
+    shape.qr = shape.fm / (shape.f2 - shape.f1);
+    return shape;
+}
+
+BandShape fromEdges(double f1Hz, double f2Hz)
+{
+    BandShape shape;
+    shape.f1 = f1Hz;
+    shape.f2 = f2Hz;
+    shape.fm = std::sqrt(f1Hz * f2Hz);
+    shape.qr = shape.fm / (f2Hz - f1Hz);
+    return shape;
+}
+
+int validLength(const int16_t* s, int count)
+{
+    int n = count;
+    while (n > 0 && s[n - 1] == 0)
+        --n;
+    return n;
+}
+
+int niceFftSize(int n)
+{
+    if (n <= 1)
+        return 1;
+    long best = 1;
+    while (best < n)
+        best <<= 1;
+    for (long p5 = 1; p5 < best; p5 *= 5)
+        for (long p35 = p5; p35 < best; p35 *= 3) {
+            long v = p35;
+            while (v < n)
+                v <<= 1;
+            best = std::min(best, v);
+        }
+    return static_cast<int>(best);
+}
+
+SegmentSpectrum::SegmentSpectrum(const int16_t* s, int length, int fftSize)
+    : m_length(std::max(0, std::min(length, fftSize))), m_fft(std::max(2, fftSize))
+{
+    double* t = m_fft.time();
+    for (int i = 0; i < m_length; ++i)
+        t[i] = s[i];
+    for (int i = m_length; i < m_fft.size(); ++i)
+        t[i] = 0.0;
+    m_fft.forward();
+}
+
+Envelope SegmentSpectrum::envelope(const BandShape* shape, double rateHz, double skirtDb, double maxStep) const
+{
+    const int n = m_fft.size();
+    const int lastBin = n / 2 - 1; // the Nyquist bin has no analytic partner
+    const double binHz = rateHz / n;
+
+    int kLo = 0;
+    int kHi = lastBin;
+    if (shape && skirtDb > 0.0) {
+        // Solve Qr (r - 1/r) = omega for the ratio r = f / fm where the
+        // magnitude has fallen by skirtDb.
+        const double omega = std::pow(std::pow(10.0, skirtDb / 10.0) - 1.0, 1.0 / 6.0);
+        const double c = omega / shape->qr;
+        const double r = 0.5 * (c + std::sqrt(c * c + 4.0));
+        kLo = std::max(0, static_cast<int>(std::floor(shape->fm / r / binHz)));
+        kHi = std::min(lastBin, static_cast<int>(std::ceil(shape->fm * r / binHz)));
+    }
+
+    Envelope env;
+    const int bins = std::max(1, kHi - kLo + 1);
+    const int minPoints = static_cast<int>(std::ceil(n / std::max(maxStep, 1e-9)));
+    const int m = niceFftSize(std::max({bins, minPoints, 2}));
+    env.step = static_cast<double>(n) / m;
+
+    std::unique_ptr<fft::ComplexFft>& slot = m_bandFfts[m];
+    if (!slot)
+        slot = std::make_unique<fft::ComplexFft>(m);
+    fft::ComplexFft& z = *slot;
+    fft::Complex* d = z.data();
+    std::fill(d, d + m, fft::Complex(0.0));
+    const fft::Complex* x = m_fft.spectrum();
+    if (kLo <= kHi) {
+        for (int k = kLo; k <= kHi; ++k) {
+            // Bin 0 enters the analytic signal once, every other bin twice;
+            // the factor 2 is applied below.
+            double w = shape ? shape->magnitude(k * binHz) : 1.0;
+            if (k == 0)
+                w *= 0.5;
+            d[k - kLo] = x[k] * w;
+        }
+    }
+    z.inverse();
+
+    const double scale = 2.0 / n;
+    const int count = std::min(m, static_cast<int>(std::ceil(m_length / env.step)));
+    env.power.resize(static_cast<std::size_t>(std::max(0, count)));
+    // re^2 + im^2 written out: std::norm goes through a hypot per point.
+    const double scale2 = scale * scale;
+    for (int j = 0; j < count; ++j)
+        env.power[static_cast<std::size_t>(j)] = (d[j].real() * d[j].real() + d[j].imag() * d[j].imag()) * scale2;
+    return env;
+}
+
+} // namespace Dovrin::bands

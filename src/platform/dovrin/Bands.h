@@ -1,0 +1,80 @@
+#pragma once
+// Band filters and band envelopes shared by the energy-time curves and the
+// room-acoustic parameters. Internal to the library.
+//
+// Band shape: the magnitude of a third-order Butterworth band-pass
+// (six poles), |H(f)|^2 = 1 / (1 + (Qr (f/fm - fm/f))^6), Qr = fm / (f2 - f1),
+// applied with zero phase in the frequency domain. It is -3 dB at the band
+// edges and more than 70 dB down two octaves away, inside the IEC 61260-1
+// class 1 mask; zero phase keeps the filter's ringing centred on each event
+// instead of delaying it, so the early energy of a band is not shifted late.
+//
+// Envelope: the analytic signal of the band-filtered data, built from the
+// positive-frequency bins only and taken at a reduced rate where the band is
+// narrow (a band spanning K bins of an N-point spectrum needs only K complex
+// points per N samples), which keeps 31 bands of 2^18 samples cheap.
+
+#include "platform/dovrin/Fft.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace Dovrin::bands {
+
+constexpr int kThirdOctaveBands = 31;
+
+// Nominal centre (Hz) of third-octave band b, 0..30: 20 Hz to 20 kHz.
+float nominalCentre(int b);
+
+struct BandShape {
+    double fm = 1000.0; // exact mid-band frequency, Hz
+    double f1 = 707.0;  // lower edge, Hz
+    double f2 = 1414.0; // upper edge, Hz
+    double qr = 1.414;  // fm / (f2 - f1)
+    double magnitude(double fHz) const;
+};
+
+// IEC 61260-1 base-ten third-octave band b (0..30): fm = 1000 G^((b-17)/3),
+// G = 10^0.3, edges fm G^(-1/6) and fm G^(1/6).
+BandShape thirdOctave(int b);
+// A band between two given edges (Hz), mid-band at their geometric mean.
+BandShape fromEdges(double f1Hz, double f2Hz);
+
+// Index one past the last nonzero sample of s[0..count-1]; 0 when all zero.
+int validLength(const int16_t* s, int count);
+
+// Smallest n' >= n of the form 2^a 3^b 5^c (sizes FFTW transforms fast).
+int niceFftSize(int n);
+
+// Envelope power |z|^2 of the analytic signal, in squared sample units, at
+// times m * step samples from the segment start, m = 0..power.size()-1.
+struct Envelope {
+    std::vector<double> power;
+    double step = 1.0;
+};
+
+// Spectrum of s[0..length-1] zero-padded to fftSize points, computed once and
+// shared by every band taken from it.
+class SegmentSpectrum {
+public:
+    SegmentSpectrum(const int16_t* s, int length, int fftSize);
+
+    int length() const { return m_length; }
+    int fftSize() const { return m_fft.size(); }
+
+    // Envelope of the band (the whole band when shape is null), covering the
+    // segment's length. Bins where the band is more than skirtDb down are
+    // dropped (0 keeps every bin); the time step is at most maxStep samples.
+    Envelope envelope(const BandShape* shape, double rateHz, double skirtDb, double maxStep) const;
+
+private:
+    int m_length;
+    mutable fft::RealFft m_fft;
+    // Band transforms by size, reused so that bands of one size share one
+    // buffer (this object is not for use by two threads at once).
+    mutable std::map<int, std::unique_ptr<fft::ComplexFft>> m_bandFfts;
+};
+
+} // namespace Dovrin::bands

@@ -1,0 +1,48 @@
+#pragma once
+// Decay analysis of an energy envelope: ISO 3382-1 onset, background noise
+// (Chu), the point where the decay meets the noise (Lundeby) and the
+// noise-compensated Schroeder integral. Internal to the library.
+//
+// The envelope is a power sequence e[0..M-1] sampled uniformly, `perSecond`
+// points per second. Indices may be fractional where a time is meant.
+
+#include <cstdint>
+#include <vector>
+
+namespace Dovrin::decay {
+
+// First sample at or after `from` whose square is within 20 dB of the
+// largest square in s[from..length-1] (ISO 3382-1 onset); -1 when that span
+// is empty or silent.
+int onsetSample(const int16_t* s, int from, int length);
+
+struct NoiseDecay {
+    bool valid = false;   // false: no decay stands clear of the noise
+    double noise = 0.0;   // mean noise power (Chu), envelope units
+    double cross = 0.0;   // index where the late decay meets the noise
+    double tail = 0.0;    // energy of the fitted decay after `cross`, sum of e
+    double kappa = 0.0;   // late decay rate, natural log of power per index
+};
+
+// Lundeby's iteration on e from the onset index on, with the noise power
+// taken as the mean of e[noiseBegin..noiseEnd-1].
+NoiseDecay analyse(const std::vector<double>& e, int onset, int noiseBegin, int noiseEnd, double perSecond);
+
+// Backward integral S[m] of (e - noise) truncated at `cross`, plus the
+// fitted tail; beyond `cross` the tail of the fitted decay alone. Values are
+// at least a tiny positive floor, so their dB are finite. Without a valid
+// decay, the plain noise-subtracted backward integral.
+std::vector<double> schroeder(const std::vector<double>& e, const NoiseDecay& d);
+
+// Sum of (e - noise) over the fractional index span [a, b), each point
+// counting for the unit interval that it starts, clamped to [0, M).
+double energyBetween(const std::vector<double>& prefix, const std::vector<double>& e, double noise, double a, double b);
+
+// prefix[m] = sum of e[0..m-1], m = 0..M.
+std::vector<double> prefixSums(const std::vector<double>& e);
+
+// Least-squares line y = a + b x through (x[i], y[i]); false for fewer than
+// two distinct x.
+bool fitLine(const double* x, const double* y, int count, double& a, double& b);
+
+} // namespace Dovrin::decay

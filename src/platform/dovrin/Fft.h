@@ -1,0 +1,69 @@
+#pragma once
+// FFT on FFTW for the signal-processing library.
+//
+// What is computed (FFTW's definitions): forward X[k] = sum x[j] e^{-2 pi i jk/n},
+// inverse without normalisation, so forward then inverse scales by n. A real
+// transform of n points gives n/2 + 1 complex bins, bin k at k * rate / n Hz.
+//
+// Plans are made once per size with FFTW_ESTIMATE (measuring takes seconds at
+// 2^18) and cached; planning is serialised by one lock, execution is free, as
+// FFTW allows. Each transform object owns aligned buffers, so one object must
+// not be used by two threads at once; separate objects may.
+
+#include <complex>
+#include <cstddef>
+
+namespace Dovrin::fft {
+
+using Complex = std::complex<double>;
+
+// Real <-> half-complex transform of a fixed size.
+class RealFft {
+public:
+    explicit RealFft(int n);
+    ~RealFft();
+    RealFft(const RealFft&) = delete;
+    RealFft& operator=(const RealFft&) = delete;
+
+    int size() const { return m_n; }
+    int bins() const { return m_n / 2 + 1; }
+    double* time() { return m_time; }            // n real samples
+    Complex* spectrum() { return m_spec; }       // n/2 + 1 bins
+
+    // time() -> spectrum(); time() is kept.
+    void forward();
+    // spectrum() -> time(), unnormalised; spectrum() is destroyed.
+    void inverse();
+
+private:
+    int m_n;
+    double* m_time;
+    Complex* m_spec;
+    void* m_fwd;
+    void* m_inv;
+};
+
+// Complex <-> complex transform of a fixed size, in place on data().
+class ComplexFft {
+public:
+    explicit ComplexFft(int n);
+    ~ComplexFft();
+    ComplexFft(const ComplexFft&) = delete;
+    ComplexFft& operator=(const ComplexFft&) = delete;
+
+    int size() const { return m_n; }
+    Complex* data() { return m_data; }
+    void forward();
+    void inverse(); // unnormalised
+
+private:
+    int m_n;
+    Complex* m_data;
+    void* m_fwd;
+    void* m_inv;
+};
+
+// Smallest power of two >= n (n >= 1).
+int nextPowerOfTwo(int n);
+
+} // namespace Dovrin::fft

@@ -1,0 +1,635 @@
+#include "platform/velk/VirtualRoom.h"
+
+#include "platform/dovrin/Fft.h"
+#include "platform/velk/Backend.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+
+namespace Velk {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double clampOr(double v, double lo, double hi, double fallback)
+{
+    if (!std::isfinite(v))
+        return fallback;
+    return std::clamp(v, lo, hi);
+}
+
+// Rounds halves to even (the default floating-point rounding mode) and
+// saturates, as the card's converter does; never wraps.
+float toSample(double v)
+{
+    const double r = std::nearbyint(v);
+    if (r > 32767.0)
+        return 32767.0f;
+    if (r < -32768.0)
+        return -32768.0f;
+    return static_cast<float>(r);
+}
+
+int samplesAt(double ms, int rate)
+{
+    return static_cast<int>(std::nearbyint(ms * rate / 1000.0));
+}
+
+// Gaussian numbers from mt19937, whose output sequence the standard fixes,
+// so a seed gives the same noise with every standard library.
+class Gaussian {
+public:
+    explicit Gaussian(std::uint32_t seed) : m_gen(seed) {}
+    double next()
+    {
+        if (m_haveSpare) {
+            m_haveSpare = false;
+            return m_spare;
+        }
+        double u1 = 0.0;
+        do {
+            u1 = (m_gen() + 0.5) / 4294967296.0;
+        } while (u1 <= 0.0);
+        const double u2 = (m_gen() + 0.5) / 4294967296.0;
+        const double r = std::sqrt(-2.0 * std::log(u1));
+        m_spare = r * std::sin(2.0 * kPi * u2);
+        m_haveSpare = true;
+        return r * std::cos(2.0 * kPi * u2);
+    }
+
+private:
+    std::mt19937 m_gen;
+    double m_spare = 0.0;
+    bool m_haveSpare = false;
+};
+
+// -- measured responses --
+
+struct WavData {
+    int rate = 0;
+    std::vector<std::vector<double>> channels;
+};
+
+std::uint32_t le32(const char* p)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<std::uint32_t>(u[3]) << 24);
+}
+
+std::uint16_t le16(const char* p)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return static_cast<std::uint16_t>(u[0] | (u[1] << 8));
+}
+
+Status readWav(const QString& path, WavData& out)
+{
+    auto fail = [&](const QString& why) {
+        return Status::failure(QStringLiteral("Virtual room: cannot use the response file %1: %2")
+                                   .arg(QDir::toNativeSeparators(path), why));
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    if (file.size() > 256LL * 1024 * 1024)
+        return fail(QStringLiteral("the file is too large."));
+    const QByteArray bytes = file.readAll();
+    const char* d = bytes.constData();
+    const qsizetype n = bytes.size();
+    if (n < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0)
+        return fail(QStringLiteral("it is not a WAV file."));
+
+    int format = 0, channels = 0, bits = 0, blockAlign = 0;
+    std::uint32_t rate = 0;
+    const char* data = nullptr;
+    qsizetype dataSize = 0;
+    for (qsizetype pos = 12; pos + 8 <= n;) {
+        const std::uint32_t size = le32(d + pos + 4);
+        const qsizetype body = pos + 8;
+        const qsizetype avail = std::min<qsizetype>(size, n - body);
+        if (std::memcmp(d + pos, "fmt ", 4) == 0 && avail >= 16) {
+            format = le16(d + body);
+            channels = le16(d + body + 2);
+            rate = le32(d + body + 4);
+            blockAlign = le16(d + body + 12);
+            bits = le16(d + body + 14);
+            if (format == 0xFFFE && avail >= 26)
+                format = le16(d + body + 24); // sub-format of the extensible header
+        } else if (std::memcmp(d + pos, "data", 4) == 0) {
+            data = d + body;
+            dataSize = avail;
+        }
+        pos = body + static_cast<qsizetype>(size) + (size & 1u);
+    }
+    if (!data || format == 0)
+        return fail(QStringLiteral("it has no format or data chunk."));
+    const bool isInt = format == 1 && (bits == 16 || bits == 24 || bits == 32);
+    const bool isFloat = format == 3 && bits == 32;
+    if (!isInt && !isFloat)
+        return fail(QStringLiteral("only 16, 24 or 32-bit integer and 32-bit float samples can be read."));
+    if (channels != 1 && channels != 2)
+        return fail(QStringLiteral("it must be mono or stereo."));
+    if (rate < 8000 || rate > 384000)
+        return fail(QStringLiteral("its sample rate %1 Hz is out of range.").arg(rate));
+    const int bytesPerSample = bits / 8;
+    if (blockAlign != bytesPerSample * channels)
+        return fail(QStringLiteral("its block size does not match its format."));
+    const qsizetype frames = dataSize / blockAlign;
+    if (frames < 1)
+        return fail(QStringLiteral("it holds no samples."));
+    if (frames > 10LL * rate)
+        return fail(QStringLiteral("responses longer than 10 s are not used."));
+
+    out.rate = static_cast<int>(rate);
+    out.channels.assign(static_cast<std::size_t>(channels), std::vector<double>(static_cast<std::size_t>(frames)));
+    for (qsizetype f = 0; f < frames; ++f) {
+        for (int c = 0; c < channels; ++c) {
+            const char* p = data + f * blockAlign + c * bytesPerSample;
+            double v = 0.0;
+            if (isFloat) {
+                float x;
+                std::memcpy(&x, p, 4);
+                v = std::isfinite(x) ? x : 0.0;
+            } else if (bits == 16) {
+                v = static_cast<std::int16_t>(le16(p)) / 32768.0;
+            } else if (bits == 24) {
+                const auto* u = reinterpret_cast<const unsigned char*>(p);
+                std::int32_t x = u[0] | (u[1] << 8) | (u[2] << 16);
+                if (x & 0x800000)
+                    x -= 0x1000000;
+                v = x / 8388608.0;
+            } else {
+                v = static_cast<std::int32_t>(le32(p)) / 2147483648.0;
+            }
+            out.channels[static_cast<std::size_t>(c)][static_cast<std::size_t>(f)] = v;
+        }
+    }
+    return Status::ok();
+}
+
+// Band-limited resampling by windowed-sinc interpolation (Blackman window,
+// 32 zero crossings each side), the cut-off lowered when rate goes down so
+// nothing aliases. Keeps a tap's time position: sample k at inRate lands at
+// k * outRate / inRate.
+std::vector<double> resample(const std::vector<double>& in, int inRate, int outRate)
+{
+    if (inRate == outRate || in.empty())
+        return in;
+    const double ratio = static_cast<double>(outRate) / inRate;
+    const double cutoff = std::min(1.0, ratio);
+    const double halfWidth = 32.0 / cutoff; // in input samples
+    const auto outLen = static_cast<std::size_t>(std::ceil((static_cast<double>(in.size()) + halfWidth) * ratio));
+    std::vector<double> out(outLen, 0.0);
+    const auto inLen = static_cast<long>(in.size());
+    for (std::size_t n = 0; n < outLen; ++n) {
+        const double t = n / ratio;
+        const long lo = std::max(0L, static_cast<long>(std::ceil(t - halfWidth)));
+        const long hi = std::min(inLen - 1, static_cast<long>(std::floor(t + halfWidth)));
+        double acc = 0.0;
+        for (long k = lo; k <= hi; ++k) {
+            const double x = t - k;
+            const double arg = cutoff * x;
+            const double sinc = std::abs(arg) < 1e-12 ? 1.0 : std::sin(kPi * arg) / (kPi * arg);
+            const double w = 0.42 + 0.5 * std::cos(kPi * x / halfWidth) + 0.08 * std::cos(2.0 * kPi * x / halfWidth);
+            acc += in[static_cast<std::size_t>(k)] * cutoff * sinc * w;
+        }
+        out[n] = acc;
+    }
+    return out;
+}
+
+// -- responses --
+
+void scaleToLevel(std::vector<double>& h, double gain)
+{
+    double peak = 0.0, energy = 0.0;
+    for (double v : h) {
+        peak = std::max(peak, std::abs(v));
+        energy += v * v;
+    }
+    const double expected = std::sqrt(peak * peak + 16.0 * std::max(0.0, energy - peak * peak));
+    const double k = expected > 0.0 ? gain / expected : 0.0;
+    for (double& v : h)
+        v *= k;
+}
+
+std::vector<double> synthetic(const VirtualRoomSettings& s, int rate)
+{
+    const int direct = samplesAt(s.delayMs, rate);
+    if (s.room == VirtualRoomSettings::Room::Anechoic) {
+        std::vector<double> h(static_cast<std::size_t>(direct) + 1, 0.0);
+        h.back() = 1.0;
+        return h;
+    }
+    const int tailEnd = direct + static_cast<int>(std::ceil(s.rt60Seconds * rate));
+    std::vector<double> h(static_cast<std::size_t>(tailEnd) + 1, 0.0);
+    h[static_cast<std::size_t>(direct)] = 1.0;
+    // Tail: energy 8 x RT60 times the direct sound's, which needs a start
+    // amplitude a with a^2 * rate * RT60 / (2 * 6.9078) = 8 * RT60.
+    const double decay = 6.907755 / s.rt60Seconds; // amplitude falls 60 dB over RT60
+    const double a = std::sqrt(8.0 * 2.0 * 6.907755 / rate);
+    Gaussian g(0x5EED5EEDu); // the room itself is fixed; only the noise seed varies
+    for (int n = direct + samplesAt(3.0, rate); n <= tailEnd; ++n) {
+        const double t = static_cast<double>(n - direct) / rate;
+        h[static_cast<std::size_t>(n)] += a * std::exp(-decay * t) * g.next();
+    }
+    struct Reflection { double ms, gain; };
+    static constexpr Reflection reflections[] = {
+        {2.9, 0.45}, {5.3, -0.38}, {8.1, 0.30}, {12.7, -0.22}, {17.6, 0.16}};
+    for (const Reflection& r : reflections) {
+        const int n = direct + samplesAt(r.ms, rate);
+        if (n <= tailEnd)
+            h[static_cast<std::size_t>(n)] += r.gain;
+    }
+    return h;
+}
+
+bool sameRoom(const VirtualRoomSettings& a, const VirtualRoomSettings& b)
+{
+    return a.room == b.room && a.rt60Seconds == b.rt60Seconds && a.delayMs == b.delayMs
+        && a.referenceGain == b.referenceGain && a.microphoneGain == b.microphoneGain
+        && a.wavPath == b.wavPath;
+}
+
+// -- convolution --
+
+// z[k] += sum_j h[j] x[k - j] for k < zLen. Sparse responses (a gain, the
+// anechoic room) are applied tap by tap, which is exact; dense ones by
+// overlap-add FFT, so a long run with a seconds-long tail stays fast.
+void convolve(const std::int16_t* x, int n, const std::vector<double>& h, std::vector<double>& z)
+{
+    const auto zLen = static_cast<long>(z.size());
+    std::vector<std::pair<long, double>> taps;
+    for (std::size_t j = 0; j < h.size() && taps.size() <= 64; ++j)
+        if (h[j] != 0.0)
+            taps.emplace_back(static_cast<long>(j), h[j]);
+    if (taps.size() <= 64) {
+        for (const auto& [j, v] : taps) {
+            const long end = std::min(zLen, n + j);
+            for (long k = j; k < end; ++k)
+                z[static_cast<std::size_t>(k)] += v * x[k - j];
+        }
+        return;
+    }
+    const int m = static_cast<int>(h.size());
+    const int size = Dovrin::fft::nextPowerOfTwo(std::max(4096, 4 * m));
+    const int block = size - m + 1;
+    Dovrin::fft::RealFft fft(size);
+    std::fill(fft.time(), fft.time() + size, 0.0);
+    std::copy(h.begin(), h.end(), fft.time());
+    fft.forward();
+    std::vector<Dovrin::fft::Complex> response(fft.spectrum(), fft.spectrum() + fft.bins());
+    const double scale = 1.0 / size;
+    for (long start = 0; start < n && start < zLen; start += block) {
+        const long len = std::min<long>(block, n - start);
+        double* t = fft.time();
+        for (long i = 0; i < len; ++i)
+            t[i] = x[start + i];
+        std::fill(t + len, t + size, 0.0);
+        fft.forward();
+        Dovrin::fft::Complex* s = fft.spectrum();
+        for (int k = 0; k < fft.bins(); ++k)
+            s[k] *= response[static_cast<std::size_t>(k)] * scale;
+        fft.inverse();
+        const long end = std::min<long>(zLen, start + size);
+        for (long k = start; k < end; ++k)
+            z[static_cast<std::size_t>(k)] += t[k - start];
+    }
+}
+
+// -- state shared by the back end and the settings functions --
+
+struct RoomState {
+    VirtualRoomSettings settings;
+    VirtualRoomFaults faults;
+    // Last computed responses, reused while the room and rate stay.
+    bool cached = false;
+    VirtualRoomSettings cachedSettings;
+    int cachedRate = 0;
+    QDateTime cachedWavTime;
+    RoomResponses cachedResponses;
+};
+
+RoomState& roomState()
+{
+    static RoomState state = [] {
+        RoomState s;
+        const QString path = VirtualRoomSettingsPath();
+        s.settings = LoadVirtualRoomSettings(path);
+        if (!QFileInfo::exists(path))
+            (void)SaveVirtualRoomSettings(s.settings, path); // leave a file the user can edit
+        return s;
+    }();
+    return state;
+}
+
+Status cachedResponses(const VirtualRoomSettings& s, int rate, const RoomResponses*& out)
+{
+    RoomState& st = roomState();
+    const QDateTime wavTime = s.room == VirtualRoomSettings::Room::Measured
+        ? QFileInfo(s.wavPath).lastModified()
+        : QDateTime();
+    if (!(st.cached && st.cachedRate == rate && sameRoom(st.cachedSettings, s) && st.cachedWavTime == wavTime)) {
+        st.cached = false;
+        RoomResponses r;
+        Status status = ComputeRoomResponses(s, rate, r);
+        if (!status.isOK())
+            return status;
+        st.cachedResponses = std::move(r);
+        st.cachedSettings = s;
+        st.cachedRate = rate;
+        st.cachedWavTime = wavTime;
+        st.cached = true;
+    }
+    out = &st.cachedResponses;
+    return Status::ok();
+}
+
+Status render(const VirtualRoomSettings& s, const RoomResponses& r, const std::int16_t* first,
+              const std::int16_t* second, int playCount, float* reference, float* microphone,
+              int recordCount)
+{
+    // Recorded sample k + latency is convolution output k.
+    const long latency = s.latencyFrames;
+    const long needed = std::max(0L, static_cast<long>(recordCount) - latency);
+    auto path = [&](const std::int16_t* x, const std::vector<double>& h, double noiseRms,
+                    std::uint32_t seed, float* dest) {
+        const long full = playCount > 0 ? playCount + static_cast<long>(h.size()) - 1 : 0;
+        std::vector<double> z(static_cast<std::size_t>(std::min(needed, full)), 0.0);
+        if (playCount > 0 && x)
+            convolve(x, playCount, h, z);
+        Gaussian noise(seed);
+        for (long n = 0; n < recordCount; ++n) {
+            const long k = n - latency;
+            double v = k >= 0 && k < static_cast<long>(z.size()) ? z[static_cast<std::size_t>(k)] : 0.0;
+            if (noiseRms > 0.0)
+                v += noiseRms * noise.next();
+            dest[n] = toSample(v);
+        }
+    };
+    // Distinct streams per input from one seed.
+    path(second, r.reference, s.referenceNoiseRms, s.noiseSeed * 2u + 1u, reference);
+    path(first, r.microphone, s.microphoneNoiseRms, s.noiseSeed * 2u + 2u, microphone);
+    return Status::ok();
+}
+
+// -- the back end --
+
+class VirtualRoomBackend final : public Backend {
+public:
+    BackendKind kind() const override { return BackendKind::VirtualRoom; }
+
+    std::vector<DeviceInfo> devices() override
+    {
+        DeviceInfo d;
+        d.index = 0;
+        d.name = QStringLiteral("Virtual loop-back room");
+        d.hostApi = QStringLiteral("Virtual");
+        d.maxInputChannels = 2;
+        d.maxOutputChannels = 2;
+        d.defaultSampleRate = 48000.0;
+        return {d};
+    }
+
+    Status checkOutput(int device, int rate, int) override { return check(device, rate); }
+    Status checkInput(int device, int rate, int) override { return check(device, rate); }
+
+    Status start(const RunSpec& run, HalfDone done, RunReport& report) override
+    {
+        RoomState& st = roomState();
+        if (st.faults.failStart)
+            return Status::failure(QStringLiteral("Virtual loop-back room: the device failed to start (injected fault)."));
+        const VirtualRoomSettings s = st.settings.validated();
+        const RoomResponses* r = nullptr;
+        Status status = cachedResponses(s, run.sampleRate, r);
+        if (!status.isOK())
+            return status;
+        if (run.record)
+            render(s, *r, run.play ? run.firstChannel : nullptr, run.play ? run.secondChannel : nullptr,
+                   run.play ? run.playCount : 0, run.channel2Reference, run.channel1Microphone,
+                   run.recordCount);
+        report.latencyFrames = s.latencyFrames;
+        report.warning.clear();
+
+        std::vector<Half> halves;
+        const bool play = run.play && !st.faults.losePlayCompletion;
+        const bool record = run.record && !st.faults.loseRecordCompletion;
+        if (s.order == VirtualRoomSettings::Order::PlayFirst) {
+            if (play) halves.push_back(Half::Play);
+            if (record) halves.push_back(Half::Record);
+        } else {
+            if (record) halves.push_back(Half::Record);
+            if (play) halves.push_back(Half::Play);
+        }
+        int delayMs = s.extraDelayMs;
+        if (s.realTime) {
+            const double frames = std::max(run.play ? run.playCount : 0,
+                                           run.record ? run.recordCount + std::max(0, s.latencyFrames) : 0);
+            delayMs += static_cast<int>(std::ceil(frames * 1000.0 / run.sampleRate));
+        }
+        m_alive = std::make_shared<bool>(true);
+        std::weak_ptr<bool> alive = m_alive;
+        // Both halves from one timer, so their order is the one chosen.
+        QTimer::singleShot(delayMs, QCoreApplication::instance(), [alive, halves, done] {
+            for (Half h : halves) {
+                auto flag = alive.lock();
+                if (!flag || !*flag)
+                    return;
+                done(h);
+            }
+        });
+        return Status::ok();
+    }
+
+    void stop() override
+    {
+        if (m_alive)
+            *m_alive = false;
+        m_alive.reset();
+    }
+
+private:
+    static Status check(int device, int rate)
+    {
+        RoomState& st = roomState();
+        if (st.faults.failPrepare)
+            return Status::failure(QStringLiteral("Virtual loop-back room: the device could not be prepared (injected fault)."));
+        if (device != -1 && device != 0)
+            return Status::failure(QStringLiteral("There is no wave device %1: the virtual loop-back room has only device 0.").arg(device));
+        // A response file that cannot be read fails here, not at the start.
+        const RoomResponses* r = nullptr;
+        return cachedResponses(st.settings.validated(), rate, r);
+    }
+
+    std::shared_ptr<bool> m_alive;
+};
+
+const char* roomName(VirtualRoomSettings::Room room)
+{
+    switch (room) {
+    case VirtualRoomSettings::Room::Anechoic: return "anechoic";
+    case VirtualRoomSettings::Room::Measured: return "measured";
+    case VirtualRoomSettings::Room::Synthetic: break;
+    }
+    return "synthetic";
+}
+
+} // namespace
+
+VirtualRoomSettings VirtualRoomSettings::validated() const
+{
+    const VirtualRoomSettings d;
+    VirtualRoomSettings v = *this;
+    v.rt60Seconds = clampOr(rt60Seconds, 0.05, 3.0, d.rt60Seconds);
+    v.delayMs = clampOr(delayMs, 0.0, 200.0, d.delayMs);
+    v.referenceGain = clampOr(referenceGain, 0.0, 4.0, d.referenceGain);
+    v.microphoneGain = clampOr(microphoneGain, 0.0, 4.0, d.microphoneGain);
+    v.referenceNoiseRms = clampOr(referenceNoiseRms, 0.0, 10000.0, d.referenceNoiseRms);
+    v.microphoneNoiseRms = clampOr(microphoneNoiseRms, 0.0, 10000.0, d.microphoneNoiseRms);
+    v.latencyFrames = std::clamp(latencyFrames, -48000, 48000);
+    v.extraDelayMs = std::clamp(extraDelayMs, 0, 10000);
+    return v;
+}
+
+QString VirtualRoomSettingsPath()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    return QDir(dir).filePath(QStringLiteral("VirtualRoom.ini"));
+}
+
+VirtualRoomSettings LoadVirtualRoomSettings(const QString& path)
+{
+    VirtualRoomSettings s;
+    if (!QFileInfo::exists(path))
+        return s;
+    QSettings ini(path, QSettings::IniFormat);
+    auto number = [&](const char* key, double fallback) {
+        bool ok = false;
+        const double v = ini.value(QLatin1String(key)).toDouble(&ok);
+        return ok ? v : fallback;
+    };
+    auto integer = [&](const char* key, int fallback) {
+        bool ok = false;
+        const double v = ini.value(QLatin1String(key)).toDouble(&ok);
+        if (!ok || !std::isfinite(v) || std::abs(v) > 1e9)
+            return fallback;
+        return static_cast<int>(std::nearbyint(v));
+    };
+    const QString room = ini.value(QStringLiteral("room")).toString().trimmed().toLower();
+    if (room == QLatin1String("anechoic"))
+        s.room = VirtualRoomSettings::Room::Anechoic;
+    else if (room == QLatin1String("measured"))
+        s.room = VirtualRoomSettings::Room::Measured;
+    s.rt60Seconds = number("rt60Seconds", s.rt60Seconds);
+    s.delayMs = number("delayMs", s.delayMs);
+    s.referenceGain = number("referenceGain", s.referenceGain);
+    s.microphoneGain = number("microphoneGain", s.microphoneGain);
+    s.referenceNoiseRms = number("referenceNoiseRms", s.referenceNoiseRms);
+    s.microphoneNoiseRms = number("microphoneNoiseRms", s.microphoneNoiseRms);
+    const int seed = integer("noiseSeed", static_cast<int>(s.noiseSeed));
+    s.noiseSeed = static_cast<std::uint32_t>(std::max(0, seed));
+    s.latencyFrames = integer("latencyFrames", s.latencyFrames);
+    const QString order = ini.value(QStringLiteral("completionOrder")).toString().trimmed().toLower();
+    if (order == QLatin1String("record-first"))
+        s.order = VirtualRoomSettings::Order::RecordFirst;
+    s.realTime = ini.value(QStringLiteral("realTime"), false).toBool();
+    s.extraDelayMs = integer("extraDelayMs", s.extraDelayMs);
+    s.wavPath = ini.value(QStringLiteral("wavFile")).toString();
+    return s.validated();
+}
+
+Status SaveVirtualRoomSettings(const VirtualRoomSettings& settings, const QString& path)
+{
+    const VirtualRoomSettings s = settings.validated();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSettings ini(path, QSettings::IniFormat);
+    ini.clear();
+    ini.setValue(QStringLiteral("room"), QString::fromLatin1(roomName(s.room)));
+    ini.setValue(QStringLiteral("rt60Seconds"), s.rt60Seconds);
+    ini.setValue(QStringLiteral("delayMs"), s.delayMs);
+    ini.setValue(QStringLiteral("referenceGain"), s.referenceGain);
+    ini.setValue(QStringLiteral("microphoneGain"), s.microphoneGain);
+    ini.setValue(QStringLiteral("referenceNoiseRms"), s.referenceNoiseRms);
+    ini.setValue(QStringLiteral("microphoneNoiseRms"), s.microphoneNoiseRms);
+    ini.setValue(QStringLiteral("noiseSeed"), static_cast<qlonglong>(s.noiseSeed));
+    ini.setValue(QStringLiteral("latencyFrames"), s.latencyFrames);
+    ini.setValue(QStringLiteral("completionOrder"),
+                 s.order == VirtualRoomSettings::Order::RecordFirst ? QStringLiteral("record-first")
+                                                                    : QStringLiteral("play-first"));
+    ini.setValue(QStringLiteral("realTime"), s.realTime);
+    ini.setValue(QStringLiteral("extraDelayMs"), s.extraDelayMs);
+    ini.setValue(QStringLiteral("wavFile"), s.wavPath);
+    ini.sync();
+    if (ini.status() != QSettings::NoError)
+        return Status::failure(QStringLiteral("The virtual room settings could not be written to %1.")
+                                   .arg(QDir::toNativeSeparators(path)));
+    return Status::ok();
+}
+
+VirtualRoomSettings CurrentVirtualRoomSettings() { return roomState().settings; }
+void SetVirtualRoomSettings(const VirtualRoomSettings& settings) { roomState().settings = settings.validated(); }
+void SetVirtualRoomFaults(const VirtualRoomFaults& faults) { roomState().faults = faults; }
+
+Status ComputeRoomResponses(const VirtualRoomSettings& settings, int sampleRate, RoomResponses& out)
+{
+    const VirtualRoomSettings s = settings.validated();
+    if (sampleRate < 8000 || sampleRate > 384000)
+        return Status::failure(QStringLiteral("Virtual room: the sample rate %1 Hz is out of range.").arg(sampleRate));
+    std::vector<double> reference{1.0};
+    std::vector<double> microphone;
+    if (s.room == VirtualRoomSettings::Room::Measured) {
+        if (s.wavPath.isEmpty())
+            return Status::failure(QStringLiteral("Virtual room: the measured room needs a response file (wavFile)."));
+        WavData wav;
+        Status status = readWav(s.wavPath, wav);
+        if (!status.isOK())
+            return status;
+        if (wav.channels.size() == 2) {
+            reference = resample(wav.channels[0], wav.rate, sampleRate);
+            microphone = resample(wav.channels[1], wav.rate, sampleRate);
+        } else {
+            microphone = resample(wav.channels[0], wav.rate, sampleRate);
+        }
+    } else {
+        microphone = synthetic(s, sampleRate);
+    }
+    scaleToLevel(reference, s.referenceGain);
+    scaleToLevel(microphone, s.microphoneGain);
+    out.reference = std::move(reference);
+    out.microphone = std::move(microphone);
+    return Status::ok();
+}
+
+Status RenderRoomRecording(const VirtualRoomSettings& settings, int sampleRate,
+                           const std::int16_t* firstChannel, const std::int16_t* secondChannel,
+                           int playCount, float* channel2Reference, float* channel1Microphone,
+                           int recordCount)
+{
+    if (recordCount < 0 || playCount < 0 || (recordCount > 0 && (!channel2Reference || !channel1Microphone))
+        || (playCount > 0 && (!firstChannel || !secondChannel)))
+        return Status::failure(QStringLiteral("Virtual room: bad buffers or counts."));
+    const VirtualRoomSettings s = settings.validated();
+    RoomResponses r;
+    Status status = ComputeRoomResponses(s, sampleRate, r);
+    if (!status.isOK())
+        return status;
+    return render(s, r, firstChannel, secondChannel, playCount, channel2Reference, channel1Microphone,
+                  recordCount);
+}
+
+std::unique_ptr<Backend> MakeVirtualRoomBackend() { return std::make_unique<VirtualRoomBackend>(); }
+
+} // namespace Velk

@@ -1,0 +1,97 @@
+#pragma once
+// The virtual loop-back room: a stand-in sound card with a loudspeaker and
+// microphone in a simulated room, for machines without a card and for
+// tests.
+//
+// Output channel 2 goes to the left input through a gain (the loop-back
+// cable). Output channel 1 goes through a room response to the right input
+// (the microphone). Both inputs are offset by the same latency, get their
+// own seeded noise, and are rounded (halves to even) and saturated to the
+// 16-bit range, as a card's converter would.
+//
+// Room responses, at the run's rate:
+//  - Anechoic: the direct sound only, after the acoustic delay.
+//  - Synthetic: the direct sound, five early reflections (0.16 to 0.45 of
+//    the direct sound, within 18 ms of it) and an exponentially decaying
+//    noise tail that falls 60 dB over the RT60 and carries about 8 x RT60(s)
+//    times the direct sound's energy.
+//  - Measured: a WAV file (16/24/32-bit integer or 32-bit float), resampled
+//    to the run's rate; mono is the microphone path (the loop-back stays a
+//    gain), stereo has the reference path on the left and the microphone
+//    path on the right. The file's own delay is kept; the acoustic delay
+//    setting is not added.
+//
+// Level. A path's response h is scaled by gain / sqrt(p^2 + 16 (E - p^2)),
+// p its largest tap and E its energy: the expected peak of a full-scale
+// noise-like signal (MLS or sweep) played through it, a direct sound plus
+// four standard deviations of what follows. With the default gains 0.5 an
+// MLS or sweep of amplitude 15000 lands near -6 dB re 15000 on both inputs
+// (the level meter reads "Level OK " between -15 and 0 dB), and in the
+// anechoic room the microphone gets exactly gain x the played sample.
+
+#include "platform/velk/Velk.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Velk {
+
+struct VirtualRoomSettings {
+    enum class Room { Synthetic, Anechoic, Measured };
+    enum class Order { PlayFirst, RecordFirst };
+
+    Room room = Room::Synthetic;
+    double rt60Seconds = 0.5;      // synthetic tail, 0.05 .. 3
+    double delayMs = 10.0;         // acoustic delay, 0 .. 200 (10 ms: 480 samples at 48 kHz, 441 at 44.1 kHz)
+    double referenceGain = 0.5;    // loop-back, linear, 0 .. 4 (0.5 = -6 dB)
+    double microphoneGain = 0.5;   // microphone path level as above, linear, 0 .. 4
+    double referenceNoiseRms = 2.0;  // 16-bit sample units, 0 .. 10000; 0 = none
+    double microphoneNoiseRms = 2.0; // 16-bit sample units, 0 .. 10000
+    std::uint32_t noiseSeed = 1;
+    int latencyFrames = 128;       // input behind output, both inputs; -48000 .. 48000
+    Order order = Order::PlayFirst; // completion order when both end together
+    bool realTime = false;         // post completions after the run's duration
+    int extraDelayMs = 0;          // further wait before completions, 0 .. 10000
+    QString wavPath;               // measured response
+
+    // Out-of-range numbers clamped, NaN replaced by the default.
+    VirtualRoomSettings validated() const;
+};
+
+// Faults for tests; they hold until changed, and are not saved.
+struct VirtualRoomFaults {
+    bool failPrepare = false;          // every PlayOutPrep and RecInPrep fails
+    bool failStart = false;            // the start that launches the device fails
+    bool losePlayCompletion = false;   // MM_WOM_DONE never comes
+    bool loseRecordCompletion = false; // MM_WIM_DATA never comes
+};
+
+// "VirtualRoom.ini" in the user's configuration folder.
+QString VirtualRoomSettingsPath();
+// Missing file or keys give the defaults; bad values are validated.
+VirtualRoomSettings LoadVirtualRoomSettings(const QString& path);
+Status SaveVirtualRoomSettings(const VirtualRoomSettings& settings, const QString& path);
+
+// The room the virtual back end uses from the next preparation on. It
+// starts with the file's settings; setting it does not save.
+VirtualRoomSettings CurrentVirtualRoomSettings();
+void SetVirtualRoomSettings(const VirtualRoomSettings& settings);
+void SetVirtualRoomFaults(const VirtualRoomFaults& faults);
+
+// The scaled responses of both paths at a rate, as applied to the played
+// samples (before latency and noise).
+struct RoomResponses {
+    std::vector<double> reference;  // loop-back path
+    std::vector<double> microphone; // acoustic path
+};
+Status ComputeRoomResponses(const VirtualRoomSettings& settings, int sampleRate, RoomResponses& out);
+
+// One run through the room: fills recordCount samples of both inputs from
+// playCount samples of both outputs (playCount 0: silence in). Pure and
+// deterministic for given settings.
+Status RenderRoomRecording(const VirtualRoomSettings& settings, int sampleRate,
+                           const std::int16_t* firstChannel, const std::int16_t* secondChannel,
+                           int playCount, float* channel2Reference, float* channel1Microphone,
+                           int recordCount);
+
+} // namespace Velk

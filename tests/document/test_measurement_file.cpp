@@ -1,0 +1,582 @@
+// The measurement file: byte layout, round trip, refusal of files that
+// would read outside the data, earlier-layout defaults, replaced settings,
+// the hand-over of a new measurement and the information lines.
+
+#include "document/MeasurementFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <memory>
+#include <random>
+
+namespace {
+
+using Zyl::Bytes;
+
+void putInt32(Bytes& b, std::size_t at, std::int32_t v)
+{
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(u >> (8 * i));
+}
+
+void putFloat(Bytes& b, std::size_t at, float v)
+{
+    std::int32_t i;
+    std::memcpy(&i, &v, 4);
+    putInt32(b, at, i);
+}
+
+std::int32_t int32At(const Bytes& b, std::size_t at)
+{
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i)
+        u |= std::uint32_t(b[at + static_cast<std::size_t>(i)]) << (8 * i);
+    return static_cast<std::int32_t>(u);
+}
+
+void addCurve(std::span<CurveRecord> set, int points, const std::string& title)
+{
+    const int n = set[0].CurveCount + 1;
+    for (int i = 0; i <= n; ++i) {
+        set[static_cast<std::size_t>(i)].CurveCount = n;
+        set[static_cast<std::size_t>(i)].Slot = i;
+    }
+    CurveRecord& r = set[static_cast<std::size_t>(n)];
+    r.PointCount = points;
+    r.Title = title;
+    r.GateTime = 5.0f;
+    for (int j = 0; j < points; ++j) {
+        r.X[static_cast<std::size_t>(j)] = 20.0f + static_cast<float>(j);
+        r.Level[static_cast<std::size_t>(j)] = -0.5f * static_cast<float>(j);
+    }
+    set[0].GateWindow = "Blackman-Harris";
+    set[0].PointCount = points;
+}
+
+// A document with something distinct in every stored field.
+std::unique_ptr<MeasurementDocument> filledDocument()
+{
+    auto d = std::make_unique<MeasurementDocument>();
+    Module1::SetDefaultConfiguration(d->FormConfig);
+    d->FormConfig.MicCalibrated = 1;
+    d->FormConfig.Reserved44[3] = 0x01020304u;
+    d->FormConfig.Reserved61[0] = 0xfffffffeu;
+    for (int i = 0; i < MicCalibrationTable::Capacity; ++i) {
+        d->FormMicCalibration.Frequency[static_cast<std::size_t>(i)] = 20.0f + static_cast<float>(i);
+        d->FormMicCalibration.Magnitude[static_cast<std::size_t>(i)] = 0.01f * static_cast<float>(i);
+        d->FormMicCalibration.Phase[static_cast<std::size_t>(i)] = -0.1f * static_cast<float>(i);
+    }
+    d->FormMicCalibration.PointCount = 300;
+    for (std::size_t i = 0; i < d->SystemSamples.size(); ++i) {
+        d->SystemSamples[i] = static_cast<std::int16_t>((i * 7) % 65536 - 32768);
+        d->ReferenceSamples[i] = static_cast<std::int16_t>(1000 + (i % 5000));
+    }
+    d->MicSpkrDist = 1.25f;
+    d->SpeedOfSound = 343.0f;
+    d->FormSampleDelay = 37;
+    addCurve(d->ImpulseCurves, 1000, "impulse");
+    addCurve(d->LinearCurves, 1001, "linear");
+    addCurve(d->LogCurves, 200, "third");
+    addCurve(d->LogCurves, 0, "");
+    addCurve(d->RTCurves, 31, "RT");
+    addCurve(d->PhaseCurves, 50, "Phase \xb0");
+    addCurve(d->CSDCurves, 10, "slice");
+    for (int i = 0; i < MeasurementDocument::InfoLineCount; ++i)
+        d->FormInfo[static_cast<std::size_t>(i)] = "line " + std::to_string(i);
+    d->FormSampleFrequency = 48000;
+    d->FormDownSampleFactor = 1;
+    d->FormRefAverageSPL = 84.5f;
+    d->FormRefLowAverageSPL = 71.25f;
+    d->FormSPLCalibrated = 1;
+    d->SequentialTrue = 0;
+    d->RTControlMode = 4;
+    d->DefinitionTime = 40;
+    d->ClarityTime = 60;
+    for (int i = 0; i < kViewRecordCount; ++i) {
+        ViewRecord& v = d->ViewRecords[static_cast<std::size_t>(i)];
+        v.LogX = (i == 2) ? -1 : 0;
+        v.LowerX = i;
+        v.UpperX = 100 + i;
+        v.LowerY = -10 * i;
+        v.UpperY = 10 * i + 1;
+    }
+    d->LFTDGateTime = 91.0f;
+    d->LFTDGateType = 2;
+    d->LFTDTimeSpan = 301.0f;
+    d->CSDTDGateTime = 0.8f;
+    d->CSDTDGateType = 3;
+    d->CSDTDTimeSpan = 1.6f;
+    d->CreationDate = "12/03/2024 10:11:12";
+    return d;
+}
+
+// Offsets counted back from the end of an encoded file of `doc`.
+struct Tail {
+    std::size_t date, waterfall, axes, rt, six;
+    explicit Tail(const Bytes& file, const MeasurementDocument& doc)
+    {
+        date = file.size() - doc.CreationDate.size();
+        waterfall = date - 24;
+        axes = waterfall - 8 * 18;
+        rt = axes - 12;
+        six = rt - 24;
+    }
+    std::size_t rate() const { return six; }
+    std::size_t factor() const { return six + 4; }
+    std::size_t sequential() const { return six + 20; }
+};
+
+// The start of the stored curve sets: impulse record 0.
+constexpr std::size_t kSets = Zyl::MeasurementFixedHeadBytes;
+
+TEST(MeasurementFile, LayoutOfTheFixedHeadAndTheTail)
+{
+    auto d = filledDocument();
+    const Bytes file = Zyl::EncodeMeasurementFile(*d);
+
+    std::size_t strings = 0;
+    auto count = [&](std::span<const CurveRecord> set) {
+        for (const CurveRecord& r : set)
+            strings += r.GateWindow.size() + r.Title.size();
+    };
+    count(d->ImpulseCurves); count(d->LinearCurves); count(d->LogCurves); count(d->LFCurves);
+    count(d->RTCurves); count(d->ETCCurves); count(d->PhaseCurves); count(d->CSDCurves);
+    for (const auto& line : d->FormInfo)
+        strings += line.size();
+    EXPECT_EQ(file.size(), 807088u + strings + d->CreationDate.size());
+
+    const Bytes block = d->FormConfig.toBlock();
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), file.begin() + 352802));
+    EXPECT_EQ(int32At(file, 365086), 300);
+    EXPECT_EQ(int32At(file, 365098), 37);
+    // Packed block: position 154349 is system sample 154349, 154350 the
+    // reference's first sample.
+    EXPECT_EQ(static_cast<std::int16_t>(file[2 * 154349] | (file[2 * 154349 + 1] << 8)),
+              d->SystemSamples[154349]);
+    EXPECT_EQ(static_cast<std::int16_t>(file[2 * 154350] | (file[2 * 154350 + 1] << 8)),
+              d->ReferenceSamples[0]);
+
+    const Tail t(file, *d);
+    EXPECT_EQ(int32At(file, t.rate()), 48000);
+    EXPECT_EQ(int32At(file, t.rt), 4);
+    // Axis groups start with the cumulative-decay record (7).
+    EXPECT_EQ(int32At(file, t.axes + 2), 7);
+    EXPECT_EQ(int32At(file, t.axes + 18 + 2), 5);
+    EXPECT_EQ(std::string(file.begin() + static_cast<long>(t.date), file.end()), d->CreationDate);
+}
+
+TEST(MeasurementFile, WrittenReadAndWrittenAgainGivesTheSameBytes)
+{
+    auto d = filledDocument();
+    const Bytes first = Zyl::EncodeMeasurementFile(*d);
+
+    auto back = std::make_unique<MeasurementDocument>();
+    const auto result = Zyl::DecodeMeasurementFile(first, *back);
+    ASSERT_TRUE(result.ok);
+    EXPECT_FALSE(result.earlierLayout);
+    EXPECT_EQ(Zyl::EncodeMeasurementFile(*back), first);
+
+    EXPECT_EQ(back->FormConfig, d->FormConfig);
+    EXPECT_EQ(back->FormMicCalibration, d->FormMicCalibration);
+    EXPECT_EQ(back->CreationDate, d->CreationDate); // whole, not one character
+    EXPECT_EQ(back->FormInfo, d->FormInfo);
+    EXPECT_EQ(back->LogCurves[2].CurveCount, 2);
+    EXPECT_EQ(back->PhaseCurves[1].Title, "Phase \xb0");
+    EXPECT_EQ(back->ViewRecords[2].LogX, -1);
+    EXPECT_EQ(back->ViewRecords[6].UpperY, 61);
+    EXPECT_EQ(back->RTControlMode, 4);
+    EXPECT_EQ(back->ClarityTime, 60);
+    EXPECT_EQ(back->LFTDTimeSpan, 301.0f);
+    EXPECT_EQ(back->MLSLength, 262143);
+    EXPECT_EQ(back->saved, -1);
+    // The packed block keeps only the first samples of each channel.
+    EXPECT_EQ(back->SystemSamples[154349], d->SystemSamples[154349]);
+    EXPECT_EQ(back->SystemSamples[154350], d->ReferenceSamples[0]);
+    EXPECT_EQ(back->SystemSamples[154351], 0);
+    EXPECT_EQ(back->ReferenceSamples[22050], d->ReferenceSamples[22050]);
+    EXPECT_EQ(back->ReferenceSamples[22051], 0);
+}
+
+TEST(MeasurementFile, EmptyDateIsWrittenAsOneCharacterSoTheFileStaysCurrent)
+{
+    auto d = filledDocument();
+    d->CreationDate.clear();
+    const Bytes file = Zyl::EncodeMeasurementFile(*d);
+    EXPECT_EQ(file.back(), ' ');
+    auto back = std::make_unique<MeasurementDocument>();
+    const auto result = Zyl::DecodeMeasurementFile(file, *back);
+    ASSERT_TRUE(result.ok);
+    EXPECT_FALSE(result.earlierLayout);
+    EXPECT_EQ(back->LFTDGateTime, 91.0f);
+}
+
+TEST(MeasurementFile, WithoutMicCalibrationTheTableIsZeroedInWindowAndFile)
+{
+    auto d = filledDocument();
+    d->FormConfig.MicCalibrated = 0;
+    const Bytes file = Zyl::EncodeMeasurementFile(*d);
+    EXPECT_EQ(d->FormMicCalibration.PointCount, 0);
+    EXPECT_EQ(d->FormMicCalibration.Magnitude[10], 0.0f);
+    EXPECT_EQ(d->FormMicCalibration.Phase[1000], 0.0f);
+    EXPECT_EQ(d->FormMicCalibration.Frequency[10], 30.0f); // frequencies stay
+    EXPECT_EQ(int32At(file, 365086), 0);
+    EXPECT_EQ(int32At(file, 357078 + 40), 0);
+}
+
+TEST(MeasurementFile, OverwritingALongerFileLeavesNoStaleTail)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = QDir(dir.path()).filePath("m.zyl");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(900000, 'x'));
+    }
+    auto d = filledDocument();
+    d->saved = 0;
+    QString error;
+    ASSERT_TRUE(Zyl::WriteMeasurementFile(*d, path, &error)) << error.toStdString();
+    EXPECT_EQ(d->saved, -1);
+    Bytes onDisk;
+    ASSERT_TRUE(Zyl::ReadWholeFile(path, &onDisk));
+    EXPECT_EQ(onDisk, Zyl::EncodeMeasurementFile(*d));
+
+    auto back = std::make_unique<MeasurementDocument>();
+    const auto result = Zyl::ReadMeasurementFile(path, *back);
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(back->FormFileName, path);
+    EXPECT_EQ(back->CreationDate, d->CreationDate);
+}
+
+TEST(MeasurementFile, FilesThatWouldReadOutsideTheDataAreRefused)
+{
+    auto d = filledDocument();
+    const Bytes good = Zyl::EncodeMeasurementFile(*d);
+    const Tail t(good, *d);
+    // Impulse record 0: counts at +0, GateWindow length at +12; record 1
+    // follows it.
+    const std::size_t record1 = kSets + 12 + 2 + d->ImpulseCurves[0].GateWindow.size() + 8 + 8008 + 2;
+
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> spoil;
+    };
+    const Case cases[] = {
+        {"empty", [](Bytes& b) { b.clear(); }},
+        {"cut in the fixed head", [](Bytes& b) { b.resize(Zyl::MeasurementFixedHeadBytes - 1); }},
+        {"cut in the curve sets", [](Bytes& b) { b.resize(kSets + 100000); }},
+        {"cut in a text of the sets", [&](Bytes& b) { b.resize(kSets + 12 + 2 + 3); }},
+        {"cut in the information lines", [&](Bytes& b) { b.resize(t.six - 3); }},
+        {"string longer than the file", [&](Bytes& b) { b[kSets + 12] = 0xff; b[kSets + 13] = 0x7f; }},
+        {"information line longer than what is left", [&](Bytes& b) {
+             // Line 10 ("line 10", 7 bytes) announces 1000.
+             const std::size_t at = t.six - 7 - 2;
+             b[at] = 0xe8;
+             b[at + 1] = 0x03;
+         }},
+        {"curve count above the last index", [&](Bytes& b) { putInt32(b, kSets, 5); }},
+        {"point count above 1001", [&](Bytes& b) { putInt32(b, record1 + 12 + 2, 1002); }},
+        {"calibration count above 1001", [](Bytes& b) { putInt32(b, 365086, 1002); }},
+    };
+    for (const Case& c : cases) {
+        Bytes file = good;
+        c.spoil(file);
+        auto target = std::make_unique<MeasurementDocument>();
+        target->FormInfo[0] = "untouched";
+        target->FormFileName = "old.zyl";
+        target->saved = 0;
+        const auto result = Zyl::DecodeMeasurementFile(file, *target);
+        EXPECT_FALSE(result.ok) << c.name;
+        EXPECT_EQ(result.message, "Error 2951") << c.name;
+        EXPECT_EQ(target->FormInfo[0], "untouched") << c.name;
+        EXPECT_EQ(target->FormFileName, "old.zyl") << c.name;
+        EXPECT_EQ(target->saved, 0) << c.name;
+    }
+}
+
+TEST(MeasurementFile, RandomBytesAreRefusedWithoutACrash)
+{
+    std::mt19937 rng(2951);
+    for (std::size_t size : {std::size_t{1}, std::size_t{365102}, std::size_t{500000},
+                             std::size_t{810000}}) {
+        Bytes file(size);
+        for (auto& b : file)
+            b = static_cast<std::uint8_t>(rng());
+        auto target = std::make_unique<MeasurementDocument>();
+        const auto result = Zyl::DecodeMeasurementFile(file, *target);
+        EXPECT_FALSE(result.ok) << size;
+        EXPECT_EQ(result.message, "Error 2951") << size;
+        EXPECT_EQ(target->saved, 0) << size;
+    }
+    auto target = std::make_unique<MeasurementDocument>();
+    EXPECT_FALSE(Zyl::ReadMeasurementFile("/nonexistent/no.zyl", *target).ok);
+}
+
+TEST(MeasurementFile, OnlyCurvesUpToTheCountAreChecked)
+{
+    auto d = filledDocument();
+    // Element 3 of the linear set lies above its count of 1.
+    d->LinearCurves[3].PointCount = 5000;
+    d->LinearCurves[0].PointCount = -7;
+    const Bytes file = Zyl::EncodeMeasurementFile(*d);
+    auto back = std::make_unique<MeasurementDocument>();
+    ASSERT_TRUE(Zyl::DecodeMeasurementFile(file, *back).ok);
+    EXPECT_EQ(back->LinearCurves[3].PointCount, 5000);
+    EXPECT_EQ(Zyl::EncodeMeasurementFile(*back), file);
+}
+
+TEST(MeasurementFile, FilesEndingBeforeTheDateAreTheEarlierLayout)
+{
+    auto d = filledDocument();
+    const Bytes good = Zyl::EncodeMeasurementFile(*d);
+    const Tail t(good, *d);
+    struct Case {
+        const char* name;
+        std::size_t end;
+        bool rtGroupMissing;
+    };
+    const Case cases[] = {
+        {"right after SequentialTrue", t.sequential() + 4, true},
+        {"inside the axis groups", t.axes + 40, false},
+        {"right before the date", t.date, false},
+    };
+    for (const Case& c : cases) {
+        Bytes file(good.begin(), good.begin() + static_cast<long>(c.end));
+        int defaultsCalls = 0;
+        Zyl::MeasurementReadOptions options;
+        options.setUpDefaultViews = [&](ViewRecordArray& views) {
+            ++defaultsCalls;
+            for (ViewRecord& v : views) {
+                v.LowerX = 20;
+                v.UpperX = 20000;
+            }
+        };
+        auto back = std::make_unique<MeasurementDocument>();
+        const auto result = Zyl::DecodeMeasurementFile(file, *back, options);
+        ASSERT_TRUE(result.ok) << c.name;
+        EXPECT_TRUE(result.earlierLayout) << c.name;
+        EXPECT_EQ(defaultsCalls, 1) << c.name;
+        EXPECT_EQ(back->ViewRecords[0].UpperX, 20000) << c.name;
+        EXPECT_EQ(back->LFTDGateTime, 90.0f) << c.name;
+        EXPECT_EQ(back->LFTDGateType, 1) << c.name;
+        EXPECT_EQ(back->LFTDTimeSpan, 300.0f) << c.name;
+        EXPECT_EQ(back->CSDTDGateTime, 0.7f) << c.name;
+        EXPECT_EQ(back->CSDTDGateType, 4) << c.name;
+        EXPECT_EQ(back->CSDTDTimeSpan, 1.5f) << c.name;
+        EXPECT_EQ(back->CreationDate, " ") << c.name;
+        EXPECT_EQ(back->FormSampleFrequency, 48000) << c.name;
+        EXPECT_EQ(back->FormSPLCalibrated, 1) << c.name;
+        if (c.rtGroupMissing) {
+            EXPECT_EQ(back->RTControlMode, 3) << c.name;
+            EXPECT_EQ(back->DefinitionTime, 50) << c.name;
+            EXPECT_EQ(back->ClarityTime, 80) << c.name;
+        } else {
+            EXPECT_EQ(back->RTControlMode, 4) << c.name;
+            EXPECT_EQ(back->ClarityTime, 60) << c.name;
+        }
+    }
+}
+
+TEST(MeasurementFile, StoredSettingsOutOfRangeAreReplaced)
+{
+    auto d = filledDocument();
+    const Bytes good = Zyl::EncodeMeasurementFile(*d);
+    const Tail t(good, *d);
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> patch;
+        std::function<void(const MeasurementDocument&)> check;
+    };
+    const Case cases[] = {
+        {"factor 2", [&](Bytes& b) { putInt32(b, t.factor(), 2); },
+         [](const MeasurementDocument& m) { EXPECT_EQ(m.FormDownSampleFactor, 1); }},
+        {"factor 50 stays", [&](Bytes& b) { putInt32(b, t.factor(), 50); },
+         [](const MeasurementDocument& m) {
+             EXPECT_EQ(m.FormDownSampleFactor, 50);
+             EXPECT_EQ(m.MLSLength, 4096);
+         }},
+        {"rate 32000", [&](Bytes& b) { putInt32(b, t.rate(), 32000); },
+         [](const MeasurementDocument& m) { EXPECT_EQ(m.FormSampleFrequency, 44100); }},
+        {"RT mode 0", [&](Bytes& b) { putInt32(b, t.rt, 0); },
+         [](const MeasurementDocument& m) {
+             EXPECT_EQ(m.RTControlMode, 3);
+             EXPECT_EQ(m.DefinitionTime, 50);
+             EXPECT_EQ(m.ClarityTime, 80);
+         }},
+        {"RT mode 7", [&](Bytes& b) { putInt32(b, t.rt, 7); },
+         [](const MeasurementDocument& m) {
+             EXPECT_EQ(m.RTControlMode, 3);
+             EXPECT_EQ(m.DefinitionTime, 50);
+             EXPECT_EQ(m.ClarityTime, 80);
+         }},
+        {"RT mode 6 stays", [&](Bytes& b) { putInt32(b, t.rt, 6); },
+         [](const MeasurementDocument& m) {
+             EXPECT_EQ(m.RTControlMode, 6);
+             EXPECT_EQ(m.DefinitionTime, 40);
+         }},
+        {"sequential full range", [&](Bytes& b) { putInt32(b, t.sequential(), 1); },
+         [](const MeasurementDocument& m) { EXPECT_EQ(m.MLSLength, 32768); }},
+        {"sequential low frequency", [&](Bytes& b) {
+             putInt32(b, t.sequential(), 1);
+             putInt32(b, t.factor(), 64);
+         },
+         [](const MeasurementDocument& m) { EXPECT_EQ(m.MLSLength, 1024); }},
+        {"no psycho-acoustic settings", [](Bytes& b) { putFloat(b, 352802 + 4 * 53, 0.0f); },
+         [](const MeasurementDocument& m) {
+             EXPECT_EQ(m.FormConfig.PsycOnOff, 1);
+             EXPECT_EQ(m.FormConfig.PsycGateTime, 7.0f);
+             EXPECT_EQ(m.FormConfig.PsycLFResolution, 0.5f);
+             EXPECT_EQ(m.FormConfig.ShelfTime, 12);
+             EXPECT_EQ(m.FormConfig.ShelfLevel, -8.0f);
+         }},
+    };
+    MeasurementConfig psyc;
+    psyc.PsycOnOff = 1;
+    psyc.PsycGateTime = 7.0f;
+    psyc.PsycLFResolution = 0.5f;
+    psyc.ShelfTime = 12;
+    psyc.ShelfLevel = -8.0f;
+    Zyl::MeasurementReadOptions options;
+    options.psycDefaults = &psyc;
+    for (const Case& c : cases) {
+        Bytes file = good;
+        c.patch(file);
+        auto back = std::make_unique<MeasurementDocument>();
+        const auto result = Zyl::DecodeMeasurementFile(file, *back, options);
+        ASSERT_TRUE(result.ok) << c.name;
+        SCOPED_TRACE(c.name);
+        c.check(*back);
+    }
+}
+
+TEST(NewMeasurementHandOver, TakesTheBuffersAndTheTemplate)
+{
+    std::vector<std::int16_t> mic(441001), ref(441001);
+    for (std::size_t i = 0; i < mic.size(); ++i) {
+        mic[i] = static_cast<std::int16_t>(i % 3000);
+        ref[i] = 5;
+    }
+    MeasurementConfig templ;
+    Module1::SetDefaultConfiguration(templ);
+    templ.TwoChannel = 0;
+    templ.OneTwelfth = 1;
+    templ.ETCFive = 1;
+    templ.ImpulseLength = 777;
+    templ.SPLCalibratedFlag = 1;
+    templ.Reserved52 = 9;
+    MicCalibrationTable cal;
+    cal.PointCount = 12;
+    cal.Magnitude[3] = 1.5f;
+
+    auto d = std::make_unique<MeasurementDocument>();
+    d->FormConfig.ImpulseLength = 32768;
+    Zyl::NewMeasurementHandOver h;
+    h.MicImpulse = mic;
+    h.ReferenceImpulse = ref;
+    h.SampleDelay = 12;
+    h.DownSampleFactor = 1;
+    h.SPLCalibrated = 1;
+    h.RefAverageSPL = 80.0f;
+    h.RefLowAverageSPL = 70.0f;
+    h.MicCalibration = &cal;
+    h.NewMeasurementConfig = &templ;
+    h.SampleFrequency = 48000;
+    h.now = QDateTime(QDate(2024, 3, 5), QTime(9, 8, 7));
+    Zyl::LoadFromBuffers(*d, h);
+
+    EXPECT_EQ(d->FormConfig.TwoChannel, 0);
+    EXPECT_EQ(d->FormConfig.OneTwelfth, 0);
+    EXPECT_EQ(d->FormConfig.ETCFive, 0);
+    EXPECT_EQ(d->FormConfig.ImpulseLength, 32768);
+    EXPECT_EQ(d->FormConfig.Reserved52, 0u);
+    EXPECT_EQ(d->FormConfig.RTStart, 50);
+    EXPECT_EQ(d->CreationDate, "05/03/2024 09:08:07");
+    EXPECT_EQ(d->FormInfo[5], "Created: 05/03/2024 09:08:07");
+    EXPECT_EQ(d->FormInfo[4], "SPL Calibrated");
+    EXPECT_EQ(d->FormMicCalibration, cal);
+    EXPECT_EQ(d->FormSampleDelay, 12);
+    EXPECT_EQ(d->SpeedOfSound, 343.0f);
+    EXPECT_EQ(d->RTControlMode, 3);
+    EXPECT_EQ(d->DefinitionTime, 50);
+    EXPECT_EQ(d->ClarityTime, 80);
+    EXPECT_EQ(d->CSDTDGateType, 4);
+    EXPECT_EQ(d->SystemSamples[262144], 262144 % 3000);
+    EXPECT_EQ(mic[262144], 0);
+    EXPECT_EQ(mic[262145], 262145 % 3000); // beyond the window's samples
+    EXPECT_EQ(ref[100], 0);
+    // One channel: the reference is a single pulse 50 ms in.
+    int pulses = 0;
+    for (std::size_t i = 0; i < d->ReferenceSamples.size(); ++i)
+        if (d->ReferenceSamples[i] != 0)
+            ++pulses;
+    EXPECT_EQ(pulses, 1);
+    EXPECT_EQ(d->ReferenceSamples[2400], 30000);
+}
+
+TEST(FixFormInfo, ComposesTheLines)
+{
+    auto d = std::make_unique<MeasurementDocument>();
+    Module1::SetDefaultConfiguration(d->FormConfig);
+    d->FileName = "C:\\data\\room/NewTest_ 3.zyl";
+    d->FormSampleFrequency = 44100;
+    d->FormDownSampleFactor = 1;
+    d->MLSLength = 32768;
+    d->SequentialTrue = 1;
+    d->FormSPLCalibrated = 0;
+    d->CreationDate = "01/02/2023 03:04:05";
+    d->FormInfo[3] = "kept";
+    d->FormInfo[7] = "old period";
+    Zyl::FixFormInfo(*d, "/cal/mic.cal");
+    EXPECT_EQ(d->FormInfo[1], "Two Channel Measurement");
+    EXPECT_EQ(d->FormInfo[2], "Mic *.cal: mic.cal");
+    EXPECT_EQ(d->FormInfo[3], "kept");
+    EXPECT_EQ(d->FormInfo[4], "SPL Uncalibrated");
+    EXPECT_EQ(d->FormInfo[5], "01/02/2023 03:04:05");
+    EXPECT_EQ(d->FormInfo[6], "File: NewTest_ 3.zyl");
+    EXPECT_EQ(d->FormInfo[7], "MLS T =  .74 sec");
+
+    // A long full-range sweep at 48000 Hz: the line is rewritten only while
+    // it is short.
+    d->FormInfo[3].clear();
+    d->FormInfo[7].clear();
+    d->SequentialTrue = 0;
+    d->FormSampleFrequency = 48000;
+    d->MLSLength = 262143;
+    d->FormConfig.TestSignalDistribution = 1;
+    d->FormConfig.TwoChannel = 0;
+    d->FormConfig.FromCD = 1;
+    Zyl::FixFormInfo(*d, "");
+    EXPECT_EQ(d->FormInfo[1], "Test CD Measurement");
+    EXPECT_EQ(d->FormInfo[3], "Fs = 48000 Hz");
+    EXPECT_EQ(d->FormInfo[7], "Sweep T =  5.46 sec");
+    d->FormConfig.TestSignalDistribution = 5;
+    d->FormInfo[7].clear();
+    Zyl::FixFormInfo(*d, "");
+    EXPECT_EQ(d->FormInfo[7], "");
+}
+
+TEST(FixFormInfo, AnAverageNamesItsFilesAndAperture)
+{
+    auto d = std::make_unique<MeasurementDocument>();
+    d->FormConfig.FileAverage = 1;
+    d->FormConfig.NumberOfFiles = 4;
+    d->FormConfig.Aperature = 2.5f;
+    d->FormConfig.TestSignalDistribution = 0;
+    d->FormSPLCalibrated = 1;
+    d->FormInfo[6] = "File: old";
+    Zyl::FixFormInfo(*d, "");
+    EXPECT_EQ(d->FormConfig.SPLCalibratedFlag, 1);
+    EXPECT_EQ(d->FormInfo[1], "Frequency Domain Average");
+    EXPECT_EQ(d->FormInfo[4], "Number Of Files:  4");
+    EXPECT_EQ(d->FormInfo[6], "Aperature =  2.5 ms");
+    EXPECT_EQ(d->FormInfo[7], "MLS T =  0 sec");
+}
+
+} // namespace

@@ -1,0 +1,351 @@
+// Energy-time curves, third-octave bands, reverberation time, clarity and
+// definition, checked against signals whose answers are known: decaying
+// noise of a given reverberation time, a direct sound with one reflection,
+// a decimated Dirac.
+
+#include "platform/dovrin/Dovrin.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kPre = 2304;  // 48 ms: the callers' analysis start
+constexpr int kPeak = 2400; // 50 ms: where the acquisition puts the impulse
+constexpr int kBands = 31;
+
+using Samples = std::vector<std::int16_t>;
+
+std::int16_t toSample(double v)
+{
+    return static_cast<std::int16_t>(std::clamp(std::nearbyint(v), -32767.0, 32767.0));
+}
+
+// Gaussian noise whose amplitude falls by 60 dB in t60 seconds from the
+// impulse position on, over a background 70 dB below its start, 2^17
+// samples long (the rest of the stored array zero).
+Samples decayingNoise(double t60, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::normal_distribution<double> g(0.0, 1.0);
+    const double start = 7000.0;
+    const double floor = start * std::pow(10.0, -70.0 / 20.0);
+    Samples s(Dovrin::kDecaySamples, 0);
+    for (int i = 0; i < 131072; ++i) {
+        double v = floor * g(gen);
+        if (i >= kPeak)
+            v += start * std::exp(-std::log(1000.0) * (i - kPeak) / (t60 * kRate)) * g(gen);
+        s[static_cast<std::size_t>(i)] = toSample(v);
+    }
+    return s;
+}
+
+std::vector<float> reverb(const Samples& s, int startMs, int finishMs, float range)
+{
+    std::vector<float> x(kBands), y(kBands);
+    Dovrin::ReverberationTime(s.data(), x.data(), y.data(), kRate, kPre, startMs, finishMs, kBands, 16, range);
+    return y;
+}
+
+std::vector<float> clarity(const Samples& s, int ms)
+{
+    std::vector<float> x(kBands), y(kBands);
+    Dovrin::RTClarity(s.data(), x.data(), y.data(), kRate, kPre, kBands, 16, ms);
+    return y;
+}
+
+std::vector<float> definition(const Samples& s, int ms)
+{
+    std::vector<float> x(kBands), y(kBands);
+    Dovrin::RTDefinition(s.data(), x.data(), y.data(), kRate, kPre, kBands, 16, ms);
+    return y;
+}
+
+int bandOf(float hz)
+{
+    const float centres[kBands] = {20,   25,   31.5, 40,   50,   63,   80,   100,  125,   160,   200,
+                                   250,  315,  400,  500,  630,  800,  1000, 1250, 1600,  2000,  2500,
+                                   3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
+    return static_cast<int>(std::find(centres, centres + kBands, hz) - centres);
+}
+
+// Means over several noise realisations: one realisation of a narrow band
+// holds too few independent samples for a tight figure.
+struct RoomFigures {
+    std::vector<double> rt60, rt30, rt20, c50, c80, d50;
+};
+
+RoomFigures meanFigures(double t60)
+{
+    constexpr int kRealisations = 4;
+    RoomFigures f;
+    for (auto* v : {&f.rt60, &f.rt30, &f.rt20, &f.c50, &f.c80, &f.d50})
+        v->assign(kBands, 0.0);
+    for (int r = 0; r < kRealisations; ++r) {
+        const Samples s = decayingNoise(t60, 1000u + static_cast<unsigned>(r));
+        const std::vector<float> parts[] = {reverb(s, 5, 300, 60.0f), reverb(s, 5, 300, 30.0f),
+                                            reverb(s, 5, 300, 20.0f), clarity(s, 50),
+                                            clarity(s, 80),          definition(s, 50)};
+        std::vector<double>* outs[] = {&f.rt60, &f.rt30, &f.rt20, &f.c50, &f.c80, &f.d50};
+        for (int k = 0; k < 6; ++k)
+            for (int b = 0; b < kBands; ++b)
+                (*outs[k])[static_cast<std::size_t>(b)] += parts[k][static_cast<std::size_t>(b)] / kRealisations;
+    }
+    return f;
+}
+
+class DecayingNoise : public ::testing::TestWithParam<double> {};
+
+TEST_P(DecayingNoise, ReverberationPerBandMatchesTheDecay)
+{
+    const double t = GetParam() * 1000.0;
+    const RoomFigures f = meanFigures(GetParam());
+    for (float hz : {125.f, 250.f, 500.f, 1000.f, 2000.f, 4000.f, 8000.f}) {
+        const auto b = static_cast<std::size_t>(bandOf(hz));
+        const double tol = hz < 200.f ? 0.06 : 0.03;
+        EXPECT_NEAR(f.rt60[b], t, tol * t) << hz << " Hz";
+        EXPECT_NEAR(f.rt30[b], t / 2, tol * t / 2) << hz << " Hz";
+        EXPECT_NEAR(f.rt20[b], t / 3, tol * t / 3) << hz << " Hz";
+    }
+    for (int b = bandOf(2000.f); b <= bandOf(8000.f); ++b) {
+        const double k = std::log(1e6) / GetParam(); // energy decay rate, 1/s
+        const auto c = [&](double te) { return 10.0 * std::log10(std::expm1(k * te)); };
+        const auto bi = static_cast<std::size_t>(b);
+        EXPECT_NEAR(f.c50[bi], c(0.050), 0.5) << "band " << b;
+        EXPECT_NEAR(f.c80[bi], c(0.080), 0.5) << "band " << b;
+        EXPECT_NEAR(f.d50[bi], 100.0 * -std::expm1(-k * 0.050), 2.5) << "band " << b;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reverb, DecayingNoise, ::testing::Values(0.5, 1.0));
+
+TEST(Reverberation, BandsAndXValues)
+{
+    const Samples s = decayingNoise(0.5, 7);
+    std::vector<float> x(kBands), y(kBands);
+    Dovrin::ReverberationTime(s.data(), x.data(), y.data(), kRate, kPre, 5, 300, kBands, 16, 60.0f);
+    EXPECT_EQ(x.front(), 20.0f);
+    EXPECT_EQ(x[static_cast<std::size_t>(bandOf(1000.f))], 1000.0f);
+    EXPECT_EQ(x.back(), 20000.0f);
+    EXPECT_GT(y.back(), 0.0f); // 20 kHz band fits below 24 kHz
+
+    // At 44.1 kHz the 20 kHz band reaches past half the rate.
+    Dovrin::ReverberationTime(s.data(), x.data(), y.data(), 44100, 2117, 5, 300, kBands, 16, 60.0f);
+    EXPECT_EQ(y.back(), 0.0f);
+    EXPECT_GT(y[29], 0.0f);
+}
+
+TEST(Reverberation, DecayBelowTheNoiseGivesZero)
+{
+    // 0.5 s decays 70 dB to the background in 0.58 s: a fit up to 1.2 s runs
+    // into the noise in every band.
+    const Samples s = decayingNoise(0.5, 3);
+    for (float v : reverb(s, 50, 1200, 60.0f))
+        EXPECT_EQ(v, 0.0f);
+}
+
+// A direct sound and one reflection 6 dB down, 5 ms later.
+Samples reflection()
+{
+    Samples s(Dovrin::kDecaySamples, 0);
+    s[kPeak] = 30000;
+    s[kPeak + 240] = 15000;
+    return s;
+}
+
+struct Curve {
+    std::vector<float> x, y;
+};
+
+Curve etc(void (*fn)(const std::int16_t*, float*, float*, std::int32_t, std::int32_t, std::int32_t),
+          const Samples& s, int rate = kRate, int pre = kPre)
+{
+    Curve c{std::vector<float>(1000), std::vector<float>(1000)};
+    fn(s.data(), c.x.data(), c.y.data(), 1000, rate, pre);
+    return c;
+}
+
+float levelAt(const Curve& c, float ms)
+{
+    const auto it = std::min_element(c.x.begin(), c.x.end(),
+                                     [&](float a, float b) { return std::abs(a - ms) < std::abs(b - ms); });
+    return c.y[static_cast<std::size_t>(it - c.x.begin())];
+}
+
+TEST(EnergyTime, ReflectionShowsAtItsDelay)
+{
+    const Curve c = etc(Dovrin::GetFullRangeETC, reflection());
+    EXPECT_FLOAT_EQ(c.x.front(), -50.0f);
+    EXPECT_FLOAT_EQ(c.x.back(), 1000.0f);
+    EXPECT_TRUE(std::is_sorted(c.x.begin(), c.x.end()));
+    const float direct = levelAt(c, 0.0f);
+    EXPECT_NEAR(direct, 20.0 * std::log10(30000.0), 0.1);
+    EXPECT_NEAR(levelAt(c, 5.0f), direct - 6.02f, 0.2);
+    // Between the two arrivals the envelope falls well below both.
+    EXPECT_LT(levelAt(c, 2.5f), direct - 30.0f);
+
+    // The octave-band curve shows the same delay and level difference.
+    const Curve band = etc(Dovrin::GetETCThree, reflection());
+    std::size_t late = 0;
+    for (std::size_t i = 1; i < band.x.size(); ++i)
+        if (band.x[i] > 3.0f && band.x[i] < 8.0f && (late == 0 || band.y[i] > band.y[late]))
+            late = i;
+    EXPECT_NEAR(band.x[late], 5.0f, 0.2f);
+    EXPECT_NEAR(band.y[late], levelAt(band, 0.0f) - 6.02f, 0.5f);
+}
+
+TEST(EnergyTime, OctaveBandsSelectTheirBand)
+{
+    // A 6 kHz tone burst: full level in 4-8 kHz, far down in 1-2 kHz.
+    Samples s(Dovrin::kDecaySamples, 0);
+    for (int i = 0; i < 4800; ++i)
+        s[static_cast<std::size_t>(kPeak + i)] = toSample(10000.0 * std::sin(2.0 * M_PI * 6000.0 * i / kRate));
+    const float in = levelAt(etc(Dovrin::GetETCFive, s), 50.0f);
+    const float out = levelAt(etc(Dovrin::GetETCThree, s), 50.0f);
+    EXPECT_NEAR(in, 80.0f, 0.5f); // 20 lg 10000
+    EXPECT_LT(out, in - 40.0f);
+}
+
+TEST(EnergyTime, SchroederCurveFollowsTheDecay)
+{
+    const double t60 = 0.5;
+    const Samples s = decayingNoise(t60, 11);
+    const Curve full = etc(Dovrin::GetFullRangeETC, s);
+    const Curve sch = etc(Dovrin::GetETCOne, s);
+    EXPECT_EQ(sch.x, full.x);
+    // It starts at the peak level of the full-range curve and falls at
+    // 60 dB per t60, without bending down at the noise.
+    EXPECT_NEAR(levelAt(sch, 0.0f), *std::max_element(full.y.begin(), full.y.end()), 0.5);
+    EXPECT_NEAR(levelAt(sch, 100.0f) - levelAt(sch, 400.0f), 60.0 * 0.3 / t60, 1.5);
+    EXPECT_NEAR(levelAt(sch, 600.0f) - levelAt(sch, 900.0f), 60.0 * 0.3 / t60, 3.0);
+    EXPECT_TRUE(std::is_sorted(sch.y.rbegin() + 1, sch.y.rend() - 300)); // falling after the peak
+}
+
+TEST(EnergyTime, DownSampledCurveStartsTwoMillisecondsBeforeTheImpulse)
+{
+    // A measurement decimated by 64 at 48 kHz: 750 Hz, the impulse 50 ms
+    // (37.5 samples) in. The callers pass the full-rate count 2304.
+    const int rate = 750;
+    Samples s(Dovrin::kDecaySamples, 0);
+    for (int i = 0; i < 4096; ++i)
+        s[static_cast<std::size_t>(i)] = 1; // the decimated noise floor
+    s[38] = 30000;
+    const Curve c = etc(Dovrin::GetDownSampledETC, s, rate, 2304);
+    EXPECT_FLOAT_EQ(c.x.front(), -2.0f);
+    EXPECT_NEAR(c.x[1] - c.x[0], 1000.0 / rate, 1e-3);
+    const auto peak = static_cast<std::size_t>(std::max_element(c.y.begin(), c.y.end()) - c.y.begin());
+    EXPECT_NEAR(c.x[peak], 0.0f, 1000.0f / rate);
+    EXPECT_NEAR(c.y[peak], 20.0 * std::log10(30000.0), 0.5);
+}
+
+// Edge inputs: finite results, nothing written past the stated length.
+struct EdgeCase {
+    const char* name;
+    Samples samples;
+    int rate, pre, n, bands, start, finish, time;
+};
+
+std::vector<EdgeCase> edgeCases()
+{
+    const Samples noise = decayingNoise(0.5, 5);
+    Samples one(Dovrin::kDecaySamples, 0);
+    one[kPeak] = 20000;
+    Samples full(Dovrin::kDecaySamples, 0);
+    for (std::size_t i = 0; i < full.size(); ++i)
+        full[i] = static_cast<std::int16_t>(i % 7 == 0 ? 30000 : -3);
+    return {
+        {"all zero", Samples(Dovrin::kDecaySamples, 0), kRate, kPre, 1000, 31, 50, 200, 80},
+        {"time 0", noise, kRate, kPre, 1000, 31, 50, 200, 0},
+        {"time 101", noise, kRate, kPre, 1000, 31, 50, 200, 101},
+        {"start after finish", noise, kRate, kPre, 1000, 31, 200, 50, 50},
+        {"start equals finish", noise, kRate, kPre, 1000, 31, 100, 100, 50},
+        {"pre past the data", noise, kRate, 262000, 1000, 31, 50, 200, 50},
+        {"negative pre", noise, kRate, -5000, 1000, 31, 50, 200, 50},
+        {"rate 0", noise, 0, kPre, 1000, 31, 50, 200, 50},
+        {"lone Dirac", one, kRate, kPre, 1000, 31, 50, 200, 50},
+        {"data to the last index", full, kRate, kPre, 1000, 31, 50, 1200, 50},
+        {"few points and bands", noise, kRate, kPre, 7, 3, 50, 200, 50},
+        {"single point", noise, kRate, kPre, 1, 1, 0, 1, 1},
+        {"no points", noise, kRate, kPre, 0, 0, 50, 200, 50},
+        {"more bands asked", noise, kRate, kPre, 1000, 40, 50, 200, 50},
+    };
+}
+
+TEST(EdgeInputs, FiniteAndWithinLength)
+{
+    constexpr float kSentinel = 12345.0f;
+    constexpr int kSpare = 16;
+    using EtcFn = void (*)(const std::int16_t*, float*, float*, std::int32_t, std::int32_t, std::int32_t);
+    const EtcFn etcs[] = {Dovrin::GetFullRangeETC, Dovrin::GetETCOne,  Dovrin::GetETCTwo,        Dovrin::GetETCThree,
+                          Dovrin::GetETCFour,      Dovrin::GetETCFive, Dovrin::GetDownSampledETC};
+    for (const EdgeCase& c : edgeCases()) {
+        SCOPED_TRACE(c.name);
+        auto check = [&](const std::vector<float>& x, const std::vector<float>& y, int n) {
+            for (int i = 0; i < n; ++i) {
+                ASSERT_TRUE(std::isfinite(x[static_cast<std::size_t>(i)])) << i;
+                ASSERT_TRUE(std::isfinite(y[static_cast<std::size_t>(i)])) << i;
+            }
+            for (std::size_t i = static_cast<std::size_t>(std::max(n, 0)); i < x.size(); ++i) {
+                ASSERT_EQ(x[i], kSentinel) << i;
+                ASSERT_EQ(y[i], kSentinel) << i;
+            }
+        };
+        for (EtcFn fn : etcs) {
+            std::vector<float> x(static_cast<std::size_t>(c.n + kSpare), kSentinel), y = x;
+            fn(c.samples.data(), x.data(), y.data(), c.n, c.rate, c.pre);
+            check(x, y, c.n);
+        }
+        const int written = std::min(c.bands, 31);
+        for (int k = 0; k < 5; ++k) {
+            std::vector<float> x(static_cast<std::size_t>(c.bands + kSpare), kSentinel), y = x;
+            const std::int16_t* s = c.samples.data();
+            switch (k) {
+            case 0: Dovrin::ReverberationTime(s, x.data(), y.data(), c.rate, c.pre, c.start, c.finish, c.bands, 16, 60.f); break;
+            case 1: Dovrin::ReverberationTime(s, x.data(), y.data(), c.rate, c.pre, c.start, c.finish, c.bands, 16, 20.f); break;
+            case 2: Dovrin::RTClarity(s, x.data(), y.data(), c.rate, c.pre, c.bands, 16, c.time); break;
+            case 3: Dovrin::RTDefinition(s, x.data(), y.data(), c.rate, c.pre, c.bands, 16, c.time); break;
+            default: Dovrin::ReverberationTime(s, x.data(), y.data(), c.rate, c.pre, c.start, c.finish, c.bands, 16, 0.f); break;
+            }
+            check(x, y, written);
+            for (int b = 0; b < written; ++b) {
+                if (k == 3) {
+                    EXPECT_GE(y[static_cast<std::size_t>(b)], 0.0f);
+                    EXPECT_LE(y[static_cast<std::size_t>(b)], 100.0f);
+                }
+                if (k == 2) {
+                    EXPECT_GE(y[static_cast<std::size_t>(b)], -100.0f);
+                    EXPECT_LE(y[static_cast<std::size_t>(b)], 100.0f);
+                }
+                if (k != 2)
+                    EXPECT_GE(y[static_cast<std::size_t>(b)], 0.0f);
+            }
+        }
+    }
+}
+
+TEST(EdgeInputs, SilenceAndImpossibleIntervalsGiveZero)
+{
+    const Samples zero(Dovrin::kDecaySamples, 0);
+    const Samples noise = decayingNoise(0.5, 9);
+    for (float v : reverb(zero, 50, 200, 60.f))
+        EXPECT_EQ(v, 0.0f);
+    for (float v : clarity(zero, 80))
+        EXPECT_EQ(v, 0.0f);
+    for (float v : reverb(noise, 200, 50, 60.f))
+        EXPECT_EQ(v, 0.0f);
+    // No early energy at time 0: definition 0, clarity at its floor.
+    for (float v : definition(noise, 0))
+        EXPECT_EQ(v, 0.0f);
+    EXPECT_EQ(clarity(noise, 0)[static_cast<std::size_t>(bandOf(1000.f))], -100.0f);
+    const Curve c = etc(Dovrin::GetFullRangeETC, zero);
+    for (float v : c.y)
+        EXPECT_EQ(v, Dovrin::kEtcFloorDb);
+}
+
+} // namespace
