@@ -291,4 +291,66 @@ BENCHMARK(BM_RemoveGroupDelaySmallPhase)->Unit(benchmark::kMillisecond);
 
 // -- energy-time curves, bands, reverberation --
 
+using EtcFn = void (*)(const std::int16_t*, float*, float*, std::int32_t, std::int32_t, std::int32_t);
+
+// The energy-time view's calls: 1000 points, the full rate, the 48 ms count.
+template <EtcFn fn>
+static void BM_Etc(benchmark::State& state)
+{
+    Work w;
+    for (auto _ : state) {
+        fn(impulse().data(), w.x.data(), w.y.data(), 1000, kRate, kPre);
+        benchmark::DoNotOptimize(w.y.data());
+    }
+}
+BENCHMARK(BM_Etc<Dovrin::GetFullRangeETC>)->Name("BM_GetFullRangeETC")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Etc<Dovrin::GetETCOne>)->Name("BM_GetETCOne")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Etc<Dovrin::GetETCTwo>)->Name("BM_GetETCTwo")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Etc<Dovrin::GetETCFive>)->Name("BM_GetETCFive")->Unit(benchmark::kMillisecond);
+
+// A low-frequency window: decimated by 64 (750 Hz), the full-rate count.
+static void BM_GetDownSampledETC(benchmark::State& state)
+{
+    Work w;
+    std::vector<std::int16_t> low(kLength, 0);
+    for (int i = 0; i < 4096; ++i)
+        low[static_cast<std::size_t>(i)] = impulse()[static_cast<std::size_t>(kPeak - 38 + 64 * (i % 1000))];
+    for (auto _ : state) {
+        Dovrin::GetDownSampledETC(low.data(), w.x.data(), w.y.data(), 1000, kRate / 64, kPre);
+        benchmark::DoNotOptimize(w.y.data());
+    }
+}
+BENCHMARK(BM_GetDownSampledETC)->Unit(benchmark::kMillisecond);
+
+// The reverberation view: 31 bands, 50 to 200 ms, RT/60.
+static void BM_ReverberationTime(benchmark::State& state)
+{
+    Work w;
+    for (auto _ : state) {
+        Dovrin::ReverberationTime(impulse().data(), w.x.data(), w.y.data(), kRate, kPre, 50, 200, 31, 16, 60.0f);
+        benchmark::DoNotOptimize(w.y.data());
+    }
+}
+BENCHMARK(BM_ReverberationTime)->Unit(benchmark::kMillisecond);
+
+static void BM_RTClarity(benchmark::State& state)
+{
+    Work w;
+    for (auto _ : state) {
+        Dovrin::RTClarity(impulse().data(), w.x.data(), w.y.data(), kRate, kPre, 31, 16, 80);
+        benchmark::DoNotOptimize(w.y.data());
+    }
+}
+BENCHMARK(BM_RTClarity)->Unit(benchmark::kMillisecond);
+
+static void BM_RTDefinition(benchmark::State& state)
+{
+    Work w;
+    for (auto _ : state) {
+        Dovrin::RTDefinition(impulse().data(), w.x.data(), w.y.data(), kRate, kPre, 31, 16, 50);
+        benchmark::DoNotOptimize(w.y.data());
+    }
+}
+BENCHMARK(BM_RTDefinition)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

@@ -9,6 +9,7 @@
 #include "document/HandOver.h"
 #include "document/MeasurementFile.h"
 #include "document/Messages.h"
+#include "document/Module1Services.h"
 #include "document/Module1State.h"
 
 #include <QApplication>
@@ -27,14 +28,27 @@ using Zyl::MsgAnswer;
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "test_main_graph";
-    static char* argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
-}
+// One application for the whole run, gone before the program's static
+// destructors (Qt's own statics must outlive it).
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "test_main_graph";
+        static char* argv[] = {name, nullptr};
+        m_app = new QApplication(argc, argv);
+    }
+    void TearDown() override
+    {
+        delete m_app;
+        m_app = nullptr;
+    }
+
+private:
+    QApplication* m_app = nullptr;
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 // The scripted file dialog: answers in order, "" (cancel) when none is left.
 struct DialogCall {
@@ -73,7 +87,6 @@ class MainGraphTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app();
         ASSERT_TRUE(dir.isValid());
         MainGraph::fileDialog = &scriptedDialog;
         g_dialogAnswers.clear();
@@ -227,8 +240,9 @@ TEST_F(MainGraphTest, RefusedFileGivesError2951AndLeavesNoWindow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString p = path(QString("bad_%1.zyl").arg(QString(c.name).replace(' ', '_')));
-        if (c.create)
+        if (c.create) {
             ASSERT_TRUE(Zyl::SafeWriteFile(p, c.bytes));
+        }
         Zyl::RecordingMessages messages;
         const int before = Module1::MeasurementWindowCount;
         MainGraph* w = MainGraph::OpenMeasurementFile(nullptr, p);
@@ -405,10 +419,12 @@ TEST_F(MainGraphTest, CloseQuestionAnswers)
         }
         EXPECT_EQ(guard.isNull(), c.closes);
         EXPECT_EQ(Module1::MeasurementWindows.item(index) != nullptr, !c.closes);
-        if (c.closes)
+        if (c.closes) {
             EXPECT_FALSE(Module1::ActiveMeasurementWindow) << "the active reference must not dangle";
-        if (!target.isEmpty())
+        }
+        if (!target.isEmpty()) {
             EXPECT_EQ(Module1::FileExists(target), c.written);
+        }
         if (guard) {
             EXPECT_EQ(guard->saved(), 0);
             EXPECT_EQ(guard->FileName(), a);
@@ -483,6 +499,44 @@ TEST_F(MainGraphTest, ShutdownAsksEveryWindowAndStopsOnCancelOrFailedWrite)
     }
 }
 
+// --- views --------------------------------------------------------------------
+
+TEST_F(MainGraphTest, EmptyPhaseViewOfOneChannelWindowWarnsInsteadOfAPanel)
+{
+    MainGraph* w = openWindow(writeMeasurement("phase.zyl"));
+    ASSERT_NE(w, nullptr);
+    w->setWindowTitle("caption");
+    Zyl::RecordingMessages messages;
+    w->GraphShown() = 7;
+
+    w->document().FormConfig.TwoChannel = 0;
+    w->ShowGraphControlPanel(w->document().PhaseCurves);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Phase measurements are not possible in single channel mode");
+    EXPECT_EQ(messages.shown()[0].title, "ZYL5.xxx");
+    EXPECT_EQ(Module1::ActiveWindowCaption, "caption");
+
+    // A view that already holds curves opens nothing and says nothing.
+    messages.clear();
+    w->document().PhaseCurves[0].CurveCount = 1;
+    w->ShowGraphControlPanel(w->document().PhaseCurves);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(MainGraphTest, PlotKeepsItsHeightWhenTheWindowGetsTooLow)
+{
+    MainGraph* w = openWindow(writeMeasurement("size.zyl"));
+    ASSERT_NE(w, nullptr);
+    const int menu = w->Picture1()->geometry().top() - 2;
+    w->resize(400, menu + 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->Picture1()->geometry(), QRect(5, menu + 2, 390, 260));
+    w->resize(300, menu + 90);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->Picture1()->height(), 260);
+    EXPECT_EQ(w->Picture1()->width(), 290);
+}
+
 // --- hand-over ----------------------------------------------------------------
 
 TEST_F(MainGraphTest, LoadFromBuffersTakesTheImpulsesOverAndClearsThem)
@@ -508,7 +562,7 @@ TEST_F(MainGraphTest, LoadFromBuffersTakesTheImpulsesOverAndClearsThem)
     EXPECT_EQ(doc.ReferenceSamples[10], 0);
     EXPECT_EQ(w->GetSampleDelay(), 12.0f);
     EXPECT_EQ(w->GetRTControl(), 3);
-    EXPECT_TRUE(w->getFormInfoFive().startsWith("Created: "));
+    EXPECT_TRUE(w->GetFormInfoSix().startsWith("Created: "));
     EXPECT_EQ(Module1::ActiveMeasurementWindow.graph(), static_cast<GraphWindow*>(w));
 
     w->FileName() = path("NewTest_ 1.zyl");
@@ -550,6 +604,9 @@ TEST_F(MainGraphTest, TwoWindowsInTheFrame)
     flushDeletes();
     EXPECT_EQ(Module1::MeasurementWindows.count(), 1);
     EXPECT_FALSE(Module1::ActiveMeasurementWindow.refersTo(w2));
+    w1->closeWithoutQuestion();
+    flushDeletes();
+    EXPECT_TRUE(frame->mdiArea()->subWindowList().isEmpty());
     delete frame;
     flushDeletes();
 }

@@ -28,7 +28,7 @@ std::int16_t toSample(double v)
 }
 
 // Gaussian noise whose amplitude falls by 60 dB in t60 seconds from the
-// impulse position on, over a background 70 dB below its start, 2^17
+// impulse position on, over a background 70 dB below its start, 2.05 s
 // samples long (the rest of the stored array zero).
 Samples decayingNoise(double t60, unsigned seed)
 {
@@ -37,7 +37,7 @@ Samples decayingNoise(double t60, unsigned seed)
     const double start = 7000.0;
     const double floor = start * std::pow(10.0, -70.0 / 20.0);
     Samples s(Dovrin::kDecaySamples, 0);
-    for (int i = 0; i < 131072; ++i) {
+    for (int i = 0; i < 98304; ++i) {
         double v = floor * g(gen);
         if (i >= kPeak)
             v += start * std::exp(-std::log(1000.0) * (i - kPeak) / (t60 * kRate)) * g(gen);
@@ -76,24 +76,28 @@ int bandOf(float hz)
 }
 
 // Means over several noise realisations: one realisation of a narrow band
-// holds too few independent samples for a tight figure.
+// holds too few independent samples for a tight figure (a single 250 Hz
+// band scatters by about 4 %, a 2 kHz C50 by about 0.8 dB).
 struct RoomFigures {
-    std::vector<double> rt60, rt30, rt20, c50, c80, d50;
+    std::vector<double> rt60, c50, c80, d50;
 };
+
+// The fit spans 5 ms to 0.9 T after the onset: 54 dB of decay, clear of the
+// background that the decay meets after 70 dB.
+int fitFinishMs(double t60) { return static_cast<int>(900.0 * t60); }
 
 RoomFigures meanFigures(double t60)
 {
-    constexpr int kRealisations = 4;
+    constexpr int kRealisations = 24;
     RoomFigures f;
-    for (auto* v : {&f.rt60, &f.rt30, &f.rt20, &f.c50, &f.c80, &f.d50})
+    for (auto* v : {&f.rt60, &f.c50, &f.c80, &f.d50})
         v->assign(kBands, 0.0);
     for (int r = 0; r < kRealisations; ++r) {
         const Samples s = decayingNoise(t60, 1000u + static_cast<unsigned>(r));
-        const std::vector<float> parts[] = {reverb(s, 5, 300, 60.0f), reverb(s, 5, 300, 30.0f),
-                                            reverb(s, 5, 300, 20.0f), clarity(s, 50),
-                                            clarity(s, 80),          definition(s, 50)};
-        std::vector<double>* outs[] = {&f.rt60, &f.rt30, &f.rt20, &f.c50, &f.c80, &f.d50};
-        for (int k = 0; k < 6; ++k)
+        const std::vector<float> parts[] = {reverb(s, 5, fitFinishMs(t60), 60.0f), clarity(s, 50), clarity(s, 80),
+                                            definition(s, 50)};
+        std::vector<double>* outs[] = {&f.rt60, &f.c50, &f.c80, &f.d50};
+        for (int k = 0; k < 4; ++k)
             for (int b = 0; b < kBands; ++b)
                 (*outs[k])[static_cast<std::size_t>(b)] += parts[k][static_cast<std::size_t>(b)] / kRealisations;
     }
@@ -102,16 +106,13 @@ RoomFigures meanFigures(double t60)
 
 class DecayingNoise : public ::testing::TestWithParam<double> {};
 
-TEST_P(DecayingNoise, ReverberationPerBandMatchesTheDecay)
+TEST_P(DecayingNoise, ReverberationClarityAndDefinitionPerBand)
 {
     const double t = GetParam() * 1000.0;
     const RoomFigures f = meanFigures(GetParam());
     for (float hz : {125.f, 250.f, 500.f, 1000.f, 2000.f, 4000.f, 8000.f}) {
         const auto b = static_cast<std::size_t>(bandOf(hz));
-        const double tol = hz < 200.f ? 0.06 : 0.03;
-        EXPECT_NEAR(f.rt60[b], t, tol * t) << hz << " Hz";
-        EXPECT_NEAR(f.rt30[b], t / 2, tol * t / 2) << hz << " Hz";
-        EXPECT_NEAR(f.rt20[b], t / 3, tol * t / 3) << hz << " Hz";
+        EXPECT_NEAR(f.rt60[b], t, (hz < 200.f ? 0.06 : 0.03) * t) << hz << " Hz";
     }
     for (int b = bandOf(2000.f); b <= bandOf(8000.f); ++b) {
         const double k = std::log(1e6) / GetParam(); // energy decay rate, 1/s
@@ -120,6 +121,23 @@ TEST_P(DecayingNoise, ReverberationPerBandMatchesTheDecay)
         EXPECT_NEAR(f.c50[bi], c(0.050), 0.5) << "band " << b;
         EXPECT_NEAR(f.c80[bi], c(0.080), 0.5) << "band " << b;
         EXPECT_NEAR(f.d50[bi], 100.0 * -std::expm1(-k * 0.050), 2.5) << "band " << b;
+    }
+}
+
+TEST_P(DecayingNoise, ShorterRangesReportTheTimeForTheirOwnDrop)
+{
+    // RT/30 and RT/20 come from the same line as RT/60: the time for 30 and
+    // 20 dB, so T / 2 and T / 3 for an exponential decay.
+    const Samples s = decayingNoise(GetParam(), 77);
+    const std::vector<float> rt60 = reverb(s, 5, fitFinishMs(GetParam()), 60.0f);
+    const std::vector<float> rt30 = reverb(s, 5, fitFinishMs(GetParam()), 30.0f);
+    const std::vector<float> rt20 = reverb(s, 5, fitFinishMs(GetParam()), 20.0f);
+    for (int b = bandOf(125.f); b <= bandOf(8000.f); ++b) {
+        const auto bi = static_cast<std::size_t>(b);
+        ASSERT_GT(rt60[bi], 0.0f);
+        EXPECT_NEAR(rt30[bi], rt60[bi] / 2, 1e-3 * rt60[bi]);
+        EXPECT_NEAR(rt20[bi], rt60[bi] / 3, 1e-3 * rt60[bi]);
+        EXPECT_NEAR(rt30[bi], GetParam() * 500.0, 0.15 * GetParam() * 500.0) << "band " << b;
     }
 }
 
@@ -322,8 +340,9 @@ TEST(EdgeInputs, FiniteAndWithinLength)
                     EXPECT_GE(y[static_cast<std::size_t>(b)], -100.0f);
                     EXPECT_LE(y[static_cast<std::size_t>(b)], 100.0f);
                 }
-                if (k != 2)
+                if (k != 2) {
                     EXPECT_GE(y[static_cast<std::size_t>(b)], 0.0f);
+                }
             }
         }
     }

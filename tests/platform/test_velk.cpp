@@ -399,10 +399,23 @@ TEST_F(VelkRun, InjectedFailuresAreReturnedAndLeaveNothingRunning)
     settle(100);
     EXPECT_TRUE(m_events.empty());
 
-    // Both halves are prepared again, so the run can simply be retried.
+    // The failed run was abandoned: a record-only run must not wait for
+    // its playback half.
     SetVirtualRoomFaults({});
-    ASSERT_TRUE(start(true, true).isOK());
-    EXPECT_TRUE(waitFor([this] { return m_events.size() == 2; }));
+    EXPECT_FALSE(PlayOut().isOK());
+    ASSERT_TRUE(RecInPrep(3, -1, 48000, 1000).isOK());
+    ASSERT_TRUE(start(false, true).isOK());
+    ASSERT_TRUE(waitFor([this] { return m_events.size() == 1; }));
+    EXPECT_EQ(m_events[0].client, 3);
+    EXPECT_EQ(m_events[0].message, MM_WIM_DATA);
+
+    // Likewise after a prepare that failed halfway through the sequence.
+    ASSERT_TRUE(PlayOutPrep(1, -1, 48000, x.data(), x.data(), 1000).isOK());
+    EXPECT_FALSE(RecInPrep(2, -1, 44100, 1000).isOK());
+    ASSERT_TRUE(RecInPrep(4, -1, 48000, 1000).isOK());
+    ASSERT_TRUE(start(false, true).isOK());
+    ASSERT_TRUE(waitFor([this] { return m_events.size() == 2; }));
+    EXPECT_EQ(m_events[1].client, 4);
 }
 
 TEST_F(VelkRun, LostCompletionNeverArrivesAndAbortReleasesTheDevice)

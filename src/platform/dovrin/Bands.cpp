@@ -1,7 +1,12 @@
 #include "platform/dovrin/Bands.h"
 
+#include "platform/dovrin/Fft.h"
+
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace Dovrin::bands {
 
@@ -16,7 +21,48 @@ constexpr float kNominal[kThirdOctaveBands] = {
 // Band index of 1 kHz in the table above.
 constexpr int kReferenceBand = 17;
 
+// Per-thread pools of transforms by size. A lease removes the object from
+// the pool, so two live users never share a buffer.
+template <class T>
+std::map<int, std::vector<std::unique_ptr<T>>>& pool()
+{
+    thread_local std::map<int, std::vector<std::unique_ptr<T>>> p;
+    return p;
+}
+
+template <class T>
+std::unique_ptr<T> lease(int n)
+{
+    auto& free = pool<T>()[n];
+    if (free.empty())
+        return std::make_unique<T>(n);
+    std::unique_ptr<T> t = std::move(free.back());
+    free.pop_back();
+    return t;
+}
+
+// One object per size is kept, and a pool that has seen many sizes (data
+// of many lengths) starts afresh, so what a thread holds stays bounded:
+// about 25 MB after a 31-band analysis of 2^18 samples.
+template <class T>
+void giveBack(std::unique_ptr<T> t)
+{
+    constexpr std::size_t kMaxSizes = 48; // 31 bands and the curves' sizes
+    auto& p = pool<T>();
+    if (p.size() >= kMaxSizes && p.find(t->size()) == p.end())
+        p.clear();
+    auto& free = p[t->size()];
+    if (free.empty())
+        free.push_back(std::move(t));
+}
+
 } // namespace
+
+std::vector<double>& scratch(ScratchSlot slot)
+{
+    thread_local std::vector<double> buffers[kScratchSlots];
+    return buffers[slot];
+}
 
 float nominalCentre(int b)
 {
@@ -78,20 +124,28 @@ int niceFftSize(int n)
     return static_cast<int>(best);
 }
 
+struct SegmentSpectrum::Impl {
+    std::unique_ptr<fft::RealFft> fft;
+};
+
 SegmentSpectrum::SegmentSpectrum(const int16_t* s, int length, int fftSize)
-    : m_length(std::max(0, std::min(length, fftSize))), m_fft(std::max(2, fftSize))
+    : m_length(std::max(0, std::min(length, std::max(2, fftSize)))), m_impl(std::make_unique<Impl>())
 {
-    double* t = m_fft.time();
+    m_impl->fft = lease<fft::RealFft>(std::max(2, fftSize));
+    double* t = m_impl->fft->time();
     for (int i = 0; i < m_length; ++i)
         t[i] = s[i];
-    for (int i = m_length; i < m_fft.size(); ++i)
-        t[i] = 0.0;
-    m_fft.forward();
+    std::fill(t + m_length, t + m_impl->fft->size(), 0.0);
+    m_impl->fft->forward();
 }
+
+SegmentSpectrum::~SegmentSpectrum() { giveBack(std::move(m_impl->fft)); }
+
+int SegmentSpectrum::fftSize() const { return m_impl->fft->size(); }
 
 Envelope SegmentSpectrum::envelope(const BandShape* shape, double rateHz, double skirtDb, double maxStep) const
 {
-    const int n = m_fft.size();
+    const int n = m_impl->fft->size();
     const int lastBin = n / 2 - 1; // the Nyquist bin has no analytic partner
     const double binHz = rateHz / n;
 
@@ -107,20 +161,18 @@ Envelope SegmentSpectrum::envelope(const BandShape* shape, double rateHz, double
         kHi = std::min(lastBin, static_cast<int>(std::ceil(shape->fm * r / binHz)));
     }
 
-    Envelope env;
+    Envelope env{scratch(kEnvelopeSlot)};
     const int bins = std::max(1, kHi - kLo + 1);
     const int minPoints = static_cast<int>(std::ceil(n / std::max(maxStep, 1e-9)));
     const int m = niceFftSize(std::max({bins, minPoints, 2}));
     env.step = static_cast<double>(n) / m;
 
-    std::unique_ptr<fft::ComplexFft>& slot = m_bandFfts[m];
-    if (!slot)
-        slot = std::make_unique<fft::ComplexFft>(m);
-    fft::ComplexFft& z = *slot;
-    fft::Complex* d = z.data();
-    std::fill(d, d + m, fft::Complex(0.0));
-    const fft::Complex* x = m_fft.spectrum();
+    std::unique_ptr<fft::ComplexFft> z = lease<fft::ComplexFft>(m);
+    fft::Complex* d = z->data();
+    const fft::Complex* x = m_impl->fft->spectrum();
+    int filled = 0;
     if (kLo <= kHi) {
+        filled = kHi - kLo + 1;
         for (int k = kLo; k <= kHi; ++k) {
             // Bin 0 enters the analytic signal once, every other bin twice;
             // the factor 2 is applied below.
@@ -130,7 +182,8 @@ Envelope SegmentSpectrum::envelope(const BandShape* shape, double rateHz, double
             d[k - kLo] = x[k] * w;
         }
     }
-    z.inverse();
+    std::fill(d + filled, d + m, fft::Complex(0.0));
+    z->inverse();
 
     const double scale = 2.0 / n;
     const int count = std::min(m, static_cast<int>(std::ceil(m_length / env.step)));
@@ -139,6 +192,7 @@ Envelope SegmentSpectrum::envelope(const BandShape* shape, double rateHz, double
     const double scale2 = scale * scale;
     for (int j = 0; j < count; ++j)
         env.power[static_cast<std::size_t>(j)] = (d[j].real() * d[j].real() + d[j].imag() * d[j].imag()) * scale2;
+    giveBack(std::move(z));
     return env;
 }
 

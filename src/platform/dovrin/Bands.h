@@ -14,10 +14,7 @@
 // narrow (a band spanning K bins of an N-point spectrum needs only K complex
 // points per N samples), which keeps 31 bands of 2^18 samples cheap.
 
-#include "platform/dovrin/Fft.h"
-
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -50,10 +47,17 @@ int niceFftSize(int n);
 
 // Envelope power |z|^2 of the analytic signal, in squared sample units, at
 // times m * step samples from the segment start, m = 0..power.size()-1.
+// `power` refers to a scratch buffer of the calling thread (see scratch()).
 struct Envelope {
-    std::vector<double> power;
+    std::vector<double>& power;
     double step = 1.0;
 };
+
+// Reusable buffers of the calling thread, one per slot. Large buffers made
+// afresh on every call cost more in page faults than the work done in them;
+// these keep their memory. A slot is used by one step at a time.
+enum ScratchSlot { kEnvelopeSlot, kEnergySlot, kNoisePrefixSlot, kSchroederSlot, kPrefixSlot, kScratchSlots };
+std::vector<double>& scratch(ScratchSlot slot);
 
 // Spectrum of s[0..length-1] zero-padded to fftSize points, computed once and
 // shared by every band taken from it.
@@ -62,7 +66,7 @@ public:
     SegmentSpectrum(const int16_t* s, int length, int fftSize);
 
     int length() const { return m_length; }
-    int fftSize() const { return m_fft.size(); }
+    int fftSize() const;
 
     // Envelope of the band (the whole band when shape is null), covering the
     // segment's length. Bins where the band is more than skirtDb down are
@@ -70,11 +74,18 @@ public:
     Envelope envelope(const BandShape* shape, double rateHz, double skirtDb, double maxStep) const;
 
 private:
+    // The transform lives in the .cpp, so this header stays free of the FFT
+    // wrapper's names. Transforms are leased from a pool of the calling
+    // thread and given back on destruction: fresh buffers of these sizes
+    // cost more in page faults and zeroing than the transforms themselves.
+    struct Impl;
     int m_length;
-    mutable fft::RealFft m_fft;
-    // Band transforms by size, reused so that bands of one size share one
-    // buffer (this object is not for use by two threads at once).
-    mutable std::map<int, std::unique_ptr<fft::ComplexFft>> m_bandFfts;
+    std::unique_ptr<Impl> m_impl;
+
+public:
+    ~SegmentSpectrum();
+    SegmentSpectrum(const SegmentSpectrum&) = delete;
+    SegmentSpectrum& operator=(const SegmentSpectrum&) = delete;
 };
 
 } // namespace Dovrin::bands

@@ -1,5 +1,7 @@
 #include "platform/dovrin/Decay.h"
 
+#include "platform/dovrin/Bands.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -80,7 +82,8 @@ NoiseDecay analyse(const std::vector<double>& e, int onset, int noiseBegin, int 
 
     noiseBegin = std::clamp(noiseBegin, 0, m - 1);
     noiseEnd = std::clamp(noiseEnd, noiseBegin + 1, m);
-    const std::vector<double> prefix = prefixSums(e);
+    std::vector<double>& prefix = bands::scratch(bands::kNoisePrefixSlot);
+    prefixSums(e, prefix);
     d.noise = (prefix[static_cast<std::size_t>(noiseEnd)] - prefix[static_cast<std::size_t>(noiseBegin)]) /
               (noiseEnd - noiseBegin);
     d.cross = m;
@@ -155,10 +158,10 @@ NoiseDecay analyse(const std::vector<double>& e, int onset, int noiseBegin, int 
     return d;
 }
 
-std::vector<double> schroeder(const std::vector<double>& e, const NoiseDecay& d)
+void schroeder(const std::vector<double>& e, const NoiseDecay& d, std::vector<double>& s)
 {
     const int m = static_cast<int>(e.size());
-    std::vector<double> s(e.size(), 0.0);
+    s.resize(e.size());
     const int last = d.valid ? std::min(m - 1, static_cast<int>(std::floor(d.cross))) : m - 1;
     double acc = d.valid ? d.tail : 0.0;
     if (d.valid && last + 1 < m) {
@@ -173,15 +176,14 @@ std::vector<double> schroeder(const std::vector<double>& e, const NoiseDecay& d)
     }
     for (double& v : s)
         v = std::max(v, kTiny);
-    return s;
 }
 
-std::vector<double> prefixSums(const std::vector<double>& e)
+void prefixSums(const std::vector<double>& e, std::vector<double>& p)
 {
-    std::vector<double> p(e.size() + 1, 0.0);
+    p.resize(e.size() + 1);
+    p[0] = 0.0;
     for (std::size_t i = 0; i < e.size(); ++i)
         p[i + 1] = p[i] + e[i];
-    return p;
 }
 
 double energyBetween(const std::vector<double>& prefix, const std::vector<double>& e, double noise, double a, double b)

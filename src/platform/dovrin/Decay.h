@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+
 namespace Dovrin::decay {
 
 // First sample at or after `from` whose square is within 20 dB of the
@@ -24,22 +25,23 @@ struct NoiseDecay {
     double kappa = 0.0;   // late decay rate, natural log of power per index
 };
 
-// Lundeby's iteration on e from the onset index on, with the noise power
+// Lundeby's iteration on e from the onset index on (it uses the thread's
+// noise-prefix scratch buffer), with the noise power
 // taken as the mean of e[noiseBegin..noiseEnd-1].
 NoiseDecay analyse(const std::vector<double>& e, int onset, int noiseBegin, int noiseEnd, double perSecond);
 
-// Backward integral S[m] of (e - noise) truncated at `cross`, plus the
+// Backward integral S[m] (into `out`) of (e - noise) truncated at `cross`, plus the
 // fitted tail; beyond `cross` the tail of the fitted decay alone. Values are
 // at least a tiny positive floor, so their dB are finite. Without a valid
 // decay, the plain noise-subtracted backward integral.
-std::vector<double> schroeder(const std::vector<double>& e, const NoiseDecay& d);
+void schroeder(const std::vector<double>& e, const NoiseDecay& d, std::vector<double>& out);
 
 // Sum of (e - noise) over the fractional index span [a, b), each point
 // counting for the unit interval that it starts, clamped to [0, M).
 double energyBetween(const std::vector<double>& prefix, const std::vector<double>& e, double noise, double a, double b);
 
 // prefix[m] = sum of e[0..m-1], m = 0..M.
-std::vector<double> prefixSums(const std::vector<double>& e);
+void prefixSums(const std::vector<double>& e, std::vector<double>& prefix);
 
 // Least-squares line y = a + b x through (x[i], y[i]); false for fewer than
 // two distinct x.

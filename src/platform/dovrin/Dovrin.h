@@ -165,9 +165,10 @@ void GetPhsycologicalResponse(const std::int16_t* samples, float resOctaves, flo
                               std::int32_t n, float* x, float* y, std::int32_t rateHz,
                               std::int32_t topHz);
 
-// Smooths y over x in place: each point becomes the mean of the points
-// within widthHz / 2 on either side (the window shrinks symmetrically at
-// the ends so a slope is not bent there), i = 0..n-1, x rising. The
+// Smooths y over x in place, i = 0..n-1, x rising: each point becomes the
+// least-squares line through the points within widthHz / 2 on either side,
+// read at its own x: the moving average where the window is whole, and at
+// the ends, where it is one-sided, a value a slope does not bend. The
 // calibration writer passes 200 Hz. Jumps of more than 180 between
 // neighbours are taken as phase wraps: the values are unwrapped before and,
 // when they all lay in [-180, 180], rewrapped after, so a wrapped phase
@@ -264,5 +265,141 @@ void RTDefinition(const std::int16_t* samples, float* x, float* y, std::int32_t 
                   std::int32_t reserved, std::int32_t timeMs);
 
 // -- acquisition transforms --
+//
+// Conventions of the deconvolutions, alignment, filters and levels below:
+// - Samples are 16-bit in and out. Every 16-bit result is rounded to the
+//   nearest integer, halves to even, and saturates at -32768..32767: it
+//   never wraps.
+// - Maximum-length sequences arrive as bit arrays (int16_t elements, 0 or
+//   1; any nonzero element counts as 1) built by the recurrences of the
+//   test-signal builder. Bit 0 of a sequence is element 1 for orders 18, 15
+//   and 10 and element 0 for order 12 (and for every other order), the way
+//   the analyses rebuild them; element 0 of an order-18, -15 or -10
+//   sequence is never read, whatever it holds. A bit of 1 is played as
+//   -15000 and maps to -1, a bit of 0 to +1.
+// - One output scale for both deconvolutions: a unit-gain path (a
+//   recording equal to the played signal) gives an impulse of peak 30000,
+//   the level of the synthetic reference spike, so an overdriven path
+//   saturates at 32767 instead of wrapping.
+// - Thread safety: each function may run on several threads at once; the
+//   transform tables they cache are guarded by a lock, their work buffers
+//   are per thread. The only exception thrown is std::bad_alloc.
+
+// Impulse response from one period of a maximum-length-sequence recording,
+// by cross-correlation through the fast Hadamard transform (Borish and
+// Angell's input and output permutations around a 2^order-point Walsh-
+// Hadamard transform, blocked so that the small butterflies run in cache).
+// data[0 .. L-1], L = 2^order - 1, is one period of the steady-state
+// response; on return data[k] = 30000 (h[k] + (h[k] - sum h) / L) for
+// k = 0..L-1 (h the response of the path, the sequence played at +-15000)
+// and data[L] = 0. So a unit-gain path reads exactly 30000 at its peak and
+// -30000 / L elsewhere (-0.11 at order 18, -29 at order 10): the
+// correlation is divided by L and the DC term is not corrected for, so a
+// recording's offset d hardly enters (it reads -2d / L). When sample j of
+// the played period carries bit j of `sequence`, tap k of the path lands
+// in element k; any other phase rotates the result circularly. Orders
+// 2..20; another order, or a sequence whose bits are not maximal of that
+// order, leaves data unchanged.
+void FastHadamardTransform(std::int16_t* data, const std::int16_t* sequence,
+                           std::int32_t order);
+
+// Impulse response from one period of a sweep recording: regularised
+// circular spectral division of data[0 .. P-1], P = 2^order, by the P
+// reference samples reference[0 .. P-1] (exactly those are read; the
+// callers pass a period taken from the middle of a two-period copy):
+// H = Y X* / (|X|^2 + 1e-6 max |X|^2), and H = 0 where the reference holds
+// less than 1e-9 of its strongest bin's power (nothing there but the
+// rounding of its samples), so out-of-band noise is not lifted. On return
+// data[0 .. P-1] = 30000 IDFT(H): a recording equal to the reference gives
+// a Dirac of 30000 at 0 band-limited to the sweep's band (its peak reads
+// 30000 less the share of the spectrum outside the band: about 29975 for a
+// 20 Hz to 0.4999 x rate sweep), a delay of d samples puts it at d mod P.
+// The level does not depend on the reference's amplitude. Orders 4..20;
+// another order leaves data unchanged; a silent reference gives zeros.
+// The last reference's inverse is kept per thread, so the second channel
+// of a measurement costs one transform less.
+void FastTDSTransform(std::int16_t* data, const std::int16_t* reference,
+                      std::int32_t order);
+
+// Finds the impulse in data[0 .. n-1] (the first sample of largest
+// magnitude, either sign) and rotates data[0 .. n-1] circularly in place so
+// that it lies at element `pre` (taken modulo n); `position` receives the
+// element where it was found before the rotation. Nothing past n-1 is read
+// or moved. All-zero data give position 0. n <= 0 leaves data alone and
+// sets position 0. `work` is accepted for the callers' array (of any type)
+// and never touched: the rotation needs no scratch.
+void FindAndAlignImpulse(std::int16_t* data, std::int32_t n, std::int32_t pre,
+                         std::int32_t& position, void* work);
+
+// The same alignment for a decimated (low-frequency) impulse of n samples:
+// pre and position count samples at the decimated rate.
+void FindAndAlignLowImpulse(std::int16_t* data, std::int32_t n, std::int32_t pre,
+                            std::int32_t& position);
+
+// Zero-phase filter of data[0 .. 2^order - 1] in place, treating them as
+// one period (circular, so periodic data are filtered without edge
+// transients): kind 1 is a low-pass with the magnitude of an 8th-order
+// Butterworth, |H| = 1 / sqrt(1 + (f / cutoffHz)^16), -3 dB at cutoffHz,
+// -65 dB at 6.5 x cutoffHz (the aliasing band of a 64-fold decimation with
+// a 100 Hz cut-off at 48 kHz). Orders 1..22. Another kind, a cut-off or
+// rate that is not positive, or another order leave data unchanged.
+void Filter(std::int16_t* data, float cutoffHz, std::int32_t order, std::int32_t kind,
+            std::int32_t rateHz);
+
+// Low-pass of a held low-frequency sequence: out[i] = sum h[k] in[i - k],
+// i = 0..n-1, in[] taken as 0 outside 0..n-1, with a linear-phase FIR of
+// 4097 taps (Blackman-windowed sinc, cut-off 0.3 / 64 cycles per sample:
+// 0.3 of the bit rate of a sequence held 64 samples, 225 Hz at 48 kHz);
+// the result is scaled so its largest magnitude is 15000, the peak the
+// level meter assumes of every test signal. The first and last 2048
+// samples carry the filter's run-in and run-out. An all-zero input gives
+// zeros; n <= 0 writes nothing. in and out must not overlap.
+void MLSFilterConvolute(const std::int16_t* in, std::int16_t* out, std::int32_t n);
+
+// Band level of one period: level[0] = 10 lg E dB, E the energy in
+// lowHz..highHz (inclusive) of data[0 .. 2^order - 1] taken as periodic,
+// E = (2 / N) sum |X_k|^2 over the DFT bins k*rateHz/N in the band below
+// Nyquist (DC and Nyquist bins count once), so E is the sum of the squared
+// samples of the band-limited signal: a full-range stretch twice as long
+// reads 3.01 dB higher, which the callers' length corrections rely on. A
+// full-scale sine of amplitude A over N samples in the band reads
+// 10 lg(N A^2 / 2). Floor -300 dB (no energy, an empty band, a rate or
+// order out of range: orders 1..22). `signalType` (0 MLS, 1 or 2 sweep) is
+// accepted and does not change the level: a level is a property of the
+// samples.
+void PeriodicEnergyDensity(const std::int16_t* data, float lowHz, float highHz,
+                           std::int32_t order, std::int32_t rateHz, float* level,
+                           std::int32_t signalType);
+
+// Declared for the callers of the acquisition, test-CD, overlay and
+// distortion subsystems; each is built with the caller that first needs it.
+// Aligns a test-CD impulse in place with `pre` samples ahead of it.
+void FindAndAlignCDImpulse(std::int16_t* data, std::int32_t n, std::int32_t pre);
+// Resamples data in place from fromHz to toHz (callers pass 50000 and 25).
+void ReSample(std::int16_t* data, float fromHz, float toHz, std::int32_t rateHz,
+              std::int32_t count, std::int32_t quality);
+// Clears what precedes the excitation, `ms` ahead of the impulse.
+void RemovePreExcitationNoise(std::int16_t* data, float ms, std::int32_t rateHz);
+// Removes noise around an impulse (callers pass 5 as `passes`).
+void RemoveImpulseNoise(float* data, std::int32_t pre, float apertureMs, std::int32_t passes,
+                        std::int32_t rateHz, std::int32_t n);
+// Scales a float array to a level.
+void ScalarArrayLevelAdjust(float* data, std::int32_t level, float n);
+// Band levels of a recording for the overload test, into two outputs.
+void OverloadEnergyDensity(const float* data, float band1LowHz, float band1HighHz,
+                           float band2LowHz, float band2HighHz, std::int32_t n,
+                           std::int32_t rateHz, std::int32_t downSampleFactor, float* out1,
+                           float* out2);
+// Strongest frequency of 2^order samples into frequency[0], Hz.
+void GetMaximumLevelFrequency(const float* data, std::int32_t order, std::int32_t rateHz,
+                              float* frequency);
+// The complex FFT in place, fft(re, im, order) to its callers, cannot take
+// that name here (it is the namespace Dovrin::fft of the FFT wrapper); its
+// caller's issue names it.
+// Power spectrum of n complex points in place.
+void Power(float* re, float* im, std::int32_t n);
+// Minimum-phase impulse from a power spectrum.
+void MinimumPhaseImpulseFromPower(const float* power, float* out, std::int32_t order,
+                                  std::int32_t rateHz, float apertureMs);
 
 } // namespace Dovrin

@@ -79,8 +79,10 @@ bands::Envelope gridEnvelope(const std::int16_t* s, int rateHz, int pre, const b
     const int valid = bands::validLength(s, kDecaySamples);
     const double reach = samplePosition(kLastMs, rateHz, pre) + kMarginS * rateHz;
     const int end = std::clamp(static_cast<int>(std::min(reach, static_cast<double>(valid))), 0, valid);
-    if (end <= 0)
-        return {};
+    if (end <= 0) {
+        bands::scratch(bands::kEnvelopeSlot).clear();
+        return {bands::scratch(bands::kEnvelopeSlot)};
+    }
     const int size = bands::niceFftSize(end + std::max(end / 2, rateHz / 10));
     const bands::SegmentSpectrum spectrum(s, end, size);
     return spectrum.envelope(shape, rateHz, 0.0, 1.0);
@@ -187,11 +189,13 @@ void GetETCOne(const std::int16_t* samples, float* x, float* y, std::int32_t n, 
     peakHold(env.power, grid, rateHz, pre, full.data());
     const double peakDb = *std::max_element(full.begin(), full.end());
 
-    std::vector<double> energy(static_cast<std::size_t>(valid));
+    std::vector<double>& energy = bands::scratch(bands::kEnergySlot);
+    energy.resize(static_cast<std::size_t>(valid));
     for (int i = 0; i < valid; ++i)
         energy[static_cast<std::size_t>(i)] = static_cast<double>(samples[i]) * samples[i];
     const decay::NoiseDecay nd = decay::analyse(energy, onset, valid - valid / 10, valid, rateHz);
-    const std::vector<double> sch = decay::schroeder(energy, nd);
+    std::vector<double>& sch = bands::scratch(bands::kSchroederSlot);
+    decay::schroeder(energy, nd, sch);
     const double atOnset = sch[static_cast<std::size_t>(onset)];
 
     for (int i = 0; i < n; ++i) {

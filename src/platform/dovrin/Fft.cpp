@@ -20,7 +20,9 @@ std::mutex g_planLock;
 fftw_plan cachedPlan(Kind kind, int n)
 {
     std::lock_guard<std::mutex> lock(g_planLock);
-    static std::map<std::pair<Kind, int>, fftw_plan> plans;
+    // Never destroyed: plans stay valid through static destruction, and the
+    // cache stays reachable, so leak checkers do not report the plans.
+    static auto& plans = *new std::map<std::pair<Kind, int>, fftw_plan>;
     auto it = plans.find({kind, n});
     if (it != plans.end())
         return it->second;

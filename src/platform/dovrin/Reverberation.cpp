@@ -25,7 +25,7 @@ constexpr double kPadS = 0.5;
 // times in envelope indices.
 struct BandDecay {
     bool valid = false;
-    std::vector<double> power;
+    std::vector<double>& power = bands::scratch(bands::kEnvelopeSlot);
     double step = 1.0;      // samples per envelope index
     double onset = 0.0;     // ISO 3382-1 onset, index
     double perSecond = 1.0; // envelope indices per second
@@ -54,9 +54,8 @@ public:
         const bands::BandShape shape = bands::thirdOctave(b);
         if (!m_spectrum || shape.f2 >= 0.5 * m_rate)
             return d;
-        bands::Envelope env = m_spectrum->envelope(&shape, m_rate, kSkirtDb, kMaxStepS * m_rate);
+        const bands::Envelope env = m_spectrum->envelope(&shape, m_rate, kSkirtDb, kMaxStepS * m_rate);
         d.step = env.step;
-        d.power = std::move(env.power);
         d.perSecond = m_rate / d.step;
         d.onset = m_onset / d.step;
         const double bandwidth = shape.f2 - shape.f1;
@@ -90,7 +89,8 @@ double bandReverberation(const BandDecay& d, double startMs, double finishMs, do
     const double to = d.onset + finishMs / 1000.0 * d.perSecond;
     if (to > d.noise.cross || to > static_cast<double>(d.power.size()) - 1.0)
         return 0.0;
-    const std::vector<double> sch = decay::schroeder(d.power, d.noise);
+    std::vector<double>& sch = bands::scratch(bands::kSchroederSlot);
+    decay::schroeder(d.power, d.noise, sch);
     std::vector<double> xs, ys;
     for (double m = std::max(0.0, std::ceil(from)); m <= std::floor(to); m += 1.0) {
         xs.push_back(m);
@@ -118,7 +118,8 @@ EarlyLate bandEarlyLate(const BandDecay& d, double timeMs)
     EarlyLate r;
     if (!d.valid)
         return r;
-    const std::vector<double> prefix = decay::prefixSums(d.power);
+    std::vector<double>& prefix = bands::scratch(bands::kPrefixSlot);
+    decay::prefixSums(d.power, prefix);
     const double begin = std::max(0.0, d.onset - d.spread);
     const double boundary = timeMs > 0.0 ? d.onset + timeMs / 1000.0 * d.perSecond : begin;
     const double cross = d.noise.cross;

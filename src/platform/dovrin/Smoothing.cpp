@@ -208,30 +208,48 @@ void SmoothCurve(const float* x, float* y, std::int32_t n, float widthHz)
     tables::unwrapDegrees(unwrapped);
     const bool wrapped = unwrapped != v;
 
+    // Running sums of the moments, x taken from the first point so the
+    // window sums do not cancel: every window then costs O(1).
+    const std::size_t count = static_cast<std::size_t>(n);
+    std::vector<double> s1(count + 1, 0.0), su(count + 1, 0.0), suu(count + 1, 0.0),
+        sv(count + 1, 0.0), suv(count + 1, 0.0);
+    for (std::size_t j = 0; j < count; ++j) {
+        const double u = static_cast<double>(x[j]) - x[0];
+        const double val = std::isfinite(unwrapped[j]) ? unwrapped[j] : 0.0;
+        s1[j + 1] = s1[j] + 1.0;
+        su[j + 1] = su[j] + u;
+        suu[j + 1] = suu[j] + u * u;
+        sv[j + 1] = sv[j] + val;
+        suv[j + 1] = suv[j] + u * val;
+    }
+
     const double half = 0.5 * widthHz;
-    for (std::int32_t i = 0; i < n; ++i) {
+    std::size_t j1 = 0;
+    std::size_t j2 = 0;
+    for (std::size_t i = 0; i < count; ++i) {
         const double xi = x[i];
-        std::int32_t j1 = i;
-        std::int32_t j2 = i;
-        while (j1 > 0 && x[j1 - 1] >= xi - half)
-            --j1;
-        while (j2 < n - 1 && x[j2 + 1] <= xi + half)
+        while (j1 < i && x[j1] < xi - half)
+            ++j1;
+        j1 = std::min(j1, i);
+        j2 = std::max(j2, i);
+        while (j2 + 1 < count && x[j2 + 1] <= xi + half)
             ++j2;
-        // Least-squares line through the window, read at x[i]: the plain mean
-        // where the window is whole and even, no bend where it is one-sided.
-        double sx = 0.0, sv = 0.0, sxx = 0.0, sxv = 0.0;
-        const double count = j2 - j1 + 1;
-        for (std::int32_t j = j1; j <= j2; ++j) {
-            const double dx = static_cast<double>(x[j]) - xi;
-            sx += dx;
-            sv += unwrapped[j];
-            sxx += dx * dx;
-            sxv += dx * unwrapped[j];
+        // Least-squares line through the window, read at x[i]: the plain
+        // mean where the window is whole, and no bend where the curve's end
+        // makes it one-sided.
+        const double c = s1[j2 + 1] - s1[j1];
+        const double sU = su[j2 + 1] - su[j1];
+        const double sUU = suu[j2 + 1] - suu[j1];
+        const double sV = sv[j2 + 1] - sv[j1];
+        const double sUV = suv[j2 + 1] - suv[j1];
+        const double meanU = sU / c;
+        const double meanV = sV / c;
+        const double varU = sUU - sU * meanU;
+        double value = meanV;
+        if (varU > 1e-9 * (sUU + 1.0) && std::isfinite(varU)) {
+            const double slope = (sUV - sU * meanV) / varU;
+            value = meanV + slope * ((xi - x[0]) - meanU);
         }
-        const double det = count * sxx - sx * sx;
-        double value = sv / count;
-        if (det > 1e-12 * count * sxx && std::isfinite(det))
-            value = (sxx * sv - sx * sxv) / det; // intercept at dx = 0
         y[i] = static_cast<float>(wrapped && inRange ? tables::wrapDegrees(value) : value);
     }
 }

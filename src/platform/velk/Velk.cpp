@@ -151,7 +151,10 @@ public:
     }
 
     void setSink(CompletionSink sink) { m_sink = std::move(sink); }
-    bool active() const { return m_active; }
+    bool active() const
+    {
+        return m_active || m_out.state == HalfState::Started || m_in.state == HalfState::Started;
+    }
 
     void abortRun()
     {
@@ -251,8 +254,17 @@ private:
         }
     }
 
+    // A caller abandons a run whose preparation or start failed, so its
+    // halves go: otherwise a later record-only run would wait for a stale
+    // prepared playback to start with it.
     Status logged(CallRecord rec, Status status)
     {
+        if (!status.isOK()) {
+            if (m_out.pending())
+                m_out.release();
+            if (m_in.pending())
+                m_in.release();
+        }
         rec.ok = status.isOK();
         rec.error = status.error();
         m_log.push_back(std::move(rec));

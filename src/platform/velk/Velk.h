@@ -87,9 +87,11 @@ private:
 [[nodiscard]] Status RecInPrep(ClientToken client, int device, int sampleRate, int count);
 
 // Start the prepared playback / recording. MM_WOM_DONE / MM_WIM_DATA is
-// posted to the preparing client when it ends. If the start that launches
-// the device fails, every half of the run is back to prepared and nothing
-// will be posted.
+// posted to the preparing client when it ends.
+//
+// A failed prepare or start abandons the run being prepared: every half
+// not yet running is released (a finished recording stays) and nothing
+// will be posted, so the caller clears its flags and prepares afresh.
 [[nodiscard]] Status PlayOut();
 [[nodiscard]] Status RecIn();
 
@@ -117,12 +119,14 @@ void SetCompletionSink(CompletionSink sink);
 
 // -- run supervision --
 
-// True from the start of the device until its last started half completed.
+// True from the first start call of a run (also while it waits for the
+// other half's start) until its last started half completed.
 bool IsRunActive();
 
 // Watchdog: stops the device and forgets the run; no completion of it is
-// delivered afterwards, not even one already posted. Prepared halves are
-// dropped; a recording that had already completed stays fetchable.
+// delivered afterwards, not even one already posted. Prepared and waiting
+// halves are dropped; a recording that had already completed stays
+// fetchable.
 void AbortRun();
 
 // What the back end reported for the last started run.

@@ -72,8 +72,9 @@ QString VirtualRoomSettingsPath();
 VirtualRoomSettings LoadVirtualRoomSettings(const QString& path);
 Status SaveVirtualRoomSettings(const VirtualRoomSettings& settings, const QString& path);
 
-// The room the virtual back end uses from the next preparation on. It
-// starts with the file's settings; setting it does not save.
+// The room the virtual back end uses from the next preparation and start
+// on. It starts with the file's settings (a missing file is written with
+// the defaults, for the user to edit); setting it does not save.
 VirtualRoomSettings CurrentVirtualRoomSettings();
 void SetVirtualRoomSettings(const VirtualRoomSettings& settings);
 void SetVirtualRoomFaults(const VirtualRoomFaults& faults);

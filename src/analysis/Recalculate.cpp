@@ -1,0 +1,781 @@
+#include "analysis/Recalculate.h"
+
+#include "analysis/Sequential.h"
+#include "analysis/WorkArrays.h"
+#include "display/Axes.h"
+#include "document/CurveSets.h"
+#include "document/Messages.h"
+#include "document/Module1State.h"
+#include "document/Numbers.h"
+#include "platform/dovrin/Dovrin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <vector>
+
+namespace Analysis {
+
+const char* const RTStartAfterFinishMessage =
+    "Reverberation time calculation start time must be less than the finish time.";
+
+namespace {
+
+using Module1::CurveBuffer;
+using Module1::WorkX;
+using Module1::WorkX2;
+using Module1::WorkY;
+using Module1::WorkY2;
+
+// The library's level of no energy; what a non-finite level becomes.
+constexpr float kFloorDb = -300.0f;
+constexpr int kLastSample = MeasurementDocument::SampleCount - 1; // 262144
+constexpr int kPoints = 1000;
+constexpr int kLogPoints = 500;
+constexpr int kMostSlices = 8; // curves 1..8 of the low-frequency and decay sets
+
+struct Rates {
+    int fs = 0;
+    int dsf = 1;
+    int rate = 0; // round(Fs / DSF)
+    int p48 = 0;  // round(Fs 0.048 / DSF)
+    int f48 = 0;  // round(Fs 0.048)
+    int g = 1;    // gate multiplier of an averaged window
+};
+
+Rates ratesOf(const MeasurementDocument& doc)
+{
+    Rates r;
+    r.fs = doc.FormSampleFrequency;
+    // A factor below 1 cannot come from a file the reader accepts; taking it
+    // as 1 keeps every quotient below finite.
+    r.dsf = doc.FormDownSampleFactor >= 1 ? doc.FormDownSampleFactor : 1;
+    r.rate = Zyl::RoundHalfEven(static_cast<double>(r.fs) / r.dsf);
+    r.p48 = Zyl::RoundHalfEven(r.fs * 0.048 / r.dsf);
+    r.f48 = Zyl::RoundHalfEven(r.fs * 0.048);
+    r.g = doc.FormConfig.FileAverage == 1 ? 2 : 1;
+    return r;
+}
+
+// The gate handed to the library: the analysis window starts `startSample`
+// into the data, 2 ms before the peak, and must end by the last stored
+// sample, so a gate from a file, doubled in an averaged window, can never
+// make the library reach past the samples. Shorter gates pass unchanged.
+float libraryGate(double gateMs, int startSample, int rateHz)
+{
+    if (!std::isfinite(gateMs) || gateMs < 0.0)
+        return 0.0f;
+    if (rateHz <= 0)
+        return static_cast<float>(gateMs);
+    const double longest = std::max(0.0, (kLastSample - startSample) * 1000.0 / rateHz - 2.0);
+    return static_cast<float>(std::min(gateMs, longest));
+}
+
+int sliceStart(int pre, float spacingMs, int slice, int rateHz)
+{
+    return pre + Zyl::RoundHalfEven(static_cast<double>(slice) * spacingMs * rateHz / 1000.0);
+}
+
+int slicesToCompute(std::int32_t stored)
+{
+    return std::clamp<std::int32_t>(stored, 0, kMostSlices);
+}
+
+int calibrationCount(const MeasurementDocument& doc)
+{
+    return std::clamp(doc.FormMicCalibration.PointCount, 0, MicCalibrationTable::Capacity);
+}
+
+bool micCalibrated(const MeasurementDocument& doc)
+{
+    return doc.FormConfig.MicCalibrated == 1;
+}
+
+void amplitudeCalibration(const MeasurementDocument& doc, int n)
+{
+    if (!micCalibrated(doc))
+        return;
+    const MicCalibrationTable& cal = doc.FormMicCalibration;
+    Dovrin::AmplitudeCalibration(WorkX.data(), WorkY.data(), n, cal.Frequency.data(), cal.Magnitude.data(),
+                                 calibrationCount(doc));
+}
+
+void phaseCalibration(const MeasurementDocument& doc, int gateMs)
+{
+    if (!micCalibrated(doc))
+        return;
+    const MicCalibrationTable& cal = doc.FormMicCalibration;
+    Dovrin::PhaseCalibration(WorkX.data(), WorkY.data(), kPoints, cal.Frequency.data(), cal.Phase.data(),
+                             calibrationCount(doc), gateMs);
+}
+
+// CurveBuffer from points 0..n-1 of two work arrays.
+void bufferFrom(const std::vector<float>& x, const std::vector<float>& y, int n, float gateMs)
+{
+    CurveBuffer.PointCount = n;
+    CurveBuffer.GateTime = gateMs;
+    std::copy_n(x.begin(), n, CurveBuffer.X.begin());
+    std::copy_n(y.begin(), n, CurveBuffer.Level.begin());
+}
+
+// Appends CurveBuffer; whatever the library returned, a curve holds finite
+// numbers only (normalising a set with one infinite level would turn every
+// curve of it into NaN).
+void addCurve(std::span<CurveRecord> set, const std::string& title, const std::string& gateWindow)
+{
+    const int n = std::clamp(CurveBuffer.PointCount, 0, CurvePointCapacity);
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(CurveBuffer.Level[i]))
+            CurveBuffer.Level[i] = kFloorDb;
+        if (!std::isfinite(CurveBuffer.X[i]))
+            CurveBuffer.X[i] = 0.0f;
+    }
+    Module1::AddCurve(set, title, gateWindow);
+}
+
+// A reference response that reads the floor everywhere had no energy in its
+// window (a one-channel low-frequency window's synthetic pulse lies beyond
+// it); it is taken as flat so that it subtracts nothing instead of raising
+// the curve by 300 dB.
+void flattenSilentReference(std::vector<float>& y, int n)
+{
+    const bool silent = std::all_of(y.begin(), y.begin() + n, [](float v) { return !(v > kFloorDb + 1.0f); });
+    if (silent)
+        std::fill_n(y.begin(), n, 0.0f);
+}
+
+void emptyShownCurves(MeasurementDocument& doc)
+{
+    Module1::ClearCurveRecords(doc.ShownCurves, ShownCurveSet::LastIndex);
+}
+
+void offsetToBand(std::span<CurveRecord> set, int lowHz, int highHz, float target)
+{
+    Module1::OffsetCurveArrayToBandAverage(lowHz, highHz, set, target);
+}
+
+void clearReferenceWork()
+{
+    std::fill_n(WorkX2.begin(), 1001, 0.0f);
+    std::fill_n(WorkY2.begin(), 1001, 0.0f);
+}
+
+// Order from a sample count on the power-of-two steps from 1024 on, starting
+// at `lowest` (the steps below it are not taken).
+std::int32_t orderFromCount(double count, std::int32_t lowest)
+{
+    std::int32_t order = lowest;
+    for (std::int32_t o = 10; o < 18; ++o) {
+        if (count > std::ldexp(1.0, o))
+            order = std::max(order, o + 1);
+    }
+    return order;
+}
+
+void copyToReferenceWork()
+{
+    std::copy_n(WorkX.begin(), kPoints, WorkX2.begin());
+    std::copy_n(WorkY.begin(), kPoints, WorkY2.begin());
+}
+
+class BusyPointer {
+public:
+    explicit BusyPointer(const AnalysisHooks& hooks) : m_hooks(hooks)
+    {
+        if (m_hooks.busyPointer)
+            m_hooks.busyPointer(true);
+    }
+    ~BusyPointer()
+    {
+        if (m_hooks.busyPointer)
+            m_hooks.busyPointer(false);
+    }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    const AnalysisHooks& m_hooks;
+};
+
+} // namespace
+
+std::string GateWindowName(std::int32_t gateType)
+{
+    switch (gateType) {
+    case 1: return "Hamming";
+    case 2: return "Hanning";
+    case 3: return "Bartlett";
+    case 4: return "Blackman";
+    case 5: return "Blackman-Harris";
+    case 6: return "Rectangular";
+    default: return "";
+    }
+}
+
+std::string SliceTitle(float sliceMs)
+{
+    return "t=" + Zyl::NumberText(sliceMs) + " ms.";
+}
+
+std::int32_t LinearOrder(float linearGateMs)
+{
+    if (linearGateMs > 60.0f)
+        return 13;
+    if (linearGateMs > 30.0f)
+        return 12;
+    return 11;
+}
+
+std::int32_t LowFrequencyOrder(float lowFreqGateMs, std::int32_t fs, std::int32_t dsf)
+{
+    const int factor = dsf >= 1 ? dsf : 1;
+    const double n = Zyl::RoundHalfEven(lowFreqGateMs * static_cast<double>(fs) * 2.5 / (factor * 1000.0));
+    return orderFromCount(n, factor == 1 ? 15 : 10);
+}
+
+std::int32_t PhaseOrder(float linearGateMs, float phaseGateMs, std::int32_t fs, std::int32_t dsf)
+{
+    if (dsf <= 1)
+        return LinearOrder(linearGateMs);
+    const float m = static_cast<float>(phaseGateMs * static_cast<double>(fs) * 2.5 / (dsf * 1000.0));
+    return orderFromCount(m, 10);
+}
+
+std::int32_t LogOrder(float lowFreqGateMs, std::int32_t fs, std::int32_t dsf)
+{
+    const int factor = dsf >= 1 ? dsf : 1;
+    const float m = static_cast<float>(lowFreqGateMs * static_cast<double>(fs) * 2.0 / (factor * 1000.0));
+    if (factor == 1) {
+        if (m > 32768.0f)
+            return 18;
+        if (m > 16384.0f)
+            return 17;
+        return 16;
+    }
+    return orderFromCount(m, 10);
+}
+
+float FractionLowerLimit(float fraction, std::int32_t logGateMs)
+{
+    // A gate of 0 from a file gives +inf: every point is then below the
+    // limit and reads -700, which is what such a gate can resolve.
+    return static_cast<float>(1000.0 / ((std::pow(2.0, static_cast<double>(fraction)) - 1.0) * logGateMs));
+}
+
+// ---------------------------------------------------------------------------
+
+void RecalculateImpulse(MeasurementDocument& doc, const AnalysisHooks& hooks)
+{
+    BusyPointer busy(hooks);
+    auto& set = doc.ImpulseCurves;
+    Module1::ClearCurveRecords(set, ImpulseCurveSet::LastIndex);
+    doc.saved = 0;
+
+    const MeasurementConfig& c = doc.FormConfig;
+    const Rates r = ratesOf(doc);
+    const std::string gw = GateWindowName(c.ImpulseGateType);
+    const double fs = r.fs > 0 ? r.fs : 1;
+
+    const double leadMs = r.dsf == 1 ? 2.0 : 50.0;
+    auto fillX = [&] {
+        for (int i = 0; i < kPoints; ++i)
+            CurveBuffer.X[i] = static_cast<float>(i * static_cast<double>(r.dsf) * 1000.0 / fs - leadMs);
+    };
+    // Raw samples as levels; 0.00333 maps the acquisition's peak of 30000 to
+    // 99.9. Indices past the stored samples read 0.
+    auto rawCurve = [&](const std::vector<std::int16_t>& s, double start, const char* title) {
+        for (int j = 0; j < kPoints; ++j) {
+            const int k = Zyl::RoundHalfEven(start + j);
+            const double v = (k >= 0 && k <= kLastSample) ? s[k] : 0;
+            CurveBuffer.Level[j] = static_cast<float>(v * 0.00333);
+        }
+        fillX();
+        addCurve(set, title, gw);
+    };
+
+    Module1::ClearWorkArrays();
+    Dovrin::GetDisplayGate(c.ImpulseGateType, c.ImpulseGateTime, r.rate, WorkY.data(), 999,
+                           static_cast<float>(leadMs));
+    CurveBuffer.PointCount = kPoints;
+    CurveBuffer.GateTime = c.ImpulseGateTime;
+    std::copy_n(WorkY.begin(), kPoints, CurveBuffer.Level.begin());
+    fillX();
+    addCurve(set, "GateCurve", gw);
+
+    if (r.dsf == 1) {
+        const double start = r.fs * 0.048 / r.dsf;
+        auto compensated = [&] {
+            Dovrin::TimeDomainCompensation(doc.SystemSamples.data(), doc.ReferenceSamples.data(), 32000,
+                                           CurveBuffer.Level.data(), kPoints, 100.0f, r.fs, 0.002f);
+        };
+        if (c.FileAverage == 0) {
+            if (c.TwoChannel == 1 && c.FromCD == 0)
+                rawCurve(doc.ReferenceSamples, start, "SoundCard");
+            if (c.FromCD == 0)
+                rawCurve(doc.SystemSamples, start, "System + SoundCard");
+            if (c.FromCD == 1)
+                rawCurve(doc.SystemSamples, start, "System");
+            if (c.TwoChannel == 1) {
+                compensated();
+                fillX();
+                addCurve(set, "System", gw);
+            }
+        } else {
+            try {
+                compensated();
+            } catch (...) {
+                Zyl::ShowNotice(QStringLiteral("error 8732. Repeat Measurement"));
+                return;
+            }
+            try {
+                fillX();
+                addCurve(set, "System", gw);
+                doc.GraphShown = 1;
+                emptyShownCurves(doc);
+            } catch (...) {
+                Zyl::ShowNotice(QStringLiteral("error 8733"));
+            }
+            return;
+        }
+    } else {
+        if (c.FileAverage == 0 && c.TwoChannel == 1)
+            rawCurve(doc.ReferenceSamples, 0.0, "Sound Card - Low Frequency Impulse");
+        rawCurve(doc.SystemSamples, 0.0, "System - Low Frequency Impulse");
+    }
+
+    doc.GraphShown = 1;
+    emptyShownCurves(doc);
+}
+
+void RecalculateLinearFrequency(MeasurementDocument& doc)
+{
+    doc.saved = 0;
+    Module1::ClearWorkArrays();
+    auto& set = doc.LinearCurves;
+    Module1::ClearCurveRecords(set, LinearCurveSet::LastIndex);
+
+    const MeasurementConfig& c = doc.FormConfig;
+    const Rates r = ratesOf(doc);
+    const std::string gw = GateWindowName(c.LinearGateType);
+    const std::int32_t order = LinearOrder(c.LinearGateTime);
+    const float gate = libraryGate(static_cast<double>(c.LinearGateTime) * r.g, r.f48, r.fs);
+
+    auto analyse = [&](const std::vector<std::int16_t>& samples) {
+        Dovrin::CalcLFResponse(samples.data(), WorkX.data(), WorkY.data(), kPoints, gate, c.LinearGateType, r.f48,
+                               r.fs, 0, order, 0.0f, 0);
+    };
+    auto systemCurve = [&](const char* title) {
+        analyse(doc.SystemSamples);
+        Dovrin::RemoveLowFrequency(WorkX.data(), WorkY.data(), c.LinearGateTime, kPoints);
+        amplitudeCalibration(doc, kPoints);
+        bufferFrom(WorkX, WorkY, kPoints, c.LinearGateTime);
+        addCurve(set, title, gw);
+    };
+
+    if (c.TwoChannel != 1) {
+        systemCurve(c.FromCD == 1 ? "System" : "System + Sound Card");
+        Module1::NormaliseCurveArray(set, 100.0f);
+    } else {
+        systemCurve("System");
+        std::fill_n(WorkX2.begin(), kPoints, 0.0f);
+        std::fill_n(WorkY2.begin(), kPoints, 0.0f);
+        analyse(doc.ReferenceSamples);
+        bufferFrom(WorkX, WorkY, kPoints, c.LinearGateTime);
+        copyToReferenceWork();
+        Module1::SubtractReferenceFromCurveArray(set, WorkX2, WorkY2, kPoints, c.LinearGateTime);
+        Module1::NormaliseCurveArray(set, 100.0f);
+        Module1::NormaliseCurveBuffer(CurveBuffer, 100.0f);
+        if (c.FileAverage == 0)
+            addCurve(set, "Ch 2. Ref ", gw);
+    }
+
+    if (doc.FormSPLCalibrated == 1) {
+        if (r.dsf == 1)
+            offsetToBand(set, 1000, 10000, doc.FormRefAverageSPL);
+        else
+            offsetToBand(set, 100, 150, doc.FormRefLowAverageSPL);
+    }
+    doc.GraphShown = 2;
+}
+
+void RecalculateLF(MeasurementDocument& doc)
+{
+    const MeasurementConfig& c = doc.FormConfig;
+    const float t = c.LowFreqSliceSpacing * static_cast<float>(c.LowFreqSliceNum - 1) + c.LowFreqGateTime * 1.25f + 50.0f;
+    if (CheckGateTime(t) != 0)
+        return;
+
+    Module1::ClearWorkArrays();
+    doc.saved = 0;
+    auto& set = doc.LFCurves;
+    Module1::ClearCurveRecords(set, LFCurveSet::LastIndex);
+
+    const Rates r = ratesOf(doc);
+    const std::string gw = GateWindowName(c.LowFreqGateType);
+    const std::int32_t order = LowFrequencyOrder(c.LowFreqGateTime, r.fs, r.dsf);
+    const double gate = static_cast<double>(c.LowFreqGateTime) * r.g;
+    const int slices = slicesToCompute(c.LowFreqSliceNum);
+
+    for (int k = 0; k < slices; ++k) {
+        const float g = libraryGate(gate, sliceStart(r.p48, c.LowFreqSliceSpacing, k, r.rate), r.rate);
+        Dovrin::CalcLFResponse(doc.SystemSamples.data(), WorkX.data(), WorkY.data(), kPoints, g, c.LowFreqGateType,
+                               r.p48, r.rate, 0, order, c.LowFreqSliceSpacing, k);
+        amplitudeCalibration(doc, kPoints);
+        bufferFrom(WorkX, WorkY, kPoints, c.LowFreqGateTime);
+        addCurve(set, SliceTitle(c.LowFreqSliceSpacing * static_cast<float>(k)), gw);
+    }
+
+    if (c.TwoChannel == 1) {
+        Dovrin::CalcLFResponse(doc.ReferenceSamples.data(), WorkX2.data(), WorkY2.data(), kPoints,
+                               libraryGate(gate, r.p48, r.rate), c.LowFreqGateType, r.p48, r.rate, 0, order,
+                               c.LowFreqSliceSpacing, 0);
+        Module1::SubtractReferenceFromCurveArray(set, WorkX2, WorkY2, kPoints, c.LowFreqGateTime);
+    }
+
+    Module1::BlankCurveArrayAboveLimit(set, r.fs, r.dsf);
+    Module1::NormaliseCurveArray(set, 100.0f);
+
+    if (doc.FormSPLCalibrated == 1) {
+        if (r.dsf > 1)
+            offsetToBand(set, 100, 150, doc.FormRefLowAverageSPL);
+        else if (c.TestSignalDistribution == 1)
+            offsetToBand(set, 100, 150, doc.FormRefLowAverageSPL + 11.0f);
+        else if (c.TestSignalDistribution == 0)
+            offsetToBand(set, 100, 150, doc.FormRefLowAverageSPL + 17.0f);
+        // The noise-shaped sweep (2) gets no offset.
+    }
+    doc.GraphShown = 4;
+    emptyShownCurves(doc);
+}
+
+void RecalculateCSD(MeasurementDocument& doc)
+{
+    Module1::ClearWorkArrays();
+    doc.saved = 0;
+    auto& set = doc.CSDCurves;
+    Module1::ClearCurveRecords(set, CSDCurveSet::LastIndex);
+
+    const MeasurementConfig& c = doc.FormConfig;
+    const Rates r = ratesOf(doc);
+    const std::string gw = GateWindowName(c.CSDGateType);
+    constexpr std::int32_t order = 11;
+    const int slices = slicesToCompute(c.CSDNumSlices);
+
+    for (int k = 0; k < slices; ++k) {
+        if (k == 0) {
+            Dovrin::CalcLFResponse(doc.SystemSamples.data(), WorkX.data(), WorkY.data(), kPoints,
+                                   libraryGate(static_cast<double>(c.CSDGateTime) * r.g, r.f48, r.fs), c.CSDGateType,
+                                   r.f48, r.fs, 0, order, 0.0f, 0);
+            Dovrin::RemoveLowFrequency(WorkX.data(), WorkY.data(), c.CSDGateTime, kPoints);
+        } else {
+            const float g = libraryGate(c.CSDGateTime, sliceStart(r.f48, c.CSDSliceSpacing, k, r.fs), r.fs);
+            Dovrin::CalcLFResponse(doc.SystemSamples.data(), WorkX.data(), WorkY.data(), kPoints, g, c.CSDGateType,
+                                   r.f48, r.fs, 0, order, c.CSDSliceSpacing, k);
+        }
+        amplitudeCalibration(doc, kPoints);
+        bufferFrom(WorkX, WorkY, kPoints, c.CSDGateTime);
+        addCurve(set, SliceTitle(c.CSDSliceSpacing * static_cast<float>(k)), gw);
+    }
+
+    if (c.TwoChannel == 1) {
+        Dovrin::CalcLFResponse(doc.ReferenceSamples.data(), WorkX.data(), WorkY.data(), kPoints,
+                               libraryGate(static_cast<double>(c.CSDGateTime) * r.g, r.f48, r.fs), c.CSDGateType,
+                               r.f48, r.fs, 0, order, 0.0f, 0);
+        copyToReferenceWork();
+        Module1::SubtractReferenceFromCurveArray(set, WorkX2, WorkY2, kPoints, c.CSDGateTime);
+    }
+
+    Module1::NormaliseCurveArray(set, 100.0f);
+    if (doc.FormSPLCalibrated == 1)
+        offsetToBand(set, 1000, 10000, doc.FormRefAverageSPL);
+    doc.GraphShown = 10;
+    emptyShownCurves(doc);
+}
+
+void RecalculatePhase(MeasurementDocument& doc)
+{
+    doc.saved = 0;
+    const MeasurementConfig& c = doc.FormConfig;
+    const Rates r = ratesOf(doc);
+    const std::int32_t order = PhaseOrder(c.LinearGateTime, c.PhaseGateTime, r.fs, r.dsf);
+
+    Module1::ClearWorkArrays();
+    auto& set = doc.PhaseCurves;
+    Module1::ClearCurveRecords(set, PhaseCurveSet::LastIndex);
+    std::fill_n(WorkX2.begin(), kPoints, 1.0f);
+    std::fill_n(WorkY2.begin(), kPoints, 0.0f);
+
+    const std::string gw = GateWindowName(c.PhaseGateType);
+    const float gate = libraryGate(static_cast<double>(c.PhaseGateTime) * r.g, r.p48, r.rate);
+    const int calGate = Zyl::RoundHalfEven(static_cast<double>(r.g) * c.PhaseGateTime);
+
+    if (c.TwoChannel == 1) {
+        Dovrin::CalcRealImagFreq(doc.SystemSamples.data(), WorkX.data(), WorkY.data(), kPoints, gate, c.PhaseGateType,
+                                 r.p48, r.rate, 0, order);
+        Dovrin::CalcRealImagFreq(doc.ReferenceSamples.data(), WorkX2.data(), WorkY2.data(), kPoints, gate,
+                                 c.PhaseGateType, r.p48, r.rate, 0, order);
+        Dovrin::Phase(WorkX.data(), WorkY.data(), WorkX2.data(), WorkY2.data(), kPoints, gate, r.rate, order,
+                      c.TwoChannel);
+        phaseCalibration(doc, calGate);
+        bufferFrom(WorkX, WorkY, kPoints, c.PhaseGateTime);
+        addCurve(set, "Phase Response", gw);
+    }
+
+    Dovrin::MinimumPhase(doc.SystemSamples.data(), doc.ReferenceSamples.data(), WorkX.data(), WorkY.data(), order,
+                         r.rate, kPoints, c.PhaseGateType, gate);
+    phaseCalibration(doc, calGate);
+    bufferFrom(WorkX, WorkY, kPoints, c.PhaseGateTime);
+    addCurve(set, "Minimum Phase", gw);
+
+    Module1::BlankCurveArrayAboveLimit(set, r.fs, r.dsf);
+    emptyShownCurves(doc);
+}
+
+namespace {
+
+struct Fraction {
+    std::int32_t MeasurementConfig::*flag;
+    float f;
+    const char* title;
+    const char* name; // as the gate notice writes it
+};
+
+const Fraction kFractions[] = {
+    {&MeasurementConfig::OneHalf, 0.5f, "1/2 Oct SPL", "1/2"},
+    {&MeasurementConfig::OneThird, static_cast<float>(1.0 / 3.0), "1/3 Oct SPL", "1/3"},
+    {&MeasurementConfig::OneForth, 0.25f, "1/4 Oct SPL", "1/4"},
+    {&MeasurementConfig::OneSixth, 0.1666666f, "1/6 Oct SPL", "1/6"},
+    {&MeasurementConfig::OneEight, 0.125f, "1/8 Oct SPL", "1/8"},
+    {&MeasurementConfig::OneTenth, 0.1f, "1/10 Oct SPL", "1/10"},
+    {&MeasurementConfig::OneTwelfth, static_cast<float>(1.0 / 12.0), "1/12 Oct SPL", "1/12"},
+};
+
+} // namespace
+
+void RecalcLog(MeasurementDocument& doc)
+{
+    const MeasurementConfig& c = doc.FormConfig;
+    const Rates r = ratesOf(doc);
+    const std::int32_t order = LogOrder(c.LowFreqGateTime, r.fs, r.dsf);
+
+    doc.saved = 0;
+    auto& set = doc.LogCurves;
+    Module1::ClearCurveRecords(set, LogCurveSet::LastIndex);
+    Module1::ClearWorkArrays();
+
+    const std::string gw = GateWindowName(c.LogGateType);
+    ViewRecord& view = doc.ViewRecords[Zyl::FractionalOctaveRecord];
+
+    if (c.PsycOnOff == 1) {
+        if (c.FileAverage == 1) {
+            Zyl::ShowNotice(QStringLiteral("PsychoAcoustic Response cannot be found from averaged files."));
+        } else {
+            const int peak = Zyl::RoundHalfEven(r.fs * 0.05 / r.dsf);
+            const int top = r.dsf == 1 ? 20000 : 400;
+            const float shelfMs = static_cast<float>(c.ShelfTime);
+            Dovrin::GetPhsycologicalResponse(doc.SystemSamples.data(), c.PsycLFResolution, c.PsycGateTime, shelfMs,
+                                             c.ShelfLevel, peak, kLogPoints, WorkX.data(), WorkY.data(), r.rate, top);
+            clearReferenceWork();
+            if (c.FromCD == 0) {
+                Dovrin::GetPhsycologicalResponse(doc.ReferenceSamples.data(), c.PsycLFResolution, c.PsycGateTime,
+                                                 shelfMs, c.ShelfLevel, peak, kLogPoints, WorkX2.data(),
+                                                 WorkY2.data(), r.rate, top);
+                flattenSilentReference(WorkY2, kLogPoints);
+            }
+            amplitudeCalibration(doc, kLogPoints);
+            CurveBuffer.PointCount = kLogPoints;
+            CurveBuffer.GateTime = c.PsycGateTime;
+            for (int i = 0; i < kLogPoints; ++i) {
+                CurveBuffer.X[i] = WorkX[i];
+                CurveBuffer.Level[i] = WorkY[i] - WorkY2[i];
+            }
+            view.Title = "Psycho - Acoustic Response";
+            addCurve(set, "PsychoAcoustic", gw);
+        }
+    }
+
+    const float gate = libraryGate(static_cast<double>(c.LogGateTime) * r.g, r.p48, r.rate);
+    for (const Fraction& fr : kFractions) {
+        if (c.*fr.flag != 1)
+            continue;
+        const float lower = FractionLowerLimit(fr.f, c.LogGateTime);
+        if (lower > 130.0f && r.dsf > 1) {
+            Zyl::ShowNotice(QStringLiteral("The gate time is too low for %1 octave measurements below upper "
+                                           "frequency limit of graph")
+                                .arg(QLatin1String(fr.name)));
+        }
+        Dovrin::GetLogResponse(doc.SystemSamples.data(), gate, c.LogGateType, fr.f, r.p48, kLogPoints, WorkX.data(),
+                               WorkY.data(), order, r.rate);
+        amplitudeCalibration(doc, kLogPoints);
+        clearReferenceWork();
+        if (c.TwoChannel == 1 || c.FromCD == 1) {
+            Dovrin::GetLogResponse(doc.ReferenceSamples.data(), gate, c.LogGateType, fr.f, r.p48, kLogPoints,
+                                   WorkX2.data(), WorkY2.data(), order, r.rate);
+            flattenSilentReference(WorkY2, kLogPoints);
+        }
+        CurveBuffer.PointCount = kLogPoints;
+        CurveBuffer.GateTime = static_cast<float>(c.LogGateTime);
+        for (int i = 0; i < kLogPoints; ++i) {
+            const float x = WorkX[i] + 1.0f;
+            CurveBuffer.X[i] = x;
+            CurveBuffer.Level[i] = lower < x ? WorkY[i] - WorkY2[i] : -700.0f;
+        }
+        view.Title = "Fractional Oct Response";
+        addCurve(set, fr.title, gw);
+    }
+
+    Module1::BlankCurveArrayAboveLimit(set, r.fs, r.dsf);
+    Module1::NormaliseCurveArray(set, 100.0f);
+    if (doc.FormSPLCalibrated == 1) {
+        if (r.dsf == 1)
+            offsetToBand(set, 1000, 10000, doc.FormRefAverageSPL);
+        else
+            offsetToBand(set, 100, 150, doc.FormRefLowAverageSPL);
+    }
+    doc.GraphShown = 3;
+    emptyShownCurves(doc);
+}
+
+void RecalculateETC(MeasurementDocument& doc)
+{
+    doc.saved = 0;
+    const MeasurementConfig& c = doc.FormConfig;
+    const Rates r = ratesOf(doc);
+    auto& set = doc.ETCCurves;
+    Module1::ClearCurveRecords(set, ETCCurveSet::LastIndex);
+    Module1::ClearWorkArrays();
+
+    using EtcFunction = void (*)(const std::int16_t*, float*, float*, std::int32_t, std::int32_t, std::int32_t);
+    auto curve = [&](EtcFunction f, int rateHz, const char* title) {
+        f(doc.SystemSamples.data(), WorkX.data(), WorkY.data(), kPoints, rateHz, r.f48);
+        bufferFrom(WorkX, WorkY, kPoints, 1.0f);
+        addCurve(set, title, "N/A");
+    };
+
+    if (r.dsf > 1) {
+        curve(&Dovrin::GetDownSampledETC, r.rate, "0 - 200 Hz ETC");
+    } else {
+        if (c.ETCFull == 1)
+            curve(&Dovrin::GetFullRangeETC, r.fs, "Full Range");
+        if (c.ETCTwo == 1)
+            curve(&Dovrin::GetETCTwo, r.fs, "500 - 1000 Hz");
+        if (c.ETCThree == 1)
+            curve(&Dovrin::GetETCThree, r.fs, "1000 - 2000 Hz");
+        if (c.ETCFour == 1)
+            curve(&Dovrin::GetETCFour, r.fs, "2000 - 4000 Hz");
+        if (c.ETCFive == 1)
+            curve(&Dovrin::GetETCFive, r.fs, "4000 - 8000 Hz");
+        if (c.ETCOne == 1)
+            curve(&Dovrin::GetETCOne, r.fs, "Schroeder Integration");
+    }
+
+    Module1::NormaliseCurveArray(set, 100.0f);
+    doc.GraphShown = 6;
+    emptyShownCurves(doc);
+}
+
+void RecalculateRT(MeasurementDocument& doc)
+{
+    const MeasurementConfig& c = doc.FormConfig;
+    if (CheckGateTime(static_cast<float>(c.RTFinish)) != 0)
+        return;
+
+    Module1::ClearWorkArrays();
+    doc.saved = 0;
+    auto& set = doc.RTCurves;
+    Module1::ClearCurveRecords(set, RTCurveSet::LastIndex);
+
+    const Rates r = ratesOf(doc);
+    constexpr std::int32_t bands = 31;
+    constexpr std::int32_t reserved = 16;
+    const std::int32_t mode = doc.RTControlMode;
+
+    auto finish = [&](const std::string& title, bool tenths) {
+        bufferFrom(WorkX, WorkY, bands, 1.0f);
+        addCurve(set, title, "N/A");
+        if (tenths)
+            Module1::RoundCurveArrayTenths(set);
+        else
+            Module1::RoundCurveArray(set);
+        doc.GraphShown = 5;
+        emptyShownCurves(doc);
+    };
+    // Times of 0 or above 100 ms can reach here from the panel's rounding
+    // and from files; early/late energy is only meaningful inside 1..100 ms,
+    // and the title names the time actually used.
+    auto boundary = [](std::int32_t ms) { return std::clamp<std::int32_t>(ms, 1, 100); };
+
+    if (mode >= 3 && mode <= 5) {
+        const float range = mode == 3 ? 60.0f : mode == 4 ? 30.0f : 20.0f;
+        if (c.RTStart >= c.RTFinish)
+            Zyl::ShowNotice(QString::fromLatin1(RTStartAfterFinishMessage));
+        Dovrin::ReverberationTime(doc.SystemSamples.data(), WorkX.data(), WorkY.data(), r.fs, r.f48, c.RTStart,
+                                  c.RTFinish, bands, reserved, range);
+        finish("RT /" + Zyl::NumberText(range) + ": " + Zyl::PlainNumberText(c.RTStart) + " ms to " +
+                   Zyl::PlainNumberText(c.RTFinish) + " ms",
+               false);
+    } else if (mode == 2) {
+        const std::int32_t t = boundary(doc.DefinitionTime);
+        Dovrin::RTDefinition(doc.SystemSamples.data(), WorkX.data(), WorkY.data(), r.fs, r.f48, bands, reserved, t);
+        finish("Definition: " + Zyl::NumberText(t) + " ms", true);
+    } else if (mode == 1) {
+        const std::int32_t t = boundary(doc.ClarityTime);
+        Dovrin::RTClarity(doc.SystemSamples.data(), WorkX.data(), WorkY.data(), r.fs, r.f48, bands, reserved, t);
+        finish("Clarity: " + Zyl::NumberText(t) + " ms ", true);
+    }
+}
+
+void ReSetRTLimitsAndTitles(MeasurementDocument& doc, const AnalysisHooks& hooks)
+{
+    struct Limits {
+        int lowerY, upperY;
+        const char* caption;
+        const char* title;
+    };
+    static const Limits kByMode[] = {
+        {-40, 40, "Clarity (dB)", "Clarity"},
+        {0, 100, "Definition (%)", "Definition"},
+        {0, 3000, "RT60 (ms)", "Reverberation Time"},
+        {0, 1500, "RT30 (ms)", "Reverberation Time"},
+        {0, 1000, "RT20 (ms)", "Reverberation Time"},
+    };
+    const std::int32_t mode = doc.RTControlMode;
+    if (mode >= 1 && mode <= 5) {
+        const Limits& l = kByMode[mode - 1];
+        ViewRecord& v = doc.ViewRecords[Zyl::ReverberationRecord];
+        v.LowerX = 20;
+        v.UpperX = 20000;
+        v.LowerY = l.lowerY;
+        v.UpperY = l.upperY;
+        v.YCaption = l.caption;
+        v.Title = l.title;
+    }
+    hooks.LoadGraphics();
+}
+
+void ReversePhase(MeasurementDocument& doc)
+{
+    Module1::PolaritySign = -Module1::PolaritySign;
+    for (std::int16_t& s : doc.SystemSamples)
+        s = s == -32768 ? s : static_cast<std::int16_t>(-s);
+}
+
+void AlignImpulse(MeasurementDocument& doc, std::int32_t n)
+{
+    std::vector<std::int16_t>& s = doc.SystemSamples;
+    const std::int64_t count = static_cast<std::int64_t>(s.size());
+    if (n < 0) {
+        doc.FormSampleDelay += n;
+        const std::int64_t m = -static_cast<std::int64_t>(n);
+        for (std::int64_t i = 0; i + m < count; ++i)
+            s[i] = s[i + m];
+    } else if (n > 0) {
+        doc.FormSampleDelay += n;
+        const std::int64_t m = std::min<std::int64_t>(n, count);
+        std::move_backward(s.begin(), s.end() - m, s.end());
+        std::fill_n(s.begin(), m, std::int16_t{0});
+    }
+    ClearNonSequential(doc);
+}
+
+} // namespace Analysis

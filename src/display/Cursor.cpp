@@ -1,0 +1,248 @@
+#include "display/Cursor.h"
+
+#include "display/Axes.h"
+#include "display/GraphRenderer.h"
+#include "document/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Zyl {
+
+std::optional<std::string> ReadoutValueText(float value)
+{
+    // The product is a 32-bit float before the cut, so -200.01 (stored as
+    // -200.00999...) gives -20001, not -20000.
+    const float hundredths = value * 100.0f;
+    const double shown = static_cast<double>(std::trunc(hundredths)) * 0.01;
+    if (shown > -200.0)
+        return PlainNumberText(static_cast<float>(shown));
+    if (shown < -200.0)
+        return std::string(5, ' ');
+    return std::nullopt; // exactly -200, or not a number
+}
+
+int CursorPointIndex(double v, const CurveRecord& curve)
+{
+    const int n = std::clamp(curve.PointCount, 0, CurvePointCapacity);
+    if (n == 0)
+        return -1;
+    for (int i = 1; i < n; ++i) {
+        if (curve.X[static_cast<std::size_t>(i - 1)] <= v && v < curve.X[static_cast<std::size_t>(i)])
+            return i;
+    }
+    // The search alone would give n, one past the last stored point.
+    if (v < curve.X[0])
+        return 0;
+    return n - 1;
+}
+
+CursorReadout ComputeCursorReadout(double x, const PictureGeometry& picture, const ViewRecord& record,
+                                   std::span<const CurveRecord> set, const ColourTableArray& colours)
+{
+    CursorReadout out;
+    const double sw = picture.scaleWidth;
+    const double sh = picture.scaleHeight;
+    out.rowHeight = RoundHalfEven(sh / 20.0);
+    out.left = RoundHalfEven(sw * 1060.0 / 1200.0);
+    out.top = 2 * out.rowHeight;
+    out.right = RoundHalfEven(sw - 2.0);
+    out.bottom = RoundHalfEven(sh * 0.92);
+    out.font = TextFont{out.rowHeight, RoundHalfEven(sw / 100.0), 0};
+    if (picture.width <= 0)
+        return out;
+
+    const double q = x * 1200.0 / picture.width;
+    out.markerLeft = q * sw / 1200.0;
+
+    const int count = UsedCurveCount(set);
+    if (count < 1 || record.XScale == 0.0f)
+        return out;
+    double v = (q - record.XOffset) / record.XScale;
+    if (record.LogX == -1)
+        v = std::exp(v);
+    const CurveRecord& first = set[1];
+    const int k = CursorPointIndex(v, first);
+    if (k < 0)
+        return out;
+    out.pointIndex = k;
+
+    for (int i = 1; i <= count; ++i) {
+        const CurveRecord& curve = set[static_cast<std::size_t>(i)];
+        if (k < std::clamp(curve.PointCount, 0, CurvePointCapacity)) {
+            if (auto text = ReadoutValueText(curve.Level[static_cast<std::size_t>(k)]))
+                out.texts.push_back({QPoint(out.left, (i + 3) * out.rowHeight), *text,
+                                     TableColour(colours[static_cast<std::size_t>(i + 2)])});
+        }
+        if (i == 1) {
+            if (auto text = ReadoutValueText(first.X[static_cast<std::size_t>(k)]))
+                out.texts.push_back({QPoint(out.left, 2 * out.rowHeight), *text, kBlack});
+        }
+    }
+    return out;
+}
+
+void DrawCursorReadout(PlotSurface& pixels, const CursorReadout& readout, const ColourTableArray& colours)
+{
+    const QRgb back = TableColour(colours[1]);
+    pixels.drawRectangle(readout.left, readout.top, readout.right, readout.bottom, back, back);
+    for (const ReadoutText& t : readout.texts)
+        pixels.drawText(t.topLeft, t.text, t.colour, readout.font);
+}
+
+// ---- state machine ------------------------------------------------------
+
+namespace {
+constexpr std::int16_t kTrue = -1;
+constexpr std::int16_t kFalse = 0;
+} // namespace
+
+bool CursorController::onWaterfall() const
+{
+    const int view = m_host.graphShown();
+    return view == HighFrequencyWaterfallView || view == LowFrequencyWaterfallView;
+}
+
+void CursorController::placeMarkerBar()
+{
+    const PictureGeometry g = m_host.pictureGeometry();
+    const ViewRecord& r = m_host.shownViewRecord();
+    m_marker.top = static_cast<double>(g.height) * r.PlotBottom / 1200.0 + g.top - 4.0;
+    m_marker.height = g.height / 20.0;
+}
+
+void CursorController::showCursorReadout(double x)
+{
+    const PictureGeometry g = m_host.pictureGeometry();
+    if (g.width > 0) {
+        const double q = x * 1200.0 / g.width;
+        m_marker.left = q * g.scaleWidth / 1200.0;
+        m_marker.visible = true;
+    }
+    m_host.showCursorReadout(x);
+}
+
+void CursorController::keyDown(int key)
+{
+    if (onWaterfall()) {
+        m_marker.visible = false;
+        return;
+    }
+    if (m_state.MouseCursorActive)
+        return;
+    m_host.redrawGraphFrame();
+    m_host.redrawLegend();
+    if (key != LeftArrowKey && key != RightArrowKey)
+        return;
+
+    m_state.KeyCursorActive = kTrue;
+    placeMarkerBar();
+    m_marker.visible = true;
+
+    const PictureGeometry g = m_host.pictureGeometry();
+    const ViewRecord& r = m_host.shownViewRecord();
+    const float leftEdge = static_cast<float>(static_cast<double>(g.width) * r.PlotLeft / 1200.0);
+    const float rightEdge = static_cast<float>(static_cast<double>(g.width) * r.PlotRight / 1200.0);
+    if (m_state.CursorX <= leftEdge)
+        m_state.CursorX = leftEdge;
+    if (m_state.CursorX >= rightEdge)
+        m_state.CursorX = rightEdge;
+    m_marker.left = m_state.CursorX;
+
+    m_timer = key == LeftArrowKey ? CursorTimer::Left : CursorTimer::Right;
+    showCursorReadout(m_state.CursorX);
+}
+
+void CursorController::keyUp(int key, bool autoRepeat)
+{
+    if (autoRepeat || onWaterfall() || !m_state.KeyCursorActive)
+        return;
+    if (key != LeftArrowKey && key != RightArrowKey)
+        return;
+    disableTimers();
+    m_interval = kSlowInterval;
+    m_state.CursorTicks = 0;
+    m_state.KeyCursorActive = kFalse;
+}
+
+void CursorController::timerTick()
+{
+    if (m_timer == CursorTimer::None)
+        return;
+    m_state.CursorX += m_timer == CursorTimer::Left ? -1.0f : 1.0f;
+    m_host.redrawLegend();
+    ++m_state.CursorTicks;
+    if (m_state.CursorTicks > kSlowTicks)
+        m_interval = kFastInterval;
+}
+
+void CursorController::mouseDown(int button, double y)
+{
+    m_host.repaintPicture();
+    if (onWaterfall()) {
+        m_marker.visible = false;
+        return;
+    }
+    m_host.redrawGraphFrame();
+    m_host.plotCurves();
+    if (button != LeftMouseButton || m_state.KeyCursorActive)
+        return;
+    placeMarkerBar();
+    m_state.MouseCursorActive = kTrue;
+
+    const PictureGeometry g = m_host.pictureGeometry();
+    if (g.width <= 0 || g.height <= 0)
+        return;
+    const ViewRecord& r = m_host.shownViewRecord();
+    const double qx = m_state.CursorX * 1200.0 / g.width;
+    const double qy = y * 1200.0 / g.height;
+    if (r.PlotLeft < qx && qx < r.PlotRight && r.PlotTop < qy && qy < r.PlotBottom) {
+        m_marker.left = m_state.CursorX;
+        showCursorReadout(m_state.CursorX);
+    }
+}
+
+void CursorController::mouseMove(int buttons, double x)
+{
+    if (onWaterfall() || buttons != LeftMouseButton)
+        return;
+    if (!m_state.KeyCursorActive)
+        m_state.CursorX = static_cast<float>(x);
+    m_state.MouseCursorActive = kTrue;
+    if (m_marker.visible) {
+        m_host.redrawGraphFrame();
+        m_host.redrawLegend();
+        showCursorReadout(m_state.CursorX);
+    }
+}
+
+void CursorController::mouseUp(int button)
+{
+    if (onWaterfall() || button != LeftMouseButton)
+        return;
+    m_state.MouseCursorActive = kFalse;
+    showCursorReadout(m_state.CursorX);
+}
+
+void CursorController::lostFocus()
+{
+    disableTimers();
+    if (m_state.KeyCursorActive) {
+        m_interval = kSlowInterval;
+        m_state.CursorTicks = 0;
+        m_state.KeyCursorActive = kFalse;
+    }
+}
+
+void CursorController::resized()
+{
+    m_state.FullRepaintPending = 1;
+    m_host.repaintPicture();
+}
+
+void CursorController::disableTimers()
+{
+    m_timer = CursorTimer::None;
+}
+
+} // namespace Zyl

@@ -1,0 +1,280 @@
+#include "display/GraphRenderer.h"
+
+#include "display/Axes.h"
+#include "document/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Zyl {
+
+namespace {
+
+constexpr std::int16_t kLogAxis = -1;
+constexpr std::int16_t kLinearAxis = 0;
+// Curve records hold points 0..1000.
+constexpr int kLastCurveIndex = 10;
+
+int textLength(const std::string& text)
+{
+    return static_cast<int>(text.size());
+}
+
+std::int32_t markValue(std::int64_t value)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+// Left edge of a text of `length` characters centred over the plot.
+int centredOverPlot(const ViewRecord& record, int length)
+{
+    return RoundHalfEven((static_cast<double>(record.PlotRight) - record.PlotLeft - 10.0 * length) / 2.0
+                         + record.PlotLeft);
+}
+
+} // namespace
+
+RenderProfile RenderProfile::Screen()
+{
+    return RenderProfile{};
+}
+
+RenderProfile RenderProfile::Picture()
+{
+    RenderProfile p;
+    p.logicalWidth = 1600;
+    p.logicalHeight = 1200;
+    p.whiteBackground = true;
+    p.plotFrame = true;
+    p.xCaptionY = 1160;
+    p.titleY = 70;
+    p.minorLineStyle = LineStyle::Dot;
+    p.legendFontHeight = 25;
+    p.legendSecondRowY = 35;
+    p.longGateWindowLabel = true;
+    p.topEdgeOverCurves = true;
+    p.informationLines = true;
+    p.antialiasText = true;
+    return p;
+}
+
+int UsedCurveCount(std::span<const CurveRecord> set)
+{
+    if (set.empty())
+        return 0;
+    const int last = std::min(static_cast<int>(set.size()) - 1, kLastCurveIndex);
+    return std::clamp(set[0].CurveCount, 0, last);
+}
+
+std::vector<QPoint> CurvePolyline(const ViewRecord& record, CurveRecord& curve)
+{
+    std::vector<QPoint> points;
+    const bool log = record.LogX == kLogAxis;
+    if (!log && record.LogX != kLinearAxis)
+        return points;
+    const int n = std::clamp(curve.PointCount, 0, CurvePointCapacity);
+
+    auto xAt = [&](int i) -> float {
+        const float v = curve.X[static_cast<std::size_t>(i)];
+        return MapX(record, v);
+    };
+    auto pointAt = [&](int i, float x) {
+        float y = record.YScale * curve.Level[static_cast<std::size_t>(i)] + record.YOffset;
+        if (y < static_cast<float>(record.PlotTop))
+            y = static_cast<float>(record.PlotTop);
+        if (y > static_cast<float>(record.PlotBottom))
+            y = static_cast<float>(record.PlotBottom);
+        return QPoint(RoundHalfEven(x), RoundHalfEven(y));
+    };
+
+    // Positioning: the pen moves along the points left of the plot and
+    // stops on the first one at or past its left edge. The walk stays
+    // within the curve's own points: a curve of 1001 points ends at 1000.
+    int i = 0;
+    bool positioned = false;
+    float lastX = 0.0f;
+    QPoint pen;
+    while ((!positioned || lastX < static_cast<float>(record.PlotLeft)) && i < n) {
+        if (log && curve.X[static_cast<std::size_t>(i)] < 1.0f)
+            curve.X[static_cast<std::size_t>(i)] = 1.0f;
+        lastX = xAt(i);
+        pen = pointAt(i, lastX);
+        positioned = true;
+        ++i;
+    }
+    if (!positioned)
+        return points;
+    points.push_back(pen);
+    for (; i < n; ++i) {
+        const float x = xAt(i);
+        if (static_cast<float>(record.PlotLeft) <= x && x <= static_cast<float>(record.PlotRight))
+            points.push_back(pointAt(i, x));
+    }
+    return points;
+}
+
+GraphRenderer::GraphRenderer(PlotSurface& surface, const RenderParameters& parameters)
+    : m_surface(surface), m_parameters(parameters)
+{
+}
+
+void GraphRenderer::DrawGraphFrame(ViewRecord& record)
+{
+    drawFrame(record, true);
+}
+
+void GraphRenderer::RedrawGraphFrame(ViewRecord& record)
+{
+    drawFrame(record, false);
+}
+
+void GraphRenderer::drawXMarkLines(const ViewRecord& record, int x, std::int64_t value, LineStyle style,
+                                   bool labelled)
+{
+    m_surface.drawLine(QPoint(x, record.PlotTop), QPoint(x, record.PlotBottom), kBlack, style);
+    if (!labelled)
+        return;
+    m_surface.drawLine(QPoint(x, record.PlotBottom + 5), QPoint(x, record.PlotBottom + 15), kBlack, style);
+    const std::string text = NumberText(markValue(value));
+    m_surface.drawText(QPoint(x - 5 * textLength(text), record.PlotBottom + 20), text, kBlack, kFrameFont);
+}
+
+void GraphRenderer::drawFrame(ViewRecord& record, bool background)
+{
+    const RenderProfile& profile = m_parameters.profile;
+    if (background) {
+        const QRgb back = profile.whiteBackground ? kWhite : TableColour(m_parameters.colours[1]);
+        m_surface.drawRectangle(0, 0, 1200, 1200, back);
+        if (profile.plotFrame)
+            m_surface.drawRectangle(record.PlotLeft, record.PlotTop, record.PlotRight + 1, record.PlotBottom + 1,
+                                    kWhite, kBlack);
+    }
+
+    const std::vector<XMark> marks = PrepareFrame(record);
+
+    const int gridLast = std::clamp(record.YGridLast, -1, ViewRecord::kListUpper);
+    for (int i = 0; i <= gridLast; ++i) {
+        const std::int32_t y = YPosition(record, record.YGrid[static_cast<std::size_t>(i)]);
+        m_surface.drawLine(QPoint(record.PlotLeft, y), QPoint(record.PlotRight, y), kBlack);
+    }
+    const int labelLast = std::clamp(record.YLabelLast, -1, ViewRecord::kListUpper);
+    for (int i = 0; i <= labelLast; ++i) {
+        const std::int32_t v = record.YLabels[static_cast<std::size_t>(i)];
+        const std::int32_t y = YPosition(record, v);
+        m_surface.drawLine(QPoint(record.PlotLeft - 10, y), QPoint(record.PlotLeft - 5, y), kBlack);
+        const std::string text = NumberText(v);
+        m_surface.drawText(QPoint(record.PlotLeft - 19 - 12 * textLength(text), y - 15), text, kBlack, kFrameFont);
+    }
+
+    // The pen of a mark is the one the picture has selected at that point:
+    // solid for steps and decades, the minor style for the 2..9 lines, and
+    // the closing line keeps whichever came last.
+    LineStyle pen = LineStyle::Solid;
+    for (const XMark& mark : marks) {
+        switch (mark.kind) {
+        case XMarkKind::Step:
+        case XMarkKind::Decade:
+            pen = LineStyle::Solid;
+            drawXMarkLines(record, mark.x, mark.value, pen, true);
+            break;
+        case XMarkKind::Minor:
+            pen = profile.minorLineStyle;
+            drawXMarkLines(record, mark.x, mark.value, pen, false);
+            break;
+        case XMarkKind::End:
+            drawXMarkLines(record, mark.x, mark.value, pen, true);
+            break;
+        }
+    }
+
+    m_surface.drawText(QPoint(centredOverPlot(record, textLength(record.XCaption)), profile.xCaptionY),
+                       record.XCaption, kBlack, kFrameFont);
+    m_surface.drawText(QPoint(centredOverPlot(record, textLength(record.Title)), profile.titleY), record.Title,
+                       kBlack, kFrameFont);
+    if (!profile.webCaption.empty())
+        m_surface.drawText(QPoint(800, 1160), profile.webCaption, kBlack, kFrameFont);
+    m_surface.drawText(QPoint(10, RoundHalfEven(600.0 + 10.0 * textLength(record.YCaption) / 2.0)),
+                       record.YCaption, kBlack, kYCaptionFont);
+}
+
+void GraphRenderer::PlotCurve(const ViewRecord& record, CurveRecord& curve, std::int32_t colourEntry)
+{
+    m_surface.drawPolyline(CurvePolyline(record, curve), TableColour(colourEntry));
+    if (m_parameters.profile.topEdgeOverCurves)
+        m_surface.drawLine(QPoint(record.PlotLeft, record.PlotTop), QPoint(record.PlotRight, record.PlotTop), kBlack);
+}
+
+void GraphRenderer::DrawCurves(std::span<CurveRecord> set, const ViewRecord& record)
+{
+    const int count = UsedCurveCount(set);
+    for (int i = 1; i <= count; ++i) {
+        CurveRecord& curve = set[static_cast<std::size_t>(i)];
+        if (curve.Slot == i)
+            PlotCurve(record, curve, m_parameters.colours[static_cast<std::size_t>(i + 2)]);
+    }
+}
+
+void GraphRenderer::PlotCurves(std::span<CurveRecord> set, const ViewRecord& record)
+{
+    DrawCurves(set, record);
+    DrawLegend(set);
+}
+
+void GraphRenderer::DrawLegend(std::span<const CurveRecord> set)
+{
+    if (set.empty())
+        return;
+    const RenderProfile& profile = m_parameters.profile;
+    const TextFont font{profile.legendFontHeight, 10, 0};
+    const int count = UsedCurveCount(set);
+    for (int i = 1; i <= count; ++i) {
+        const QPoint at(100 + 200 * ((i - 1) / 2), i % 2 == 1 ? 5 : profile.legendSecondRowY);
+        m_surface.drawText(at, set[static_cast<std::size_t>(i)].Title,
+                           TableColour(m_parameters.colours[static_cast<std::size_t>(i + 2)]), font);
+    }
+
+    const std::int32_t view = m_parameters.graphShown;
+    if (view == ReverberationView || view == EnergyTimeView)
+        return;
+    if (view == FractionalOctaveView && m_parameters.psycOnOff != 0)
+        return;
+    const char* label = profile.longGateWindowLabel && view != FractionalOctaveView ? "Gate Window:" : "Window:";
+    m_surface.drawText(QPoint(900, 30), label + set[0].GateWindow, kBlack, font);
+    m_surface.drawText(QPoint(900, 60), "Gate Time:" + NumberText(set[0].GateTime) + " ms", kBlack, font);
+}
+
+void GraphRenderer::DrawInformationLines()
+{
+    if (!m_parameters.profile.informationLines)
+        return;
+    const std::vector<std::string>& lines = m_parameters.informationLines;
+    for (std::size_t i = 0; i < lines.size() && i <= 10; ++i)
+        m_surface.drawText(QPoint(1210, 220 + 50 * static_cast<int>(i)), lines[i], kBlack, kFrameFont);
+}
+
+void GraphRenderer::DrawView(ViewRecord& record, std::span<CurveRecord> set)
+{
+    DrawGraphFrame(record);
+    if (m_parameters.profile.informationLines) {
+        DrawCurves(set, record);
+        DrawInformationLines();
+        DrawLegend(set);
+    } else {
+        PlotCurves(set, record);
+    }
+}
+
+void PrepareViewForDrawing(ViewRecord& record, std::span<CurveRecord> set)
+{
+    PrepareFrame(record);
+    const int count = UsedCurveCount(set);
+    for (int i = 1; i <= count; ++i) {
+        CurveRecord& curve = set[static_cast<std::size_t>(i)];
+        if (curve.Slot == i)
+            CurvePolyline(record, curve);
+    }
+}
+
+} // namespace Zyl

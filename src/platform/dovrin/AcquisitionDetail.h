@@ -1,0 +1,25 @@
+#pragma once
+// Helpers shared by the acquisition transforms. Internal to the
+// signal-processing library.
+
+#include <cmath>
+#include <cstdint>
+
+namespace Dovrin::acquisition {
+
+// A computed value as a 16-bit sample: nearest integer with halves to even
+// (the default rounding mode of std::nearbyint), clamped so that an
+// overdriven result saturates instead of wrapping; NaN gives 0.
+inline std::int16_t toSample(double v)
+{
+    if (!(v == v))
+        return 0;
+    const double r = std::nearbyint(v);
+    if (r >= 32767.0)
+        return 32767;
+    if (r <= -32768.0)
+        return -32768;
+    return static_cast<std::int16_t>(r);
+}
+
+} // namespace Dovrin::acquisition
