@@ -118,21 +118,6 @@ void bufferFrom(const std::vector<float>& x, const std::vector<float>& y, int n,
     std::copy_n(y.begin(), n, CurveBuffer.Level.begin());
 }
 
-// Appends CurveBuffer; whatever the library returned, a curve holds finite
-// numbers only (normalising a set with one infinite level would turn every
-// curve of it into NaN).
-void addCurve(std::span<CurveRecord> set, const std::string& title, const std::string& gateWindow)
-{
-    const int n = std::clamp(CurveBuffer.PointCount, 0, CurvePointCapacity);
-    for (int i = 0; i < n; ++i) {
-        if (!std::isfinite(CurveBuffer.Level[i]))
-            CurveBuffer.Level[i] = kFloorDb;
-        if (!std::isfinite(CurveBuffer.X[i]))
-            CurveBuffer.X[i] = 0.0f;
-    }
-    Module1::AddCurve(set, title, gateWindow);
-}
-
 // A reference response that reads the floor everywhere had no energy in its
 // window (a one-channel low-frequency window's synthetic pulse lies beyond
 // it); it is taken as flat so that it subtracts nothing instead of raising
@@ -198,6 +183,21 @@ private:
 };
 
 } // namespace
+
+void AddComputedCurve(std::span<CurveRecord> set, const std::string& title, const std::string& gateWindow)
+{
+    // Normalising a set with one infinite level would turn every curve of it
+    // into NaN, so whatever the library returned, a curve holds finite
+    // numbers only.
+    const int n = std::clamp(CurveBuffer.PointCount, 0, CurvePointCapacity);
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(CurveBuffer.Level[i]))
+            CurveBuffer.Level[i] = kFloorDb;
+        if (!std::isfinite(CurveBuffer.X[i]))
+            CurveBuffer.X[i] = 0.0f;
+    }
+    Module1::AddCurve(set, title, gateWindow);
+}
 
 std::string GateWindowName(std::int32_t gateType)
 {
@@ -290,7 +290,7 @@ void RecalculateImpulse(MeasurementDocument& doc, const AnalysisHooks& hooks)
             CurveBuffer.Level[j] = static_cast<float>(v * 0.00333);
         }
         fillX();
-        addCurve(set, title, gw);
+        AddComputedCurve(set, title, gw);
     };
 
     Module1::ClearWorkArrays();
@@ -300,7 +300,7 @@ void RecalculateImpulse(MeasurementDocument& doc, const AnalysisHooks& hooks)
     CurveBuffer.GateTime = c.ImpulseGateTime;
     std::copy_n(WorkY.begin(), kPoints, CurveBuffer.Level.begin());
     fillX();
-    addCurve(set, "GateCurve", gw);
+    AddComputedCurve(set, "GateCurve", gw);
 
     if (r.dsf == 1) {
         const double start = r.fs * 0.048 / r.dsf;
@@ -318,7 +318,7 @@ void RecalculateImpulse(MeasurementDocument& doc, const AnalysisHooks& hooks)
             if (c.TwoChannel == 1) {
                 compensated();
                 fillX();
-                addCurve(set, "System", gw);
+                AddComputedCurve(set, "System", gw);
             }
         } else {
             try {
@@ -329,7 +329,7 @@ void RecalculateImpulse(MeasurementDocument& doc, const AnalysisHooks& hooks)
             }
             try {
                 fillX();
-                addCurve(set, "System", gw);
+                AddComputedCurve(set, "System", gw);
                 doc.GraphShown = 1;
                 emptyShownCurves(doc);
             } catch (...) {
@@ -369,7 +369,7 @@ void RecalculateLinearFrequency(MeasurementDocument& doc)
         Dovrin::RemoveLowFrequency(WorkX.data(), WorkY.data(), c.LinearGateTime, kPoints);
         amplitudeCalibration(doc, kPoints);
         bufferFrom(WorkX, WorkY, kPoints, c.LinearGateTime);
-        addCurve(set, title, gw);
+        AddComputedCurve(set, title, gw);
     };
 
     if (c.TwoChannel != 1) {
@@ -386,7 +386,7 @@ void RecalculateLinearFrequency(MeasurementDocument& doc)
         Module1::NormaliseCurveArray(set, 100.0f);
         Module1::NormaliseCurveBuffer(CurveBuffer, 100.0f);
         if (c.FileAverage == 0)
-            addCurve(set, "Ch 2. Ref ", gw);
+            AddComputedCurve(set, "Ch 2. Ref ", gw);
     }
 
     if (doc.FormSPLCalibrated == 1) {
@@ -422,7 +422,7 @@ void RecalculateLF(MeasurementDocument& doc)
                                r.p48, r.rate, 0, order, c.LowFreqSliceSpacing, k);
         amplitudeCalibration(doc, kPoints);
         bufferFrom(WorkX, WorkY, kPoints, c.LowFreqGateTime);
-        addCurve(set, SliceTitle(c.LowFreqSliceSpacing * static_cast<float>(k)), gw);
+        AddComputedCurve(set, SliceTitle(c.LowFreqSliceSpacing * static_cast<float>(k)), gw);
     }
 
     if (c.TwoChannel == 1) {
@@ -474,7 +474,7 @@ void RecalculateCSD(MeasurementDocument& doc)
         }
         amplitudeCalibration(doc, kPoints);
         bufferFrom(WorkX, WorkY, kPoints, c.CSDGateTime);
-        addCurve(set, SliceTitle(c.CSDSliceSpacing * static_cast<float>(k)), gw);
+        AddComputedCurve(set, SliceTitle(c.CSDSliceSpacing * static_cast<float>(k)), gw);
     }
 
     if (c.TwoChannel == 1) {
@@ -518,14 +518,14 @@ void RecalculatePhase(MeasurementDocument& doc)
                       c.TwoChannel);
         phaseCalibration(doc, calGate);
         bufferFrom(WorkX, WorkY, kPoints, c.PhaseGateTime);
-        addCurve(set, "Phase Response", gw);
+        AddComputedCurve(set, "Phase Response", gw);
     }
 
     Dovrin::MinimumPhase(doc.SystemSamples.data(), doc.ReferenceSamples.data(), WorkX.data(), WorkY.data(), order,
                          r.rate, kPoints, c.PhaseGateType, gate);
     phaseCalibration(doc, calGate);
     bufferFrom(WorkX, WorkY, kPoints, c.PhaseGateTime);
-    addCurve(set, "Minimum Phase", gw);
+    AddComputedCurve(set, "Minimum Phase", gw);
 
     Module1::BlankCurveArrayAboveLimit(set, r.fs, r.dsf);
     emptyShownCurves(doc);
@@ -590,7 +590,7 @@ void RecalcLog(MeasurementDocument& doc)
                 CurveBuffer.Level[i] = WorkY[i] - WorkY2[i];
             }
             view.Title = "Psycho - Acoustic Response";
-            addCurve(set, "PsychoAcoustic", gw);
+            AddComputedCurve(set, "PsychoAcoustic", gw);
         }
     }
 
@@ -621,7 +621,7 @@ void RecalcLog(MeasurementDocument& doc)
             CurveBuffer.Level[i] = lower < x ? WorkY[i] - WorkY2[i] : -700.0f;
         }
         view.Title = "Fractional Oct Response";
-        addCurve(set, fr.title, gw);
+        AddComputedCurve(set, fr.title, gw);
     }
 
     Module1::BlankCurveArrayAboveLimit(set, r.fs, r.dsf);
@@ -649,7 +649,7 @@ void RecalculateETC(MeasurementDocument& doc)
     auto curve = [&](EtcFunction f, int rateHz, const char* title) {
         f(doc.SystemSamples.data(), WorkX.data(), WorkY.data(), kPoints, rateHz, r.f48);
         bufferFrom(WorkX, WorkY, kPoints, 1.0f);
-        addCurve(set, title, "N/A");
+        AddComputedCurve(set, title, "N/A");
     };
 
     if (r.dsf > 1) {
@@ -692,7 +692,7 @@ void RecalculateRT(MeasurementDocument& doc)
 
     auto finish = [&](const std::string& title, bool tenths) {
         bufferFrom(WorkX, WorkY, bands, 1.0f);
-        addCurve(set, title, "N/A");
+        AddComputedCurve(set, title, "N/A");
         if (tenths)
             Module1::RoundCurveArrayTenths(set);
         else

@@ -42,6 +42,7 @@
 #include "document/MeasurementDocument.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace Analysis {
@@ -73,6 +74,10 @@ float FractionLowerLimit(float fraction, std::int32_t logGateMs);
 
 // The message shown when RTStart is not below RTFinish.
 extern const char* const RTStartAfterFinishMessage;
+
+// Module1::AddCurve of Module1::CurveBuffer after replacing every level
+// that is not finite by -300 dB and every such x value by 0.
+void AddComputedCurve(std::span<CurveRecord> set, const std::string& title, const std::string& gateWindow);
 
 // -- the recalculations (view code in brackets) --
 

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -213,13 +214,19 @@ MainGraph* MainGraph::OpenMeasurementFile(QMdiArea* area, const QString& path,
 
 bool MainGraph::CloseAllForShutdown()
 {
-    const std::vector<MainGraph*> windows = Module1::MeasurementWindows.windows();
-    for (MainGraph* w : windows) {
-        if (!w->QueryUnload(true))
+    // Guarded: a question or dialog runs an event loop, in which a window
+    // may go away.
+    std::vector<QPointer<MainGraph>> windows;
+    for (MainGraph* w : Module1::MeasurementWindows.windows())
+        windows.emplace_back(w);
+    for (const QPointer<MainGraph>& w : windows) {
+        if (w && !w->QueryUnload(true))
             return false;
     }
-    for (MainGraph* w : windows)
-        w->closeWithoutQuestion();
+    for (const QPointer<MainGraph>& w : windows) {
+        if (w)
+            w->closeWithoutQuestion();
+    }
     return true;
 }
 

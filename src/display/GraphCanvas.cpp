@@ -10,7 +10,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -118,18 +117,17 @@ void GraphCanvas::takePaint()
 {
     const Zyl::ShownView v = view();
     Zyl::CursorState& s = m_cursor.state();
-    fprintf(stderr, "takePaint key=%d pend=%d back=%x last=%x\n", s.KeyCursorActive, s.FullRepaintPending, (*m_colours)[1], Module1::LastBackColour);
     switch (Zyl::TakePaintChoice(v.graphShown, s.KeyCursorActive != 0, s.MouseCursorActive != 0,
                                  s.FullRepaintPending, *m_colours)) {
     case Zyl::PaintChoice::Full:
         m_pending.background = true;
         m_pending.curves = true;
-        showCursorReadout(s.CursorX);
+        m_cursor.showCursorReadout(s.CursorX);
         break;
     case Zyl::PaintChoice::FrameOnly:
         m_pending.frame = true;
         m_pending.curves = true;
-        showCursorReadout(s.CursorX);
+        m_cursor.showCursorReadout(s.CursorX);
         break;
     case Zyl::PaintChoice::Waterfall:
         m_pending.waterfall = true;
@@ -257,8 +255,13 @@ void GraphCanvas::paintEvent(QPaintEvent*)
 void GraphCanvas::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    fprintf(stderr,"resize %d %d\n", width(), height());
     ensureBuffer();
+    // Qt repeats the resize event of a widget never shown (with no old
+    // size) whenever it is grabbed; only a change of size resizes the
+    // picture.
+    if (size() == m_pictureSize)
+        return;
+    m_pictureSize = size();
     m_cursor.resized();
 }
 

@@ -127,4 +127,5 @@ private:
     Pending m_pending;
     ViewRecord m_emptyRecord{};
     int m_pictureTop = 2;
+    QSize m_pictureSize; // size at the last resize
 };

@@ -24,13 +24,32 @@ namespace {
 
 using namespace Zyl;
 
+// The application lives from the first test to the last and is destroyed
+// before the program exits: destroyed among the exit-time statics, after
+// Qt's own, it would touch freed input devices.
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "test_cursor";
+        static char* argv[] = {name, nullptr};
+        s_app = new QApplication(argc, argv);
+    }
+    void TearDown() override
+    {
+        delete s_app;
+        s_app = nullptr;
+    }
+    static QApplication* s_app;
+};
+QApplication* QtEnvironment::s_app = nullptr;
+[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
 QApplication& app()
 {
-    static int argc = 1;
-    static char name[] = "test_cursor";
-    static char* argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
+    return *QtEnvironment::s_app;
 }
 
 // The linear frequency view of a fresh window, its mapping made, with

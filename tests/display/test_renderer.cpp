@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 
 #include <cmath>
@@ -24,13 +25,32 @@ using namespace Zyl;
 using Kind = RecordingSurface::Kind;
 using Item = RecordingSurface::Item;
 
+// The application lives from the first test to the last and is destroyed
+// before the program exits: destroyed among the exit-time statics, after
+// Qt's own, it would touch freed input devices.
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "test_renderer";
+        static char* argv[] = {name, nullptr};
+        s_app = new QApplication(argc, argv);
+    }
+    void TearDown() override
+    {
+        delete s_app;
+        s_app = nullptr;
+    }
+    static QApplication* s_app;
+};
+QApplication* QtEnvironment::s_app = nullptr;
+[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
 QApplication& app()
 {
-    static int argc = 1;
-    static char name[] = "test_renderer";
-    static char* argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
+    return *QtEnvironment::s_app;
 }
 
 // One view of a fresh window, drawn on a recording surface.
@@ -496,6 +516,24 @@ TEST(RendererPicture, InformationLinesOnlyInThePicture)
             EXPECT_EQ(last->points[0], QPoint(1210, 720));
         }
     }
+}
+
+TEST(RendererPicture, PainterTargetKeepsTheInformationStrip)
+{
+    Scene s(LinearView, RenderProfile::Picture());
+    s.addCurve(1, "Curve", 100, [](int i) { return 20 + 200 * i; }, [](int) { return 85; });
+    QImage image(800, 600, QImage::Format_RGB32);
+    image.fill(qRgb(1, 2, 3));
+    {
+        QPainter painter(&image);
+        PainterSurface surface(painter, QSize(1600, 1200), image.rect(), true);
+        GraphRenderer renderer(surface, s.params);
+        renderer.DrawView(s.shown, s.curves.span());
+    }
+    // 1600 x 1200 onto 800 x 600: half a pixel per unit.
+    EXPECT_EQ(image.pixel(20, 20) & 0xffffff, 0xffffffu);   // the white square
+    EXPECT_EQ(image.pixel(700, 20) & 0xffffff, 0x010203u);  // the strip right of 1200
+    EXPECT_EQ(image.pixel(300, 50) & 0xffffff, 0x000000u);  // the plot frame's top edge
 }
 
 // ---- repaint choice ---------------------------------------------------------

@@ -1,0 +1,99 @@
+// The two long deconvolutions of an acquisition: the order-18 fast
+// Hadamard transform with its permutations, and the 2^18-point sweep
+// deconvolution. Each runs on one core.
+
+#include "platform/dovrin/Dovrin.h"
+#include "platform/velk/TestSignal.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+std::vector<std::int16_t> order18Bits()
+{
+    std::vector<std::int16_t> s(524289, 0);
+    for (int i = 1; i <= 18; ++i)
+        s[i] = 1;
+    for (int d = 1; d <= 262143; ++d)
+        s[d + 18] = s[d + 11] ^ s[d];
+    return s;
+}
+
+void HadamardOrder18(benchmark::State& state)
+{
+    const auto bits = order18Bits();
+    std::vector<std::int16_t> recording(262145);
+    for (int j = 0; j < 262143; ++j)
+        recording[j] = static_cast<std::int16_t>(bits[1 + j] ? -15000 : 15000);
+    std::vector<std::int16_t> data(recording.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        data = recording;
+        state.ResumeTiming();
+        Dovrin::FastHadamardTransform(data.data(), bits.data(), 18);
+        benchmark::DoNotOptimize(data.data());
+    }
+}
+BENCHMARK(HadamardOrder18)->Unit(benchmark::kMillisecond);
+
+struct Sweep {
+    std::vector<std::int16_t> twoPeriods;
+    std::vector<std::int16_t> recording;
+};
+
+Sweep longSweep()
+{
+    const int p = 262144;
+    std::vector<float> table(16385, 0.0f);
+    for (int i = 1; i <= 16384; ++i)
+        table[i] = static_cast<float>(-5.0 * std::log10(static_cast<double>(i)));
+    std::vector<std::int16_t> s(p);
+    Velk::BuildTestSignal(table.data(), 16384, s.data(), p, 15000, 48000, 20.0f, 23995.2f, nullptr);
+    Sweep w;
+    w.twoPeriods = s;
+    w.twoPeriods.insert(w.twoPeriods.end(), s.begin(), s.end());
+    w.recording = s;
+    return w;
+}
+
+// The second channel of a measurement, with the same reference: the
+// reference's inverse is already known.
+void SweepDeconvolutionOrder18(benchmark::State& state)
+{
+    const Sweep w = longSweep();
+    std::vector<std::int16_t> data;
+    for (auto _ : state) {
+        state.PauseTiming();
+        data = w.recording;
+        state.ResumeTiming();
+        Dovrin::FastTDSTransform(data.data(), w.twoPeriods.data() + 131072, 18);
+        benchmark::DoNotOptimize(data.data());
+    }
+}
+BENCHMARK(SweepDeconvolutionOrder18)->Unit(benchmark::kMillisecond);
+
+// The first channel: the reference changes each time, so its transform and
+// inverse are computed in every call.
+void SweepDeconvolutionOrder18NewReference(benchmark::State& state)
+{
+    const Sweep w = longSweep();
+    std::vector<std::int16_t> data;
+    int shift = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        data = w.recording;
+        shift = (shift + 1) % 1000;
+        state.ResumeTiming();
+        Dovrin::FastTDSTransform(data.data(), w.twoPeriods.data() + 131072 + shift, 18);
+        benchmark::DoNotOptimize(data.data());
+    }
+}
+BENCHMARK(SweepDeconvolutionOrder18NewReference)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,250 @@
+#include "analysis/Sequential.h"
+
+#include "analysis/Recalculate.h"
+#include "analysis/WorkArrays.h"
+#include "display/Axes.h"
+#include "document/CurveSets.h"
+#include "document/Messages.h"
+#include "document/Module1State.h"
+#include "document/Numbers.h"
+#include "platform/dovrin/Dovrin.h"
+
+#include <algorithm>
+
+namespace Analysis {
+
+namespace {
+
+constexpr int kPoints = 1000;
+constexpr int kMostSlices = 8;
+
+const QString kGateLimit = QStringLiteral(
+    "SliceSpacing, Number of Slices, GateTime or RT/60 Finish Time is too high for Sequential measurements. - "
+    "Reduce values.");
+const QString kSequentialSpanLimit =
+    QStringLiteral("Time Span + Gate Time is too high for Sequential measurements. - Reduce values.");
+const QString kSpanLimit = QStringLiteral("Time Span + Gate Time is too high. - Reduce one or all values.");
+
+std::int32_t refuse(const QString& text)
+{
+    Zyl::ShowWarning(text);
+    return 1;
+}
+
+} // namespace
+
+void UpdateSequentialGraph(MeasurementDocument& doc, const AnalysisHooks& hooks)
+{
+    const MeasurementConfig& c = doc.FormConfig;
+    switch (doc.GraphShown) {
+    case Zyl::ImpulseView:
+        RecalculateImpulse(doc, hooks);
+        break;
+    case Zyl::LinearView:
+        RecalculateSequentialLinearFrequency(doc, hooks);
+        break;
+    case Zyl::LowFrequencyView: {
+        // The slices actually computed: a count above 8 from a file is cut
+        // to 8 there, so the limit judges that span.
+        const int slices = std::clamp<std::int32_t>(c.LowFreqSliceNum, 0, kMostSlices);
+        const double span = static_cast<double>(c.LowFreqSliceSpacing) * slices;
+        if (span + c.LowFreqGateTime * 1.5 > 800.0) {
+            Zyl::ShowWarning(QStringLiteral("The low frequency gate times and / or spacing must be reduced to total "
+                                            "less than 500 ms in Sequential Data Acquisition"));
+        }
+        if (span + c.LowFreqGateTime * 1.25 <= 700.0)
+            RecalculateLF(doc);
+        break;
+    }
+    case Zyl::FractionalOctaveView:
+        RecalcLog(doc);
+        break;
+    case Zyl::ReverberationView:
+        if (c.RTFinish <= 700) {
+            RecalculateRT(doc);
+        } else {
+            Zyl::ShowWarning(QStringLiteral("Reverberation time calculation finish time must be less than 700 ms in "
+                                            "Sequential Data Acquisition"));
+            Module1::StopSequential = 1;
+        }
+        break;
+    case Zyl::EnergyTimeView:
+        RecalculateETC(doc);
+        break;
+    case Zyl::PhaseView:
+        if (c.TwoChannel == 1)
+            RecalculatePhase(doc);
+        else if (c.TwoChannel == 0)
+            Zyl::ShowWarning(QStringLiteral("Phase measurements are not possible in single channel mode"));
+        break;
+    case Zyl::CumulativeDecayView:
+        RecalculateCSD(doc);
+        break;
+    default:
+        break;
+    }
+    hooks.LoadGraphics();
+}
+
+void RecalculateSequentialLinearFrequency(MeasurementDocument& doc, const AnalysisHooks& hooks)
+{
+    using Module1::CurveBuffer;
+    using Module1::WorkX;
+    using Module1::WorkX2;
+    using Module1::WorkY;
+    using Module1::WorkY2;
+
+    doc.saved = 0;
+    Module1::ClearWorkArrays();
+    auto& set = doc.LinearCurves;
+    Module1::ClearCurveRecords(set, LinearCurveSet::LastIndex);
+
+    const MeasurementConfig& c = doc.FormConfig;
+    const std::string gw = GateWindowName(c.LinearGateType);
+    const std::int32_t order = LinearOrder(c.LinearGateTime);
+    const int fs = doc.FormSampleFrequency;
+    const int f48 = Zyl::RoundHalfEven(fs * 0.048);
+
+    auto analyse = [&](const std::vector<std::int16_t>& samples) {
+        Dovrin::CalcLFResponse(samples.data(), WorkX.data(), WorkY.data(), kPoints, c.LinearGateTime,
+                               c.LinearGateType, f48, fs, 0, order, 0.0f, 0);
+    };
+    auto toBuffer = [&] {
+        CurveBuffer.PointCount = kPoints;
+        CurveBuffer.GateTime = c.LinearGateTime;
+        std::copy_n(WorkX.begin(), kPoints, CurveBuffer.X.begin());
+        std::copy_n(WorkY.begin(), kPoints, CurveBuffer.Level.begin());
+    };
+
+    analyse(doc.SystemSamples);
+    if (c.MicCalibrated == 1) {
+        const MicCalibrationTable& cal = doc.FormMicCalibration;
+        Dovrin::AmplitudeCalibration(WorkX.data(), WorkY.data(), kPoints, cal.Frequency.data(), cal.Magnitude.data(),
+                                     std::clamp(cal.PointCount, 0, MicCalibrationTable::Capacity));
+    }
+    toBuffer();
+    AddComputedCurve(set, "Ch 1. System", gw);
+    if (c.TwoChannel == 0)
+        Module1::NormaliseCurveArray(set, 100.0f);
+
+    if (c.TwoChannel == 1) {
+        std::fill_n(WorkX2.begin(), kPoints, 0.0f);
+        std::fill_n(WorkY2.begin(), kPoints, 0.0f);
+        analyse(doc.ReferenceSamples);
+        toBuffer();
+        std::copy_n(WorkX.begin(), kPoints, WorkX2.begin());
+        std::copy_n(WorkY.begin(), kPoints, WorkY2.begin());
+        Module1::SubtractReferenceFromCurveArray(set, WorkX2, WorkY2, kPoints, c.LinearGateTime);
+        Module1::NormaliseCurveArray(set, 100.0f);
+        Module1::NormaliseCurveBuffer(CurveBuffer, 100.0f);
+        AddComputedCurve(set, "Ch 2. Ref ", gw);
+    }
+
+    if (doc.FormSPLCalibrated == 1)
+        Module1::OffsetCurveArrayToBandAverage(1000, 10000, set, doc.FormRefAverageSPL);
+
+    doc.GraphShown = Zyl::LinearView;
+    Module1::ClearCurveRecords(doc.ShownCurves, ShownCurveSet::LastIndex);
+    hooks.LoadGraphics();
+}
+
+void ClearNonSequential(MeasurementDocument& doc)
+{
+    const int shown = doc.GraphShown;
+    if (!Zyl::IsFlatView(shown) && shown != Zyl::HighFrequencyWaterfallView && shown != Zyl::LowFrequencyWaterfallView)
+        return;
+
+    auto clear = [&](int view, std::span<CurveRecord> set, int lastIndex) {
+        if (view != shown)
+            Module1::ClearCurveRecords(set, lastIndex);
+    };
+    clear(Zyl::ImpulseView, doc.ImpulseCurves, ImpulseCurveSet::LastIndex);
+    clear(Zyl::LinearView, doc.LinearCurves, LinearCurveSet::LastIndex);
+    clear(Zyl::FractionalOctaveView, doc.LogCurves, LogCurveSet::LastIndex);
+    clear(Zyl::LowFrequencyView, doc.LFCurves, LFCurveSet::LastIndex);
+    clear(Zyl::ReverberationView, doc.RTCurves, RTCurveSet::LastIndex);
+    clear(Zyl::EnergyTimeView, doc.ETCCurves, ETCCurveSet::LastIndex);
+    clear(Zyl::CumulativeDecayView, doc.CSDCurves, CSDCurveSet::LastIndex);
+    clear(Zyl::PhaseView, doc.PhaseCurves, PhaseCurveSet::LastIndex);
+    // The waterfalls hold 35 slices (elements 0..35).
+    clear(Zyl::LowFrequencyWaterfallView, doc.LFTDCurves, 35);
+    clear(Zyl::HighFrequencyWaterfallView, doc.CSDTDCurves, 35);
+    // Only the other waterfall's flag follows its emptied set; with a flat
+    // view shown both flags stay as they are.
+    if (shown == Zyl::LowFrequencyWaterfallView)
+        doc.TDCSDDone = 0;
+    else if (shown == Zyl::HighFrequencyWaterfallView)
+        doc.TDLFDone = 0;
+}
+
+void SetLowConfiguration(MeasurementConfig& c)
+{
+    c.ImpulseResponseCheck = 1;
+    c.ImpulseGateTime = 10.0f;
+    c.ImpulseGateType = 5;
+    c.LinearResponseCheck = 1;
+    c.LinearGateTime = 5.0f;
+    c.LinearGateType = 5;
+    c.CSDCheck = 1;
+    c.CSDGateTime = 3.0f;
+    c.CSDGateType = 5;
+    c.CSDNumSlices = 6;
+    c.CSDSliceSpacing = 1.0f;
+    c.LogFreqCheck = 1;
+    c.LogGateTime = 100;
+    c.LogGateType = 5;
+    c.OneHalf = 0;
+    c.OneThird = 1;
+    c.OneForth = 0;
+    c.OneSixth = 0;
+    c.OneEight = 0;
+    c.OneTenth = 0;
+    c.LowFreqCheck = 1;
+    c.LowFreqGateTime = 100.0f;
+    c.LowFreqGateType = 5;
+    c.LowFreqSliceNum = 1;
+    c.LowFreqSliceSpacing = 80.0f;
+    c.RT60Check = 1;
+    c.RTStart = 50;
+    c.RTFinish = 200;
+    c.PhaseCheck = 1;
+    c.PhaseGateTime = 50.0f;
+    c.PhaseGateType = 5;
+    c.Hilbert = 1;
+    c.NormalPhase = 0;
+    c.ImpulseLength = 1000;
+    c.HarmonicDistortionChecked = 1;
+    c.ETCFull = 1;
+    c.ETCOne = 0;
+    c.ETCTwo = 0;
+    c.ETCThree = 0;
+    c.ETCFour = 0;
+    c.ETCFive = 0;
+    c.TwoChannel = 1;
+}
+
+std::int32_t CheckSequentialGateTime(float t)
+{
+    return t > 700.0f ? refuse(kGateLimit) : 0;
+}
+
+std::int32_t CheckSequentialTDGateTime(float t)
+{
+    return t > 700.0f ? refuse(kSequentialSpanLimit) : 0;
+}
+
+std::int32_t CheckTDGateTime(const MeasurementDocument& doc, float t)
+{
+    if (doc.SequentialTrue == 1)
+        return t > 700.0f ? refuse(kSequentialSpanLimit) : 0;
+    if (doc.SequentialTrue == 0)
+        return t > 3000.0f ? refuse(kSpanLimit) : 0;
+    return 0;
+}
+
+std::int32_t CheckGateTime(float)
+{
+    return 0;
+}
+
+} // namespace Analysis
