@@ -84,6 +84,7 @@ void RecPlayfrm::onLoad()
     Module1::DownSampleFactor = 1;
     m_channelCaption[0]->setText(QStringLiteral("Ch 1 Microphone"));
     m_channelCaption[1]->setText(QStringLiteral("Ch 2 Reference"));
+    AudioModule::Hook(AudioModule::AudioClient::RecPlayfrm, this);
 }
 
 void RecPlayfrm::onUnload()
@@ -92,6 +93,28 @@ void RecPlayfrm::onUnload()
     // calibration it does not carry.
     clearCalibration();
     Module1::MicCalibrationPath.clear();
+    AudioModule::Unhook(AudioModule::AudioClient::RecPlayfrm, this);
+}
+
+void RecPlayfrm::runAudioHandler(AudioModule::AudioHandler handler)
+{
+    using H = AudioModule::AudioHandler;
+    switch (handler) {
+    case H::MainWindowsPlayRecProc:
+        MainWindowsPlayRecProc();
+        break;
+    case H::MainLevelCheckProc:
+        MainLevelCheckProc();
+        break;
+    case H::CDLevelCheck:
+        CDLevelCheck();
+        break;
+    case H::CDProcessing:
+        CDProcessing();
+        break;
+    default:
+        break;
+    }
 }
 
 void RecPlayfrm::ClearHeadRoom()

@@ -4,6 +4,7 @@
 // Placeholder window as far as play and record go; the level boxes, the
 // test-signal options and the calibration-file loader are real.
 
+#include "acquisition/AudioModule.h"
 #include "app/ToolWindow.h"
 
 #include <array>
@@ -12,7 +13,7 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 
-class RecPlayfrm : public ToolWindow {
+class RecPlayfrm : public ToolWindow, public AudioModule::AudioClientWindow {
     Q_OBJECT
 public:
     explicit RecPlayfrm(QWidget* parent = nullptr);
@@ -23,6 +24,17 @@ public:
     void onLoad() override;
     // Clears the loaded microphone calibration table and its flag.
     void onUnload() override;
+
+    // Audio completion handlers, chosen by Module1::PendingAudioAction.
+    // After a measurement's recording (32775).
+    virtual void MainWindowsPlayRecProc() {}
+    // After a level check's recording (32770).
+    virtual void MainLevelCheckProc() {}
+    // After a test-CD level check's recording (32776).
+    virtual void CDLevelCheck() {}
+    // After a test-CD measurement's recording (32777).
+    virtual void CDProcessing() {}
+    void runAudioHandler(AudioModule::AudioHandler handler) override;
 
     // Blanks both input-level boxes (" " on grey 192,192,192) and sets both
     // level captions to "Rec Level" in black.

@@ -139,6 +139,19 @@ void offsetToBand(std::span<CurveRecord> set, int lowHz, int highHz, float targe
     Module1::OffsetCurveArrayToBandAverage(lowHz, highHz, set, target);
 }
 
+// BlankCurveArrayAboveLimit shortens every curve but leaves the header's
+// point count at the unblanked length, so the SPL band average (which reads
+// curve 1 over the header's count) would take in the point just past the
+// shortened curve, left unnormalised at its raw level. The header describes
+// the curve added last; after blanking it takes that curve's count again.
+void blankAboveLimit(std::span<CurveRecord> set, int fs, int dsf)
+{
+    Module1::BlankCurveArrayAboveLimit(set, fs, dsf);
+    const int count = set[0].CurveCount;
+    if (count >= 1 && count < static_cast<int>(set.size()))
+        set[0].PointCount = set[static_cast<std::size_t>(count)].PointCount;
+}
+
 void clearReferenceWork()
 {
     std::fill_n(WorkX2.begin(), 1001, 0.0f);
@@ -432,7 +445,7 @@ void RecalculateLF(MeasurementDocument& doc)
         Module1::SubtractReferenceFromCurveArray(set, WorkX2, WorkY2, kPoints, c.LowFreqGateTime);
     }
 
-    Module1::BlankCurveArrayAboveLimit(set, r.fs, r.dsf);
+    blankAboveLimit(set, r.fs, r.dsf);
     Module1::NormaliseCurveArray(set, 100.0f);
 
     if (doc.FormSPLCalibrated == 1) {
@@ -527,7 +540,7 @@ void RecalculatePhase(MeasurementDocument& doc)
     bufferFrom(WorkX, WorkY, kPoints, c.PhaseGateTime);
     AddComputedCurve(set, "Minimum Phase", gw);
 
-    Module1::BlankCurveArrayAboveLimit(set, r.fs, r.dsf);
+    blankAboveLimit(set, r.fs, r.dsf);
     emptyShownCurves(doc);
 }
 
@@ -624,7 +637,7 @@ void RecalcLog(MeasurementDocument& doc)
         AddComputedCurve(set, fr.title, gw);
     }
 
-    Module1::BlankCurveArrayAboveLimit(set, r.fs, r.dsf);
+    blankAboveLimit(set, r.fs, r.dsf);
     Module1::NormaliseCurveArray(set, 100.0f);
     if (doc.FormSPLCalibrated == 1) {
         if (r.dsf == 1)

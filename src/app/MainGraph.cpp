@@ -1,7 +1,13 @@
 #include "app/MainGraph.h"
 
 #include "app/Windows.h"
+#include "analysis/CalibrationFromMeasurement.h"
+#include "analysis/Recalculate.h"
+#include "analysis/Sequential.h"
 #include "display/Axes.h"
+#include "display/GraphCanvas.h"
+#include "display/ShownView.h"
+#include "document/CurveSets.h"
 #include "document/HandOver.h"
 #include "document/MeasurementFile.h"
 #include "document/Messages.h"
@@ -9,6 +15,7 @@
 #include "document/Module1State.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -35,25 +42,6 @@ std::uint32_t tableColourRgb(std::int32_t entry)
     return tableColour(entry).rgba();
 }
 
-// The plot area. Until the renderer exists it shows the background colour
-// of the colour table, so a window looks as an empty graph does.
-class PlotArea : public QWidget {
-public:
-    explicit PlotArea(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("Picture1"));
-        setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), tableColour(Module1::ColourTable[1]));
-    }
-};
-
 const QString kZylFilter = QStringLiteral("zyl files (*.zyl)");
 const QString kSaveTitle = QStringLiteral("Save *.zyl File");
 const QString kOpenTitle = QStringLiteral("Open *.zyl File");
@@ -65,6 +53,14 @@ constexpr int kDesignHeight = 463;
 } // namespace
 
 MainGraph::FileDialogFunction MainGraph::fileDialog = &MainGraph::RunQtFileDialog;
+MainGraph::SaveDialogFunction MainGraph::saveDialog = &MainGraph::RunQtSaveDialog;
+
+QString MainGraph::RunQtSaveDialog(QWidget* parent, const QString& title, const QString& preset,
+                                   const QString& filter)
+{
+    // "name (*.ext)|*.ext": Qt wants only the part before the bar.
+    return QFileDialog::getSaveFileName(parent, title, preset, filter.section(QLatin1Char('|'), 0, 0));
+}
 
 QString MainGraph::RunQtFileDialog(QWidget* parent, FileDialogKind kind, const QString& title,
                                    const QString& preset)
@@ -91,6 +87,7 @@ MainGraph::MainGraph(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     createActions();
     buildLayout();
+    createCommands();
     resize(kDesignWidth, kDesignHeight);
     Form_Load();
 }
@@ -151,12 +148,19 @@ void MainGraph::buildLayout()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setMenuBar(m_menuBar);
 
-    m_plot = new PlotArea(this);
+    m_plot = new GraphCanvas(this);
+    // The canvas asks for the view whenever it draws, so a document
+    // replaced after a refused file is never read through a stale pointer.
+    m_plot->setViewSource([this] {
+        MeasurementDocument& doc = document();
+        return Zyl::ShownView{&doc.ShownViewRecord, doc.ShownCurves, doc.GraphShown, doc.FormConfig.PsycOnOff};
+    });
 }
 
 void MainGraph::Form_Load()
 {
     MeasurementDocument& doc = document();
+    m_plot->stopCursorTimers();
     doc.FormSampleFrequency = 0;
     doc.fileOpenConst = 0;
     doc.SequentialTrue = 0;
@@ -278,9 +282,20 @@ bool MainGraph::OpenFile(const QString& path)
         discardAfterFailedOpen();
         return false;
     }
+    // A file is never a new measurement: no sequential takes on it.
+    const MeasurementConfig& config = document().FormConfig;
+    disableControls({"ShowSeqWindow"});
+    if (config.TwoChannel == 0)
+        disableControls({"SpkrMicDist"});
+    if (document().FormDownSampleFactor > 1)
+        disableControls({"LinFreqResp", "RT60But", "SpkrMicDist", "CSDButton", "CSDTD", "ETCBut"});
+    if (config.FileAverage == 1)
+        m_seqHidden = true;
+    updateActions();
     RecalculateImpulse();
     GraphShown() = 1;
     LoadGraphics();
+    ReSetRTLimitsAndTitles();
     FixFormInfo();
     SetNewForm();
     saved() = -1;
@@ -329,12 +344,34 @@ void MainGraph::LoadFromBuffers()
     handOver.NewMeasurementConfig = &Module1::NewMeasurementConfig;
     handOver.SampleFrequency = Module1::SampleFrequency;
     Zyl::LoadFromBuffers(document(), handOver);
-    update();
+    if (document().FormDownSampleFactor > 1)
+        disableControls({"LinFreqResp", "RT60But", "SpkrMicDist", "CSDButton", "CSDTD", "ETCBut"});
+    updateActions();
 }
 
 void MainGraph::FixFormInfo()
 {
-    Zyl::FixFormInfo(document(), Module1::MicCalibrationPath);
+    MeasurementDocument& doc = document();
+    Zyl::FixFormInfo(doc, Module1::MicCalibrationPath);
+    const bool lowFrequency = doc.FormDownSampleFactor > 1;
+    const bool averaged = doc.FormConfig.FileAverage == 1;
+    if (lowFrequency)
+        disableControls({"LinFreqResp", "LinearFrequencyResponse", "CSDTD", "CSDButton", "CSD", "ReverberationTitle",
+                         "MicrophoneSpeakDist", "WHF"});
+    if (averaged) {
+        if (lowFrequency)
+            disableControls({"ImpulseBut", "ImpulseTitle", "EnergyTimeCurves"});
+        disableControls({"RT60But", "ReverberationTitle", "SpkrMicDist", "MicrophoneSpeakDist", "CSDButton", "CSD",
+                         "ShowSeqWindow", "CSDTD", "LFTD"});
+    }
+    if (doc.FormConfig.TwoChannel == 0)
+        disableControls({"SpkrMicDist", "MicrophoneSpeakDist"});
+    if (averaged) {
+        m_seqHidden = true;
+        if (doc.GraphShown != 3)
+            m_gatingEnabled = false;
+    }
+    updateActions();
     update();
 }
 
@@ -457,12 +494,19 @@ void MainGraph::resizeEvent(QResizeEvent* event)
     if (innerHeight > 100)
         r.setHeight(innerHeight - 40);
     m_plot->setGeometry(r);
+    m_plot->setPictureTop(r.top());
+    layoutButtons();
 }
 
 void MainGraph::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        makeActive();
+    if (event->type() == QEvent::ActivationChange) {
+        // A cursor started with an arrow key stops when another window
+        // takes over.
+        m_plot->stopCursorTimers();
+        if (isActiveWindow())
+            makeActive();
+    }
     QWidget::changeEvent(event);
 }
 
@@ -479,12 +523,7 @@ void MainGraph::ShowGraphControlPanel(std::span<const CurveRecord> curveSet)
     Module1::ActiveWindowCaption = windowTitle();
     if (!curveSet.empty() && curveSet[0].CurveCount != 0)
         return;
-    if (GraphShown() == 7 && document().FormConfig.TwoChannel == 0) {
-        Zyl::ShowWarning(QStringLiteral("Phase measurements are not possible in single channel mode"));
-        return;
-    }
-    // The view panels arrive with the analyses; until then an empty view
-    // opens nothing.
+    openViewPanel();
 }
 
 float MainGraph::GetShownGateTime()
@@ -521,14 +560,24 @@ void MainGraph::SetAxisLimits(std::int32_t lowerX, std::int32_t upperX, std::int
 
 void MainGraph::LoadGraphics()
 {
-    update();
-    if (m_plot)
-        m_plot->update();
+    MeasurementDocument& doc = document();
+    if (Zyl::LoadShownView(doc.ViewRecords, doc.ShownViewRecord, doc.GraphShown, curveSetOf(doc.GraphShown),
+                           doc.ShownCurves)) {
+        // drawGraph prepares the record and the curves at once; the export
+        // copy must hold what the drawing left in them.
+        m_plot->drawGraph();
+        Zyl::CopyCurveArray(doc.ShownCurves, Module1::ExportCurves);
+    } else if (doc.GraphShown == 11 || doc.GraphShown == 12) {
+        m_plot->hideMarker();
+        m_plot->drawGraph();
+    }
 }
 
 void MainGraph::RefreshGraph()
 {
-    LoadGraphics();
+    MeasurementDocument& doc = document();
+    Zyl::RefreshShownView(doc.ViewRecords, doc.ShownViewRecord, doc.GraphShown);
+    m_plot->drawGraph();
 }
 
 void MainGraph::focusPicture1()
@@ -537,16 +586,72 @@ void MainGraph::focusPicture1()
         m_plot->setFocus();
 }
 
-// The recalculations mark the window unsaved, as every change of the curves
-// does; the curves themselves are filled by the analyses.
-void MainGraph::AlignImpulse(std::int32_t) {}
-void MainGraph::ReversePhase() {}
-void MainGraph::SetLowConfiguration() {}
-void MainGraph::RecalculateImpulse() { saved() = 0; }
-void MainGraph::RecalculateLinearFrequency() { saved() = 0; }
-void MainGraph::RecalcLog() { saved() = 0; }
-void MainGraph::RecalculateLF() { saved() = 0; }
-void MainGraph::RecalculateRT() { saved() = 0; }
-void MainGraph::RecalculateETC() { saved() = 0; }
-void MainGraph::RecalculatePhase() { saved() = 0; }
-void MainGraph::RecalculateCSD() { saved() = 0; }
+std::span<const CurveRecord> MainGraph::curveSetOf(std::int32_t viewCode)
+{
+    MeasurementDocument& doc = document();
+    switch (Zyl::ViewCurveSetOf(viewCode)) {
+    case Zyl::ViewCurveSet::Impulse: return doc.ImpulseCurves;
+    case Zyl::ViewCurveSet::Linear: return doc.LinearCurves;
+    case Zyl::ViewCurveSet::FractionalOctave: return doc.LogCurves;
+    case Zyl::ViewCurveSet::LowFrequency: return doc.LFCurves;
+    case Zyl::ViewCurveSet::Reverberation: return doc.RTCurves;
+    case Zyl::ViewCurveSet::EnergyTime: return doc.ETCCurves;
+    case Zyl::ViewCurveSet::Phase: return doc.PhaseCurves;
+    case Zyl::ViewCurveSet::CumulativeDecay: return doc.CSDCurves;
+    case Zyl::ViewCurveSet::None: break;
+    }
+    if (viewCode == 11)
+        return doc.CSDTDCurves;
+    if (viewCode == 12)
+        return doc.LFTDCurves;
+    return {};
+}
+
+// --- analyses -----------------------------------------------------------------
+
+Analysis::AnalysisHooks MainGraph::analysisHooks()
+{
+    Analysis::AnalysisHooks hooks;
+    QPointer<MainGraph> self(this);
+    hooks.loadGraphics = [self] {
+        if (self)
+            self->LoadGraphics();
+    };
+    hooks.busyPointer = [](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+    hooks.saveAs = [self](const QString& title, const QString& fileName, const QString& filter) {
+        return saveDialog(self.data(), title, fileName, filter);
+    };
+    return hooks;
+}
+
+void MainGraph::AlignImpulse(std::int32_t n) { Analysis::AlignImpulse(document(), n); }
+void MainGraph::ReversePhase() { Analysis::ReversePhase(document()); }
+void MainGraph::SetLowConfiguration() { Analysis::SetLowConfiguration(document().FormConfig); }
+void MainGraph::RecalculateImpulse() { Analysis::RecalculateImpulse(document(), analysisHooks()); }
+void MainGraph::RecalculateLinearFrequency() { Analysis::RecalculateLinearFrequency(document()); }
+void MainGraph::RecalcLog() { Analysis::RecalcLog(document()); }
+void MainGraph::RecalculateLF() { Analysis::RecalculateLF(document()); }
+void MainGraph::RecalculateRT() { Analysis::RecalculateRT(document()); }
+void MainGraph::RecalculateETC() { Analysis::RecalculateETC(document()); }
+void MainGraph::RecalculatePhase() { Analysis::RecalculatePhase(document()); }
+void MainGraph::RecalculateCSD() { Analysis::RecalculateCSD(document()); }
+
+void MainGraph::CreateReferenceCalibrationFile()
+{
+    Analysis::CreateReferenceCalibrationFile(document(), analysisHooks());
+}
+
+void MainGraph::CreateSmoothedCalibrationFile()
+{
+    Analysis::CreateSmoothedCalibrationFile(document(), analysisHooks());
+}
+
+void MainGraph::ReSetRTLimitsAndTitles()
+{
+    Analysis::ReSetRTLimitsAndTitles(document(), analysisHooks());
+}

@@ -5,27 +5,45 @@
 // MeasurementWindows (and ActiveMeasurementWindow) when it closes.
 //
 // Reading and writing the measurement file, the settings and the curve sets
-// live in the document core; this class shows the dialogs and messages
-// around them. It does not recompute or draw curves yet: the plot area
-// paints the background colour only, and the recalculations are no-ops.
+// live in the document core, the analyses in the analysis engine and the
+// drawing in the plot widget (GraphCanvas); this class shows the dialogs
+// and messages around them and carries the window's menus and toolbar.
+//
+// Commands. Every menu entry and toolbar button is a QAction named after
+// its control (action("ImpulseBut"), action("GatingTitle")); a button's
+// action also drives a QToolButton of the same name in the row below the
+// plot. Most commands first make this window ActiveMeasurementWindow,
+// because the panels and dialogs act on that window. Enable state comes
+// from updateActions(): controls that the kind of measurement rules out
+// (low frequency, averaged, one channel) stay disabled once the window was
+// filled, and in an averaged window the gating button and menu entry follow
+// the last toolbar button used (only the fractional-octave one enables
+// them). The picture, the clipboard copy and the raw and transfer-function
+// exports are not built yet; their commands dispatch and then do nothing.
 //
 // The public variables of the interface are reference accessors:
 // `w->FileName() = path`, `w->saved() = -1`.
 
+#include "analysis/AnalysisHooks.h"
+#include "analysis/PanelServices.h"
 #include "document/MeasurementDocument.h"
 
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
 #include <memory>
+#include <span>
 
+class GraphCanvas;
 class QAction;
+class QToolButton;
 class QCloseEvent;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenuBar;
 
-class MainGraph : public QWidget, public MeasurementDocumentWindow {
+class MainGraph : public QWidget, public MeasurementDocumentWindow, public PanelServices {
     Q_OBJECT
 public:
     explicit MainGraph(QWidget* parent = nullptr);
@@ -66,6 +84,14 @@ public:
     static FileDialogFunction fileDialog;
     static QString RunQtFileDialog(QWidget* parent, FileDialogKind kind, const QString& title,
                                    const QString& preset);
+    // The save dialog the analyses ask for (calibration files): `filter` in
+    // the form "calibration file (*.cal)|*.cal". Returns the chosen path or
+    // "" on cancel; replaceable like fileDialog.
+    using SaveDialogFunction = QString (*)(QWidget* parent, const QString& title, const QString& preset,
+                                           const QString& filter);
+    static SaveDialogFunction saveDialog;
+    static QString RunQtSaveDialog(QWidget* parent, const QString& title, const QString& preset,
+                                   const QString& filter);
 
     // --- file and hand-over ---
 
@@ -110,8 +136,46 @@ public:
     // views).
     float GetShownGateTime();
 
+    // --- commands (menus and toolbar) ---
+
+    // The action of a menu entry or toolbar button by its control name;
+    // nullptr for an unknown name.
+    QAction* action(const QString& controlName) const;
+    // The toolbar button of that name; nullptr for a menu entry.
+    QToolButton* button(const QString& controlName) const;
+
+    // Switches the shown view (1..7, 10) as the view commands do: the
+    // toolbar's gating rule when `fromButton`, this window active, the
+    // working set emptied, the view loaded, and its panel opened when the
+    // view has no curves yet.
+    void ShowView(std::int32_t viewCode, bool fromButton);
+    // The waterfall views (11, 12): the gating rule (menu entries too),
+    // this window active, GraphShown, and the panel of an empty waterfall.
+    void ShowWaterfall(std::int32_t viewCode);
+    // Tools > Gating: the panel of the shown view, modal.
+    void ShowGatingPanel();
+    // The sequential window, after the shown view's gate passed the
+    // sequential limits.
+    void ShowSequentialWindow();
+    // The help topic of a view code; other codes open nothing. Also the
+    // overlay window's Help Topics.
+    static void ShowViewHelp(std::int32_t graphShown);
+    // Help context of a view, 0 for none.
+    static std::int32_t HelpContextOfView(std::int32_t graphShown);
+
+    // Commands that open nothing yet: the picture (print, copy) and the
+    // raw and transfer-function exports.
+    void PrintView() {}
+    void Copytitle_Click() {}
+    void WriteImpulseAsRawFile() {}
+    void ExportBodeResponse(float gateTimeMs, std::int32_t gateType);
+
+    // The curve set of a view code; empty for codes without one.
+    std::span<const CurveRecord> curveSetOf(std::int32_t viewCode);
+
     QMdiSubWindow* subWindow() const;
     QWidget* Picture1() const;
+    GraphCanvas* canvas() const { return m_plot; }
     QMenuBar* menuBar() const { return m_menuBar; }
     QAction* openAction() const { return m_openAct; }
     QAction* closeAction() const { return m_closeAct; }
@@ -128,8 +192,9 @@ public:
     void SetUpGraphics() override;
     void focusPicture1() override;
 
-    // Recalculations: each marks the window unsaved; the analyses that fill
-    // the curve sets come with the analysis engine.
+    // Recalculations through the analysis engine (analysis/Recalculate.h):
+    // each marks the window unsaved and fills its view's curve set; none
+    // redraws.
     void AlignImpulse(std::int32_t n) override;
     void ReversePhase() override;
     void SetLowConfiguration() override;
@@ -142,6 +207,15 @@ public:
     void RecalculatePhase() override;
     void RecalculateCSD() override;
 
+    // PanelServices
+    void CreateReferenceCalibrationFile() override;
+    void CreateSmoothedCalibrationFile() override;
+    void ReSetRTLimitsAndTitles() override;
+
+    // What the analyses need of this window: redraw, busy pointer, the
+    // save dialog.
+    Analysis::AnalysisHooks analysisHooks();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -150,6 +224,48 @@ protected:
 
 private:
     void createActions();
+    void createCommands();
+    QAction* addCommand(const char* controlName, const QString& caption, void (MainGraph::*handler)());
+    QAction* addButton(const char* controlName, const QString& toolTip, const QString& glyph, double widthFactor,
+                       void (MainGraph::*handler)());
+    void layoutButtons();
+    void updateActions();
+    void disableControls(std::initializer_list<const char*> names);
+    // Before every toolbar command: in an averaged window the gating
+    // controls follow `enablesGating`.
+    void applyGatingRule(bool enablesGating);
+    void makeActiveWithCaption();
+    void showToolModal(QWidget* dialog);
+    void showModeless(QWidget* window);
+    // The command of each control.
+    void Horizontal_Click();
+    void GatingBut_Click();
+    void SpkrMicDist_Click();
+    void Colors_Click();
+    void PrintGraph_Click();
+    void PropertiesBut_Click();
+    void NewMeasurement_Click();
+    void ShowSeqWindow_Click();
+    void FFR_Click();
+    void Distortion_Click();
+    void ToneGen_Click();
+    void AverageMenue_Click();
+    void DeviDesigner_Click();
+    void Prop_Click();
+    void NewOverlay_Click();
+    void OpenOverlay_Click();
+    void ColoursTitle_Click();
+    void CoOrdinatesTitle_Click();
+    void MicrophoneSpeakDist_Click();
+    void BufferAdjust_Click();
+    void Export_Click();
+    void ExportBode_Click();
+    void arrange(int arrangement);
+    // The panel of the shown view, modal; each test reads GraphShown
+    // afresh after the panel before it has closed.
+    void openViewPanel();
+    void openCoOrdinates();
+    QMdiArea* frameArea() const;
     void buildLayout();
     void Form_Load();
     void Form_Unload();
@@ -162,7 +278,13 @@ private:
 
     std::unique_ptr<MeasurementDocument> m_doc;
     QMenuBar* m_menuBar = nullptr;
-    QWidget* m_plot = nullptr;
+    GraphCanvas* m_plot = nullptr;
+    // Controls the kind of measurement rules out; never enabled again.
+    QSet<QString> m_disabled;
+    bool m_seqHidden = false;
+    // GatingBut and GatingTitle.
+    bool m_gatingEnabled = true;
+    QList<QToolButton*> m_buttons;
     QAction* m_openAct = nullptr;
     QAction* m_closeAct = nullptr;
     QAction* m_saveAct = nullptr;

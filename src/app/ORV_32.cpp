@@ -6,6 +6,7 @@
 #include "app/ToolWindowList.h"
 #include "app/Windows.h"
 
+#include "acquisition/AudioModule.h"
 #include "acquisition/RecPlayfrm.h"
 #include "acquisition/ToneGenerator.h"
 #include "designer/DeviceDesigner.h"
@@ -60,6 +61,9 @@ ORV_32::ORV_32(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea(this))
 
 ORV_32::~ORV_32()
 {
+    // Child windows still open die with the area; their activation must not
+    // reach a frame that is half destroyed.
+    disconnect(m_mdi, &QMdiArea::subWindowActivated, this, &ORV_32::subWindowActivated);
     if (!m_unloaded)
         MDIForm_Unload();
     if (ContextIDs::CurrentHelpViewer() == m_help.get())
@@ -108,6 +112,10 @@ void ORV_32::MDIForm_Load()
         Zyl::ToolWindows().window(name);
 
     Module1::LoadSampleRateSettings();
+
+    // Without a sound card the program runs on the virtual room; say so,
+    // or every recording would puzzle the user.
+    setAudioStatus(AudioModule::AudioStatusText());
 }
 
 // --- window area ------------------------------------------------------------

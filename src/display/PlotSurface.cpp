@@ -35,9 +35,9 @@ struct ScaledFont {
     double xScale = 1.0;
 };
 
-ScaledFont scaledFont(const TextFont& spec, QPaintDevice* device, bool antialias)
+ScaledFont scaledFont(const TextFont& wanted, QPaintDevice* device, bool antialias)
 {
-    const int height = spec.height > 0 ? spec.height : 1;
+    const int height = wanted.height > 0 ? wanted.height : 1;
     QFont font;
     font.setWeight(QFont::Normal);
     font.setStyleStrategy(antialias ? QFont::PreferAntialias : QFont::NoAntialias);
@@ -49,8 +49,8 @@ ScaledFont scaledFont(const TextFont& spec, QPaintDevice* device, bool antialias
     }
     const QFontMetricsF metrics(font, device);
     ScaledFont result{font, 1.0};
-    if (metrics.averageCharWidth() > 0 && spec.width > 0)
-        result.xScale = spec.width / metrics.averageCharWidth();
+    if (metrics.averageCharWidth() > 0 && wanted.width > 0)
+        result.xScale = wanted.width / metrics.averageCharWidth();
     return result;
 }
 

@@ -5,11 +5,12 @@
 // device index, the hide-on-close and the Default Mixer and Tools buttons
 // are real.
 
+#include "acquisition/AudioModule.h"
 #include "app/ToolWindow.h"
 
 #include <cstdint>
 
-class Mixer : public ToolWindow {
+class Mixer : public ToolWindow, public AudioModule::AudioClientWindow {
     Q_OBJECT
 public:
     explicit Mixer(QWidget* parent = nullptr);
@@ -18,14 +19,28 @@ public:
     // -1 is the default device.
     static inline std::int32_t Soundcardused = -1;
 
-    void onLoad() override { Soundcardused = -1; }
-    void onUnload() override { hide(); }
+    void onLoad() override
+    {
+        Soundcardused = -1;
+        AudioModule::Hook(AudioModule::AudioClient::Mixer, this);
+    }
+    void onUnload() override
+    {
+        AudioModule::Unhook(AudioModule::AudioClient::Mixer, this);
+        hide();
+    }
     bool hidesInsteadOfClosing() const override { return true; }
 
     // Lists the mixer devices (once).
     void SetUp() {}
-    // Refreshes every control from the device.
-    void UpdateMixer() {}
+    // Refreshes every control from the device (on the mixer's change
+    // notifications, routed by AudioModule).
+    virtual void UpdateMixer() {}
+    void runAudioHandler(AudioModule::AudioHandler handler) override
+    {
+        if (handler == AudioModule::AudioHandler::UpdateMixer)
+            UpdateMixer();
+    }
     // Hides the window.
     void ResetMixer() { hide(); }
 

@@ -92,6 +92,9 @@ inline std::unique_ptr<MeasurementDocument> makeDocument(const Synthetic& s,
     h.NewMeasurementConfig = &c;
     h.SampleFrequency = s.fs;
     Zyl::LoadFromBuffers(*doc, h);
+    // The hand-over keeps the window's own OneTwelfth and ETCFive.
+    doc->FormConfig.OneTwelfth = c.OneTwelfth;
+    doc->FormConfig.ETCFive = c.ETCFive;
     doc->SetSampleFrequency(s.fs);
     doc->SetDownSampleFactor(s.dsf);
     return doc;

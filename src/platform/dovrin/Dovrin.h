@@ -299,7 +299,9 @@ void RTDefinition(const std::int16_t* samples, float* x, float* y, std::int32_t 
 // the played period carries bit j of `sequence`, tap k of the path lands
 // in element k; any other phase rotates the result circularly. Orders
 // 2..20; another order, or a sequence whose bits are not maximal of that
-// order, leaves data unchanged.
+// order, leaves data unchanged. The permutations are derived from the bits
+// and cached for the last few sequences: the first call with a sequence
+// costs about 20 ms more at order 18.
 void FastHadamardTransform(std::int16_t* data, const std::int16_t* sequence,
                            std::int32_t order);
 
@@ -312,7 +314,7 @@ void FastHadamardTransform(std::int16_t* data, const std::int16_t* sequence,
 // rounding of its samples), so out-of-band noise is not lifted. On return
 // data[0 .. P-1] = 30000 IDFT(H): a recording equal to the reference gives
 // a Dirac of 30000 at 0 band-limited to the sweep's band (its peak reads
-// 30000 less the share of the spectrum outside the band: about 29975 for a
+// 30000 less the share of the spectrum outside the band: about 29980 for a
 // 20 Hz to 0.4999 x rate sweep), a delay of d samples puts it at d mod P.
 // The level does not depend on the reference's amplitude. Orders 4..20;
 // another order leaves data unchanged; a silent reference gives zeros.

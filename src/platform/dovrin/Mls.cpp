@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -33,9 +34,13 @@ int firstBitElement(int order)
 
 struct Permutations {
     int order = 0;
+    std::vector<std::int16_t> given;      // the caller's period, as passed
     std::vector<std::uint8_t> bits;       // one period, bit j at j
-    std::vector<std::uint32_t> toWindow;  // sample j -> Hadamard index C_j
-    std::vector<std::uint32_t> fromTap;   // tap k -> Hadamard index r_{-k}
+    // Both permutations are kept as maps from the Hadamard index, so the
+    // random accesses go to the 16-bit samples (512 KiB at order 18, held
+    // in the second cache level) while the 2 MiB of sums stream in order.
+    std::vector<std::uint32_t> sampleOf;  // Hadamard index C_j -> sample j
+    std::vector<std::uint32_t> tapOf;     // Hadamard index r_{-k} -> tap k
 };
 
 // Builds the two permutations, or returns nullptr when the bits are not a
@@ -47,11 +52,11 @@ std::shared_ptr<const Permutations> buildPermutations(const std::int16_t* seq, i
     const std::uint32_t len = size - 1;
     auto p = std::make_shared<Permutations>();
     p->order = order;
+    p->given.assign(seq, seq + len);
     p->bits.resize(len);
     for (std::uint32_t j = 0; j < len; ++j)
         p->bits[j] = seq[j] != 0 ? 1 : 0;
 
-    p->toWindow.resize(len);
     std::vector<std::uint32_t> where(size, len); // window -> sample; len = unseen
     std::uint32_t w = 0;
     for (int k = 0; k < n; ++k)
@@ -60,7 +65,6 @@ std::shared_ptr<const Permutations> buildPermutations(const std::int16_t* seq, i
         if (w == 0 || where[w] != len)
             return nullptr;
         where[w] = j;
-        p->toWindow[j] = w;
         const std::uint32_t next = p->bits[(j + static_cast<std::uint32_t>(n)) % len];
         w = (w >> 1) | (next << (n - 1));
     }
@@ -77,9 +81,10 @@ std::shared_ptr<const Permutations> buildPermutations(const std::int16_t* seq, i
         }
     }
     // Tap k of the response is the correlation at lag -k.
-    p->fromTap.resize(len);
+    p->tapOf.assign(size, 0);
     for (std::uint32_t k = 0; k < len; ++k)
-        p->fromTap[k] = r[k == 0 ? 0 : len - k];
+        p->tapOf[r[k == 0 ? 0 : len - k]] = k;
+    p->sampleOf = std::move(where);
     return p;
 }
 
@@ -95,10 +100,7 @@ std::shared_ptr<const Permutations> permutationsFor(const std::int16_t* seq, int
         for (const auto& p : cache) {
             if (p->order != order)
                 continue;
-            bool same = true;
-            for (std::uint32_t j = 0; j < len && same; ++j)
-                same = p->bits[j] == (seq[j] != 0 ? 1 : 0);
-            if (same)
+            if (std::memcmp(p->given.data(), seq, sizeof(std::int16_t) * len) == 0)
                 return p;
         }
     }
@@ -115,53 +117,45 @@ std::shared_ptr<const Permutations> permutationsFor(const std::int16_t* seq, int
     return built;
 }
 
-// In-place Walsh-Hadamard transform of 2^n values (unnormalised). The small
-// strides run block by block inside a 16 KiB block, the large ones two
-// stages per pass, so the 2 MiB array of order 18 is streamed four times
-// instead of eighteen.
-void walshHadamard(double* z, std::size_t size)
+// Two stages of butterflies at once (strides h and 2h) over one run of 4h
+// values: a, b, c, d -> (a+b)+(c+d), (a-b)+(c-d), (a+b)-(c+d), (a-b)-(c-d).
+inline void radix4(double* x, std::size_t h)
 {
-    const std::size_t block = std::min<std::size_t>(size, 2048);
-    for (std::size_t b = 0; b < size; b += block) {
-        double* x = z + b;
-        for (std::size_t h = 1; h < block; h <<= 1) {
-            for (std::size_t i = 0; i < block; i += 2 * h) {
-                for (std::size_t j = i; j < i + h; ++j) {
-                    const double a = x[j];
-                    const double c = x[j + h];
-                    x[j] = a + c;
-                    x[j + h] = a - c;
-                }
-            }
-        }
+    double* x1 = x + h;
+    double* x2 = x1 + h;
+    double* x3 = x2 + h;
+    for (std::size_t j = 0; j < h; ++j) {
+        const double s1 = x[j] + x1[j];
+        const double d1 = x[j] - x1[j];
+        const double s2 = x2[j] + x3[j];
+        const double d2 = x2[j] - x3[j];
+        x[j] = s1 + s2;
+        x1[j] = d1 + d2;
+        x2[j] = s1 - s2;
+        x3[j] = d1 - d2;
     }
-    std::size_t h = block;
-    for (; 4 * h <= size; h *= 4) {
-        for (std::size_t i = 0; i < size; i += 4 * h) {
-            double* x0 = z + i;
-            double* x1 = x0 + h;
-            double* x2 = x1 + h;
-            double* x3 = x2 + h;
-            for (std::size_t j = 0; j < h; ++j) {
-                const double s1 = x0[j] + x1[j];
-                const double d1 = x0[j] - x1[j];
-                const double s2 = x2[j] + x3[j];
-                const double d2 = x2[j] - x3[j];
-                x0[j] = s1 + s2;
-                x1[j] = d1 + d2;
-                x2[j] = s1 - s2;
-                x3[j] = d1 - d2;
-            }
-        }
+}
+
+inline void radix2(double* x, std::size_t h)
+{
+    for (std::size_t j = 0; j < h; ++j) {
+        const double a = x[j];
+        const double c = x[j + h];
+        x[j] = a + c;
+        x[j + h] = a - c;
     }
-    if (h < size) {
-        for (std::size_t j = 0; j < h; ++j) {
-            const double a = z[j];
-            const double c = z[j + h];
-            z[j] = a + c;
-            z[j + h] = a - c;
-        }
-    }
+}
+
+// All stages of strides from..(limit/2) over every run of `limit` values.
+void stages(double* z, std::size_t size, std::size_t from, std::size_t limit)
+{
+    std::size_t h = from;
+    for (; 4 * h <= limit; h *= 4)
+        for (std::size_t i = 0; i < size; i += 4 * h)
+            radix4(z + i, h);
+    if (h < limit)
+        for (std::size_t i = 0; i < size; i += 2 * h)
+            radix2(z + i, h);
 }
 
 } // namespace
@@ -176,20 +170,28 @@ void FastHadamardTransform(std::int16_t* data, const std::int16_t* sequence, std
     const std::size_t size = std::size_t{1} << order;
     const std::size_t len = size - 1;
 
+    // Small strides block by block while the block is in the first cache
+    // level (gathered there straight from the samples), the large ones two
+    // stages per pass: the 2 MiB of sums of order 18 are streamed four
+    // times instead of eighteen.
     thread_local std::vector<double> work;
-    work.assign(size, 0.0);
+    work.resize(size);
     double* z = work.data();
-    const std::uint32_t* toWindow = perm->toWindow.data();
-    for (std::size_t j = 0; j < len; ++j)
-        z[toWindow[j]] = data[j];
-
-    walshHadamard(z, size);
+    const std::uint32_t* sampleOf = perm->sampleOf.data();
+    const std::size_t block = std::min<std::size_t>(size, 2048);
+    for (std::size_t b = 0; b < size; b += block) {
+        for (std::size_t w = b; w < b + block; ++w)
+            z[w] = w == 0 ? 0.0 : data[sampleOf[w]];
+        stages(z + b, block, 1, block);
+    }
+    if (block < size)
+        stages(z, size, block, size);
 
     // A unit-gain path correlates to 15000 L at its peak; 30000 is wanted.
     const double scale = 2.0 / static_cast<double>(len);
-    const std::uint32_t* fromTap = perm->fromTap.data();
-    for (std::size_t k = 0; k < len; ++k)
-        data[k] = acquisition::toSample(scale * z[fromTap[k]]);
+    const std::uint32_t* tapOf = perm->tapOf.data();
+    for (std::size_t w = 1; w < size; ++w)
+        data[tapOf[w]] = acquisition::toSample(scale * z[w]);
     data[len] = 0;
 }
 

@@ -1,0 +1,238 @@
+#include "analysis/GatingPanel.h"
+
+#include "analysis/AnalysisHooks.h"
+#include "analysis/CalibrationFromMeasurement.h"
+#include "analysis/PanelServices.h"
+#include "analysis/Recalculate.h"
+#include "document/ContextIDs.h"
+#include "document/GraphWindow.h"
+#include "document/MeasurementDocument.h"
+#include "document/Module1Services.h"
+#include "document/Module1State.h"
+#include "document/Numbers.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLocale>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+
+#include <cmath>
+
+// --- gate-type list ----------------------------------------------------------
+
+namespace GateTypeList {
+
+const QStringList& Entries()
+{
+    static const QStringList entries{
+        QStringLiteral("Hanning"),  QStringLiteral("Hamming"),         QStringLiteral("Bartlett"),
+        QStringLiteral("Blackman"), QStringLiteral("Blackman-Harris"), QStringLiteral("Rectangular")};
+    return entries;
+}
+
+// Codes by entry text: the list's order is not the codes' order (the first
+// entry, "Hanning", is code 2).
+std::int32_t CodeOf(const QString& entry)
+{
+    static const QStringList byCode{
+        QStringLiteral("Hamming"),  QStringLiteral("Hanning"),         QStringLiteral("Bartlett"),
+        QStringLiteral("Blackman"), QStringLiteral("Blackman-Harris"), QStringLiteral("Rectangular")};
+    const qsizetype i = byCode.indexOf(entry);
+    return i < 0 ? 0 : static_cast<std::int32_t>(i + 1);
+}
+
+QString EntryOf(std::int32_t code)
+{
+    for (const QString& e : Entries())
+        if (CodeOf(e) == code)
+            return e;
+    return {};
+}
+
+} // namespace GateTypeList
+
+// --- services the interface does not carry -------------------------------------
+
+namespace PanelService {
+
+void Run(GraphWindow* window, Kind kind, QWidget* dialogParent)
+{
+    if (!window)
+        return;
+    if (auto* services = dynamic_cast<PanelServices*>(window)) {
+        switch (kind) {
+        case Kind::ReferenceCalibration: services->CreateReferenceCalibrationFile(); break;
+        case Kind::SmoothedCalibration: services->CreateSmoothedCalibrationFile(); break;
+        case Kind::RTLimitsAndTitles: services->ReSetRTLimitsAndTitles(); break;
+        }
+        return;
+    }
+    auto* documentWindow = dynamic_cast<MeasurementDocumentWindow*>(window);
+    if (!documentWindow)
+        return;
+    Analysis::AnalysisHooks hooks;
+    hooks.loadGraphics = [window] { window->LoadGraphics(); };
+    hooks.saveAs = [dialogParent](const QString& title, const QString& fileName, const QString& filter) {
+        // The writers ask their own overwrite question.
+        return QFileDialog::getSaveFileName(dialogParent, title, fileName, filter.section(QLatin1Char('|'), 0, 0),
+                                            nullptr, QFileDialog::DontConfirmOverwrite);
+    };
+    MeasurementDocument& doc = documentWindow->document();
+    switch (kind) {
+    case Kind::ReferenceCalibration: Analysis::CreateReferenceCalibrationFile(doc, hooks); break;
+    case Kind::SmoothedCalibration: Analysis::CreateSmoothedCalibrationFile(doc, hooks); break;
+    case Kind::RTLimitsAndTitles: Analysis::ReSetRTLimitsAndTitles(doc, hooks); break;
+    }
+}
+
+} // namespace PanelService
+
+// --- the panel -----------------------------------------------------------------
+
+GatingPanel::GatingPanel(const QString& captionText, int helpContext, QWidget* parent)
+    : ToolWindow(parent), m_captionText(captionText), m_helpContext(helpContext)
+{
+    // A fixed dialog frame without minimise and maximise buttons.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+}
+
+MeasurementGraphWindow* GatingPanel::target() const
+{
+    return m_targetObject ? m_target : nullptr;
+}
+
+void GatingPanel::attach(QObject* object, GraphWindow* window)
+{
+    if (object == m_targetObject.data() && dynamic_cast<MeasurementGraphWindow*>(window) == m_target && object)
+        return;
+    QObject::disconnect(m_destroyedConnection);
+    m_targetObject = object;
+    m_target = object ? dynamic_cast<MeasurementGraphWindow*>(window) : nullptr;
+    if (object)
+        m_destroyedConnection = connect(object, &QObject::destroyed, this, &GatingPanel::targetGone);
+}
+
+void GatingPanel::targetGone()
+{
+    m_target = nullptr;
+    m_targetObject = nullptr;
+    hide();
+}
+
+void GatingPanel::retarget()
+{
+    attach(Module1::ActiveMeasurementWindow.object(), Module1::ActiveMeasurementWindow.graph());
+    MeasurementGraphWindow* w = target();
+    if (!w) {
+        // Hiding from inside the show would leave a modal exec() waiting;
+        // a queued hide ends it.
+        QMetaObject::invokeMethod(
+            this, [this] { if (!target()) hide(); }, Qt::QueuedConnection);
+        return;
+    }
+    setWindowTitle(modGetFNam::GetFileName(Module1::ActiveWindowCaption) + m_separator + m_captionText);
+    reload(*w);
+}
+
+void GatingPanel::showEvent(QShowEvent* event)
+{
+    // A spontaneous show (the desktop restoring the panel) is a repaint,
+    // not a new showing: the user's edits stay.
+    if (!event->spontaneous())
+        retarget();
+    ToolWindow::showEvent(event);
+}
+
+MeasurementGraphWindow* GatingPanel::actingTarget()
+{
+    MeasurementGraphWindow* w = target();
+    if (!w)
+        hide();
+    return w;
+}
+
+void GatingPanel::closePanel(bool redraw)
+{
+    MeasurementGraphWindow* w = target();
+    hide();
+    if (!w)
+        return;
+    if (redraw)
+        w->LoadGraphics();
+    w->focusPicture1();
+}
+
+void GatingPanel::showHelp()
+{
+    ContextIDs::ShowHelpContext(m_helpContext);
+}
+
+QPushButton* GatingPanel::makeButton(const QString& name, const QString& text, const QString& toolTip)
+{
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    if (!toolTip.isEmpty())
+        b->setToolTip(toolTip);
+    return b;
+}
+
+QComboBox* GatingPanel::makeGateTypeCombo(const QString& name)
+{
+    auto* c = new QComboBox(this);
+    c->setObjectName(name);
+    return c;
+}
+
+void GatingPanel::fillGateTypes(QComboBox* combo, std::int32_t code)
+{
+    fillList(combo, GateTypeList::Entries(), static_cast<int>(GateTypeList::Entries().indexOf(GateTypeList::EntryOf(code))));
+}
+
+void GatingPanel::fillList(QComboBox* combo, const QStringList& entries, int selected)
+{
+    const QSignalBlocker block(combo);
+    combo->clear();
+    combo->addItems(entries);
+    combo->setCurrentIndex(selected);
+}
+
+GatingPanel::BusyPointer::BusyPointer(QWidget* panel) : m_panel(panel)
+{
+    m_panel->setCursor(Qt::WaitCursor);
+}
+
+GatingPanel::BusyPointer::~BusyPointer()
+{
+    m_panel->unsetCursor();
+}
+
+// --- numbers -------------------------------------------------------------------
+
+QString PanelNumberText(float v)
+{
+    return QString::fromStdString(Zyl::NumberText(v));
+}
+
+QString PanelNumberText(std::int32_t v)
+{
+    return QString::fromStdString(Zyl::NumberText(v));
+}
+
+bool ParsePanelNumber(const QString& text, double* value)
+{
+    bool ok = false;
+    QString t = text.trimmed();
+    if (t.startsWith(QLatin1Char('+')))
+        t.remove(0, 1);
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    const double v = c.toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
+}

@@ -1,0 +1,684 @@
+// The measurement window's menus, toolbar and the commands behind them:
+// view switching, the panels of the views, the tool windows opened on this
+// window, new measurements and overlays, help by view and the window
+// arrangement.
+
+#include "app/MainGraph.h"
+
+#include "app/BufferSetting.h"
+#include "app/ColorForm.h"
+#include "app/ORV_32.h"
+#include "app/PropertiesForm.h"
+#include "app/ToolWindow.h"
+#include "app/Windows.h"
+
+#include "acquisition/MicSpeaker.h"
+#include "acquisition/RecPlayfrm.h"
+#include "acquisition/SeqForm.h"
+#include "acquisition/ToneGenerator.h"
+#include "analysis/CSDWindow.h"
+#include "analysis/ETC.h"
+#include "analysis/ImpulseControl.h"
+#include "analysis/LinearFrequencyControl.h"
+#include "analysis/LogFreqControl.h"
+#include "analysis/LowFrequencyControl.h"
+#include "analysis/PhaseControl.h"
+#include "analysis/RT60Control.h"
+#include "analysis/Sequential.h"
+#include "designer/DeviceDesigner.h"
+#include "display/GraphCanvas.h"
+#include "display/ui/CoOrdinates.h"
+#include "display/ui/DataExport.h"
+#include "display/ui/TDCSDForm.h"
+#include "display/ui/TDLFForm.h"
+#include "distortion/DistForm.h"
+#include "document/ContextIDs.h"
+#include "document/CurveSets.h"
+#include "document/Messages.h"
+#include "document/Module1Services.h"
+#include "document/Module1State.h"
+#include "overlay/Average.h"
+#include "overlay/OverlayGraph.h"
+#include "display/ShownView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QToolButton>
+
+namespace {
+
+// Toolbar buttons: the designed width of a plain button and the row's
+// height, pixels.
+constexpr int kButtonWidth = 34;
+constexpr int kButtonHeight = 34;
+constexpr int kButtonIcon = 24;
+
+// A button picture: a short glyph on a light face, so the row reads at a
+// glance without depending on image files.
+QIcon ButtonIcon(const QString& glyph, int width)
+{
+    QPixmap pixmap(width, kButtonIcon);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = painter.font();
+    font.setPixelSize(glyph.size() > 2 ? 9 : 12);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(0, 0, 128));
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
+    return QIcon(pixmap);
+}
+
+void RunModal(QWidget* window)
+{
+    if (auto* dialog = qobject_cast<QDialog*>(window))
+        ORV_32::showModal(dialog);
+}
+
+template <class W>
+W* Tool()
+{
+    return Zyl::ToolWindows().get<W>();
+}
+
+const QString kPhaseOneChannel = QStringLiteral("Phase measurements are not possible in single channel mode");
+const QString kNoExport3D = QStringLiteral("Data cannot be exported from 3 D graphics");
+
+} // namespace
+
+// --- building ---------------------------------------------------------------
+
+QAction* MainGraph::addCommand(const char* controlName, const QString& caption, void (MainGraph::*handler)())
+{
+    auto* act = new QAction(caption, this);
+    act->setObjectName(QString::fromLatin1(controlName));
+    act->setStatusTip(QString(caption).remove(QLatin1Char('&')));
+    if (handler)
+        connect(act, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    return act;
+}
+
+QAction* MainGraph::addButton(const char* controlName, const QString& toolTip, const QString& glyph,
+                              double widthFactor, void (MainGraph::*handler)())
+{
+    QAction* act = addCommand(controlName, toolTip, handler);
+    act->setToolTip(toolTip);
+    const int width = static_cast<int>(kButtonWidth * widthFactor);
+    act->setIcon(ButtonIcon(glyph, width - 4));
+    auto* button = new QToolButton(this);
+    button->setObjectName(act->objectName());
+    button->setDefaultAction(act);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setIconSize(QSize(width - 4, kButtonIcon));
+    button->setFixedSize(width, kButtonHeight);
+    button->setAutoRaise(false);
+    m_buttons.append(button);
+    return act;
+}
+
+void MainGraph::createCommands()
+{
+    // The File menu's own entries (open, close, save, exit) exist already;
+    // the menu is rebuilt here in its full order.
+    m_menuBar->clear();
+
+    QMenu* file = m_menuBar->addMenu(tr("&File"));
+    m_openAct->setObjectName(QStringLiteral("OpenTitle"));
+    file->addAction(m_openAct);
+    QMenu* newMeasurement = file->addMenu(tr("&New Measurement"));
+    newMeasurement->menuAction()->setObjectName(QStringLiteral("NewMeasurementTitle"));
+    newMeasurement->addAction(addCommand("FFR", tr("&Normal Tranfer Function"), &MainGraph::FFR_Click));
+    newMeasurement->addAction(addCommand("Distortion", tr("&Distortion"), &MainGraph::Distortion_Click));
+    newMeasurement->addAction(addCommand("ToneGen", tr("&Tone Generator"), &MainGraph::ToneGen_Click));
+    newMeasurement->addAction(addCommand("AverageMenue", tr("&Average"), &MainGraph::AverageMenue_Click));
+    // The designer sits in File itself, right after the submenu.
+    file->addAction(addCommand("DeviDesigner", tr("&Device Designer"), &MainGraph::DeviDesigner_Click));
+    m_closeAct->setObjectName(QStringLiteral("CloseTitle"));
+    file->addAction(m_closeAct);
+    file->addSeparator();
+    m_saveAct->setObjectName(QStringLiteral("SaveTitle"));
+    file->addAction(m_saveAct);
+    m_saveAsAct->setObjectName(QStringLiteral("SaveAsTitle"));
+    file->addAction(m_saveAsAct);
+    file->addSeparator();
+    file->addAction(addCommand("PrintTitle", tr("&Print"), &MainGraph::PrintView));
+    file->addSeparator();
+    file->addAction(addCommand("Export", tr("&Export Data"), &MainGraph::Export_Click));
+    file->addAction(addCommand("ExportBode", tr("Export &Bode Response"), &MainGraph::ExportBode_Click));
+    file->addAction(addCommand("WriteAsWave", tr("&Write Impulse As *.pcm"), &MainGraph::WriteImpulseAsRawFile));
+    file->addSeparator();
+    file->addAction(addCommand("Prop", tr("&Properties"), &MainGraph::Prop_Click));
+    m_exitAct->setObjectName(QStringLiteral("ExitTitle"));
+    file->addAction(m_exitAct);
+
+    QMenu* overlay = m_menuBar->addMenu(tr("O&verlay"));
+    overlay->addAction(addCommand("NewOverlay", tr("&New"), &MainGraph::NewOverlay_Click));
+    overlay->addAction(addCommand("OpenOverlay", tr("&Open"), &MainGraph::OpenOverlay_Click));
+
+    QMenu* edit = m_menuBar->addMenu(tr("&Edit"));
+    edit->addAction(addCommand("WriteWave", tr("&Write Impulse As *.pcm"), &MainGraph::WriteImpulseAsRawFile));
+    edit->addAction(addCommand("Copytitle", tr("&Copy"), &MainGraph::Copytitle_Click));
+
+    // View entries switch without the toolbar's gating rule.
+    auto viewEntry = [this](const char* name, const QString& caption, std::int32_t code) {
+        QAction* act = addCommand(name, caption, nullptr);
+        connect(act, &QAction::triggered, this, [this, code] { ShowView(code, false); });
+        return act;
+    };
+    QMenu* view = m_menuBar->addMenu(tr("&View"));
+    view->addAction(viewEntry("ImpulseTitle", tr("&Impulse Response"), 1));
+    view->addAction(viewEntry("LinearFrequencyResponse", tr("&Linear Frequency Response"), 2));
+    view->addAction(viewEntry("EnergyTimeCurves", tr("&ETC"), 6));
+    view->addAction(viewEntry("ReverberationTitle", tr("&Reverberation Time"), 5));
+    view->addAction(viewEntry("VoltageTitle", tr("Low Frequency &Response"), 4));
+    view->addSeparator();
+    view->addAction(viewEntry("ImpedanceTitle", tr("Logarthmic &Frequency Response"), 3));
+    view->addAction(viewEntry("LoudspeakeTitle", tr("&Loudspeaker Phase"), 7));
+    view->addAction(viewEntry("CSD", tr("&Cumulative Decay"), 10));
+    view->addAction(
+        addCommand("MicrophoneSpeakDist", tr("&Microphone / Loudspeaker Distance"), &MainGraph::MicrophoneSpeakDist_Click));
+    QMenu* waterfalls = view->addMenu(tr("&Waterfall Plots"));
+    waterfalls->menuAction()->setObjectName(QStringLiteral("WFP"));
+    QAction* wlf = addCommand("WLF", tr("Waterfall (&Low Frequency)"), nullptr);
+    connect(wlf, &QAction::triggered, this, [this] { ShowWaterfall(12); });
+    waterfalls->addAction(wlf);
+    QAction* whf = addCommand("WHF", tr("&Waterfall (High Frequency)"), nullptr);
+    connect(whf, &QAction::triggered, this, [this] { ShowWaterfall(11); });
+    waterfalls->addAction(whf);
+
+    QMenu* tools = m_menuBar->addMenu(tr("&Tools"));
+    tools->addAction(addCommand("GatingTitle", tr("&Gating"), &MainGraph::ShowGatingPanel));
+    tools->addAction(addCommand("PropertiesTitle", tr("&Properties"), &MainGraph::Prop_Click));
+    tools->addAction(addCommand("BufferAdjust", tr("&Sound Card Buffer Setting"), &MainGraph::BufferAdjust_Click));
+
+    QMenu* graphics = m_menuBar->addMenu(tr("&Graphics"));
+    graphics->addAction(addCommand("CoOrdinatesTitle", tr("&Co-Ordinates"), &MainGraph::CoOrdinatesTitle_Click));
+    graphics->addAction(addCommand("ColoursTitle", tr("Colo&urs"), &MainGraph::ColoursTitle_Click));
+
+    // The captions name the layout the other way round from Qt's tiling
+    // words: "Tile Horizontally" puts the windows side by side.
+    QMenu* window = m_menuBar->addMenu(tr("&Window"));
+    QAction* tileH = addCommand("TileWindowTitle", tr("&Tile Horizontally"), nullptr);
+    connect(tileH, &QAction::triggered, this, [this] { arrange(2); });
+    window->addAction(tileH);
+    QAction* tileV = addCommand("TileverticalTitle", tr("T&ile Vertically"), nullptr);
+    connect(tileV, &QAction::triggered, this, [this] { arrange(1); });
+    window->addAction(tileV);
+    QAction* cascade = addCommand("CascadeTitle", tr("&Cascade"), nullptr);
+    connect(cascade, &QAction::triggered, this, [this] { arrange(0); });
+    window->addAction(cascade);
+
+    QMenu* help = m_menuBar->addMenu(tr("&Help"));
+    QAction* topics = addCommand("HelpTopics", tr("&Help Topics"), nullptr);
+    connect(topics, &QAction::triggered, this, [this] { ShowViewHelp(GraphShown()); });
+    help->addAction(topics);
+
+    // The toolbar, left to right. A view button runs the gating rule as
+    // part of its view switch; the fractional-octave one enables gating.
+    auto viewButton = [this](const char* name, const QString& tip, const QString& glyph, std::int32_t code) {
+        QAction* act = addButton(name, tip, glyph, 1.0, nullptr);
+        connect(act, &QAction::triggered, this, [this, code] { ShowView(code, true); });
+    };
+    addButton("Horizontal", tr("X/Y  Axis Limits"), QStringLiteral("X/Y"), 1.25, &MainGraph::Horizontal_Click);
+    addButton("GatingBut", tr("Gating Control"), QStringLiteral("Gate"), 1.25, &MainGraph::GatingBut_Click);
+    viewButton("ImpulseBut", tr("Impulse Response"), QStringLiteral("IR"), 1);
+    viewButton("LinFreqResp", tr("Linear Frequency Response"), QStringLiteral("Lin"), 2);
+    viewButton("LowFreqBut", tr("Low Frequency Room Response"), QStringLiteral("LF"), 4);
+    QAction* lftd = addButton("LFTD", tr("3 D Low Frequency Spectral Decay plot"), QStringLiteral("3"), 0.4, nullptr);
+    connect(lftd, &QAction::triggered, this, [this] { ShowWaterfall(12); });
+    viewButton("RT60But", tr("Reverberation Time & Quality"), QStringLiteral("RT"), 5);
+    viewButton("ETCBut", tr("Energy Time Curves"), QStringLiteral("ETC"), 6);
+    addButton("SpkrMicDist", tr("Microphone / Loudspeaker Distance"), QStringLiteral("m"), 1.0,
+              &MainGraph::SpkrMicDist_Click);
+    viewButton("LogFreqRespBut", tr("Logarthmic Frequency Response"), QStringLiteral("Log"), 3);
+    viewButton("SNBut", tr("Loudspeaker Phase Response"), QStringLiteral("Ph"), 7);
+    viewButton("CSDButton", tr("Cumulative Spectral Display"), QStringLiteral("CSD"), 10);
+    QAction* csdtd = addButton("CSDTD", tr("3 D High Frequency Spectral Decay plot"), QStringLiteral("3"), 0.4, nullptr);
+    connect(csdtd, &QAction::triggered, this, [this] { ShowWaterfall(11); });
+    addButton("Colors", tr("Color Selection"), QStringLiteral("Col"), 1.0, &MainGraph::Colors_Click);
+    addButton("PrintGraph", tr("Print"), QStringLiteral("Prn"), 1.0, &MainGraph::PrintGraph_Click);
+    addButton("PropertiesBut", tr("Measurement Information"), QStringLiteral("i"), 1.0, &MainGraph::PropertiesBut_Click);
+    addButton("NewMeasurement", tr("New Measurement"), QStringLiteral("New"), 1.0, &MainGraph::NewMeasurement_Click);
+    addButton("ShowSeqWindow", tr(" Sequential Data Access -Only avalailable on New Measurements"),
+              QStringLiteral("Seq"), 1.0, &MainGraph::ShowSeqWindow_Click);
+
+    updateActions();
+}
+
+void MainGraph::layoutButtons()
+{
+    // Lefts and sizes as designed; only the row's top follows the plot.
+    const QRect plot = m_plot->geometry();
+    const int top = plot.top() + plot.height() + 1;
+    int left = 5;
+    for (QToolButton* b : m_buttons) {
+        b->move(left, top);
+        left += b->width();
+    }
+}
+
+QAction* MainGraph::action(const QString& controlName) const
+{
+    const QList<QAction*> all = findChildren<QAction*>(controlName, Qt::FindDirectChildrenOnly);
+    if (!all.isEmpty())
+        return all.front();
+    // The submenus' own actions belong to their menus.
+    for (QMenu* menu : m_menuBar->findChildren<QMenu*>()) {
+        if (menu->menuAction()->objectName() == controlName)
+            return menu->menuAction();
+    }
+    return nullptr;
+}
+
+QToolButton* MainGraph::button(const QString& controlName) const
+{
+    for (QToolButton* b : m_buttons) {
+        if (b->objectName() == controlName)
+            return b;
+    }
+    return nullptr;
+}
+
+void MainGraph::disableControls(std::initializer_list<const char*> names)
+{
+    for (const char* n : names)
+        m_disabled.insert(QString::fromLatin1(n));
+}
+
+void MainGraph::updateActions()
+{
+    for (QAction* act : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!act->objectName().isEmpty())
+            act->setEnabled(!m_disabled.contains(act->objectName()));
+    }
+    for (const char* gating : {"GatingBut", "GatingTitle"}) {
+        if (QAction* act = action(QString::fromLatin1(gating)))
+            act->setEnabled(m_gatingEnabled && !m_disabled.contains(act->objectName()));
+    }
+    if (QToolButton* seq = button(QStringLiteral("ShowSeqWindow")))
+        seq->setVisible(!m_seqHidden);
+}
+
+void MainGraph::applyGatingRule(bool enablesGating)
+{
+    if (document().FormConfig.FileAverage != 1)
+        return;
+    m_gatingEnabled = enablesGating;
+    updateActions();
+}
+
+// --- helpers ------------------------------------------------------------------
+
+void MainGraph::makeActiveWithCaption()
+{
+    Module1::ActiveMeasurementWindow.set(this, this);
+    Module1::ActiveWindowCaption = windowTitle();
+}
+
+void MainGraph::showToolModal(QWidget* dialog)
+{
+    RunModal(dialog);
+}
+
+void MainGraph::showModeless(QWidget* window)
+{
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+QMdiArea* MainGraph::frameArea() const
+{
+    if (QMdiSubWindow* sub = subWindow())
+        return sub->mdiArea();
+    if (ORV_32* frame = ORV_32::instance())
+        return frame->mdiArea();
+    return nullptr;
+}
+
+// --- views ----------------------------------------------------------------------
+
+void MainGraph::ShowView(std::int32_t viewCode, bool fromButton)
+{
+    if (fromButton)
+        applyGatingRule(viewCode == 3);
+    Module1::ActiveMeasurementWindow.set(this, this);
+    Module1::ClearCurveRecords(document().ShownCurves, 10);
+    GraphShown() = viewCode;
+    LoadGraphics();
+    ShowGraphControlPanel(curveSetOf(viewCode));
+}
+
+void MainGraph::ShowWaterfall(std::int32_t viewCode)
+{
+    // The waterfall commands run the gating rule from the menu too.
+    applyGatingRule(false);
+    Module1::ActiveMeasurementWindow.set(this, this);
+    GraphShown() = viewCode;
+    // The slices are computed and drawn by the waterfall views; until they
+    // exist the picture shows the empty waterfall area.
+    LoadGraphics();
+    ShowGraphControlPanel(curveSetOf(viewCode));
+}
+
+void MainGraph::openViewPanel()
+{
+    // Sequential tests, not a switch: a panel may change the shown view,
+    // and then the next test sees the new one. A panel's modal loop may
+    // also close this window.
+    QPointer<MainGraph> self(this);
+    auto open = [](QWidget* panel) {
+        QPointer<QWidget> guard(panel);
+        if (!guard)
+            return;
+        RunModal(guard);
+        if (guard && !guard->isHidden())
+            guard->raise();
+    };
+    auto shows = [&self](std::int32_t code) { return self && self->GraphShown() == code; };
+    if (shows(6))
+        open(Tool<ETC>());
+    if (shows(10))
+        open(Tool<CSDWindow>());
+    if (shows(1))
+        open(Tool<ImpulseControl>());
+    if (shows(2))
+        open(Tool<LinearFrequencyControl>());
+    if (shows(4))
+        open(Tool<LowFrequencyControl>());
+    if (shows(5))
+        open(Tool<RT60Control>());
+    if (shows(3))
+        open(Tool<LogFreqControl>());
+    if (shows(7)) {
+        if (document().FormConfig.TwoChannel == 1)
+            open(Tool<PhaseControl>());
+        else
+            Zyl::ShowWarning(kPhaseOneChannel);
+    }
+    if (shows(12))
+        open(Tool<TDLFForm>());
+    if (shows(11))
+        open(Tool<TDCSDForm>());
+}
+
+void MainGraph::ShowGatingPanel()
+{
+    makeActiveWithCaption();
+    openViewPanel();
+}
+
+void MainGraph::GatingBut_Click()
+{
+    Module1::ActiveWindowCaption = windowTitle();
+    applyGatingRule(false);
+    ShowGatingPanel();
+}
+
+void MainGraph::ShowSequentialWindow()
+{
+    applyGatingRule(false);
+    const MeasurementDocument& doc = document();
+    const float g = GetShownGateTime();
+    std::int32_t refused = 0;
+    switch (GraphShown()) {
+    case 12:
+        refused = Analysis::CheckSequentialTDGateTime(g * 1.25f + 50.0f + doc.LFTDTimeSpan);
+        break;
+    case 4:
+        refused = Analysis::CheckSequentialGateTime(doc.FormConfig.LowFreqSliceSpacing
+                                                        * static_cast<float>(doc.FormConfig.LowFreqSliceNum - 1)
+                                                    + g * 1.25f + 50.0f);
+        break;
+    case 5:
+        refused = Analysis::CheckSequentialGateTime(static_cast<float>(doc.FormConfig.RTFinish) + 50.0f);
+        break;
+    default:
+        break;
+    }
+    if (refused != 0)
+        return;
+    Module1::ActiveMeasurementWindow.set(this, this);
+    showToolModal(Tool<SeqForm>());
+}
+
+void MainGraph::ShowSeqWindow_Click()
+{
+    ShowSequentialWindow();
+}
+
+std::int32_t MainGraph::HelpContextOfView(std::int32_t graphShown)
+{
+    switch (graphShown) {
+    case 1: return 640;
+    case 2: return 710;
+    case 4:
+    case 12: return 720;
+    case 5: return 730;
+    case 6: return 500;
+    case 3: return 810;
+    case 7: return 760;
+    case 10:
+    case 11: return 770;
+    default: return 0;
+    }
+}
+
+void MainGraph::ShowViewHelp(std::int32_t graphShown)
+{
+    if (const std::int32_t context = HelpContextOfView(graphShown))
+        ContextIDs::ShowHelpContext(context);
+}
+
+// --- tool windows -----------------------------------------------------------------
+
+void MainGraph::openCoOrdinates()
+{
+    CoOrdinates* dialog = Tool<CoOrdinates>();
+    if (!dialog)
+        return;
+    QPointer<CoOrdinates> guard(dialog);
+    showToolModal(dialog);
+    // Later showings appear a third of the way down the screen.
+    if (guard) {
+        const QScreen* screen = guard->screen() ? guard->screen() : QGuiApplication::primaryScreen();
+        if (screen)
+            guard->move(guard->x(), screen->geometry().height() / 3);
+    }
+}
+
+void MainGraph::Horizontal_Click()
+{
+    applyGatingRule(false);
+    makeActiveWithCaption();
+    openCoOrdinates();
+}
+
+void MainGraph::CoOrdinatesTitle_Click()
+{
+    // Acts on whichever window is active already.
+    openCoOrdinates();
+}
+
+void MainGraph::Prop_Click()
+{
+    makeActiveWithCaption();
+    showToolModal(Tool<PropertiesForm>());
+}
+
+void MainGraph::PropertiesBut_Click()
+{
+    applyGatingRule(false);
+    makeActiveWithCaption();
+    saved() = 0;
+    FixFormInfo();
+    showToolModal(Tool<PropertiesForm>());
+}
+
+void MainGraph::ColoursTitle_Click()
+{
+    showToolModal(Tool<ColorForm>());
+}
+
+void MainGraph::Colors_Click()
+{
+    applyGatingRule(false);
+    Module1::ActiveMeasurementWindow.set(this, this);
+    showToolModal(Tool<ColorForm>());
+}
+
+void MainGraph::MicrophoneSpeakDist_Click()
+{
+    Module1::ActiveMeasurementWindow.set(this, this);
+    showModeless(Tool<MicSpeaker>());
+}
+
+void MainGraph::SpkrMicDist_Click()
+{
+    applyGatingRule(false);
+    makeActiveWithCaption();
+    showToolModal(Tool<MicSpeaker>());
+}
+
+void MainGraph::BufferAdjust_Click()
+{
+    showToolModal(Tool<BufferSetting>());
+}
+
+void MainGraph::ToneGen_Click()
+{
+    showToolModal(Tool<ToneGenerator>());
+}
+
+void MainGraph::Distortion_Click()
+{
+    setCursor(Qt::WaitCursor);
+    QPointer<MainGraph> self(this);
+    showToolModal(Tool<DistForm>());
+    if (self)
+        unsetCursor();
+}
+
+void MainGraph::AverageMenue_Click()
+{
+    Average* average = Tool<Average>();
+    if (!average)
+        return;
+    average->raise();
+    average->InitializeAverageVariables();
+    average->show();
+}
+
+void MainGraph::DeviDesigner_Click()
+{
+    showModeless(Tool<DeviceDesigner>());
+}
+
+void MainGraph::PrintGraph_Click()
+{
+    applyGatingRule(false);
+    FixFormInfo();
+    PrintView();
+}
+
+void MainGraph::FFR_Click()
+{
+    RecPlayfrm* rec = Tool<RecPlayfrm>();
+    if (!rec)
+        return;
+    rec->ClearHeadRoom();
+    rec->PrepareAllSignals();
+    showModeless(rec);
+}
+
+void MainGraph::NewMeasurement_Click()
+{
+    applyGatingRule(false);
+    Module1::ActiveMeasurementWindow.set(this, this);
+    RecPlayfrm* rec = Tool<RecPlayfrm>();
+    if (!rec)
+        return;
+    // The acquisition's Start prepares the signals when their kind changed.
+    rec->ClearHeadRoom();
+    showModeless(rec);
+}
+
+void MainGraph::Export_Click()
+{
+    Module1::ActiveWindowCaption = windowTitle();
+    if (GraphShown() == 11 || GraphShown() == 12) {
+        Zyl::ShowWarning(kNoExport3D);
+        return;
+    }
+    Module1::ClearCurveRecords(Module1::ExportCurves, 10);
+    Module1::ActiveMeasurementWindow.set(this, this);
+    Zyl::CopyCurveArray(document().ShownCurves, Module1::ExportCurves);
+    showToolModal(Tool<DataExport>());
+}
+
+void MainGraph::ExportBode_Click()
+{
+    ExportBodeResponse(500.0f, 4);
+}
+
+void MainGraph::ExportBodeResponse(float, std::int32_t) {}
+
+// --- overlays ------------------------------------------------------------------
+
+void MainGraph::NewOverlay_Click()
+{
+    // Any failure ends the command silently; what was done stays.
+    try {
+        Module1::NewOverlayCount += 1;
+        Module1::OverlayWindowCount += 1;
+        auto* overlay = new OverlayGraph;
+        Module1::OverlayWindows.add(Module1::OverlayWindowCount, overlay);
+        overlay->OverlayIndex = Module1::OverlayWindowCount;
+        if (QMdiArea* area = frameArea()) {
+            QMdiSubWindow* sub = area->addSubWindow(overlay);
+            sub->show();
+            sub->raise();
+        } else {
+            overlay->show();
+            overlay->raise();
+        }
+        overlay->SetFileName();
+        overlay->SetNewForm();
+    } catch (...) {
+    }
+}
+
+void MainGraph::OpenOverlay_Click()
+{
+    try {
+        Module1::OverlayWindowCount += 1;
+        auto* overlay = new OverlayGraph;
+        Module1::OverlayWindows.add(Module1::OverlayWindowCount, overlay);
+        if (QMdiArea* area = frameArea())
+            area->addSubWindow(overlay);
+        overlay->OverlayIndex = Module1::OverlayWindowCount;
+        overlay->OpenOverlaySub();
+        overlay->SetNewForm();
+    } catch (...) {
+    }
+}
+
+// --- window arrangement ----------------------------------------------------------
+
+void MainGraph::arrange(int arrangement)
+{
+    if (ORV_32* frame = ORV_32::instance())
+        frame->Arrange(arrangement);
+}

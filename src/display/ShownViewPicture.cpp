@@ -1,0 +1,95 @@
+#include "display/ShownViewPicture.h"
+
+#include "display/Axes.h"
+#include "document/MeasurementDocument.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QSvgGenerator>
+
+namespace Zyl {
+
+RenderParameters PictureParameters(const MeasurementDocument& doc, const ColourTableArray& colours)
+{
+    RenderParameters params;
+    params.profile = RenderProfile::Picture();
+    params.profile.webCaption = PictureWebCaption;
+    params.colours = colours;
+    params.graphShown = doc.GraphShown;
+    params.psycOnOff = doc.FPsycOnOff();
+    params.informationLines.assign(doc.FormInfo.begin(), doc.FormInfo.end());
+    return params;
+}
+
+void DrawShownViewPicture(PlotSurface& surface, MeasurementDocument& doc, const ColourTableArray& colours,
+                          const WaterfallPictureDrawer& waterfall)
+{
+    const RenderParameters params = PictureParameters(doc, colours);
+    GraphRenderer renderer(surface, params);
+    if (doc.GraphShown == HighFrequencyWaterfallView || doc.GraphShown == LowFrequencyWaterfallView) {
+        if (waterfall)
+            waterfall(surface, doc.GraphShown);
+        renderer.DrawInformationLines();
+        return;
+    }
+    // A record of its own, so the window's lists and mapping stay those of
+    // the screen drawing.
+    ViewRecord plot{};
+    LoadViewScale(doc.ShownViewRecord, plot);
+    renderer.DrawView(plot, doc.ShownCurves);
+}
+
+QPicture RecordShownViewPicture(MeasurementDocument& doc, const ColourTableArray& colours,
+                                const WaterfallPictureDrawer& waterfall)
+{
+    QPicture picture;
+    const QRect window(0, 0, PictureWidth, PictureHeight);
+    {
+        QPainter painter(&picture);
+        PainterSurface surface(painter, window.size(), window);
+        DrawShownViewPicture(surface, doc, colours, waterfall);
+    }
+    // The strip right of the plot square is not painted, yet belongs to
+    // the picture: whoever plays it maps the whole 1600 x 1200.
+    picture.setBoundingRect(window);
+    return picture;
+}
+
+void PlayPicture(QPainter& painter, const QPicture& picture, const QRectF& target)
+{
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / PictureWidth, target.height() / PictureHeight);
+    painter.drawPicture(0, 0, picture);
+    painter.restore();
+}
+
+QByteArray PictureToSvg(const QPicture& picture)
+{
+    QByteArray svg;
+    QBuffer buffer(&svg);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    // 254 units an inch: the picture pastes 160 x 120 mm large.
+    generator.setResolution(254);
+    generator.setSize(QSize(PictureWidth, PictureHeight));
+    generator.setViewBox(QRect(0, 0, PictureWidth, PictureHeight));
+    generator.setTitle(QStringLiteral("ZYL graph"));
+    {
+        QPainter painter(&generator);
+        PlayPicture(painter, picture, QRectF(0, 0, PictureWidth, PictureHeight));
+    }
+    return svg;
+}
+
+QImage PictureToImage(const QPicture& picture)
+{
+    QImage image(PictureWidth, PictureHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PlayPicture(painter, picture, QRectF(0, 0, PictureWidth, PictureHeight));
+    return image;
+}
+
+} // namespace Zyl

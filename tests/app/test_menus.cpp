@@ -1,0 +1,847 @@
+// The measurement window's menus and toolbar: view switching with the
+// panels of empty views, the gating rule of averaged files, the gating
+// panels by view, the sequential window's limits, help by view, the tool
+// windows each command opens and the window it leaves active, export data,
+// overlays and the window arrangement. Modal dialogs are recorded instead
+// of run, help requests are recorded, messages scripted.
+//
+// The window under test holds a measurement computed from a synthetic
+// impulse by the same calls a new measurement gets, so every view but the
+// reverberation view has curves; the last test grabs each view to PNGs.
+
+#include "app/MainGraph.h"
+#include "app/ORV_32.h"
+#include "app/ToolWindow.h"
+#include "app/Windows.h"
+#include "display/GraphCanvas.h"
+#include "document/ContextIDs.h"
+#include "document/CurveSets.h"
+#include "document/HandOver.h"
+#include "document/Messages.h"
+#include "document/Module1Services.h"
+#include "document/Module1State.h"
+#include "overlay/OverlayGraph.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "test_menus";
+        static char* argv[] = {name, nullptr};
+        m_app = new QApplication(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("ZYL5"));
+        QApplication::setOrganizationName(QStringLiteral("ZYL"));
+    }
+    void TearDown() override
+    {
+        delete m_app;
+        m_app = nullptr;
+    }
+
+private:
+    QApplication* m_app = nullptr;
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+// What a modal showing saw.
+struct ModalCall {
+    QString dialog;
+    QObject* active = nullptr;
+    QString caption;
+};
+std::vector<ModalCall> g_modals;
+// Runs while a recorded dialog is "open".
+std::function<void(QDialog*)> g_duringModal;
+
+void RecordModal(QDialog* dialog)
+{
+    g_modals.push_back({dialog->objectName(), Module1::ActiveMeasurementWindow.object(), Module1::ActiveWindowCaption});
+    dialog->show();
+    if (g_duringModal)
+        g_duringModal(dialog);
+    dialog->hide();
+}
+
+QStringList modalNames()
+{
+    QStringList names;
+    for (const ModalCall& c : g_modals)
+        names << c.dialog;
+    return names;
+}
+
+class RecordingHelp : public ContextIDs::HelpViewer {
+public:
+    void showContext(std::int32_t context) override { contexts.push_back(context); }
+    void close() override {}
+    std::vector<std::int32_t> contexts;
+};
+
+// A room-like impulse: a direct sound 50 ms in, where the acquisition puts
+// the peak, followed by an exponentially decaying diffuse tail (about
+// 0.4 s reverberation time) from a fixed pseudo-random sequence.
+void FillHandOver(std::int32_t fs)
+{
+    std::uint32_t seed = 12345u;
+    auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24) - 0.5;
+    };
+    const int peak = fs / 20;
+    std::fill(Module1::MicImpulse.begin(), Module1::MicImpulse.end(), std::int16_t{0});
+    std::fill(Module1::ReferenceImpulse.begin(), Module1::ReferenceImpulse.end(), std::int16_t{0});
+    const double decayPerSample = 6.91 / (0.4 * fs); // amplitude falls 60 dB in 0.4 s
+    for (int i = peak + 24; i < peak + fs; ++i) {
+        const double a = 6000.0 * std::exp(-(i - peak) * decayPerSample) * noise();
+        Module1::MicImpulse[i] = static_cast<std::int16_t>(a);
+    }
+    Module1::MicImpulse[peak] = 20000;
+    Module1::MicImpulse[peak + 1] = -6000;
+    Module1::ReferenceImpulse[peak] = 30000;
+    Module1::SampleDelay = 0;
+    Module1::DownSampleFactor = 1;
+    Module1::SampleFrequency = fs;
+}
+
+class Menus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_config.isValid() && m_start.isValid());
+        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+        m_previousDir = QDir::currentPath();
+        QDir::setCurrent(m_start.path());
+        m_savedModal = ORV_32::showModal;
+        ORV_32::showModal = &RecordModal;
+        MainGraph::fileDialog = [](QWidget*, MainGraph::FileDialogKind, const QString&, const QString&) {
+            return QString();
+        };
+        g_modals.clear();
+        g_duringModal = nullptr;
+        frame = new ORV_32;
+        frame->resize(1300, 900);
+        frame->show();
+        ContextIDs::SetHelpViewer(&help);
+    }
+
+    void TearDown() override
+    {
+        g_duringModal = nullptr;
+        for (MainGraph* w : Module1::MeasurementWindows.windows())
+            w->saved() = -1;
+        ContextIDs::SetHelpViewer(frame->helpWindow());
+        frame->close();
+        delete frame;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Module1::MeasurementWindows.count(), 0);
+        ORV_32::showModal = m_savedModal;
+        MainGraph::fileDialog = &MainGraph::RunQtFileDialog;
+        QDir::setCurrent(m_previousDir);
+    }
+
+    // A long full-range two-channel measurement, filled and computed as
+    // the acquisition does it.
+    MainGraph* newMeasurement(const QString& caption, std::int32_t fs = 48000)
+    {
+        FillHandOver(fs);
+        MainGraph* w = MainGraph::AddMeasurementWindow(frame->mdiArea());
+        w->FileName() = QDir(m_start.path()).filePath(caption);
+        w->SetSampleFrequency(fs);
+        w->SetDownSampleFactor(1);
+        w->SetMLSLength(262143);
+        w->SetImpulseLength(262144);
+        w->LoadFromBuffers();
+        w->setWindowTitle(w->FileName());
+        w->FormFileName() = w->FileName();
+        w->RecalculateImpulse();
+        w->RecalculatePhase();
+        w->RecalculateCSD();
+        w->RecalculateETC();
+        w->RecalcLog();
+        w->RecalculateLinearFrequency();
+        w->RecalculateLF();
+        w->RecalculateImpulse();
+        w->FixFormInfo();
+        w->subWindow()->show();
+        w->LoadGraphics();
+        w->SetNewForm();
+        g_modals.clear();
+        return w;
+    }
+
+    static void trigger(MainGraph* w, const char* control)
+    {
+        QAction* a = w->action(QString::fromLatin1(control));
+        ASSERT_NE(a, nullptr) << control;
+        a->trigger();
+    }
+    static bool enabled(MainGraph* w, const char* control)
+    {
+        QAction* a = w->action(QString::fromLatin1(control));
+        return a && a->isEnabled();
+    }
+    static bool gatingEnabled(MainGraph* w)
+    {
+        const bool button = enabled(w, "GatingBut");
+        EXPECT_EQ(button, enabled(w, "GatingTitle")) << "the two gating controls always agree";
+        return button;
+    }
+
+    static std::span<CurveRecord> viewSet(MainGraph* w, int code)
+    {
+        MeasurementDocument& d = w->document();
+        switch (code) {
+        case 1: return d.ImpulseCurves;
+        case 2: return d.LinearCurves;
+        case 3: return d.LogCurves;
+        case 4: return d.LFCurves;
+        case 5: return d.RTCurves;
+        case 6: return d.ETCCurves;
+        case 7: return d.PhaseCurves;
+        case 10: return d.CSDCurves;
+        case 11: return d.CSDTDCurves;
+        case 12: return d.LFTDCurves;
+        default: return {};
+        }
+    }
+
+    ORV_32* frame = nullptr;
+    RecordingHelp help;
+    QTemporaryDir m_config;
+    QTemporaryDir m_start;
+    QString m_previousDir;
+    ORV_32::ModalFunction m_savedModal = nullptr;
+};
+
+QStringList menuTexts(QMenu* menu)
+{
+    QStringList out;
+    for (QAction* a : menu->actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+// --- captions -------------------------------------------------------------------
+
+TEST_F(Menus, MenuBarAndToolbarCarryTheirCaptionsInOrder)
+{
+    MainGraph* w = newMeasurement("captions.zyl");
+    const QList<QAction*> menus = w->menuBar()->actions();
+    QStringList titles;
+    for (QAction* m : menus)
+        titles << m->text();
+    EXPECT_EQ(titles, QStringList({"&File", "O&verlay", "&Edit", "&View", "&Tools", "&Graphics", "&Window", "&Help"}));
+
+    auto menu = [&](int i) { return menus[i]->menu(); };
+    // "&Device Designer" sits in File itself, after the submenu.
+    EXPECT_EQ(menuTexts(menu(0)),
+              QStringList({"&Open", "&New Measurement", "&Device Designer", "&Close", "-", "&Save", "S&ave As", "-",
+                           "&Print", "-", "&Export Data", "Export &Bode Response", "&Write Impulse As *.pcm", "-",
+                           "&Properties", "&Exit"}));
+    EXPECT_EQ(menuTexts(w->action("NewMeasurementTitle")->menu()),
+              QStringList({"&Normal Tranfer Function", "&Distortion", "&Tone Generator", "&Average"}));
+    EXPECT_EQ(menuTexts(menu(1)), QStringList({"&New", "&Open"}));
+    EXPECT_EQ(menuTexts(menu(2)), QStringList({"&Write Impulse As *.pcm", "&Copy"}));
+    EXPECT_EQ(menuTexts(menu(3)),
+              QStringList({"&Impulse Response", "&Linear Frequency Response", "&ETC", "&Reverberation Time",
+                           "Low Frequency &Response", "-", "Logarthmic &Frequency Response", "&Loudspeaker Phase",
+                           "&Cumulative Decay", "&Microphone / Loudspeaker Distance", "&Waterfall Plots"}));
+    EXPECT_EQ(menuTexts(w->action("WFP")->menu()),
+              QStringList({"Waterfall (&Low Frequency)", "&Waterfall (High Frequency)"}));
+    EXPECT_EQ(menuTexts(menu(4)), QStringList({"&Gating", "&Properties", "&Sound Card Buffer Setting"}));
+    EXPECT_EQ(menuTexts(menu(5)), QStringList({"&Co-Ordinates", "Colo&urs"}));
+    EXPECT_EQ(menuTexts(menu(6)), QStringList({"&Tile Horizontally", "T&ile Vertically", "&Cascade"}));
+    EXPECT_EQ(menuTexts(menu(7)), QStringList({"&Help Topics"}));
+
+    const std::vector<std::pair<const char*, const char*>> buttons = {
+        {"Horizontal", "X/Y  Axis Limits"},
+        {"GatingBut", "Gating Control"},
+        {"ImpulseBut", "Impulse Response"},
+        {"LinFreqResp", "Linear Frequency Response"},
+        {"LowFreqBut", "Low Frequency Room Response"},
+        {"LFTD", "3 D Low Frequency Spectral Decay plot"},
+        {"RT60But", "Reverberation Time & Quality"},
+        {"ETCBut", "Energy Time Curves"},
+        {"SpkrMicDist", "Microphone / Loudspeaker Distance"},
+        {"LogFreqRespBut", "Logarthmic Frequency Response"},
+        {"SNBut", "Loudspeaker Phase Response"},
+        {"CSDButton", "Cumulative Spectral Display"},
+        {"CSDTD", "3 D High Frequency Spectral Decay plot"},
+        {"Colors", "Color Selection"},
+        {"PrintGraph", "Print"},
+        {"PropertiesBut", "Measurement Information"},
+        {"NewMeasurement", "New Measurement"},
+        {"ShowSeqWindow", " Sequential Data Access -Only avalailable on New Measurements"},
+    };
+    QCoreApplication::processEvents();
+    const QRect plot = w->Picture1()->geometry();
+    int left = -1;
+    const int plain = w->button("ImpulseBut")->width();
+    for (const auto& [name, tip] : buttons) {
+        QToolButton* b = w->button(name);
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_EQ(b->toolTip(), QString::fromLatin1(tip)) << name;
+        EXPECT_GT(b->x(), left) << name << " is right of the one before";
+        EXPECT_EQ(b->y(), plot.top() + plot.height() + 1) << name;
+        left = b->x();
+    }
+    EXPECT_EQ(w->button("LFTD")->width(), w->button("CSDTD")->width());
+    EXPECT_LT(w->button("LFTD")->width() * 2, plain);
+    EXPECT_GT(w->button("Horizontal")->width(), plain);
+    EXPECT_EQ(w->button("GatingBut")->width(), w->button("Horizontal")->width());
+}
+
+// --- view switching ----------------------------------------------------------------
+
+struct ViewCommand {
+    const char* control;
+    int code;
+    const char* panel; // opened when the view has no curves
+};
+const ViewCommand kViewCommands[] = {
+    {"ImpulseTitle", 1, "ImpulseControl"},         {"ImpulseBut", 1, "ImpulseControl"},
+    {"LinearFrequencyResponse", 2, "LinearFrequencyControl"}, {"LinFreqResp", 2, "LinearFrequencyControl"},
+    {"ImpedanceTitle", 3, "LogFreqControl"},       {"LogFreqRespBut", 3, "LogFreqControl"},
+    {"VoltageTitle", 4, "LowFrequencyControl"},    {"LowFreqBut", 4, "LowFrequencyControl"},
+    {"ReverberationTitle", 5, "RT60Control"},      {"RT60But", 5, "RT60Control"},
+    {"EnergyTimeCurves", 6, "ETC"},                {"ETCBut", 6, "ETC"},
+    {"LoudspeakeTitle", 7, "PhaseControl"},        {"SNBut", 7, "PhaseControl"},
+    {"CSD", 10, "CSDWindow"},                      {"CSDButton", 10, "CSDWindow"},
+};
+
+TEST_F(Menus, ViewCommandsShowTheViewAndOpenThePanelOnlyOfAnEmptyView)
+{
+    MainGraph* w = newMeasurement("views.zyl");
+    MainGraph* other = newMeasurement("other.zyl");
+    // The reverberation view is the one a new measurement leaves empty.
+    for (const ViewCommand& c : kViewCommands) {
+        SCOPED_TRACE(c.control);
+        std::span<CurveRecord> set = viewSet(w, c.code);
+        if (c.code == 5)
+            w->RecalculateRT();
+        ASSERT_GT(set[0].CurveCount, 0);
+        Module1::ActiveMeasurementWindow.set(other, other);
+        g_modals.clear();
+        trigger(w, c.control);
+        EXPECT_EQ(w->GraphShown(), c.code);
+        EXPECT_TRUE(Module1::ActiveMeasurementWindow.refersTo(w));
+        EXPECT_EQ(Module1::ActiveWindowCaption, w->windowTitle());
+        EXPECT_EQ(w->document().ShownCurves[0].CurveCount, set[0].CurveCount) << "the view's curves are loaded";
+        EXPECT_TRUE(g_modals.empty()) << "a view with curves opens no panel";
+
+        Module1::ClearCurveRecords(set, static_cast<int>(set.size()) - 1);
+        trigger(w, c.control);
+        EXPECT_EQ(modalNames(), QStringList({c.panel})) << "an empty view asks for its settings";
+        ASSERT_FALSE(g_modals.empty());
+        EXPECT_EQ(g_modals[0].active, w) << "the panel acts on this window";
+        EXPECT_EQ(w->GraphShown(), c.code);
+        EXPECT_EQ(w->document().ShownCurves[0].CurveCount, 0);
+        // Refill for the next row.
+        switch (c.code) {
+        case 1: w->RecalculateImpulse(); break;
+        case 2: w->RecalculateLinearFrequency(); break;
+        case 3: w->RecalcLog(); break;
+        case 4: w->RecalculateLF(); break;
+        case 5: w->RecalculateRT(); break;
+        case 6: w->RecalculateETC(); break;
+        case 7: w->RecalculatePhase(); break;
+        case 10: w->RecalculateCSD(); break;
+        }
+    }
+}
+
+TEST_F(Menus, WaterfallCommandsShowTheirViewAndOpenTheParametersOfAnEmptyWaterfall)
+{
+    MainGraph* w = newMeasurement("waterfall.zyl");
+    const struct {
+        const char* control;
+        int code;
+        const char* panel;
+    } rows[] = {{"LFTD", 12, "TDLFForm"}, {"WLF", 12, "TDLFForm"}, {"CSDTD", 11, "TDCSDForm"}, {"WHF", 11, "TDCSDForm"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.control);
+        Module1::ActiveMeasurementWindow.clear();
+        g_modals.clear();
+        trigger(w, r.control);
+        EXPECT_EQ(w->GraphShown(), r.code);
+        EXPECT_TRUE(Module1::ActiveMeasurementWindow.refersTo(w));
+        EXPECT_EQ(modalNames(), QStringList({r.panel}));
+    }
+}
+
+// --- gating rule ---------------------------------------------------------------
+
+TEST_F(Menus, AveragedFileGatingFollowsTheLastToolbarButton)
+{
+    MainGraph* w = newMeasurement("average.zyl");
+    EXPECT_TRUE(gatingEnabled(w));
+    // An ordinary window: no button changes gating.
+    trigger(w, "ImpulseBut");
+    EXPECT_TRUE(gatingEnabled(w));
+
+    w->document().FormConfig.FileAverage = 1;
+    trigger(w, "ImpulseBut");
+    EXPECT_FALSE(gatingEnabled(w));
+    trigger(w, "LogFreqRespBut");
+    EXPECT_TRUE(gatingEnabled(w));
+    // Menu entries leave gating alone, in both states.
+    for (const char* entry : {"ImpulseTitle", "ImpedanceTitle", "CoOrdinatesTitle", "HelpTopics"})
+        trigger(w, entry);
+    EXPECT_TRUE(gatingEnabled(w));
+
+    // The gating button disables gating, and still opens the panel.
+    g_modals.clear();
+    trigger(w, "GatingBut");
+    EXPECT_FALSE(gatingEnabled(w));
+    EXPECT_EQ(modalNames(), QStringList({"LogFreqControl"}));
+    trigger(w, "ImpedanceTitle");
+    EXPECT_FALSE(gatingEnabled(w));
+
+    // Every other button disables gating, the waterfall entries too.
+    for (const char* control : {"Horizontal", "LinFreqResp", "LowFreqBut", "LFTD", "RT60But", "ETCBut", "SpkrMicDist",
+                                "SNBut", "CSDButton", "CSDTD", "Colors", "PrintGraph", "PropertiesBut",
+                                "NewMeasurement", "ShowSeqWindow", "WLF", "WHF"}) {
+        SCOPED_TRACE(control);
+        trigger(w, "LogFreqRespBut");
+        ASSERT_TRUE(gatingEnabled(w));
+        // A disabled control (the averaged window has some) runs nothing;
+        // the rule is its first step, so it is run directly there.
+        QAction* a = w->action(control);
+        a->setEnabled(true);
+        a->trigger();
+        EXPECT_FALSE(gatingEnabled(w));
+        w->document().FormConfig.FileAverage = 1;
+    }
+}
+
+TEST_F(Menus, ControlsRuledOutByTheKindOfMeasurement)
+{
+    MainGraph* w = newMeasurement("kinds.zyl");
+    for (const char* c : {"LinFreqResp", "RT60But", "SpkrMicDist", "CSDButton", "CSDTD", "ETCBut", "ShowSeqWindow",
+                          "LFTD", "ImpulseBut", "GatingBut", "WHF", "CSD"})
+        EXPECT_TRUE(enabled(w, c)) << c;
+    EXPECT_TRUE(w->button("ShowSeqWindow")->isVisibleTo(w));
+
+    MeasurementDocument& d = w->document();
+    d.FormDownSampleFactor = 64;
+    w->FixFormInfo();
+    for (const char* c : {"LinFreqResp", "LinearFrequencyResponse", "CSDTD", "CSDButton", "CSD", "ReverberationTitle",
+                          "MicrophoneSpeakDist", "WHF"})
+        EXPECT_FALSE(enabled(w, c)) << c;
+    EXPECT_TRUE(enabled(w, "ImpulseBut"));
+    EXPECT_TRUE(enabled(w, "WLF"));
+
+    MainGraph* avg = newMeasurement("averaged.zyl");
+    avg->document().FormConfig.FileAverage = 1;
+    avg->GraphShown() = 3;
+    avg->FixFormInfo();
+    EXPECT_TRUE(gatingEnabled(avg)) << "the fractional-octave view keeps gating";
+    for (const char* c : {"RT60But", "ReverberationTitle", "SpkrMicDist", "MicrophoneSpeakDist", "CSDButton", "CSD",
+                          "ShowSeqWindow", "CSDTD", "LFTD"})
+        EXPECT_FALSE(enabled(avg, c)) << c;
+    EXPECT_TRUE(enabled(avg, "WLF")) << "the waterfall entries stay";
+    EXPECT_TRUE(enabled(avg, "ImpulseBut"));
+    EXPECT_FALSE(avg->button("ShowSeqWindow")->isVisibleTo(avg));
+    avg->GraphShown() = 1;
+    avg->FixFormInfo();
+    EXPECT_FALSE(gatingEnabled(avg));
+
+    MainGraph* one = newMeasurement("one.zyl");
+    one->document().FormConfig.TwoChannel = 0;
+    one->FixFormInfo();
+    EXPECT_FALSE(enabled(one, "SpkrMicDist"));
+    EXPECT_FALSE(enabled(one, "MicrophoneSpeakDist"));
+    EXPECT_TRUE(enabled(one, "SNBut"));
+}
+
+// --- gating panels ---------------------------------------------------------------
+
+TEST_F(Menus, GatingOpensThePanelOfTheShownView)
+{
+    MainGraph* w = newMeasurement("gating.zyl");
+    const std::pair<int, const char*> rows[] = {{1, "ImpulseControl"},  {2, "LinearFrequencyControl"},
+                                                {3, "LogFreqControl"},  {4, "LowFrequencyControl"},
+                                                {5, "RT60Control"},     {6, "ETC"},
+                                                {7, "PhaseControl"},    {10, "CSDWindow"},
+                                                {11, "TDCSDForm"},      {12, "TDLFForm"}};
+    for (const auto& [code, panel] : rows) {
+        SCOPED_TRACE(code);
+        w->GraphShown() = code;
+        Module1::ActiveMeasurementWindow.clear();
+        Module1::ActiveWindowCaption.clear();
+        g_modals.clear();
+        trigger(w, "GatingTitle"); // always, whether the view has curves or not
+        EXPECT_EQ(modalNames(), QStringList({panel}));
+        ASSERT_EQ(g_modals.size(), 1u);
+        EXPECT_EQ(g_modals[0].active, w);
+        EXPECT_EQ(g_modals[0].caption, w->windowTitle());
+    }
+    w->GraphShown() = 8;
+    g_modals.clear();
+    trigger(w, "GatingBut");
+    EXPECT_TRUE(g_modals.empty());
+
+    // One channel: the phase view warns and opens nothing, and stays shown.
+    Zyl::RecordingMessages messages;
+    w->document().FormConfig.TwoChannel = 0;
+    trigger(w, "LoudspeakeTitle");
+    trigger(w, "GatingTitle");
+    EXPECT_TRUE(g_modals.empty());
+    ASSERT_EQ(messages.shown().size(), 1u) << "the phase view has curves: only Gating warns";
+    EXPECT_EQ(messages.shown()[0].text, "Phase measurements are not possible in single channel mode");
+    EXPECT_EQ(messages.shown()[0].title, "ZYL5.xxx");
+    EXPECT_EQ(w->GraphShown(), 7);
+}
+
+TEST_F(Menus, APanelThatChangesTheViewIsFollowedByTheNextViewsPanel)
+{
+    MainGraph* w = newMeasurement("chain.zyl");
+    // The energy-time panel is tested first and the impulse panel after
+    // it: a switch to the impulse view meanwhile opens that panel too,
+    // while a switch to a view tested earlier opens nothing more.
+    g_duringModal = [w](QDialog* d) {
+        if (d->objectName() == "ETC")
+            w->GraphShown() = 1;
+        if (d->objectName() == "ImpulseControl")
+            w->GraphShown() = 6;
+    };
+    w->GraphShown() = 6;
+    trigger(w, "GatingTitle");
+    EXPECT_EQ(modalNames(), QStringList({"ETC", "ImpulseControl"}));
+}
+
+// --- sequential window ----------------------------------------------------------
+
+TEST_F(Menus, SequentialWindowOpensOnlyWithinTheSequentialLimits)
+{
+    MainGraph* w = newMeasurement("seq.zyl");
+    MeasurementDocument& d = w->document();
+    const struct {
+        int view;
+        int slices;
+        float finishOrSpan;
+        bool opens;
+    } rows[] = {
+        {4, 4, 0, true},    // 80 x 3 + 125 + 50 = 415
+        {4, 6, 0, true},    // 575
+        {4, 8, 0, false},   // 735
+        {5, 0, 650, true},  // 700: only values above the limit are refused
+        {5, 0, 651, false}, // 701
+        {12, 0, 300, true}, // 90 x 1.25 + 50 + 300 = 462.5
+        {12, 0, 600, false},
+        {1, 0, 0, true}, // no check
+        {7, 0, 0, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.view << " " << r.slices << " " << r.finishOrSpan);
+        d.GraphShown = r.view;
+        d.FormConfig.LowFreqGateTime = 100.0f;
+        d.FormConfig.LowFreqSliceSpacing = 80.0f;
+        d.FormConfig.LowFreqSliceNum = r.slices;
+        d.FormConfig.RTFinish = static_cast<std::int32_t>(r.finishOrSpan);
+        d.LFTDGateTime = 90.0f;
+        d.LFTDTimeSpan = r.finishOrSpan;
+        Zyl::RecordingMessages messages;
+        Module1::ActiveMeasurementWindow.clear();
+        g_modals.clear();
+        trigger(w, "ShowSeqWindow");
+        if (r.opens) {
+            EXPECT_EQ(modalNames(), QStringList({"SeqForm"}));
+            EXPECT_TRUE(messages.shown().empty());
+            EXPECT_TRUE(Module1::ActiveMeasurementWindow.refersTo(w));
+        } else {
+            EXPECT_TRUE(g_modals.empty());
+            EXPECT_EQ(messages.shown().size(), 1u) << "the check says why";
+            EXPECT_FALSE(Module1::ActiveMeasurementWindow.refersTo(w));
+        }
+    }
+}
+
+// --- help ----------------------------------------------------------------------------
+
+TEST_F(Menus, HelpTopicsOpenTheTopicOfTheShownView)
+{
+    MainGraph* w = newMeasurement("help.zyl");
+    const std::pair<int, int> rows[] = {{1, 640}, {2, 710}, {3, 810}, {4, 720},  {5, 730}, {6, 500},
+                                        {7, 760}, {10, 770}, {11, 770}, {12, 720}, {8, 0},  {0, 0}};
+    for (const auto& [view, context] : rows) {
+        SCOPED_TRACE(view);
+        help.contexts.clear();
+        w->GraphShown() = view;
+        trigger(w, "HelpTopics");
+        if (context)
+            EXPECT_EQ(help.contexts, std::vector<std::int32_t>({context}));
+        else
+            EXPECT_TRUE(help.contexts.empty());
+    }
+}
+
+// --- tool windows --------------------------------------------------------------------
+
+TEST_F(Menus, ToolCommandsOpenTheirWindowOnTheRightActiveWindow)
+{
+    MainGraph* w = newMeasurement("tools.zyl");
+    MainGraph* other = newMeasurement("elsewhere.zyl");
+    w->document().FormConfig.FileAverage = 1;
+    const struct {
+        const char* control;
+        const char* window;
+        bool modal;
+        bool gatingRule;
+        bool active;
+        bool caption;
+    } rows[] = {
+        {"Prop", "PropertiesForm", true, false, true, true},
+        {"PropertiesTitle", "PropertiesForm", true, false, true, true},
+        {"PropertiesBut", "PropertiesForm", true, true, true, true},
+        {"ColoursTitle", "ColorForm", true, false, false, false},
+        {"Colors", "ColorForm", true, true, true, false},
+        {"CoOrdinatesTitle", "CoOrdinates", true, false, false, false},
+        {"Horizontal", "CoOrdinates", true, true, true, true},
+        {"MicrophoneSpeakDist", "MicSpeaker", false, false, true, false},
+        {"SpkrMicDist", "MicSpeaker", true, true, true, true},
+        {"BufferAdjust", "BufferSetting", true, false, false, false},
+        {"ToneGen", "ToneGenerator", true, false, false, false},
+        {"Distortion", "DistForm", true, false, false, false},
+        {"AverageMenue", "Average", false, false, false, false},
+        {"DeviDesigner", "DeviceDesigner", false, false, false, false},
+        {"FFR", "RecPlayfrm", false, false, false, false},
+        {"NewMeasurement", "RecPlayfrm", false, true, true, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.control);
+        trigger(w, "LogFreqRespBut");
+        ASSERT_TRUE(gatingEnabled(w));
+        Module1::ActiveMeasurementWindow.set(other, other);
+        Module1::ActiveWindowCaption = QStringLiteral("before");
+        if (ToolWindow* t = Zyl::ToolWindows().loaded(QString::fromLatin1(r.window)))
+            t->hide();
+        w->saved() = -1;
+        g_modals.clear();
+        trigger(w, r.control);
+        if (r.modal) {
+            EXPECT_EQ(modalNames(), QStringList({r.window}));
+        } else {
+            EXPECT_TRUE(g_modals.empty());
+            ToolWindow* t = Zyl::ToolWindows().loaded(QString::fromLatin1(r.window));
+            ASSERT_NE(t, nullptr);
+            EXPECT_TRUE(t->isVisible());
+            t->hide();
+        }
+        EXPECT_EQ(Module1::ActiveMeasurementWindow.refersTo(w), r.active);
+        EXPECT_EQ(Module1::ActiveWindowCaption == w->windowTitle(), r.caption);
+        EXPECT_EQ(gatingEnabled(w), !r.gatingRule);
+        if (r.modal && !g_modals.empty())
+            EXPECT_EQ(g_modals[0].active == w, r.active) << "the dialog saw the window it acts on";
+    }
+    // The properties button marks the window changed first.
+    w->saved() = -1;
+    trigger(w, "PropertiesBut");
+    EXPECT_EQ(w->saved(), 0);
+    w->saved() = -1;
+    trigger(w, "Prop");
+    EXPECT_EQ(w->saved(), -1);
+}
+
+TEST_F(Menus, AxisLimitsDialogReopensAThirdDownTheScreen)
+{
+    MainGraph* w = newMeasurement("coordinates.zyl");
+    for (const char* control : {"Horizontal", "CoOrdinatesTitle"}) {
+        ToolWindow* dialog = Zyl::ToolWindows().window("CoOrdinates");
+        dialog->move(10, 10);
+        trigger(w, control);
+        EXPECT_EQ(dialog->y(), dialog->screen()->geometry().height() / 3) << control;
+    }
+}
+
+TEST_F(Menus, DistortionShowsTheBusyPointerWhileItsWindowIsOpen)
+{
+    MainGraph* w = newMeasurement("busy.zyl");
+    Qt::CursorShape during = Qt::ArrowCursor;
+    g_duringModal = [&](QDialog*) { during = w->cursor().shape(); };
+    trigger(w, "Distortion");
+    EXPECT_EQ(during, Qt::WaitCursor);
+    EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
+}
+
+// --- export, print, copy -------------------------------------------------------------
+
+TEST_F(Menus, ExportDataCopiesTheShownCurvesAndRefusesTheWaterfalls)
+{
+    MainGraph* w = newMeasurement("export.zyl");
+    MainGraph* other = newMeasurement("other.zyl");
+    trigger(w, "ETCBut");
+    Module1::ClearCurveRecords(Module1::ExportCurves, 10);
+    Module1::ActiveMeasurementWindow.set(other, other);
+    g_modals.clear();
+    trigger(w, "Export");
+    EXPECT_EQ(modalNames(), QStringList({"DataExport"}));
+    EXPECT_TRUE(Module1::ActiveMeasurementWindow.refersTo(w));
+    const int n = w->document().ETCCurves[0].CurveCount;
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(Module1::ExportCurves[0].CurveCount, n);
+    EXPECT_EQ(Module1::ExportCurves[1].Title, w->document().ShownCurves[1].Title);
+
+    // A waterfall: a warning, nothing exported, the active window kept.
+    w->GraphShown() = 11;
+    Module1::ActiveMeasurementWindow.set(other, other);
+    Module1::ActiveWindowCaption.clear();
+    Zyl::RecordingMessages messages;
+    g_modals.clear();
+    trigger(w, "Export");
+    EXPECT_TRUE(g_modals.empty());
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Data cannot be exported from 3 D graphics");
+    EXPECT_EQ(messages.shown()[0].title, "ZYL5.xxx");
+    EXPECT_EQ(Module1::ExportCurves[0].CurveCount, n);
+    EXPECT_TRUE(Module1::ActiveMeasurementWindow.refersTo(other));
+    EXPECT_EQ(Module1::ActiveWindowCaption, w->windowTitle());
+}
+
+TEST_F(Menus, PictureAndExportCommandsDispatchWithoutDialogs)
+{
+    MainGraph* w = newMeasurement("print.zyl");
+    MainGraph* other = newMeasurement("other.zyl");
+    w->document().FormConfig.FileAverage = 1;
+    const std::pair<const char*, bool> rows[] = {{"PrintGraph", true}, {"PrintTitle", false}, {"Copytitle", false},
+                                                 {"WriteAsWave", false}, {"WriteWave", false}, {"ExportBode", false}};
+    for (const auto& [control, gatingRule] : rows) {
+        SCOPED_TRACE(control);
+        trigger(w, "LogFreqRespBut");
+        Module1::ActiveMeasurementWindow.set(other, other);
+        w->SetFormInfoTwo(QString());
+        g_modals.clear();
+        trigger(w, control);
+        EXPECT_TRUE(g_modals.empty());
+        EXPECT_EQ(gatingEnabled(w), !gatingRule);
+        EXPECT_TRUE(Module1::ActiveMeasurementWindow.refersTo(other));
+        // Printing composes the information lines first.
+        EXPECT_EQ(w->GetFormInfoTwo().isEmpty(), !gatingRule);
+    }
+}
+
+// --- overlays and windows -----------------------------------------------------------
+
+TEST_F(Menus, OverlayCommandsNumberTheirWindows)
+{
+    MainGraph* w = newMeasurement("overlay.zyl");
+    const int windowsBefore = Module1::OverlayWindowCount;
+    const int namesBefore = Module1::NewOverlayCount;
+    trigger(w, "NewOverlay");
+    trigger(w, "OpenOverlay");
+    trigger(w, "NewOverlay");
+    EXPECT_EQ(Module1::OverlayWindowCount, windowsBefore + 3);
+    EXPECT_EQ(Module1::NewOverlayCount, namesBefore + 2);
+    OverlayGraph* first = Module1::OverlayWindows.item(windowsBefore + 1);
+    OverlayGraph* opened = Module1::OverlayWindows.item(windowsBefore + 2);
+    OverlayGraph* second = Module1::OverlayWindows.item(windowsBefore + 3);
+    ASSERT_TRUE(first && opened && second);
+    EXPECT_EQ(first->OverlayIndex, windowsBefore + 1);
+    EXPECT_EQ(opened->OverlayIndex, windowsBefore + 2);
+    EXPECT_EQ(first->FileName, QStringLiteral("NewOverlay %1").arg(namesBefore + 1));
+    EXPECT_EQ(second->FileName, QStringLiteral("NewOverlay %1").arg(namesBefore + 2));
+    EXPECT_EQ(first->parentWidget()->parentWidget()->parentWidget(), frame->mdiArea()) << "in the frame's area";
+}
+
+TEST_F(Menus, WindowCommandsArrangeTheFramesWindows)
+{
+    MainGraph* a = newMeasurement("a.zyl");
+    MainGraph* b = newMeasurement("b.zyl");
+    QCoreApplication::processEvents();
+    trigger(a, "TileWindowTitle"); // side by side
+    QRect ra = a->subWindow()->geometry(), rb = b->subWindow()->geometry();
+    EXPECT_EQ(ra.top(), rb.top());
+    EXPECT_NE(ra.left(), rb.left());
+    trigger(a, "TileverticalTitle"); // one above another
+    ra = a->subWindow()->geometry();
+    rb = b->subWindow()->geometry();
+    EXPECT_EQ(ra.left(), rb.left());
+    EXPECT_NE(ra.top(), rb.top());
+    EXPECT_EQ(ra.width(), frame->mdiArea()->viewport()->width());
+    trigger(a, "CascadeTitle");
+    ra = a->subWindow()->geometry();
+    rb = b->subWindow()->geometry();
+    EXPECT_NE(ra.topLeft(), rb.topLeft());
+
+    // Close asks as a closing window does; a saved window just goes.
+    a->saved() = -1;
+    trigger(a, "CloseTitle");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Module1::MeasurementWindows.count(), 1);
+}
+
+// --- the views on screen --------------------------------------------------------------
+
+// Pixels of the back buffer in a colour-table entry.
+int CountColour(const QImage& image, std::int32_t entry)
+{
+    const QRgb c = Zyl::TableColour(entry) | 0xff000000u;
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) | 0xff000000u) == c ? 1 : 0;
+    return n;
+}
+
+TEST_F(Menus, EveryTwoDimensionalViewIsDrawnAtTwoSizes)
+{
+    MainGraph* w = newMeasurement("screen.zyl");
+    w->RecalculateRT();
+    const std::pair<int, const char*> views[] = {{1, "ImpulseBut"}, {2, "LinFreqResp"}, {3, "LogFreqRespBut"},
+                                                 {4, "LowFreqBut"}, {5, "RT60But"},     {6, "ETCBut"},
+                                                 {7, "SNBut"},      {10, "CSDButton"}};
+    const QSize sizes[] = {QSize(792, 463), QSize(1200, 800)};
+    for (const QSize& size : sizes) {
+        w->subWindow()->showNormal();
+        w->subWindow()->resize(size);
+        QCoreApplication::processEvents();
+        for (const auto& [code, control] : views) {
+            SCOPED_TRACE(testing::Message() << code << " at " << size.width());
+            trigger(w, control);
+            ASSERT_TRUE(g_modals.empty());
+            const QImage shot = w->grab().toImage();
+            const QString name = QStringLiteral("/tmp/menus-view-%1-%2x%3.png")
+                                     .arg(code)
+                                     .arg(size.width())
+                                     .arg(size.height());
+            EXPECT_TRUE(shot.save(name));
+            // The first curve's colour is on the picture: the curves were
+            // drawn, not only the frame.
+            const QImage& buffer = w->canvas()->backBuffer();
+            EXPECT_GT(CountColour(buffer, Module1::ColourTable[3]), 50);
+            EXPECT_GT(CountColour(buffer, Module1::ColourTable[1]), buffer.width() * buffer.height() / 4)
+                << "mostly background";
+        }
+    }
+    // An empty view still shows its frame and no curve.
+    Module1::ClearCurveRecords(w->document().RTCurves, 2);
+    g_duringModal = nullptr;
+    trigger(w, "RT60But");
+    g_modals.clear();
+    w->grab();
+    EXPECT_EQ(CountColour(w->canvas()->backBuffer(), Module1::ColourTable[3]), 0);
+    EXPECT_TRUE(w->grab().save("/tmp/menus-view-5-empty.png"));
+}
+
+} // namespace
