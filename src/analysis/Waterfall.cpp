@@ -216,6 +216,12 @@ bool RecalculateTDGraphics(MeasurementDocument& doc, WaterfallKind kind)
     return true;
 }
 
+bool RecalculateTDGraphics(MeasurementDocument& doc, std::int32_t viewCode)
+{
+    WaterfallKind kind;
+    return WaterfallOfView(viewCode, &kind) && RecalculateTDGraphics(doc, kind);
+}
+
 bool RecalculateLFTDGraphics(MeasurementDocument& doc)
 {
     return RecalculateTDGraphics(doc, WaterfallKind::LowFrequency);

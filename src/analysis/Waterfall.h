@@ -87,6 +87,9 @@ void RecalculateTDCSD(MeasurementDocument& doc, float gateMs, std::int32_t gateT
 bool RecalculateLFTDGraphics(MeasurementDocument& doc);
 bool RecalculateCSDTDGraphics(MeasurementDocument& doc);
 bool RecalculateTDGraphics(MeasurementDocument& doc, WaterfallKind kind);
+// The same for the waterfall of view code 11 or 12; another code does
+// nothing and returns false.
+bool RecalculateTDGraphics(MeasurementDocument& doc, std::int32_t viewCode);
 
 // The document side of the view command of view 12 or 11 (LFTD_Click,
 // WLF_Click, CSDTD_Click, WHF_Click), after the window has applied the

@@ -498,6 +498,13 @@ void MainGraph::resizeEvent(QResizeEvent* event)
     layoutButtons();
 }
 
+void MainGraph::mousePressEvent(QMouseEvent* event)
+{
+    // A click on the window's own surface stops a cursor moved by key.
+    m_plot->stopCursorTimers();
+    QWidget::mousePressEvent(event);
+}
+
 void MainGraph::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange) {
@@ -513,6 +520,12 @@ void MainGraph::changeEvent(QEvent* event)
 void MainGraph::focusInEvent(QFocusEvent* event)
 {
     makeActive();
+    if (GraphShown() == 11 || GraphShown() == 12) {
+        LoadGraphics();
+    } else {
+        m_plot->repaintPicture();
+        m_plot->redrawGraph();
+    }
     QWidget::focusInEvent(event);
 }
 

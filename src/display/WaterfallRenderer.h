@@ -191,9 +191,9 @@ public:
     // element holds Slot k, in colour-table entry 3.
     void DrawScreen(WaterfallLayout& layout, std::span<const CurveRecord> slices, float gateMs,
                     std::int32_t gateType);
-    // The whole picture: the frame with the header's gate time and name,
-    // slices 1..header count whose element holds Slot k, then the
-    // information lines.
+    // The picture's waterfall: the frame with the header's gate time and
+    // name, then slices 1..header count whose element holds Slot k. The
+    // information lines are the picture's to add afterwards.
     void DrawPicture(WaterfallLayout& layout, std::span<const CurveRecord> slices);
 
 private:
@@ -226,11 +226,14 @@ bool WaterfallSourceOf(const MeasurementDocument& doc, std::int32_t viewCode, Wa
 void PaintWaterfallView(QPainter& painter, const QRect& area, const MeasurementDocument& doc,
                         const ColourTableArray& colours);
 
-// Waterfall `viewCode` of `doc` as the copy-and-print picture, through
-// `parameters` (normally RenderProfile::Picture() with the window's
-// information lines and the web caption), onto `target` (1600 x 1200
-// logical units). Another view code draws nothing.
-void PaintWaterfallPicture(QPainter& painter, const QRect& target, const MeasurementDocument& doc,
-                           std::int32_t viewCode, const RenderParameters& parameters);
+// Waterfall `viewCode` of `doc` as the copy-and-print picture draws it
+// (frame and slices; the picture adds the information lines), through
+// `parameters` (the picture profile: colours, web caption). On a
+// WaterfallSurface the slices are its polygons; on any other PlotSurface
+// each slice's inside is filled with one-unit-wide rectangles under its
+// outline, which shows the same at the picture's resolution. Another view
+// code draws nothing. This is the picture's waterfall drawer.
+void DrawWaterfallPicture(PlotSurface& surface, const MeasurementDocument& doc, std::int32_t viewCode,
+                          const RenderParameters& parameters);
 
 } // namespace Zyl

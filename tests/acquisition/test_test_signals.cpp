@@ -47,7 +47,7 @@ TEST_P(Sequence, HasFullPeriodAndTwoValuedAutocorrelation)
         EXPECT_FALSE(repeats) << "period " << shorter;
     }
 
-    Dovrin::fft::ComplexFft f(len);
+    Dovrin::fftw::ComplexFft f(len);
     for (int i = 0; i < len; ++i)
         f.data()[i] = bits[i] ? -1.0 : 1.0;
     f.forward();

@@ -634,7 +634,7 @@ TEST_F(AxisLimits, UpdateValidatesTheBoxesInOrder)
         const char* min;
         const char* max;
         QString message; // empty: applied
-        std::int32_t lowerY, upperY;
+        std::int32_t lowerY = 0, upperY = 0;
     } cases[] = {
         {"-180", "3000", {}, -180, 3000},
         {"12.5", "13.5", {}, 12, 14},
@@ -776,6 +776,9 @@ TEST_F(AxisLimits, SetsTheLimitsOfAMeasurementWindow)
     Module1::ActiveWindowCaption = "/m/new.zyl";
     CoOrdinates* dlg = load<CoOrdinates>();
     dlg->show();
+    EXPECT_EQ(graph->LowerX(), 20);
+    EXPECT_EQ(graph->UpperX(), 20000);
+    ASSERT_NE(dlg->List1()->currentItem(), nullptr);
     EXPECT_EQ(dlg->List1()->currentItem()->text(), "20 Hz - 20 KHz");
     dlg->List1()->setCurrentRow(4); // "200 Hz - 2 KHz"
     dlg->LogBut()->click();

@@ -10,6 +10,7 @@
 // reverberation view has curves; the last test grabs each view to PNGs.
 
 #include "app/MainGraph.h"
+#include "app/HelpWindow.h"
 #include "app/ORV_32.h"
 #include "app/ToolWindow.h"
 #include "app/Windows.h"
@@ -639,6 +640,10 @@ TEST_F(Menus, ToolCommandsOpenTheirWindowOnTheRightActiveWindow)
             t->hide();
         w->saved() = -1;
         g_modals.clear();
+        // The properties button composes the information lines, which in
+        // an averaged window rules out the distance commands; their
+        // dispatch is what is checked here.
+        w->action(r.control)->setEnabled(true);
         trigger(w, r.control);
         if (r.modal) {
             EXPECT_EQ(modalNames(), QStringList({r.window}));
@@ -652,8 +657,9 @@ TEST_F(Menus, ToolCommandsOpenTheirWindowOnTheRightActiveWindow)
         EXPECT_EQ(Module1::ActiveMeasurementWindow.refersTo(w), r.active);
         EXPECT_EQ(Module1::ActiveWindowCaption == w->windowTitle(), r.caption);
         EXPECT_EQ(gatingEnabled(w), !r.gatingRule);
-        if (r.modal && !g_modals.empty())
+        if (r.modal && !g_modals.empty()) {
             EXPECT_EQ(g_modals[0].active == w, r.active) << "the dialog saw the window it acts on";
+        }
     }
     // The properties button marks the window changed first.
     w->saved() = -1;

@@ -24,9 +24,10 @@ namespace {
 
 using namespace Zyl;
 
-// The application lives from the first test to the last and is destroyed
-// before the program exits: destroyed among the exit-time statics, after
-// Qt's own, it would touch freed input devices.
+// The application lives from the first test to the end of the program and
+// is never destroyed: once synthetic mouse events have made Qt create its
+// fallback pointing device, deleting the application leaves that device to
+// be torn down among the exit-time statics, where it touches freed state.
 class QtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
@@ -38,8 +39,7 @@ public:
     }
     void TearDown() override
     {
-        delete s_app;
-        s_app = nullptr;
+        s_app = nullptr; // deliberately not deleted, see above
     }
     static QApplication* s_app;
 };

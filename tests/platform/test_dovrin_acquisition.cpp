@@ -424,4 +424,21 @@ TEST(PeriodicEnergyDensity, IsTheBandEnergyOfThePeriod)
     }
 }
 
+TEST(ComplexFft, CosineLandsInItsTwoBinsAndOutOfRangeOrdersChangeNothing)
+{
+    const int order = 6, n = 1 << order;
+    std::vector<float> re(n), im(n, 0.0f);
+    for (int i = 0; i < n; ++i)
+        re[static_cast<std::size_t>(i)] = static_cast<float>(std::cos(2.0 * std::numbers::pi * 5.0 * i / n));
+    Dovrin::fft(re.data(), im.data(), order);
+    for (int k = 0; k < n; ++k) {
+        const double mag = std::hypot(re[static_cast<std::size_t>(k)], im[static_cast<std::size_t>(k)]);
+        EXPECT_NEAR(mag, (k == 5 || k == n - 5) ? n / 2.0 : 0.0, 1e-3) << k;
+    }
+    std::vector<float> keep = re;
+    Dovrin::fft(re.data(), im.data(), 0);
+    Dovrin::fft(re.data(), im.data(), 21);
+    EXPECT_EQ(re, keep);
+}
+
 } // namespace

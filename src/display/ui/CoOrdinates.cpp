@@ -106,7 +106,7 @@ CoOrdinates::CoOrdinates(QWidget* parent) : ToolWindow(parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Co-Ordinate Axis Limits"));
-    setFixedSize(270, 330);
+    setFixedSize(270, 280);
 
     auto* layout = new QVBoxLayout(this);
     auto* label5 = new QLabel(QStringLiteral("Vertical Limits"), this);

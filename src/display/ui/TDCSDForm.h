@@ -1,11 +1,12 @@
 #pragma once
-// Parameters of the high-frequency 3-D waterfall of the active measurement window.
-// Placeholder window: it opens, closes and shows its help; its controls
-// and actions come with its own subsystem.
+// Parameters of the high-frequency 3-D waterfall (view 11) of a measurement
+// window: gate time 0.2..5.0 ms and time span 0.1..10.0 ms in steps of
+// 0.1 ms, and the gate type. See WaterfallPanel for what the controls and
+// buttons do.
 
-#include "app/ToolWindow.h"
+#include "display/ui/WaterfallPanel.h"
 
-class TDCSDForm : public ToolWindow {
+class TDCSDForm : public WaterfallPanel {
     Q_OBJECT
 public:
     explicit TDCSDForm(QWidget* parent = nullptr);

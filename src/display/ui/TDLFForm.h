@@ -1,11 +1,12 @@
 #pragma once
-// Parameters of the low-frequency 3-D waterfall of the active measurement window.
-// Placeholder window: it opens, closes and shows its help; its controls
-// and actions come with its own subsystem.
+// Parameters of the low-frequency 3-D waterfall (view 12) of a measurement
+// window: gate time 10..200 ms and time span 10..1000 ms in steps of
+// 10 ms, and the gate type. See WaterfallPanel for what the controls and
+// buttons do.
 
-#include "app/ToolWindow.h"
+#include "display/ui/WaterfallPanel.h"
 
-class TDLFForm : public ToolWindow {
+class TDLFForm : public WaterfallPanel {
     Q_OBJECT
 public:
     explicit TDLFForm(QWidget* parent = nullptr);

@@ -125,13 +125,13 @@ int niceFftSize(int n)
 }
 
 struct SegmentSpectrum::Impl {
-    std::unique_ptr<fft::RealFft> fft;
+    std::unique_ptr<fftw::RealFft> fft;
 };
 
 SegmentSpectrum::SegmentSpectrum(const int16_t* s, int length, int fftSize)
     : m_length(std::max(0, std::min(length, std::max(2, fftSize)))), m_impl(std::make_unique<Impl>())
 {
-    m_impl->fft = lease<fft::RealFft>(std::max(2, fftSize));
+    m_impl->fft = lease<fftw::RealFft>(std::max(2, fftSize));
     double* t = m_impl->fft->time();
     for (int i = 0; i < m_length; ++i)
         t[i] = s[i];
@@ -167,9 +167,9 @@ Envelope SegmentSpectrum::envelope(const BandShape* shape, double rateHz, double
     const int m = niceFftSize(std::max({bins, minPoints, 2}));
     env.step = static_cast<double>(n) / m;
 
-    std::unique_ptr<fft::ComplexFft> z = lease<fft::ComplexFft>(m);
-    fft::Complex* d = z->data();
-    const fft::Complex* x = m_impl->fft->spectrum();
+    std::unique_ptr<fftw::ComplexFft> z = lease<fftw::ComplexFft>(m);
+    fftw::Complex* d = z->data();
+    const fftw::Complex* x = m_impl->fft->spectrum();
     int filled = 0;
     if (kLo <= kHi) {
         filled = kHi - kLo + 1;
@@ -182,7 +182,7 @@ Envelope SegmentSpectrum::envelope(const BandShape* shape, double rateHz, double
             d[k - kLo] = x[k] * w;
         }
     }
-    std::fill(d + filled, d + m, fft::Complex(0.0));
+    std::fill(d + filled, d + m, fftw::Complex(0.0));
     z->inverse();
 
     const double scale = 2.0 / n;

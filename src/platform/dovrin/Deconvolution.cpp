@@ -26,9 +26,9 @@ constexpr double kUnitPathPeak = 30000.0;
 // the last reference, which both channels of a measurement share.
 struct SweepInverse {
     int order = 0;
-    std::unique_ptr<fft::RealFft> transform;
+    std::unique_ptr<fftw::RealFft> transform;
     std::vector<std::int16_t> reference;
-    std::vector<fft::Complex> inverse; // X* / (|X|^2 + eps), times 30000 / P
+    std::vector<fftw::Complex> inverse; // X* / (|X|^2 + eps), times 30000 / P
 };
 
 void buildInverse(SweepInverse& s, const std::int16_t* reference, int size)
@@ -38,12 +38,12 @@ void buildInverse(SweepInverse& s, const std::int16_t* reference, int size)
     for (int i = 0; i < size; ++i)
         t[i] = reference[i];
     s.transform->forward();
-    const fft::Complex* x = s.transform->spectrum();
+    const fftw::Complex* x = s.transform->spectrum();
     const int bins = s.transform->bins();
     double strongest = 0.0;
     for (int k = 0; k < bins; ++k)
         strongest = std::max(strongest, std::norm(x[k]));
-    s.inverse.assign(static_cast<std::size_t>(bins), fft::Complex(0.0, 0.0));
+    s.inverse.assign(static_cast<std::size_t>(bins), fftw::Complex(0.0, 0.0));
     if (strongest <= 0.0)
         return;
     const double eps = kRegularisation * strongest;
@@ -65,7 +65,7 @@ void FastTDSTransform(std::int16_t* data, const std::int16_t* reference, std::in
     const int size = 1 << order;
     thread_local SweepInverse s;
     if (s.order != order) {
-        s.transform = std::make_unique<fft::RealFft>(size);
+        s.transform = std::make_unique<fftw::RealFft>(size);
         s.order = order;
         s.reference.clear();
     }
@@ -77,7 +77,7 @@ void FastTDSTransform(std::int16_t* data, const std::int16_t* reference, std::in
     for (int i = 0; i < size; ++i)
         t[i] = data[i];
     s.transform->forward();
-    fft::Complex* y = s.transform->spectrum();
+    fftw::Complex* y = s.transform->spectrum();
     const int bins = s.transform->bins();
     for (int k = 0; k < bins; ++k)
         y[k] *= s.inverse[static_cast<std::size_t>(k)];

@@ -395,9 +395,11 @@ void OverloadEnergyDensity(const float* data, float band1LowHz, float band1HighH
 // Strongest frequency of 2^order samples into frequency[0], Hz.
 void GetMaximumLevelFrequency(const float* data, std::int32_t order, std::int32_t rateHz,
                               float* frequency);
-// The complex FFT in place, fft(re, im, order) to its callers, cannot take
-// that name here (it is the namespace Dovrin::fft of the FFT wrapper); its
-// caller's issue names it.
+// Forward complex FFT of 2^order points in place (order 1..20): re and im
+// hold the input and receive X[k] = sum x[j] e^{-2 pi i jk/N}, not
+// normalised; bin k lies at k * rate / N Hz. Orders outside 1..20 leave the
+// arrays unchanged.
+void fft(float* re, float* im, std::int32_t order);
 // Power spectrum of n complex points in place.
 void Power(float* re, float* im, std::int32_t n);
 // Minimum-phase impulse from a power spectrum.

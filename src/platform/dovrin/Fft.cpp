@@ -1,4 +1,5 @@
 #include "platform/dovrin/Fft.h"
+#include "platform/dovrin/Dovrin.h"
 
 #include <fftw3.h>
 
@@ -7,7 +8,7 @@
 #include <new>
 #include <utility>
 
-namespace Dovrin::fft {
+namespace Dovrin::fftw {
 
 namespace {
 
@@ -120,4 +121,21 @@ int nextPowerOfTwo(int n)
     return p;
 }
 
-} // namespace Dovrin::fft
+} // namespace Dovrin::fftw
+
+
+void Dovrin::fft(float* re, float* im, std::int32_t order)
+{
+    if (order < 1 || order > 20)
+        return;
+    const int n = 1 << order;
+    fftw::ComplexFft t(n);
+    fftw::Complex* d = t.data();
+    for (int i = 0; i < n; ++i)
+        d[i] = fftw::Complex(re[i], im[i]);
+    t.forward();
+    for (int i = 0; i < n; ++i) {
+        re[i] = static_cast<float>(d[i].real());
+        im[i] = static_cast<float>(d[i].imag());
+    }
+}

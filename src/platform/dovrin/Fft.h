@@ -13,7 +13,7 @@
 #include <complex>
 #include <cstddef>
 
-namespace Dovrin::fft {
+namespace Dovrin::fftw {
 
 using Complex = std::complex<double>;
 
@@ -66,4 +66,4 @@ private:
 // Smallest power of two >= n (n >= 1).
 int nextPowerOfTwo(int n);
 
-} // namespace Dovrin::fft
+} // namespace Dovrin::fftw

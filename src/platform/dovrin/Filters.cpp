@@ -20,12 +20,12 @@ void Filter(std::int16_t* data, float cutoffHz, std::int32_t order, std::int32_t
     if (!data || kind != 1 || order < 1 || order > 22 || !(cutoffHz > 0.0f) || rateHz <= 0)
         return;
     const int size = 1 << order;
-    fft::RealFft t(size);
+    fftw::RealFft t(size);
     double* x = t.time();
     for (int i = 0; i < size; ++i)
         x[i] = data[i];
     t.forward();
-    fft::Complex* spec = t.spectrum();
+    fftw::Complex* spec = t.spectrum();
     const double binHz = static_cast<double>(rateHz) / size;
     for (int k = 0; k < t.bins(); ++k) {
         const double r = k * binHz / cutoffHz;
@@ -47,7 +47,7 @@ void MLSFilterConvolute(const std::int16_t* in, std::int16_t* out, std::int32_t 
     constexpr double cutoff = 0.3 / 64.0; // cycles per sample
     constexpr double peak = 15000.0;
 
-    const int size = fft::nextPowerOfTwo(n + 2 * half + 1);
+    const int size = fftw::nextPowerOfTwo(n + 2 * half + 1);
     std::vector<double> kernel(static_cast<std::size_t>(size), 0.0);
     double sum = 0.0;
     for (int k = -half; k <= half; ++k) {
@@ -60,11 +60,11 @@ void MLSFilterConvolute(const std::int16_t* in, std::int16_t* out, std::int32_t 
         sum += h;
     }
 
-    fft::RealFft kt(size);
+    fftw::RealFft kt(size);
     for (int i = 0; i < size; ++i)
         kt.time()[i] = kernel[static_cast<std::size_t>(i)] / sum; // unit gain at DC
     kt.forward();
-    fft::RealFft t(size);
+    fftw::RealFft t(size);
     double* x = t.time();
     for (int i = 0; i < size; ++i)
         x[i] = i < n ? in[i] : 0.0;

@@ -20,11 +20,11 @@ void PeriodicEnergyDensity(const std::int16_t* data, float lowHz, float highHz,
     if (!data || order < 1 || order > 22 || rateHz <= 0)
         return;
     const int size = 1 << order;
-    fft::RealFft t(size);
+    fftw::RealFft t(size);
     for (int i = 0; i < size; ++i)
         t.time()[i] = data[i];
     t.forward();
-    const fft::Complex* x = t.spectrum();
+    const fftw::Complex* x = t.spectrum();
     const double binHz = static_cast<double>(rateHz) / size;
     double energy = 0.0;
     for (int k = 0; k < t.bins(); ++k) {

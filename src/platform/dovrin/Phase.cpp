@@ -74,7 +74,7 @@ void MinimumPhase(const std::int16_t* system, const std::int16_t* reference, flo
     const int step = size / grid;
 
     const auto gate = spectrum::placeGate(gates::roundHalfEven(0.048 * rateHz), gateMs, rateHz);
-    fft::RealFft s(size);
+    fftw::RealFft s(size);
     spectrum::gatedSpectrum(system, gate, type, s, grid);
     const int bins = s.bins();
     std::vector<double> power(static_cast<std::size_t>(bins));
@@ -82,7 +82,7 @@ void MinimumPhase(const std::int16_t* system, const std::int16_t* reference, flo
         power[k] = std::norm(s.spectrum()[k]);
 
     if (reference) {
-        fft::RealFft r(size);
+        fftw::RealFft r(size);
         if (spectrum::gatedSpectrum(reference, gate, type, r, grid) > 0.0) {
             double maxR = 0.0;
             for (int k = 0; k < bins; ++k)
@@ -96,7 +96,7 @@ void MinimumPhase(const std::int16_t* system, const std::int16_t* reference, flo
     }
 
     const double maxP = *std::max_element(power.begin(), power.end());
-    fft::Complex* spec = s.spectrum();
+    fftw::Complex* spec = s.spectrum();
     if (!(maxP > 0.0) || !std::isfinite(maxP)) {
         // No magnitude, no phase: report a flat 0 degrees.
         for (int i = 0; i < n; ++i) {

@@ -40,11 +40,11 @@ void magnitudeResponse(const std::int16_t* samples, float* x, float* y, int n, f
         std::fill(y, y + n, static_cast<float>(gates::kFloorDb));
         return;
     }
-    fft::RealFft fft(size);
+    fftw::RealFft fft(size);
     const auto p = spectrum::placeGate(slideStart(preSamples, spacingMs, slice, rateHz), gateMs,
                                        rateHz);
     spectrum::gatedSpectrum(samples, p, type, fft);
-    const fft::Complex* s = fft.spectrum();
+    const fftw::Complex* s = fft.spectrum();
     for (int i = 0; i < n; ++i) {
         x[i] = static_cast<float>(spectrum::gridHz(i, rateHz, size));
         y[i] = static_cast<float>(gates::amplitudeDb(std::abs(s[i])));
@@ -77,10 +77,10 @@ void TimeDomainCompensation(const std::int16_t* system, const std::int16_t* refe
     if (!system || !reference || nIn <= 0 || rateHz <= 0)
         return;
 
-    const int size = std::min(fft::nextPowerOfTwo(nIn), kMaxCompensationSize);
+    const int size = std::min(fftw::nextPowerOfTwo(nIn), kMaxCompensationSize);
     const int used = std::min<int>(nIn, size);
-    fft::RealFft s(size);
-    fft::RealFft r(size);
+    fftw::RealFft s(size);
+    fftw::RealFft r(size);
     for (int i = 0; i < used; ++i) {
         s.time()[i] = system[i];
         r.time()[i] = reference[i];
@@ -89,8 +89,8 @@ void TimeDomainCompensation(const std::int16_t* system, const std::int16_t* refe
     r.forward();
 
     const int bins = s.bins();
-    fft::Complex* S = s.spectrum();
-    const fft::Complex* R = r.spectrum();
+    fftw::Complex* S = s.spectrum();
+    const fftw::Complex* R = r.spectrum();
     double maxR2 = 0.0;
     for (int k = 0; k < bins; ++k)
         maxR2 = std::max(maxR2, std::norm(R[k]));
@@ -159,9 +159,9 @@ void CalcRealImagFreq(const std::int16_t* samples, float* re, float* im, std::in
         std::fill(im, im + n, 0.0f);
         return;
     }
-    fft::RealFft fft(spectrum::gridSize(n, order));
+    fftw::RealFft fft(spectrum::gridSize(n, order));
     spectrum::gatedSpectrum(samples, spectrum::placeGate(preSamples, gateMs, rateHz), type, fft);
-    const fft::Complex* s = fft.spectrum();
+    const fftw::Complex* s = fft.spectrum();
     for (int i = 0; i < n; ++i) {
         re[i] = static_cast<float>(s[i].real());
         im[i] = static_cast<float>(s[i].imag());

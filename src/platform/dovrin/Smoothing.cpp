@@ -79,9 +79,9 @@ void GetLogResponse(const std::int16_t* samples, float gateMs, std::int32_t type
     const auto gate = spectrum::placeGate(preSamples, gateMs, rateHz);
     const int span = gate.lead + gate.fall + 1;
     const int size = std::min(std::max(1 << std::clamp<int>(order, 10, 22),
-                                       fft::nextPowerOfTwo(2 * span)),
+                                       fftw::nextPowerOfTwo(2 * span)),
                               kMaxBandTransform);
-    fft::RealFft fft(size);
+    fftw::RealFft fft(size);
     spectrum::gatedSpectrum(samples, gate, type, fft);
 
     const int bins = fft.bins();

@@ -12,7 +12,7 @@ int gridSize(int n, int order)
     int size = 1 << order;
     n = std::clamp(n, 1, kMaxPoints);
     if (size / 2 < n)
-        size = fft::nextPowerOfTwo(2 * n);
+        size = fftw::nextPowerOfTwo(2 * n);
     return size;
 }
 
@@ -31,7 +31,7 @@ GatePlacement placeGate(int start, double gateMs, int rateHz)
 }
 
 double gatedSpectrum(const std::int16_t* samples, const GatePlacement& p, int type,
-                     fft::RealFft& fft, int cutSize)
+                     fftw::RealFft& fft, int cutSize)
 {
     const int size = fft.size();
     double* t = fft.time();

@@ -42,6 +42,6 @@ GatePlacement placeGate(int start, double gateMs, int rateHz);
 // finer transform of the same gate can see exactly the same samples.
 // Returns the energy of the gated segment (sum of squares).
 double gatedSpectrum(const std::int16_t* samples, const GatePlacement& p, int type,
-                     fft::RealFft& fft, int cutSize = 0);
+                     fftw::RealFft& fft, int cutSize = 0);
 
 } // namespace Dovrin::spectrum

@@ -99,8 +99,8 @@ void BuildTestSignal(const float* dbTable, std::int32_t lastIndex, std::int16_t*
     if (!b.ok)
         return;
 
-    Dovrin::fft::RealFft t(period);
-    Dovrin::fft::Complex* x = t.spectrum();
+    Dovrin::fftw::RealFft t(period);
+    Dovrin::fftw::Complex* x = t.spectrum();
     const double binHz = static_cast<double>(rateHz) / period;
     const double nyquist = rateHz / 2.0;
     const int lastBin = (period % 2 == 0) ? period / 2 - 1 : period / 2; // Nyquist stays 0

@@ -285,13 +285,13 @@ void convolve(const std::int16_t* x, int n, const std::vector<double>& h, std::v
         return;
     }
     const int m = static_cast<int>(h.size());
-    const int size = Dovrin::fft::nextPowerOfTwo(std::max(4096, 4 * m));
+    const int size = Dovrin::fftw::nextPowerOfTwo(std::max(4096, 4 * m));
     const int block = size - m + 1;
-    Dovrin::fft::RealFft fft(size);
+    Dovrin::fftw::RealFft fft(size);
     std::fill(fft.time(), fft.time() + size, 0.0);
     std::copy(h.begin(), h.end(), fft.time());
     fft.forward();
-    std::vector<Dovrin::fft::Complex> response(fft.spectrum(), fft.spectrum() + fft.bins());
+    std::vector<Dovrin::fftw::Complex> response(fft.spectrum(), fft.spectrum() + fft.bins());
     const double scale = 1.0 / size;
     for (long start = 0; start < n && start < zLen; start += block) {
         const long len = std::min<long>(block, n - start);
@@ -300,7 +300,7 @@ void convolve(const std::int16_t* x, int n, const std::vector<double>& h, std::v
             t[i] = x[start + i];
         std::fill(t + len, t + size, 0.0);
         fft.forward();
-        Dovrin::fft::Complex* s = fft.spectrum();
+        Dovrin::fftw::Complex* s = fft.spectrum();
         for (int k = 0; k < fft.bins(); ++k)
             s[k] *= response[static_cast<std::size_t>(k)] * scale;
         fft.inverse();
