@@ -6,8 +6,6 @@
 #include "acquisition/AudioModule.h"
 #include "app/ToolWindow.h"
 
-#include <cstdint>
-
 class SLPCalibrationForm : public ToolWindow, public AudioModule::AudioClientWindow {
     Q_OBJECT
 public:

@@ -27,6 +27,7 @@
 #include "analysis/Sequential.h"
 #include "designer/DeviceDesigner.h"
 #include "display/GraphCanvas.h"
+#include "display/ShownView.h"
 #include "display/ui/CoOrdinates.h"
 #include "display/ui/DataExport.h"
 #include "display/ui/TDCSDForm.h"
@@ -39,7 +40,6 @@
 #include "document/Module1State.h"
 #include "overlay/Average.h"
 #include "overlay/OverlayGraph.h"
-#include "display/ShownView.h"
 
 #include <QAction>
 #include <QApplication>

@@ -57,9 +57,20 @@ QPicture RecordShownViewPicture(MeasurementDocument& doc, const ColourTableArray
 
 void PlayPicture(QPainter& painter, const QPicture& picture, const QRectF& target)
 {
+    // A QPicture replays at its own resolution: on a device of another
+    // resolution (a printer, the SVG) Qt enlarges it by the ratio of the
+    // two. The target is given in device units, so that ratio is undone.
+    qreal dpiX = 1.0;
+    qreal dpiY = 1.0;
+    if (const QPaintDevice* device = painter.device()) {
+        if (device->logicalDpiX() > 0 && device->logicalDpiY() > 0) {
+            dpiX = static_cast<qreal>(picture.logicalDpiX()) / device->logicalDpiX();
+            dpiY = static_cast<qreal>(picture.logicalDpiY()) / device->logicalDpiY();
+        }
+    }
     painter.save();
     painter.translate(target.topLeft());
-    painter.scale(target.width() / PictureWidth, target.height() / PictureHeight);
+    painter.scale(dpiX * target.width() / PictureWidth, dpiY * target.height() / PictureHeight);
     painter.drawPicture(0, 0, picture);
     painter.restore();
 }

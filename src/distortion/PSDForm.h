@@ -6,8 +6,6 @@
 #include "acquisition/AudioModule.h"
 #include "app/ToolWindow.h"
 
-#include <cstdint>
-
 class PSDForm : public ToolWindow, public AudioModule::AudioClientWindow {
     Q_OBJECT
 public:

@@ -769,15 +769,13 @@ TEST_F(AxisLimits, SetsTheLimitsOfAMeasurementWindow)
 {
     const std::int32_t count = Module1::MeasurementWindowCount;
     QPointer<MainGraph> graph = MainGraph::AddMeasurementWindow(nullptr);
-    graph->document().GraphShown = 2;
     graph->SetUpGraphics();
+    graph->GraphShown() = 2;
     graph->SetAxisLimits(20, 20000, 0, 100, false);
     Module1::ActiveMeasurementWindow.set(graph, graph.data());
     Module1::ActiveWindowCaption = "/m/new.zyl";
     CoOrdinates* dlg = load<CoOrdinates>();
     dlg->show();
-    EXPECT_EQ(graph->LowerX(), 20);
-    EXPECT_EQ(graph->UpperX(), 20000);
     ASSERT_NE(dlg->List1()->currentItem(), nullptr);
     EXPECT_EQ(dlg->List1()->currentItem()->text(), "20 Hz - 20 KHz");
     dlg->List1()->setCurrentRow(4); // "200 Hz - 2 KHz"

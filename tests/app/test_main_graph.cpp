@@ -5,6 +5,7 @@
 #include "app/MainGraph.h"
 #include "app/ORV_32.h"
 #include "app/Windows.h"
+#include "analysis/Recalculate.h"
 #include "document/BinaryIO.h"
 #include "document/HandOver.h"
 #include "document/MeasurementFile.h"
@@ -140,6 +141,11 @@ protected:
         doc.ImpulseCurves[1].Level = {1.0f, 2.0f, 3.0f};
         const QString p = path(name);
         doc.FileName = p;
+        // Opening recomputes the impulse view and the reverberation axes;
+        // a file that already holds what they give reopens unchanged.
+        Analysis::RecalculateImpulse(doc);
+        Analysis::ReSetRTLimitsAndTitles(doc);
+        doc.saved = -1;
         Zyl::FixFormInfo(doc, QString());
         QString error;
         EXPECT_TRUE(Zyl::WriteMeasurementFile(doc, p, &error)) << error.toStdString();

@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -795,6 +796,33 @@ TEST_F(Menus, WindowCommandsArrangeTheFramesWindows)
     trigger(a, "CloseTitle");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Module1::MeasurementWindows.count(), 1);
+}
+
+TEST_F(Menus, FileEntriesReachTheDocumentCommands)
+{
+    MainGraph* w = newMeasurement("file.zyl");
+    static QStringList titles;
+    titles.clear();
+    MainGraph::fileDialog = [](QWidget*, MainGraph::FileDialogKind, const QString& title, const QString&) {
+        titles << title;
+        return QString();
+    };
+    trigger(w, "OpenTitle");
+    trigger(w, "SaveAsTitle");
+    EXPECT_EQ(titles, QStringList({"Open *.zyl File", "Save *.zyl File"}));
+    EXPECT_EQ(Module1::MeasurementWindows.count(), 1) << "a cancelled open adds no window";
+
+    // Save writes a new measurement under its given name, no dialog.
+    w->saved() = 0;
+    trigger(w, "SaveTitle");
+    EXPECT_EQ(w->saved(), -1);
+    EXPECT_TRUE(QFile::exists(w->FormFileName()));
+    EXPECT_EQ(titles.size(), 2);
+
+    // Exit closes the frame, which asks nothing of a saved window.
+    trigger(w, "ExitTitle");
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(Module1::MeasurementWindows.count(), 0);
 }
 
 // --- the views on screen --------------------------------------------------------------

@@ -613,8 +613,12 @@ TEST(Copy, ClipboardHoldsSvgAndBitmap)
     EXPECT_GT(DarkPixels(image, QRect(1210, 220, 150, 30)), 20);
     EXPECT_GT(DarkPixels(image, QRect(doc->ShownViewRecord.PlotLeft, 400, 1, 100)), 90);
     EXPECT_EQ(DarkPixels(image, QRect(1300, 1000, 250, 150)), 0);
-    if (!KeepFolder().isEmpty())
+    if (!KeepFolder().isEmpty()) {
         image.save(QDir(KeepFolder()).filePath("clipboard.png"));
+        QFile file(QDir(KeepFolder()).filePath("clipboard.svg"));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(svg);
+    }
 }
 
 // ---- printing ------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "display/Exports.h"
 #include "display/OutputCommands.h"
+#include "document/BinaryIO.h"
 #include "document/CurveSets.h"
 #include "document/Messages.h"
 #include "document/Module1Services.h"
@@ -25,12 +26,12 @@ DataExport::DataExport(QWidget* parent) : ToolWindow(parent)
     auto* layout = new QVBoxLayout(this);
     auto* box = new QGroupBox(tr("Curve"), this);
     auto* boxLayout = new QVBoxLayout(box);
-    auto* group = new QButtonGroup(this);
+    m_group = new QButtonGroup(this);
     for (int k = 1; k <= 8; ++k) {
         auto* button = new QRadioButton(box);
         button->setObjectName(QStringLiteral("Option%1").arg(k));
         button->hide();
-        group->addButton(button, k);
+        m_group->addButton(button, k);
         boxLayout->addWidget(button);
         m_options[static_cast<std::size_t>(k - 1)] = button;
         connect(button, &QRadioButton::clicked, this, [this, k] { chooseCurve(k); });
@@ -73,24 +74,24 @@ void DataExport::Form_Activate()
     const int count = std::clamp(set[0].CurveCount, 0, ShownCurveSet::LastIndex);
     // A choice of an earlier showing belongs to the set shown then.
     m_chosen = 0;
+    // Unchecking the checked button of an exclusive group is refused;
+    // lifting the exclusivity for a moment lets the whole group clear.
+    m_group->setExclusive(false);
     for (int k = 1; k <= 8; ++k) {
         QRadioButton* button = option(k);
-        // Unchecking one button of an exclusive group is refused; lifting
-        // the exclusivity for a moment lets the whole group clear.
-        button->setAutoExclusive(false);
         button->setChecked(false);
-        button->setAutoExclusive(true);
         button->setVisible(k <= count);
         if (k <= count)
-            button->setText(QString::fromLatin1(set[static_cast<std::size_t>(k)].Title.c_str()));
+            button->setText(Zyl::FromLatin1(set[static_cast<std::size_t>(k)].Title));
     }
+    m_group->setExclusive(true);
     Form_Paint();
 }
 
 void DataExport::Form_Paint()
 {
     setWindowTitle(QStringLiteral("Data Export-") + modGetFNam::GetFileName(Module1::ActiveWindowCaption)
-                   + QLatin1Char(' ') + QString::fromLatin1(Module1::ExportCurves[0].Title.c_str()));
+                   + QLatin1Char(' ') + Zyl::FromLatin1(Module1::ExportCurves[0].Title));
 }
 
 void DataExport::chooseCurve(int k)

@@ -14,6 +14,7 @@
 
 #include <array>
 
+class QButtonGroup;
 class QRadioButton;
 class QShowEvent;
 
@@ -47,6 +48,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QButtonGroup* m_group = nullptr;
     std::array<QRadioButton*, 8> m_options{};
     int m_chosen = 0;
 };
