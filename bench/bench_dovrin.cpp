@@ -21,26 +21,38 @@ constexpr int kPeak = 2400; // 50 ms
 constexpr int kPre = 2304;  // 48 ms: 2 ms before the peak
 
 // A room-like impulse: a direct sound, then a decaying noise tail (T = 0.5 s)
-// and a little background noise, so no loop can skip zeros.
+// and a little background noise, so no loop can skip zeros. Other seeds
+// give other realisations of the same room.
+std::vector<std::int16_t> roomImpulse(std::uint32_t seed)
+{
+    std::vector<std::int16_t> v(kLength, 0);
+    auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (static_cast<double>(seed >> 8) / 16777216.0) - 0.5;
+    };
+    for (int i = 0; i < kLength; ++i) {
+        const double t = (i - kPeak) / double(kRate);
+        double x = 4.0 * noise();
+        if (t > 0.0)
+            x += 8000.0 * std::exp(-6.91 * t / 0.5) * noise();
+        v[i] = static_cast<std::int16_t>(std::nearbyint(x));
+    }
+    v[kPeak] = 30000;
+    return v;
+}
+
 const std::vector<std::int16_t>& impulse()
 {
-    static const std::vector<std::int16_t> s = [] {
-        std::vector<std::int16_t> v(kLength, 0);
-        std::uint32_t seed = 12345u;
-        auto noise = [&seed] {
-            seed = seed * 1664525u + 1013904223u;
-            return (static_cast<double>(seed >> 8) / 16777216.0) - 0.5;
-        };
-        for (int i = 0; i < kLength; ++i) {
-            const double t = (i - kPeak) / double(kRate);
-            double x = 4.0 * noise();
-            if (t > 0.0)
-                x += 8000.0 * std::exp(-6.91 * t / 0.5) * noise();
-            v[i] = static_cast<std::int16_t>(std::nearbyint(x));
-        }
-        v[kPeak] = 30000;
-        return v;
-    }();
+    static const std::vector<std::int16_t> s = roomImpulse(12345u);
+    return s;
+}
+
+// Another measurement of the same room: alternating the two defeats the
+// library's reuse of the last data's band analysis, so the figure is that
+// of a new measurement (or of edited samples).
+const std::vector<std::int16_t>& otherImpulse()
+{
+    static const std::vector<std::int16_t> s = roomImpulse(54321u);
     return s;
 }
 
@@ -322,35 +334,54 @@ static void BM_GetDownSampledETC(benchmark::State& state)
 }
 BENCHMARK(BM_GetDownSampledETC)->Unit(benchmark::kMillisecond);
 
-// The reverberation view: 31 bands, 50 to 200 ms, RT/60.
-static void BM_ReverberationTime(benchmark::State& state)
-{
-    Work w;
-    for (auto _ : state) {
-        Dovrin::ReverberationTime(impulse().data(), w.x.data(), w.y.data(), kRate, kPre, 50, 200, 31, 16, 60.0f);
-        benchmark::DoNotOptimize(w.y.data());
-    }
-}
-BENCHMARK(BM_ReverberationTime)->Unit(benchmark::kMillisecond);
+// The reverberation view: 31 bands, 50 to 200 ms, RT/60; clarity at 80 ms,
+// definition at 50 ms. Targets on one core for a new measurement: RT under
+// 50 ms, clarity and definition under 20 ms each.
+enum class RoomCall { Reverberation, Clarity, Definition };
 
-static void BM_RTClarity(benchmark::State& state)
+static void roomCall(RoomCall call, const std::vector<std::int16_t>& s, Work& w)
 {
-    Work w;
-    for (auto _ : state) {
-        Dovrin::RTClarity(impulse().data(), w.x.data(), w.y.data(), kRate, kPre, 31, 16, 80);
-        benchmark::DoNotOptimize(w.y.data());
+    switch (call) {
+    case RoomCall::Reverberation:
+        Dovrin::ReverberationTime(s.data(), w.x.data(), w.y.data(), kRate, kPre, 50, 200, 31, 16, 60.0f);
+        break;
+    case RoomCall::Clarity:
+        Dovrin::RTClarity(s.data(), w.x.data(), w.y.data(), kRate, kPre, 31, 16, 80);
+        break;
+    case RoomCall::Definition:
+        Dovrin::RTDefinition(s.data(), w.x.data(), w.y.data(), kRate, kPre, 31, 16, 50);
+        break;
     }
+    benchmark::DoNotOptimize(w.y.data());
 }
-BENCHMARK(BM_RTClarity)->Unit(benchmark::kMillisecond);
 
-static void BM_RTDefinition(benchmark::State& state)
+// Every call on other data than the last one.
+template <RoomCall call>
+static void BM_Room(benchmark::State& state)
 {
     Work w;
+    bool other = false;
     for (auto _ : state) {
-        Dovrin::RTDefinition(impulse().data(), w.x.data(), w.y.data(), kRate, kPre, 31, 16, 50);
-        benchmark::DoNotOptimize(w.y.data());
+        roomCall(call, other ? otherImpulse() : impulse(), w);
+        other = !other;
     }
 }
-BENCHMARK(BM_RTDefinition)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Room<RoomCall::Reverberation>)->Name("BM_ReverberationTime")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Room<RoomCall::Clarity>)->Name("BM_RTClarity")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Room<RoomCall::Definition>)->Name("BM_RTDefinition")->Unit(benchmark::kMillisecond);
+
+// The view switched between modes, or a new time or range, on the same
+// measurement: the band analysis of the first call is reused.
+template <RoomCall call>
+static void BM_RoomAgain(benchmark::State& state)
+{
+    Work w;
+    roomCall(RoomCall::Reverberation, impulse(), w);
+    for (auto _ : state)
+        roomCall(call, impulse(), w);
+}
+BENCHMARK(BM_RoomAgain<RoomCall::Reverberation>)->Name("BM_ReverberationTime_SameData")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoomAgain<RoomCall::Clarity>)->Name("BM_RTClarity_SameData")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoomAgain<RoomCall::Definition>)->Name("BM_RTDefinition_SameData")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -116,7 +116,9 @@ enum class Busy { None, Record, Play, Both };
 // (-1 the default) at `sampleRate` (44100 or 48000 Hz): playback of
 // elements 0..count-1 of both channels (first: loudspeaker, second:
 // loop-back) and/or a two-channel recording of `count` frames.
-// Sets the chosen busy flags first. On failure (also when another run
+// Sets the chosen busy flags first (whether a start sets them before or
+// after the library's start makes no difference, since no completion
+// arrives inside a start). On failure (also when another run
 // holds the device) the flags are put back as they were, the window's
 // audioRunFailed() runs and the audio library's message is shown; the
 // result is 0. On success: the run's id, and the watchdog is armed.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Dovrin::bands {
@@ -143,24 +144,48 @@ SegmentSpectrum::~SegmentSpectrum() { giveBack(std::move(m_impl->fft)); }
 
 int SegmentSpectrum::fftSize() const { return m_impl->fft->size(); }
 
-Envelope SegmentSpectrum::envelope(const BandShape* shape, double rateHz, double skirtDb, double maxStep) const
-{
-    const int n = m_impl->fft->size();
-    const int lastBin = n / 2 - 1; // the Nyquist bin has no analytic partner
-    const double binHz = rateHz / n;
+namespace {
 
-    int kLo = 0;
-    int kHi = lastBin;
+struct BinRange {
+    int lo;
+    int hi;
+};
+
+// Bins of an n-point spectrum kept for a band: those where it is at most
+// skirtDb down (all but the Nyquist bin, which has no analytic partner, for
+// no band or no skirt).
+BinRange skirtBins(const BandShape* shape, int n, double rateHz, double skirtDb)
+{
+    const int lastBin = n / 2 - 1;
+    BinRange r{0, lastBin};
     if (shape && skirtDb > 0.0) {
         // Solve Qr (r - 1/r) = omega for the ratio r = f / fm where the
         // magnitude has fallen by skirtDb.
+        const double binHz = rateHz / n;
         const double omega = std::pow(std::pow(10.0, skirtDb / 10.0) - 1.0, 1.0 / 6.0);
         const double c = omega / shape->qr;
-        const double r = 0.5 * (c + std::sqrt(c * c + 4.0));
-        kLo = std::max(0, static_cast<int>(std::floor(shape->fm / r / binHz)));
-        kHi = std::min(lastBin, static_cast<int>(std::ceil(shape->fm * r / binHz)));
+        const double ratio = 0.5 * (c + std::sqrt(c * c + 4.0));
+        r.lo = std::max(0, static_cast<int>(std::floor(shape->fm / ratio / binHz)));
+        r.hi = std::min(lastBin, static_cast<int>(std::ceil(shape->fm * ratio / binHz)));
     }
+    return r;
+}
 
+// Weight of bin k: the band magnitude, bin 0 halved; every other bin enters
+// the analytic signal twice, the factor 2 being applied to the envelope.
+double binWeight(const BandShape* shape, int k, double binHz)
+{
+    double w = shape ? shape->magnitude(k * binHz) : 1.0;
+    if (k == 0)
+        w *= 0.5;
+    return w;
+}
+
+// Envelope of the bins kLo..kHi of x (an n-point spectrum of data `length`
+// long), bin k weighted by weight(k).
+template <class Weight>
+Envelope bandEnvelope(const fftw::Complex* x, int n, int length, int kLo, int kHi, double maxStep, Weight weight)
+{
     Envelope env{scratch(kEnvelopeSlot)};
     const int bins = std::max(1, kHi - kLo + 1);
     const int minPoints = static_cast<int>(std::ceil(n / std::max(maxStep, 1e-9)));
@@ -169,24 +194,17 @@ Envelope SegmentSpectrum::envelope(const BandShape* shape, double rateHz, double
 
     std::unique_ptr<fftw::ComplexFft> z = lease<fftw::ComplexFft>(m);
     fftw::Complex* d = z->data();
-    const fftw::Complex* x = m_impl->fft->spectrum();
     int filled = 0;
     if (kLo <= kHi) {
         filled = kHi - kLo + 1;
-        for (int k = kLo; k <= kHi; ++k) {
-            // Bin 0 enters the analytic signal once, every other bin twice;
-            // the factor 2 is applied below.
-            double w = shape ? shape->magnitude(k * binHz) : 1.0;
-            if (k == 0)
-                w *= 0.5;
-            d[k - kLo] = x[k] * w;
-        }
+        for (int k = kLo; k <= kHi; ++k)
+            d[k - kLo] = x[k] * weight(k);
     }
     std::fill(d + filled, d + m, fftw::Complex(0.0));
     z->inverse();
 
     const double scale = 2.0 / n;
-    const int count = std::min(m, static_cast<int>(std::ceil(m_length / env.step)));
+    const int count = std::min(m, static_cast<int>(std::ceil(length / env.step)));
     env.power.resize(static_cast<std::size_t>(std::max(0, count)));
     // re^2 + im^2 written out: std::norm goes through a hypot per point.
     const double scale2 = scale * scale;
@@ -194,6 +212,60 @@ Envelope SegmentSpectrum::envelope(const BandShape* shape, double rateHz, double
         env.power[static_cast<std::size_t>(j)] = (d[j].real() * d[j].real() + d[j].imag() * d[j].imag()) * scale2;
     giveBack(std::move(z));
     return env;
+}
+
+} // namespace
+
+std::shared_ptr<const std::vector<BandWeights>> thirdOctaveWeights(int n, double rateHz, double skirtDb)
+{
+    struct Key {
+        int n;
+        double rate;
+        double skirt;
+        bool operator==(const Key&) const = default;
+    };
+    static std::mutex lock;
+    static Key key{0, 0.0, 0.0};
+    // Never destroyed, like the FFT plans: callers on other threads may
+    // still be running during static destruction.
+    static auto& table = *new std::shared_ptr<const std::vector<BandWeights>>;
+
+    const Key wanted{std::max(2, n), rateHz, skirtDb};
+    std::lock_guard<std::mutex> guard(lock);
+    if (table && key == wanted)
+        return table;
+    auto t = std::make_shared<std::vector<BandWeights>>(kThirdOctaveBands);
+    const double binHz = rateHz / wanted.n;
+    for (int b = 0; b < kThirdOctaveBands; ++b) {
+        const BandShape shape = thirdOctave(b);
+        BandWeights& bw = (*t)[static_cast<std::size_t>(b)];
+        const BinRange r = skirtBins(&shape, wanted.n, rateHz, skirtDb);
+        bw.kLo = r.lo;
+        bw.kHi = r.hi;
+        bw.w.resize(static_cast<std::size_t>(std::max(0, r.hi - r.lo + 1)));
+        for (int k = r.lo; k <= r.hi; ++k)
+            bw.w[static_cast<std::size_t>(k - r.lo)] = binWeight(&shape, k, binHz);
+    }
+    table = std::move(t);
+    key = wanted;
+    return table;
+}
+
+Envelope SegmentSpectrum::envelope(const BandShape* shape, double rateHz, double skirtDb, double maxStep) const
+{
+    const int n = m_impl->fft->size();
+    const double binHz = rateHz / n;
+    const BinRange r = skirtBins(shape, n, rateHz, skirtDb);
+    return bandEnvelope(m_impl->fft->spectrum(), n, m_length, r.lo, r.hi, maxStep,
+                        [&](int k) { return binWeight(shape, k, binHz); });
+}
+
+Envelope SegmentSpectrum::envelope(const BandWeights& weights, double maxStep) const
+{
+    const std::vector<double>& w = weights.w;
+    const int kLo = weights.kLo;
+    return bandEnvelope(m_impl->fft->spectrum(), m_impl->fft->size(), m_length, kLo, weights.kHi, maxStep,
+                        [&w, kLo](int k) { return w[static_cast<std::size_t>(k - kLo)]; });
 }
 
 } // namespace Dovrin::bands

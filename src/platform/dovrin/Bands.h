@@ -53,6 +53,21 @@ struct Envelope {
     double step = 1.0;
 };
 
+// Weights of one band on the bins kLo..kHi of an n-point spectrum, bin 0
+// already halved (it enters the analytic signal once).
+struct BandWeights {
+    int kLo = 0;
+    int kHi = -1;
+    std::vector<double> w; // w[k - kLo]
+};
+
+// Weights of the 31 third-octave bands (index = band) for an n-point
+// spectrum at rateHz, bins more than skirtDb down left out. The magnitudes
+// cost more than the band transforms, and every analysis of data of one
+// length asks for the same ones, so the last table made is kept and shared
+// by all threads (it is never changed once made).
+std::shared_ptr<const std::vector<BandWeights>> thirdOctaveWeights(int n, double rateHz, double skirtDb);
+
 // Reusable buffers of the calling thread, one per slot. Large buffers made
 // afresh on every call cost more in page faults than the work done in them;
 // these keep their memory. A slot is used by one step at a time.
@@ -72,6 +87,8 @@ public:
     // segment's length. Bins where the band is more than skirtDb down are
     // dropped (0 keeps every bin); the time step is at most maxStep samples.
     Envelope envelope(const BandShape* shape, double rateHz, double skirtDb, double maxStep) const;
+    // The same from weights made for this spectrum's size (thirdOctaveWeights).
+    Envelope envelope(const BandWeights& weights, double maxStep) const;
 
 private:
     // The transform lives in the .cpp, so this header stays free of the FFT

@@ -75,15 +75,20 @@ bool fitLine(const double* x, const double* y, int count, double& a, double& b)
 
 NoiseDecay analyse(const std::vector<double>& e, int onset, int noiseBegin, int noiseEnd, double perSecond)
 {
+    std::vector<double>& prefix = bands::scratch(bands::kNoisePrefixSlot);
+    prefixSums(e, prefix);
+    return analyseSums(prefix, onset, noiseBegin, noiseEnd, perSecond);
+}
+
+NoiseDecay analyseSums(const std::vector<double>& prefix, int onset, int noiseBegin, int noiseEnd, double perSecond)
+{
     NoiseDecay d;
-    const int m = static_cast<int>(e.size());
+    const int m = static_cast<int>(prefix.size()) - 1;
     if (m < 4 || onset < 0 || onset >= m - 2 || perSecond <= 0.0)
         return d;
 
     noiseBegin = std::clamp(noiseBegin, 0, m - 1);
     noiseEnd = std::clamp(noiseEnd, noiseBegin + 1, m);
-    std::vector<double>& prefix = bands::scratch(bands::kNoisePrefixSlot);
-    prefixSums(e, prefix);
     d.noise = (prefix[static_cast<std::size_t>(noiseEnd)] - prefix[static_cast<std::size_t>(noiseBegin)]) /
               (noiseEnd - noiseBegin);
     d.cross = m;
@@ -178,6 +183,19 @@ void schroeder(const std::vector<double>& e, const NoiseDecay& d, std::vector<do
         v = std::max(v, kTiny);
 }
 
+double schroederAt(const std::vector<double>& prefix, const NoiseDecay& d, int i)
+{
+    const int m = static_cast<int>(prefix.size()) - 1;
+    const int last = d.valid ? std::min(m - 1, static_cast<int>(std::floor(d.cross))) : m - 1;
+    double v = 0.0;
+    if (i > last)
+        v = d.tail * std::exp(-d.kappa * (i - d.cross));
+    else
+        v = (d.valid ? d.tail : 0.0) + (prefix[static_cast<std::size_t>(last + 1)] - prefix[static_cast<std::size_t>(i)]) -
+            d.noise * (last + 1 - i);
+    return std::max(v, kTiny);
+}
+
 void prefixSums(const std::vector<double>& e, std::vector<double>& p)
 {
     p.resize(e.size() + 1);
@@ -199,6 +217,23 @@ double energyBetween(const std::vector<double>& prefix, const std::vector<double
         double v = prefix[i];
         if (i < e.size())
             v += (x - static_cast<double>(i)) * e[i];
+        return v;
+    };
+    return upTo(b) - upTo(a) - noise * (b - a);
+}
+
+double energyBetween(const std::vector<double>& prefix, double noise, double a, double b)
+{
+    const double m = static_cast<double>(prefix.size()) - 1.0;
+    a = std::clamp(a, 0.0, m);
+    b = std::clamp(b, 0.0, m);
+    if (b <= a)
+        return 0.0;
+    auto upTo = [&](double x) {
+        const std::size_t i = static_cast<std::size_t>(std::floor(x));
+        double v = prefix[i];
+        if (i + 1 < prefix.size())
+            v += (x - static_cast<double>(i)) * (prefix[i + 1] - prefix[i]);
         return v;
     };
     return upTo(b) - upTo(a) - noise * (b - a);

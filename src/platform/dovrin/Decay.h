@@ -29,6 +29,8 @@ struct NoiseDecay {
 // noise-prefix scratch buffer), with the noise power
 // taken as the mean of e[noiseBegin..noiseEnd-1].
 NoiseDecay analyse(const std::vector<double>& e, int onset, int noiseBegin, int noiseEnd, double perSecond);
+// The same from the prefix sums of e (prefixSums), which are all it reads.
+NoiseDecay analyseSums(const std::vector<double>& prefix, int onset, int noiseBegin, int noiseEnd, double perSecond);
 
 // Backward integral S[m] (into `out`) of (e - noise) truncated at `cross`, plus the
 // fitted tail; beyond `cross` the tail of the fitted decay alone. Values are
@@ -36,9 +38,14 @@ NoiseDecay analyse(const std::vector<double>& e, int onset, int noiseBegin, int 
 // decay, the plain noise-subtracted backward integral.
 void schroeder(const std::vector<double>& e, const NoiseDecay& d, std::vector<double>& out);
 
+// S[i] of schroeder() from the prefix sums of e, for one index i in [0, M).
+double schroederAt(const std::vector<double>& prefix, const NoiseDecay& d, int i);
+
 // Sum of (e - noise) over the fractional index span [a, b), each point
 // counting for the unit interval that it starts, clamped to [0, M).
 double energyBetween(const std::vector<double>& prefix, const std::vector<double>& e, double noise, double a, double b);
+// The same from the prefix sums alone (e[i] = prefix[i + 1] - prefix[i]).
+double energyBetween(const std::vector<double>& prefix, double noise, double a, double b);
 
 // prefix[m] = sum of e[0..m-1], m = 0..M.
 void prefixSums(const std::vector<double>& e, std::vector<double>& prefix);

@@ -21,61 +21,101 @@ constexpr double kMaxStepS = 0.001;
 // 20 Hz band, so it does not wrap onto the start of the data.
 constexpr double kPadS = 0.5;
 
-// One band's decay: the envelope, the noise and the Lundeby crossing, with
-// times in envelope indices.
+// One band's decay: the prefix sums of its envelope power, the noise and
+// the Lundeby crossing, with times in envelope indices.
 struct BandDecay {
     bool valid = false;
-    std::vector<double>& power = bands::scratch(bands::kEnvelopeSlot);
-    double step = 1.0;      // samples per envelope index
-    double onset = 0.0;     // ISO 3382-1 onset, index
-    double perSecond = 1.0; // envelope indices per second
-    double spread = 0.0;    // band filter's spread before the onset, index
+    std::vector<double> prefix; // prefix[m] = envelope power summed over 0..m-1
+    double step = 1.0;          // samples per envelope index
+    double onset = 0.0;         // ISO 3382-1 onset, index
+    double perSecond = 1.0;     // envelope indices per second
+    double spread = 0.0;        // band filter's spread before the onset, index
     decay::NoiseDecay noise;
+
+    double points() const { return static_cast<double>(prefix.size()) - 1.0; }
 };
 
-// The analysis shared by the 31 bands: valid length, onset and spectrum.
-class RoomAnalysis {
+// The 31 band decays of the last data analysed on this thread. The views
+// ask for reverberation, clarity and definition of one impulse in turn (and
+// again for every new time or range); the band envelopes are the whole
+// cost, and they depend only on the data, the rate and the analysis start.
+// The key holds the data themselves, so any change to them, in place or
+// not, is seen; comparing them costs far less than one band.
+class RoomCache {
 public:
-    RoomAnalysis(const std::int16_t* s, int rateHz, int pre) : m_rate(rateHz)
+    const std::vector<BandDecay>& analyse(const std::int16_t* s, int rateHz, int pre)
     {
-        if (rateHz <= 0)
-            return;
-        m_valid = bands::validLength(s, kDecaySamples);
-        m_onset = decay::onsetSample(s, pre, m_valid);
-        if (m_onset < 0)
-            return;
-        const int pad = static_cast<int>(std::nearbyint(kPadS * rateHz));
-        m_spectrum = std::make_unique<bands::SegmentSpectrum>(s, m_valid, bands::niceFftSize(m_valid + pad));
-    }
-
-    BandDecay band(int b) const
-    {
-        BandDecay d;
-        const bands::BandShape shape = bands::thirdOctave(b);
-        if (!m_spectrum || shape.f2 >= 0.5 * m_rate)
-            return d;
-        const bands::Envelope env = m_spectrum->envelope(&shape, m_rate, kSkirtDb, kMaxStepS * m_rate);
-        d.step = env.step;
-        d.perSecond = m_rate / d.step;
-        d.onset = m_onset / d.step;
-        const double bandwidth = shape.f2 - shape.f1;
-        d.spread = 2.0 / bandwidth * d.perSecond;
-        // The noise is the mean of the last tenth of the valid data (Chu),
-        // short of the end where the band filter sees the cut-off data.
-        const double edge = std::min(m_valid / 20.0, 2.0 * m_rate / bandwidth);
-        const int noiseBegin = static_cast<int>(std::floor((m_valid - m_valid / 10.0) / d.step));
-        const int noiseEnd = static_cast<int>(std::ceil((m_valid - edge) / d.step));
-        d.noise = decay::analyse(d.power, static_cast<int>(std::floor(d.onset)), noiseBegin, noiseEnd, d.perSecond);
-        d.valid = d.noise.valid;
-        return d;
+        const int valid = bands::validLength(s, kDecaySamples);
+        if (m_filled && rateHz == m_rate && pre == m_pre && valid == static_cast<int>(m_samples.size()) &&
+            std::equal(s, s + valid, m_samples.begin()))
+            return m_bands;
+        m_filled = false;
+        m_bands.resize(bands::kThirdOctaveBands);
+        for (BandDecay& d : m_bands)
+            d = reset(std::move(d));
+        compute(s, rateHz, pre, valid);
+        m_samples.assign(s, s + valid);
+        m_rate = rateHz;
+        m_pre = pre;
+        m_filled = true;
+        return m_bands;
     }
 
 private:
+    // A band back to "invalid", keeping its buffer's memory.
+    static BandDecay reset(BandDecay&& d)
+    {
+        BandDecay fresh;
+        fresh.prefix = std::move(d.prefix);
+        fresh.prefix.clear();
+        return fresh;
+    }
+
+    void compute(const std::int16_t* s, int rateHz, int pre, int valid)
+    {
+        if (rateHz <= 0)
+            return;
+        const int onset = decay::onsetSample(s, pre, valid);
+        if (onset < 0)
+            return;
+        const int pad = static_cast<int>(std::nearbyint(kPadS * rateHz));
+        const bands::SegmentSpectrum spectrum(s, valid, bands::niceFftSize(valid + pad));
+        const auto weights = bands::thirdOctaveWeights(spectrum.fftSize(), rateHz, kSkirtDb);
+        for (int b = 0; b < bands::kThirdOctaveBands; ++b) {
+            const bands::BandShape shape = bands::thirdOctave(b);
+            if (shape.f2 >= 0.5 * rateHz)
+                continue;
+            BandDecay& d = m_bands[static_cast<std::size_t>(b)];
+            const bands::Envelope env = spectrum.envelope((*weights)[static_cast<std::size_t>(b)], kMaxStepS * rateHz);
+            decay::prefixSums(env.power, d.prefix);
+            d.step = env.step;
+            d.perSecond = rateHz / d.step;
+            d.onset = onset / d.step;
+            const double bandwidth = shape.f2 - shape.f1;
+            d.spread = 2.0 / bandwidth * d.perSecond;
+            // The noise is the mean of the last tenth of the valid data (Chu),
+            // short of the end where the band filter sees the cut-off data.
+            const double edge = std::min(valid / 20.0, 2.0 * rateHz / bandwidth);
+            const int noiseBegin = static_cast<int>(std::floor((valid - valid / 10.0) / d.step));
+            const int noiseEnd = static_cast<int>(std::ceil((valid - edge) / d.step));
+            d.noise = decay::analyseSums(d.prefix, static_cast<int>(std::floor(d.onset)), noiseBegin, noiseEnd,
+                                         d.perSecond);
+            d.valid = d.noise.valid;
+        }
+    }
+
+    bool m_filled = false;
     int m_rate = 0;
-    int m_valid = 0;
-    int m_onset = -1;
-    std::unique_ptr<bands::SegmentSpectrum> m_spectrum;
+    int m_pre = 0;
+    std::vector<std::int16_t> m_samples;
+    std::vector<BandDecay> m_bands;
 };
+
+const std::vector<BandDecay>& roomBands(const std::int16_t* s, int rateHz, int pre)
+{
+    thread_local RoomCache cache;
+    return cache.analyse(s, rateHz, pre);
+}
 
 int bandCount(std::int32_t bands) { return std::clamp(static_cast<int>(bands), 0, bands::kThirdOctaveBands); }
 
@@ -87,14 +127,12 @@ double bandReverberation(const BandDecay& d, double startMs, double finishMs, do
         return 0.0;
     const double from = d.onset + startMs / 1000.0 * d.perSecond;
     const double to = d.onset + finishMs / 1000.0 * d.perSecond;
-    if (to > d.noise.cross || to > static_cast<double>(d.power.size()) - 1.0)
+    if (to > d.noise.cross || to > d.points() - 1.0)
         return 0.0;
-    std::vector<double>& sch = bands::scratch(bands::kSchroederSlot);
-    decay::schroeder(d.power, d.noise, sch);
     std::vector<double> xs, ys;
     for (double m = std::max(0.0, std::ceil(from)); m <= std::floor(to); m += 1.0) {
         xs.push_back(m);
-        ys.push_back(10.0 * std::log10(sch[static_cast<std::size_t>(m)]));
+        ys.push_back(10.0 * std::log10(decay::schroederAt(d.prefix, d.noise, static_cast<int>(m))));
     }
     double a = 0.0, b = 0.0;
     if (xs.size() < 3 || !decay::fitLine(xs.data(), ys.data(), static_cast<int>(xs.size()), a, b) || b >= 0.0)
@@ -118,14 +156,12 @@ EarlyLate bandEarlyLate(const BandDecay& d, double timeMs)
     EarlyLate r;
     if (!d.valid)
         return r;
-    std::vector<double>& prefix = bands::scratch(bands::kPrefixSlot);
-    decay::prefixSums(d.power, prefix);
     const double begin = std::max(0.0, d.onset - d.spread);
     const double boundary = timeMs > 0.0 ? d.onset + timeMs / 1000.0 * d.perSecond : begin;
     const double cross = d.noise.cross;
-    r.early = std::max(0.0, decay::energyBetween(prefix, d.power, d.noise.noise, begin, std::min(boundary, cross)));
+    r.early = std::max(0.0, decay::energyBetween(d.prefix, d.noise.noise, begin, std::min(boundary, cross)));
     if (boundary < cross)
-        r.late = decay::energyBetween(prefix, d.power, d.noise.noise, boundary, cross) + d.noise.tail;
+        r.late = decay::energyBetween(d.prefix, d.noise.noise, boundary, cross) + d.noise.tail;
     else
         r.late = d.noise.tail * std::exp(-d.noise.kappa * (boundary - cross));
     r.late = std::max(0.0, r.late);
@@ -150,9 +186,9 @@ void ReverberationTime(const std::int16_t* samples, float* x, float* y, std::int
     std::fill(y, y + count, 0.0f);
     if (count == 0 || startMs >= finishMs || !(decayRangeDb > 0.0f))
         return;
-    const RoomAnalysis room(samples, rateHz, pre);
+    const std::vector<BandDecay>& room = roomBands(samples, rateHz, pre);
     for (int b = 0; b < count; ++b)
-        y[b] = static_cast<float>(bandReverberation(room.band(b), startMs, finishMs, decayRangeDb));
+        y[b] = static_cast<float>(bandReverberation(room[static_cast<std::size_t>(b)], startMs, finishMs, decayRangeDb));
 }
 
 void RTClarity(const std::int16_t* samples, float* x, float* y, std::int32_t rateHz, std::int32_t pre,
@@ -161,9 +197,9 @@ void RTClarity(const std::int16_t* samples, float* x, float* y, std::int32_t rat
     const int count = bandCount(bands);
     writeCentres(x, count);
     std::fill(y, y + count, 0.0f);
-    const RoomAnalysis room(samples, rateHz, pre);
+    const std::vector<BandDecay>& room = roomBands(samples, rateHz, pre);
     for (int b = 0; b < count; ++b) {
-        const EarlyLate e = bandEarlyLate(room.band(b), timeMs);
+        const EarlyLate e = bandEarlyLate(room[static_cast<std::size_t>(b)], timeMs);
         if (!e.valid)
             continue;
         const double ratio = e.late > 0.0 ? e.early / e.late : 1e10;
@@ -177,9 +213,9 @@ void RTDefinition(const std::int16_t* samples, float* x, float* y, std::int32_t 
     const int count = bandCount(bands);
     writeCentres(x, count);
     std::fill(y, y + count, 0.0f);
-    const RoomAnalysis room(samples, rateHz, pre);
+    const std::vector<BandDecay>& room = roomBands(samples, rateHz, pre);
     for (int b = 0; b < count; ++b) {
-        const EarlyLate e = bandEarlyLate(room.band(b), timeMs);
+        const EarlyLate e = bandEarlyLate(room[static_cast<std::size_t>(b)], timeMs);
         if (e.valid)
             y[b] = static_cast<float>(100.0 * e.early / (e.early + e.late));
     }

@@ -1,0 +1,354 @@
+#include "acquisition/Extraction.h"
+
+#include "acquisition/AcquisitionState.h"
+#include "acquisition/TestSignals.h"
+#include "document/HandOver.h"
+#include "document/Numbers.h"
+#include "platform/dovrin/Dovrin.h"
+#include "platform/velk/TestSignal.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Acquisition {
+
+namespace {
+
+constexpr int kLast = Module1::HandOverImpulseLength - 1; // 441000
+constexpr int kRecordLast = 393216;
+constexpr float kSweepAmplitude = 15000.0f;
+
+// The per-variant numbers. Drops are chosen so that every window the
+// deconvolution reads lies in the steady state of the 1.5-period signal,
+// after the first period has filled the room and before the fade-out.
+struct Constants {
+    std::int32_t micDrop;
+    std::int32_t referenceDrop;
+    std::int32_t order;       // of the deconvolution
+    std::int32_t points;      // M
+    std::int32_t sweepPeriod; // played period at the full rate
+    float sweepStartHz;
+    bool fullBandSweep;       // end at 0.4999 rate, else 220 Hz
+    std::int32_t alignLength; // n of the alignment
+    std::int32_t decimationOrder; // of the 100 Hz filter; 0 for full range
+};
+
+const Constants& constantsOf(Variant v)
+{
+    static const Constants table[4] = {
+        {128192, 98192, 18, 262144, 262144, 20.0f, true, 262143, 0},
+        {10000, 5000, 15, 32768, 32768, 20.0f, true, 32768, 0},
+        {120000, 95000, 12, 4096, 262144, 10.0f, false, 4096, 18},
+        {29888, 25888, 10, 1024, 65536, 10.0f, false, 1024, 16},
+    };
+    return table[static_cast<int>(v)];
+}
+
+// Copies a[i + drop] to a[i] for i = 0..last and zeroes what follows up to
+// `zeroTo` (nothing when zeroTo < last + 1).
+void shiftDown(std::int16_t* a, std::int32_t drop, std::int32_t last, std::int32_t zeroFrom,
+               std::int32_t zeroTo)
+{
+    for (std::int32_t i = 0; i <= last; ++i)
+        a[i] = a[i + drop];
+    if (zeroFrom <= zeroTo)
+        std::fill(a + zeroFrom, a + zeroTo + 1, std::int16_t{0});
+}
+
+void zeroFrom(std::int16_t* a, std::int32_t from)
+{
+    std::fill(a + from, a + kLast + 1, std::int16_t{0});
+}
+
+// The maximum-length-sequence bits into MLSWork by the builders'
+// recurrences, with the element the transform reads as bit 0 (element 1
+// for orders 18, 15 and 10, element 0 for 12).
+void rebuildSequenceBits(std::int32_t order)
+{
+    std::int16_t* w = Module1::MLSWork.data();
+    switch (order) {
+    case 18:
+        std::fill(w + 1, w + 19, std::int16_t{1});
+        for (std::int32_t d = 1; d <= 262143; ++d)
+            w[d + 18] = static_cast<std::int16_t>(w[d + 11] ^ w[d]);
+        break;
+    case 15:
+        std::fill(w + 1, w + 16, std::int16_t{1});
+        for (std::int32_t i = 1; i <= 32768; ++i)
+            w[i + 15] = static_cast<std::int16_t>(w[i + 13] ^ w[i + 11] ^ w[i + 9] ^ w[i + 8] ^
+                                                  w[i + 7] ^ w[i + 4] ^ w[i + 3] ^ w[i]);
+        break;
+    case 12:
+        std::fill(w, w + 13, std::int16_t{1});
+        for (std::int32_t i = 0; i <= 4096; ++i)
+            w[i + 12] = static_cast<std::int16_t>(w[i + 9] ^ w[i + 8] ^ w[i + 5] ^ w[i]);
+        break;
+    case 10:
+        std::fill(w + 1, w + 11, std::int16_t{1});
+        for (std::int32_t i = 1; i <= 2048; ++i)
+            w[i + 10] = static_cast<std::int16_t>(w[i + 3] ^ w[i]);
+        break;
+    default:
+        break;
+    }
+}
+
+// One period of the played sweep, twice in a row in TwoPeriodSignal
+// (two loops in this order, so element `period` is the second copy's
+// first sample and not the builder's unwritten one).
+void buildTwoPeriodSweep(const Constants& c, std::int32_t rate)
+{
+    const float endHz = c.fullBandSweep ? static_cast<float>(0.4999 * rate) : 220.0f;
+    // The reference is built at the amplitude that was played.
+    Velk::BuildTestSignal(Module1::DistributionTable.data(), Module1::DistributionTableBound,
+                          Module1::MLSWork.data(), c.sweepPeriod,
+                          static_cast<std::int32_t>(kSweepAmplitude), rate, c.sweepStartHz, endHz,
+                          Module1::SweepWorkBuffer.data());
+    std::int16_t* two = Module1::TwoPeriodSignal.data();
+    const std::int16_t* w = Module1::MLSWork.data();
+    for (std::int32_t i = 0; i <= c.sweepPeriod; ++i)
+        two[i] = w[i];
+    for (std::int32_t i = 0; i <= c.sweepPeriod; ++i)
+        two[i + c.sweepPeriod] = w[i];
+}
+
+// 100 Hz low-pass over the channel's first 2^order samples, then every
+// 64th sample kept (elements 0..points), through MLSWork as scratch.
+void decimate(std::int16_t* channel, const Constants& c, std::int32_t rate)
+{
+    Dovrin::Filter(channel, 100.0f, c.decimationOrder, 1, rate);
+    std::int16_t* w = Module1::MLSWork.data();
+    for (std::int32_t i = 0; i <= c.points; ++i)
+        w[i] = channel[64 * i];
+    for (std::int32_t i = 0; i <= c.points; ++i)
+        channel[i] = w[i];
+}
+
+bool isSweep(std::int32_t kind)
+{
+    return kind == Zyl::SweptSine || kind == Zyl::NoiseShapedSweep;
+}
+
+void deconvolve(std::int16_t* mic, std::int16_t* ref, const Constants& c,
+                const ExtractionParameters& p, bool low)
+{
+    if (isSweep(p.signalType)) {
+        buildTwoPeriodSweep(c, p.sampleRate);
+        if (!low) {
+            const std::int16_t* reference = Module1::TwoPeriodSignal.data() + c.sweepPeriod / 2;
+            Dovrin::FastTDSTransform(mic, reference, c.order);
+            Dovrin::FastTDSTransform(ref, reference, c.order);
+            return;
+        }
+        Dovrin::Filter(Module1::TwoPeriodSignal.data(), 100.0f, c.decimationOrder, 1, p.sampleRate);
+        std::int16_t* w = Module1::MLSWork.data();
+        const std::int16_t* two = Module1::TwoPeriodSignal.data();
+        for (std::int32_t i = 0; i <= c.points; ++i)
+            w[i] = two[64 * i];
+        for (std::int32_t i = 0; i <= c.points; ++i)
+            w[i + c.points] = w[i];
+        const std::int16_t* reference = w + c.points / 2;
+        Dovrin::FastTDSTransform(mic, reference, c.order);
+        Dovrin::FastTDSTransform(ref, reference, c.order);
+        const std::int32_t lowRate = Zyl::RoundHalfEven(p.sampleRate / 64.0);
+        Dovrin::Filter(mic, 100.0f, c.order, 1, lowRate);
+        Dovrin::Filter(ref, 100.0f, c.order, 1, lowRate);
+        return;
+    }
+    rebuildSequenceBits(c.order);
+    Dovrin::FastHadamardTransform(mic, Module1::MLSWork.data(), c.order);
+    Dovrin::FastHadamardTransform(ref, Module1::MLSWork.data(), c.order);
+}
+
+// dB correction that scales a level measured over `points` samples to the
+// calibration's 32768, in double precision.
+double lengthCorrection(double points)
+{
+    return 10.0 * std::log(points / 32768.0) / std::log(10.0);
+}
+
+float referredLevel(float calibrationSPL, float measured, float calibration, double correction)
+{
+    const float level = calibrationSPL + measured - calibration;
+    return static_cast<float>(static_cast<double>(level) - correction);
+}
+
+void fullRangeSpl(const std::int16_t* mic, std::int32_t order, double correction,
+                  const ExtractionParameters& p, ExtractionResult& r)
+{
+    Dovrin::PeriodicEnergyDensity(mic, 1000.0f, 10000.0f, order, p.sampleRate,
+                                  Module1::MeasuredBandLevel.data(), p.signalType);
+    Dovrin::PeriodicEnergyDensity(mic, 100.0f, 150.0f, order, p.sampleRate,
+                                  Module1::MeasuredLowBandLevel.data(), p.signalType);
+    r.measuredBandLevel = Module1::MeasuredBandLevel[0];
+    r.measuredLowBandLevel = Module1::MeasuredLowBandLevel[0];
+    r.averageSPL = referredLevel(p.spl.calibrationSPL, r.measuredBandLevel,
+                                 p.spl.calibrationBandLevel, correction);
+    r.lowAverageSPL = referredLevel(p.spl.calibrationSPL, r.measuredLowBandLevel,
+                                    p.spl.calibrationLowBandLevel, correction);
+    r.averageSplSet = true;
+    r.lowAverageSplSet = true;
+}
+
+void lowBandSpl(const std::int16_t* from, std::int32_t order, double correction,
+                const ExtractionParameters& p, ExtractionResult& r)
+{
+    Dovrin::PeriodicEnergyDensity(from, 100.0f, 150.0f, order, p.sampleRate,
+                                  Module1::MeasuredLowBandLevel.data(), p.signalType);
+    r.measuredLowBandLevel = Module1::MeasuredLowBandLevel[0];
+    r.lowAverageSPL = referredLevel(p.spl.calibrationSPL, r.measuredLowBandLevel,
+                                    p.spl.calibrationLowBandLevel, correction);
+    r.lowAverageSplSet = true;
+}
+
+} // namespace
+
+Variant VariantFor(bool longSignal, std::int32_t downSampleFactor)
+{
+    const bool low = downSampleFactor > 1;
+    if (longSignal)
+        return low ? Variant::LongLowFrequency : Variant::LongFullRange;
+    return low ? Variant::ShortLowFrequency : Variant::ShortFullRange;
+}
+
+bool IsLowFrequency(Variant v)
+{
+    return v == Variant::LongLowFrequency || v == Variant::ShortLowFrequency;
+}
+
+bool IsLong(Variant v)
+{
+    return v == Variant::LongFullRange || v == Variant::LongLowFrequency;
+}
+
+std::int32_t RecordCount(Variant v)
+{
+    switch (v) {
+    case Variant::ShortFullRange:
+        return 49152;
+    case Variant::ShortLowFrequency:
+        return 98304;
+    default:
+        return 393216;
+    }
+}
+
+std::int32_t ImpulseLength(Variant v)
+{
+    return constantsOf(v).points;
+}
+
+std::int32_t DownSampleFactorOf(Variant v)
+{
+    return IsLowFrequency(v) ? 64 : 1;
+}
+
+std::int32_t PreSamples(Variant v, std::int32_t sampleRate)
+{
+    return Zyl::RoundHalfEven(sampleRate * 0.05 / DownSampleFactorOf(v));
+}
+
+std::int32_t SampleDelayOf(Variant v, std::int32_t micPosition, std::int32_t referencePosition)
+{
+    const Constants& c = constantsOf(v);
+    const std::int32_t d = c.micDrop - c.referenceDrop;
+    if (!IsLowFrequency(v))
+        return micPosition - referencePosition + d;
+    // The positions count decimated samples, D full-rate ones.
+    return Zyl::RoundHalfEven(static_cast<double>(micPosition - referencePosition) + d / 64.0);
+}
+
+ExtractionResult ExtractImpulses(const float* micRecording, const float* referenceRecording,
+                                 const ExtractionParameters& p, std::int16_t* mic,
+                                 std::int16_t* ref)
+{
+    ExtractionResult r;
+    if (p.sampleRate <= 0 || p.signalType < 0 || p.signalType > 2) {
+        r.status = ExtractionResult::Status::BadParameters;
+        return r;
+    }
+    const Constants& c = constantsOf(p.variant);
+    const bool low = IsLowFrequency(p.variant);
+
+    // Conversion of the run's frames; what lies beyond them in the
+    // recording arrays is an older run and is never part of this one.
+    const std::int32_t frames =
+        std::clamp(p.recordedFrames > 0 ? p.recordedFrames : RecordCount(p.variant), 0, kRecordLast + 1);
+    bool clipped = false;
+    for (std::int32_t j = 0; j < frames; ++j) {
+        bool c1 = false, c2 = false;
+        mic[j] = Zyl::SaturateToInt16(micRecording[j], &c1);
+        ref[j] = Zyl::SaturateToInt16(referenceRecording[j], &c2);
+        clipped = clipped || c1 || c2 || !std::isfinite(micRecording[j]) ||
+                  !std::isfinite(referenceRecording[j]);
+    }
+    std::fill(mic + frames, mic + kLast + 1, std::int16_t{0});
+    std::fill(ref + frames, ref + kLast + 1, std::int16_t{0});
+    if (clipped) {
+        r.status = ExtractionResult::Status::ConversionOverflow;
+        return r;
+    }
+
+    const bool spl = p.spl.calibrated;
+    switch (p.variant) {
+    case Variant::LongFullRange:
+        shiftDown(ref, c.referenceDrop, 342808, 342808, kLast);
+        shiftDown(mic, c.micDrop, 312808, 312808, kLast);
+        if (spl)
+            fullRangeSpl(mic, 18, lengthCorrection(262144), p, r);
+        break;
+    case Variant::ShortFullRange:
+        shiftDown(ref, c.referenceDrop, 436000, 436000, kLast);
+        shiftDown(mic, c.micDrop, 431000, 431000, kLast);
+        if (spl)
+            fullRangeSpl(mic, 15, 0.0, p, r);
+        break;
+    case Variant::LongLowFrequency:
+        if (spl)
+            lowBandSpl(mic, 18, p.overlayTwin ? lengthCorrection(64.0 * 4096) : lengthCorrection(262144), p, r);
+        for (std::int16_t* ch : {mic, ref}) {
+            shiftDown(ch, ch == mic ? c.micDrop : c.referenceDrop, 262143, 1, 0);
+            decimate(ch, c, p.sampleRate);
+        }
+        zeroFrom(mic, c.points);
+        zeroFrom(ref, c.points);
+        break;
+    case Variant::ShortLowFrequency:
+        if (spl)
+            lowBandSpl(p.overlayTwin ? mic : mic + 29888, 16, lengthCorrection(64.0 * 1024), p, r);
+        for (std::int16_t* ch : {mic, ref}) {
+            shiftDown(ch, ch == mic ? c.micDrop : c.referenceDrop, 65536, 65536, 100000);
+            decimate(ch, c, p.sampleRate);
+        }
+        break;
+    }
+
+    deconvolve(mic, ref, c, p, low);
+    zeroFrom(mic, c.points);
+    zeroFrom(ref, c.points);
+
+    const std::int32_t pre = PreSamples(p.variant, p.sampleRate);
+    if (low) {
+        Dovrin::FindAndAlignLowImpulse(ref, c.alignLength, pre, r.referencePosition);
+        Dovrin::FindAndAlignLowImpulse(mic, c.alignLength, pre, r.micPosition);
+    } else {
+        Dovrin::FindAndAlignImpulse(ref, c.alignLength, pre, r.referencePosition,
+                                    Module1::AlignWorkBuffer.data());
+        Dovrin::FindAndAlignImpulse(mic, c.alignLength, pre, r.micPosition,
+                                    Module1::AlignWorkBuffer.data());
+    }
+    r.sampleDelay = SampleDelayOf(p.variant, r.micPosition, r.referencePosition);
+    return r;
+}
+
+QString NewMeasurementName(const QString& startDirectory, std::int32_t testNumber,
+                           bool lowFrequency)
+{
+    const QString name = QStringLiteral("NewTest_") + QString::fromLatin1(Zyl::NumberText(testNumber)) +
+                         (lowFrequency ? QStringLiteral(".LF.zyl") : QStringLiteral(".zyl"));
+    return QDir(startDirectory).filePath(name);
+}
+
+} // namespace Acquisition
