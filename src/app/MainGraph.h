@@ -163,11 +163,11 @@ public:
     // Help context of a view, 0 for none.
     static std::int32_t HelpContextOfView(std::int32_t graphShown);
 
-    // Commands that open nothing yet: the picture (print, copy) and the
-    // raw and transfer-function exports.
-    void PrintView() {}
-    void Copytitle_Click() {}
-    void WriteImpulseAsRawFile() {}
+    // The picture of the shown view on the printer or the clipboard, and
+    // the raw-impulse and transfer-function exports.
+    void PrintView();
+    void Copytitle_Click();
+    void WriteImpulseAsRawFile();
     void ExportBodeResponse(float gateTimeMs, std::int32_t gateType);
 
     // The curve set of a view code; empty for codes without one.

@@ -26,13 +26,17 @@
 #include "analysis/RT60Control.h"
 #include "analysis/Sequential.h"
 #include "designer/DeviceDesigner.h"
+#include "display/Exports.h"
 #include "display/GraphCanvas.h"
+#include "display/OutputCommands.h"
 #include "display/ShownView.h"
 #include "display/ui/CoOrdinates.h"
 #include "display/ui/DataExport.h"
 #include "display/ui/TDCSDForm.h"
 #include "display/ui/TDLFForm.h"
 #include "distortion/DistForm.h"
+#include "analysis/WorkArrays.h"
+#include "document/CalibrationFile.h"
 #include "document/ContextIDs.h"
 #include "document/CurveSets.h"
 #include "document/Messages.h"
@@ -633,7 +637,33 @@ void MainGraph::ExportBode_Click()
     ExportBodeResponse(500.0f, 4);
 }
 
-void MainGraph::ExportBodeResponse(float, std::int32_t) {}
+void MainGraph::ExportBodeResponse(float gateTimeMs, std::int32_t gateType)
+{
+    makeActive();
+    Zyl::ExportTransferFunction(document(), gateTimeMs, gateType, Zyl::SaveFileChooserFor(this),
+                                {Module1::CalFileFrequency, Module1::CalFileMagnitude, Module1::CalFilePhase,
+                                 Module1::WorkX2, Module1::WorkY2});
+}
+
+void MainGraph::PrintView()
+{
+    makeActive();
+    Zyl::PrintShownView(document(), this);
+}
+
+void MainGraph::Copytitle_Click()
+{
+    makeActive();
+    Zyl::CopyShownViewToClipboard(document());
+}
+
+void MainGraph::WriteImpulseAsRawFile()
+{
+    makeActive();
+    // This chooser leaves the overwrite question to the export, so the user
+    // is asked once.
+    Zyl::ExportImpulsePcm(document(), Zyl::SaveFileChooserFor(this));
+}
 
 // --- overlays ------------------------------------------------------------------
 

@@ -629,8 +629,20 @@ TEST(WaterfallDrawing, ImagesOfBothWaterfalls)
             picture.colours = colours;
             DrawWaterfallPicture(surface, *doc, view, picture);
         }
+        // The same through a surface without polygons, filled by rectangles.
+        QImage filled(1600, 1200, QImage::Format_RGB32);
+        filled.fill(Qt::white);
+        {
+            QPainter painter(&filled);
+            PainterSurface surface(painter, QSize(1600, 1200), filled.rect());
+            RenderParameters picture;
+            picture.profile = RenderProfile::Picture();
+            picture.colours = colours;
+            DrawWaterfallPicture(surface, *doc, view, picture);
+        }
         if (folder) {
             const QString name = view == 12 ? QStringLiteral("lf") : QStringLiteral("hf");
+            filled.save(QString::fromLocal8Bit(folder) + QStringLiteral("/waterfall-picture-rects-%1.png").arg(name));
             screen.save(QString::fromLocal8Bit(folder) + QStringLiteral("/waterfall-%1.png").arg(name));
             copy.save(QString::fromLocal8Bit(folder) + QStringLiteral("/waterfall-picture-%1.png").arg(name));
         }

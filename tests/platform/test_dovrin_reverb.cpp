@@ -86,6 +86,11 @@ struct RoomFigures {
 // background that the decay meets after 70 dB.
 int fitFinishMs(double t60) { return static_cast<int>(900.0 * t60); }
 
+// D = E / (E + L) and C = 10 lg (E / L) of one band: D in per cent from C.
+double definitionFromClarity(double cDb) { return 100.0 / (1.0 + std::pow(10.0, -cDb / 10.0)); }
+
+// D50 is taken from C50 through the identity above, which
+// DefinitionIsClarityThroughTheIdentity checks on RTDefinition itself.
 RoomFigures meanFigures(double t60)
 {
     constexpr int kRealisations = 24;
@@ -94,8 +99,11 @@ RoomFigures meanFigures(double t60)
         v->assign(kBands, 0.0);
     for (int r = 0; r < kRealisations; ++r) {
         const Samples s = decayingNoise(t60, 1000u + static_cast<unsigned>(r));
-        const std::vector<float> parts[] = {reverb(s, 5, fitFinishMs(t60), 60.0f), clarity(s, 50), clarity(s, 80),
-                                            definition(s, 50)};
+        std::vector<float> parts[] = {reverb(s, 5, fitFinishMs(t60), 60.0f), clarity(s, 50), clarity(s, 80),
+                                      std::vector<float>(kBands)};
+        for (int b = 0; b < kBands; ++b)
+            parts[3][static_cast<std::size_t>(b)] =
+                static_cast<float>(definitionFromClarity(parts[1][static_cast<std::size_t>(b)]));
         std::vector<double>* outs[] = {&f.rt60, &f.c50, &f.c80, &f.d50};
         for (int k = 0; k < 4; ++k)
             for (int b = 0; b < kBands; ++b)
@@ -142,6 +150,57 @@ TEST_P(DecayingNoise, ShorterRangesReportTheTimeForTheirOwnDrop)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reverb, DecayingNoise, ::testing::Values(0.5, 1.0));
+
+TEST(Definition, DefinitionIsClarityThroughTheIdentity)
+{
+    const Samples s = decayingNoise(1.0, 31);
+    for (int ms : {1, 50, 80, 100}) {
+        const std::vector<float> c = clarity(s, ms);
+        const std::vector<float> d = definition(s, ms);
+        for (int b = bandOf(31.5f); b <= bandOf(16000.f); ++b) {
+            const auto bi = static_cast<std::size_t>(b);
+            ASSERT_GT(d[bi], 0.0f) << ms << " ms, band " << b;
+            EXPECT_NEAR(d[bi], definitionFromClarity(c[bi]), 1e-3) << ms << " ms, band " << b;
+        }
+    }
+}
+
+// The library reuses its band analysis while the data stay the same; every
+// result must still be that of the data passed, whichever buffer holds them
+// and however they were changed.
+TEST(Reverberation, ResultsFollowTheDataNotTheBuffer)
+{
+    struct Results {
+        std::vector<float> rt, c80, d50;
+        bool operator==(const Results&) const = default;
+    };
+    auto all = [](const Samples& s) { return Results{reverb(s, 5, 300, 60.0f), clarity(s, 80), definition(s, 50)}; };
+    const Samples base = decayingNoise(0.5, 42);
+    struct Change {
+        const char* name;
+        std::size_t at;
+        std::int16_t value;
+    };
+    // A spike in the tail, a sample past the end of the data (the valid
+    // length and the noise window move), a change before the analysis start.
+    const Change changes[] = {{"tail", 30000, 20000}, {"past the end", 200000, 3}, {"before the start", 100, 1}};
+    const Results fromBase = all(base);
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        Samples changed = base;
+        changed[c.at] = c.value;
+        const Results expected = all(changed); // computed afresh: the last data differ
+
+        Samples buffer = base;
+        EXPECT_EQ(all(buffer), fromBase); // other storage, same data
+        buffer[c.at] = c.value;           // changed in place
+        const Results got = all(buffer);
+        EXPECT_EQ(got, expected);
+        if (c.at >= static_cast<std::size_t>(kPre)) {
+            EXPECT_NE(got, fromBase);
+        }
+    }
+}
 
 TEST(Reverberation, BandsAndXValues)
 {

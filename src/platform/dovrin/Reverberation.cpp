@@ -129,8 +129,11 @@ double bandReverberation(const BandDecay& d, double startMs, double finishMs, do
     const double to = d.onset + finishMs / 1000.0 * d.perSecond;
     if (to > d.noise.cross || to > d.points() - 1.0)
         return 0.0;
+    const double first = std::max(0.0, std::ceil(from));
     std::vector<double> xs, ys;
-    for (double m = std::max(0.0, std::ceil(from)); m <= std::floor(to); m += 1.0) {
+    xs.reserve(static_cast<std::size_t>(std::max(0.0, std::floor(to) - first + 1.0)));
+    ys.reserve(xs.capacity());
+    for (double m = first; m <= std::floor(to); m += 1.0) {
         xs.push_back(m);
         ys.push_back(10.0 * std::log10(decay::schroederAt(d.prefix, d.noise, static_cast<int>(m))));
     }

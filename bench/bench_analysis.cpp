@@ -1,0 +1,166 @@
+// Timings of a whole measurement's analyses: a two-channel room impulse of
+// 262145 samples at 48 kHz handed over as a new measurement, then the
+// recalculations the hand-over runs, in its order, and the reverberation
+// view. Target on one core: all of them together under 150 ms.
+//
+// Run by hand: bench_analysis [--benchmark_filter=...]
+
+#include "analysis/Recalculate.h"
+#include "document/MeasurementConfig.h"
+#include "document/MeasurementDocument.h"
+#include "document/MeasurementFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kPeak = 2400; // 50 ms: where the acquisition puts the impulse
+
+std::int16_t toSample(double v)
+{
+    return static_cast<std::int16_t>(std::clamp(std::nearbyint(v), -32768.0, 32767.0));
+}
+
+// A room: the direct sound, a reflection 6 dB down 5 ms later, a diffuse
+// tail falling 60 dB in 0.6 s from 8 ms on, and background noise to the
+// last stored sample, so no analysis can stop early at trailing zeros.
+std::vector<std::int16_t> roomImpulse(unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    std::vector<std::int16_t> out(MeasurementDocument::SampleCount, 0);
+    const int diffuseStart = kPeak + 8 * kRate / 1000;
+    for (int i = 0; i < MeasurementDocument::SampleCount; ++i) {
+        double v = 2.0 * normal(gen);
+        if (i >= diffuseStart)
+            v += 3000.0 * std::pow(10.0, -3.0 * (i - kPeak) / (0.6 * kRate)) * normal(gen);
+        out[static_cast<std::size_t>(i)] = toSample(v);
+    }
+    out[kPeak] = toSample(out[kPeak] + 30000.0);
+    out[kPeak + 5 * kRate / 1000] = toSample(out[kPeak + 5 * kRate / 1000] + 15000.0);
+    return out;
+}
+
+// A window filled the way a new two-channel measurement fills it.
+std::unique_ptr<MeasurementDocument> newMeasurement(unsigned seed)
+{
+    auto doc = std::make_unique<MeasurementDocument>();
+    std::vector<std::int16_t> mic = roomImpulse(seed);
+    std::vector<std::int16_t> ref(MeasurementDocument::SampleCount, 0);
+    ref[kPeak] = 30000;
+    MeasurementConfig c;
+    Module1::SetDefaultConfiguration(c);
+    c.TwoChannel = 1;
+    Zyl::NewMeasurementHandOver h;
+    h.MicImpulse = mic;
+    h.ReferenceImpulse = ref;
+    h.DownSampleFactor = 1;
+    h.NewMeasurementConfig = &c;
+    h.SampleFrequency = kRate;
+    Zyl::LoadFromBuffers(*doc, h);
+    doc->SetSampleFrequency(kRate);
+    doc->SetDownSampleFactor(1);
+    return doc;
+}
+
+// Two measurements of the same room, handed out in turn across every
+// benchmark and repetition, so that no figure profits from a library cache
+// of the previous call's data.
+const std::unique_ptr<MeasurementDocument>* measurements()
+{
+    static const std::unique_ptr<MeasurementDocument> docs[2] = {newMeasurement(1u), newMeasurement(2u)};
+    return docs;
+}
+
+MeasurementDocument& nextMeasurement()
+{
+    static unsigned turn = 0;
+    return *measurements()[turn++ & 1u];
+}
+
+void handOverRecalculations(MeasurementDocument& doc)
+{
+    Analysis::RecalculateImpulse(doc);
+    Analysis::RecalculatePhase(doc);
+    Analysis::RecalculateCSD(doc);
+    Analysis::RecalculateETC(doc);
+    Analysis::RecalcLog(doc);
+    Analysis::RecalculateLinearFrequency(doc);
+    Analysis::RecalculateLF(doc);
+    Analysis::RecalculateImpulse(doc);
+}
+
+// Curves in each view after a whole run, so a figure is never that of an
+// analysis that quietly did nothing.
+bool everyViewFilled(const MeasurementDocument& doc)
+{
+    const int counts[] = {doc.ImpulseCurves[0].CurveCount, doc.PhaseCurves[0].CurveCount,
+                          doc.CSDCurves[0].CurveCount,     doc.ETCCurves[0].CurveCount,
+                          doc.LogCurves[0].CurveCount,     doc.LinearCurves[0].CurveCount,
+                          doc.LFCurves[0].CurveCount,      doc.RTCurves[0].CurveCount};
+    return std::all_of(std::begin(counts), std::end(counts), [](int n) { return n > 0; });
+}
+
+} // namespace
+
+// -- the whole measurement --
+
+static void BM_HandOverRecalculations(benchmark::State& state)
+{
+    measurements(); // made before the timing starts
+    for (auto _ : state)
+        handOverRecalculations(nextMeasurement());
+}
+BENCHMARK(BM_HandOverRecalculations)->Unit(benchmark::kMillisecond);
+
+static void BM_RecalculateRT(benchmark::State& state)
+{
+    measurements(); // made before the timing starts
+    for (auto _ : state)
+        Analysis::RecalculateRT(nextMeasurement());
+}
+BENCHMARK(BM_RecalculateRT)->Unit(benchmark::kMillisecond);
+
+// The target figure: the hand-over's recalculations and the reverberation view.
+static void BM_WholeMeasurement(benchmark::State& state)
+{
+    measurements(); // made before the timing starts
+    for (auto _ : state) {
+        MeasurementDocument& doc = nextMeasurement();
+        handOverRecalculations(doc);
+        Analysis::RecalculateRT(doc);
+    }
+    if (!everyViewFilled(*measurements()[0]))
+        state.SkipWithError("a view has no curves");
+}
+BENCHMARK(BM_WholeMeasurement)->Unit(benchmark::kMillisecond);
+
+// -- one recalculation at a time, to see where the time goes --
+
+template <void (*fn)(MeasurementDocument&)>
+static void BM_One(benchmark::State& state)
+{
+    measurements(); // made before the timing starts
+    for (auto _ : state)
+        fn(nextMeasurement());
+}
+
+static void impulseView(MeasurementDocument& doc) { Analysis::RecalculateImpulse(doc); }
+
+BENCHMARK(BM_One<impulseView>)->Name("BM_RecalculateImpulse")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_One<Analysis::RecalculatePhase>)->Name("BM_RecalculatePhase")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_One<Analysis::RecalculateCSD>)->Name("BM_RecalculateCSD")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_One<Analysis::RecalculateETC>)->Name("BM_RecalculateETC")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_One<Analysis::RecalcLog>)->Name("BM_RecalcLog")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_One<Analysis::RecalculateLinearFrequency>)->Name("BM_RecalculateLinearFrequency")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_One<Analysis::RecalculateLF>)->Name("BM_RecalculateLF")->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
