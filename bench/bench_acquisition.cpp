@@ -2,7 +2,14 @@
 // Hadamard transform with its permutations, and the 2^18-point sweep
 // deconvolution. Each runs on one core.
 
+#include "acquisition/Extraction.h"
+#include "acquisition/TestSignals.h"
+#include "analysis/Recalculate.h"
+#include "document/HandOver.h"
+#include "document/MeasurementDocument.h"
+#include "document/MeasurementFile.h"
 #include "platform/dovrin/Dovrin.h"
+#include "platform/velk/VirtualRoom.h"
 #include "platform/velk/TestSignal.h"
 
 #include <benchmark/benchmark.h>
@@ -95,5 +102,45 @@ void SweepDeconvolutionOrder18NewReference(benchmark::State& state)
 BENCHMARK(SweepDeconvolutionOrder18NewReference)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// From the completed recording of a long MLS measurement to the new
+// window's views: the extraction, the hand-over into a document and the
+// recalculations the hand-over makes (no widgets), in the room's default
+// synthetic setting.
+void LongMlsRecordingToViews(benchmark::State& state)
+{
+    Zyl::BuildTestSignals(48000, Zyl::MaximumLengthSequence);
+    Velk::VirtualRoomSettings room;
+    std::vector<float> mic(393217), ref(393217);
+    Velk::RenderRoomRecording(room, 48000, Module1::LongSignalCopy.data(), Module1::LongSignal.data(), 393216,
+                              ref.data(), mic.data(), 393216);
+    Acquisition::ExtractionParameters p;
+    p.variant = Acquisition::Variant::LongFullRange;
+    p.sampleRate = 48000;
+    for (auto _ : state) {
+        const auto r = Acquisition::ExtractImpulses(mic.data(), ref.data(), p, Module1::MicImpulse.data(),
+                                                    Module1::ReferenceImpulse.data());
+        MeasurementDocument doc;
+        Zyl::NewMeasurementHandOver h;
+        h.MicImpulse = Module1::MicImpulse;
+        h.ReferenceImpulse = Module1::ReferenceImpulse;
+        h.SampleDelay = r.sampleDelay;
+        h.SampleFrequency = 48000;
+        Zyl::LoadFromBuffers(doc, h);
+        doc.SetSampleFrequency(48000);
+        doc.SetDownSampleFactor(1);
+        doc.SetMLSLength(262144);
+        Analysis::RecalculateImpulse(doc);
+        Analysis::RecalculatePhase(doc);
+        Analysis::RecalculateCSD(doc);
+        Analysis::RecalculateETC(doc);
+        Analysis::RecalcLog(doc);
+        Analysis::RecalculateLinearFrequency(doc);
+        Analysis::RecalculateLF(doc);
+        Analysis::RecalculateImpulse(doc);
+        benchmark::DoNotOptimize(doc.LFCurves[1].Level[0]);
+    }
+}
+BENCHMARK(LongMlsRecordingToViews)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -50,27 +50,16 @@ CSDWindow::CSDWindow(QWidget* parent) : GatingPanel(QStringLiteral("CSD Gating "
 {
     setWindowTitle(QStringLiteral("Cumulative Spectral Decay Gating"));
 
-    m_slider = new QSlider(Qt::Horizontal, this);
-    m_slider->setObjectName(QStringLiteral("CSDSlider"));
-    m_slider->setRange(2, 200);
-    m_slider->setToolTip(QStringLiteral("Gate time adjustment"));
-    m_text = new QLineEdit(this);
-    m_text->setObjectName(QStringLiteral("CSDText"));
-    m_text->setReadOnly(true);
-    m_text->setEnabled(false);
-    m_text->setToolTip(QStringLiteral("Gate Time"));
-    m_text->setMaximumWidth(60);
+    m_slider = makeGateSlider(QStringLiteral("CSDSlider"), 2, 200, QStringLiteral("Gate time adjustment"));
+    m_text = makeGateText(QStringLiteral("CSDText"), QStringLiteral("Gate Time"));
     m_sliceNum = new QComboBox(this);
     m_sliceNum->setObjectName(QStringLiteral("CSDSliceNum"));
     m_sliceSpacing = new QComboBox(this);
     m_sliceSpacing->setObjectName(QStringLiteral("CSDSliceSpacing"));
-    m_gateType = makeGateTypeCombo(QStringLiteral("CSDGateType"));
+    m_gateType = makeGateTypeCombo(QStringLiteral("CSDGateType"), &m_type);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Gate Time"), this), 0, 0);
-    grid->addWidget(m_slider, 0, 1, 1, 3);
-    grid->addWidget(m_text, 0, 4);
-    grid->addWidget(new QLabel(QStringLiteral("ms"), this), 0, 5);
+    addGateTimeRow(grid, new QLabel(QStringLiteral("Gate Time"), this), m_slider, m_text, 3);
     grid->addWidget(new QLabel(QStringLiteral("Number Of Slices"), this), 1, 0);
     grid->addWidget(new QLabel(QStringLiteral("Slice Spacing"), this), 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Gate Truncation"), this), 1, 2, 1, 4);
@@ -78,28 +67,18 @@ CSDWindow::CSDWindow(QWidget* parent) : GatingPanel(QStringLiteral("CSD Gating "
     grid->addWidget(m_sliceSpacing, 2, 1);
     grid->addWidget(m_gateType, 2, 2, 1, 4);
 
-    auto* update = makeButton(QStringLiteral("CSDUpdate"), QStringLiteral("Update"),
-                              QStringLiteral("Recalculate graph with chosen parameters"));
-    auto* close = makeButton(QStringLiteral("Close"), QStringLiteral("Close"));
-    auto* help = makeButton(QStringLiteral("Help"), QStringLiteral("Help"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(update);
-    buttons->addWidget(close);
-    buttons->addWidget(help);
+    const ButtonRow buttons = makeButtonRow(QStringLiteral("CSDUpdate"),
+                                            QStringLiteral("Recalculate graph with chosen parameters"), false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(5124 / 15);
 
     connect(m_slider, &QSlider::valueChanged, this, [this](int p) {
         m_gate = static_cast<float>(p * 0.1);
         m_text->setText(PanelNumberText(m_gate));
-    });
-    connect(m_gateType, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i >= 0)
-            m_type = GateTypeList::CodeOf(m_gateType->itemText(i));
     });
     connect(m_sliceNum, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0 && i < static_cast<int>(SliceEntries.size()))
@@ -109,9 +88,7 @@ CSDWindow::CSDWindow(QWidget* parent) : GatingPanel(QStringLiteral("CSD Gating "
         if (i >= 0 && i < static_cast<int>(SpacingEntries.size()))
             m_spacing = SpacingEntries[static_cast<std::size_t>(i)].value;
     });
-    connect(update, &QPushButton::clicked, this, &CSDWindow::CSDUpdate_Click);
-    connect(close, &QPushButton::clicked, this, [this] { closePanel(false); });
-    connect(help, &QPushButton::clicked, this, &CSDWindow::showHelp);
+    connect(buttons.update, &QPushButton::clicked, this, &CSDWindow::CSDUpdate_Click);
 }
 
 void CSDWindow::reload(MeasurementGraphWindow& w)
@@ -122,10 +99,8 @@ void CSDWindow::reload(MeasurementGraphWindow& w)
     m_spacing = w.FCSDSliceSpacing();
     fillList(m_sliceNum, Texts(SliceEntries), IndexOf(SliceEntries, static_cast<float>(m_slices)));
     fillList(m_sliceSpacing, Texts(SpacingEntries), IndexOf(SpacingEntries, m_spacing));
-    fillGateTypes(m_gateType, m_type);
-    m_text->setText(PanelNumberText(m_gate));
-    const QSignalBlocker block(m_slider);
-    m_slider->setValue(Zyl::RoundHalfEven(static_cast<double>(m_gate) * 10.0));
+    showGate(m_gateType, m_type, m_text, PanelNumberText(m_gate), m_slider,
+             Zyl::RoundHalfEven(static_cast<double>(m_gate) * 10.0));
 }
 
 void CSDWindow::CSDUpdate_Click()

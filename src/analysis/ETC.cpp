@@ -22,14 +22,8 @@ ETC::ETC(QWidget* parent) : GatingPanel(QStringLiteral("Envelope Curves"), 500, 
                box("ETCTwo", "500 Hz - 1000 Hz"),    box("ETCThree", "1000 Hz - 2000 Hz"),
                box("ETCFour", "2000 Hz - 4000 Hz"),  box("ETCFive", "4000 Hz - 8000 Hz")};
 
-    auto* update = makeButton(QStringLiteral("Command1"), QStringLiteral("Update"),
-                              QStringLiteral("Recalculate with chosen frequency range"));
-    auto* close = makeButton(QStringLiteral("Close"), QStringLiteral("Close"));
-    auto* help = makeButton(QStringLiteral("Help"), QStringLiteral("Help"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(update);
-    buttons->addWidget(close);
-    buttons->addWidget(help);
+    const ButtonRow buttons =
+        makeButtonRow(QStringLiteral("Command1"), QStringLiteral("Recalculate with chosen frequency range"), true);
 
     // Top to bottom: full range, the four bands, then the Schroeder plot.
     auto* layout = new QVBoxLayout(this);
@@ -37,13 +31,11 @@ ETC::ETC(QWidget* parent) : GatingPanel(QStringLiteral("Envelope Curves"), 500, 
     for (std::size_t i = 2; i < m_boxes.size(); ++i)
         layout->addWidget(m_boxes[i]);
     layout->addWidget(m_boxes[1]);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(4164 / 15);
 
-    connect(update, &QPushButton::clicked, this, &ETC::Command1_Click);
-    connect(close, &QPushButton::clicked, this, [this] { closePanel(true); });
-    connect(help, &QPushButton::clicked, this, &ETC::showHelp);
+    connect(buttons.update, &QPushButton::clicked, this, &ETC::Command1_Click);
 }
 
 void ETC::onLoad()

@@ -13,10 +13,15 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QSlider>
 
 #include <cmath>
 
@@ -180,11 +185,81 @@ QPushButton* GatingPanel::makeButton(const QString& name, const QString& text, c
     return b;
 }
 
-QComboBox* GatingPanel::makeGateTypeCombo(const QString& name)
+QComboBox* GatingPanel::makeGateTypeCombo(const QString& name, std::int32_t* type)
 {
     auto* c = new QComboBox(this);
     c->setObjectName(name);
+    connect(c, &QComboBox::currentIndexChanged, this, [c, type](int i) {
+        if (i >= 0)
+            *type = GateTypeList::CodeOf(c->itemText(i));
+    });
     return c;
+}
+
+QSlider* GatingPanel::makeGateSlider(const QString& name, int minimum, int maximum, const QString& toolTip)
+{
+    auto* s = new QSlider(Qt::Horizontal, this);
+    s->setObjectName(name);
+    s->setRange(minimum, maximum);
+    s->setToolTip(toolTip);
+    return s;
+}
+
+QLineEdit* GatingPanel::makeGateText(const QString& name, const QString& toolTip)
+{
+    auto* t = new QLineEdit(this);
+    t->setObjectName(name);
+    t->setReadOnly(true);
+    t->setEnabled(false);
+    t->setToolTip(toolTip);
+    t->setMaximumWidth(60);
+    return t;
+}
+
+void GatingPanel::addGateTimeRow(QGridLayout* grid, QWidget* label, QSlider* slider, QLineEdit* text,
+                                 int sliderColumns)
+{
+    grid->addWidget(label, 0, 0);
+    grid->addWidget(slider, 0, 1, 1, sliderColumns);
+    grid->addWidget(text, 0, 1 + sliderColumns);
+    grid->addWidget(new QLabel(QStringLiteral("ms"), this), 0, 2 + sliderColumns);
+}
+
+QGridLayout* GatingPanel::makeGateGrid(QWidget* label, QSlider* slider, QLineEdit* text, QComboBox* gateType)
+{
+    auto* grid = new QGridLayout;
+    addGateTimeRow(grid, label, slider, text, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Gate Truncation"), this), 1, 0);
+    grid->addWidget(gateType, 1, 1, 1, 3);
+    return grid;
+}
+
+void GatingPanel::showGate(QComboBox* gateType, std::int32_t type, QLineEdit* text, const QString& time,
+                           QSlider* slider, int position)
+{
+    fillGateTypes(gateType, type);
+    text->setText(time);
+    const QSignalBlocker block(slider);
+    slider->setValue(position);
+}
+
+GatingPanel::ButtonRow GatingPanel::makeButtonRow(const QString& updateName, const QString& updateToolTip,
+                                                  bool redrawOnClose, const QString& extraName,
+                                                  const QString& extraText, const QString& extraToolTip)
+{
+    ButtonRow row{new QHBoxLayout, makeButton(updateName, QStringLiteral("Update"), updateToolTip), nullptr};
+    auto* close = makeButton(QStringLiteral("Close"), QStringLiteral("Close"));
+    if (!extraName.isEmpty())
+        row.extra = makeButton(extraName, extraText, extraToolTip);
+    auto* help = makeButton(QStringLiteral("Help"), QStringLiteral("Help"));
+    row.layout->addWidget(row.update);
+    row.layout->addWidget(close);
+    if (row.extra)
+        row.layout->addWidget(row.extra);
+    row.layout->addWidget(help);
+    connect(close, &QPushButton::clicked, this, [this, redrawOnClose] { closePanel(redrawOnClose); });
+    connect(help, &QPushButton::clicked, this, &GatingPanel::showHelp);
+    return row;
 }
 
 void GatingPanel::fillGateTypes(QComboBox* combo, std::int32_t code)

@@ -30,8 +30,12 @@
 class GraphWindow;
 class MeasurementGraphWindow;
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
+class QLineEdit;
 class QPushButton;
 class QShowEvent;
+class QSlider;
 
 // The gate-type list: its entries in their fixed order and the gate type
 // code each entry text stands for.
@@ -79,8 +83,36 @@ protected:
 
     // A push button that does not take Return as the default.
     QPushButton* makeButton(const QString& name, const QString& text, const QString& toolTip = {});
-    // A gate-type list (entries filled by fillGateTypes).
-    QComboBox* makeGateTypeCombo(const QString& name);
+    // A gate-type list (entries filled by fillGateTypes); the code of the
+    // entry the user chooses is written to *type.
+    QComboBox* makeGateTypeCombo(const QString& name, std::int32_t* type);
+    // The gate-time slider, and the read-only box beside it that shows the
+    // time (disabled: the slider sets it).
+    QSlider* makeGateSlider(const QString& name, int minimum, int maximum, const QString& toolTip);
+    QLineEdit* makeGateText(const QString& name, const QString& toolTip);
+    // Row 0 of `grid`: `label`, the slider across `sliderColumns` columns,
+    // the time box and "ms".
+    void addGateTimeRow(QGridLayout* grid, QWidget* label, QSlider* slider, QLineEdit* text, int sliderColumns);
+    // The grid of a panel with one gate: the gate-time row, then "Gate
+    // Truncation" and the gate-type list under slider, box and "ms".
+    QGridLayout* makeGateGrid(QWidget* label, QSlider* slider, QLineEdit* text, QComboBox* gateType);
+    // Shows loaded gate values: the gate-type list on `type`, `time` in the
+    // box and the slider at `position`, without running their handlers.
+    static void showGate(QComboBox* gateType, std::int32_t type, QLineEdit* text, const QString& time,
+                         QSlider* slider, int position);
+
+    // The panel's row of buttons: Update, Close, the extra button when
+    // `extraName` is not empty, and Help, made in that order (their tab
+    // order). Close (closePanel(redrawOnClose)) and Help are connected
+    // here; Update and the extra button are the caller's to connect.
+    struct ButtonRow {
+        QHBoxLayout* layout;
+        QPushButton* update;
+        QPushButton* extra; // nullptr when there is none
+    };
+    ButtonRow makeButtonRow(const QString& updateName, const QString& updateToolTip, bool redrawOnClose,
+                            const QString& extraName = {}, const QString& extraText = {},
+                            const QString& extraToolTip = {});
     // Refills `combo` with the gate-type entries and selects the one of
     // `code` (none when no entry matches), without running its handler.
     static void fillGateTypes(QComboBox* combo, std::int32_t code);

@@ -19,17 +19,9 @@ ImpulseControl::ImpulseControl(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Impulse Response Gating"));
 
-    m_gateSlider = new QSlider(Qt::Horizontal, this);
-    m_gateSlider->setObjectName(QStringLiteral("ImpulseGateSlider"));
-    m_gateSlider->setRange(1, 100);
-    m_gateSlider->setToolTip(QStringLiteral("Gate time adjust"));
-    m_gateText = new QLineEdit(this);
-    m_gateText->setObjectName(QStringLiteral("ImpulseGateText"));
-    m_gateText->setReadOnly(true);
-    m_gateText->setEnabled(false);
-    m_gateText->setToolTip(QStringLiteral("Gate time"));
-    m_gateText->setMaximumWidth(60);
-    m_gateCombo = makeGateTypeCombo(QStringLiteral("ImpulseGateCombo"));
+    m_gateSlider = makeGateSlider(QStringLiteral("ImpulseGateSlider"), 1, 100, QStringLiteral("Gate time adjust"));
+    m_gateText = makeGateText(QStringLiteral("ImpulseGateText"), QStringLiteral("Gate time"));
+    m_gateCombo = makeGateTypeCombo(QStringLiteral("ImpulseGateCombo"), &m_type);
 
     m_shiftSlider = new QSlider(Qt::Horizontal, this);
     m_shiftSlider->setObjectName(QStringLiteral("Slider1"));
@@ -41,13 +33,8 @@ ImpulseControl::ImpulseControl(QWidget* parent)
     m_samples->setToolTip(QStringLiteral("Impulse time alignment"));
     m_samples->setMaximumWidth(50);
 
-    auto* gate = new QGridLayout;
-    gate->addWidget(new QLabel(QStringLiteral("Gate Time"), this), 0, 0);
-    gate->addWidget(m_gateSlider, 0, 1);
-    gate->addWidget(m_gateText, 0, 2);
-    gate->addWidget(new QLabel(QStringLiteral("ms"), this), 0, 3);
-    gate->addWidget(new QLabel(QStringLiteral("Gate Truncation"), this), 1, 0);
-    gate->addWidget(m_gateCombo, 1, 1, 1, 3);
+    QGridLayout* gate =
+        makeGateGrid(new QLabel(QStringLiteral("Gate Time"), this), m_gateSlider, m_gateText, m_gateCombo);
 
     auto* align = new QGroupBox(QStringLiteral("Impulse Time Alignment"), this);
     auto* alignRow = new QHBoxLayout(align);
@@ -59,22 +46,14 @@ ImpulseControl::ImpulseControl(QWidget* parent)
     alignRow->addWidget(m_samples);
     alignRow->addWidget(new QLabel(QStringLiteral("Samples"), align));
 
-    auto* update = makeButton(QStringLiteral("ImpulseUpdate"), QStringLiteral("Update"),
-                              QStringLiteral("Recalculate graph with chosen parameters"));
-    auto* close = makeButton(QStringLiteral("Close"), QStringLiteral("Close"));
-    auto* revPhase = makeButton(QStringLiteral("RevPhase"), QStringLiteral("Rev. Phase"),
-                                QStringLiteral("Reverse phase of measured impulse"));
-    auto* help = makeButton(QStringLiteral("Help"), QStringLiteral("Help"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(update);
-    buttons->addWidget(close);
-    buttons->addWidget(revPhase);
-    buttons->addWidget(help);
+    const ButtonRow buttons = makeButtonRow(
+        QStringLiteral("ImpulseUpdate"), QStringLiteral("Recalculate graph with chosen parameters"), true,
+        QStringLiteral("RevPhase"), QStringLiteral("Rev. Phase"), QStringLiteral("Reverse phase of measured impulse"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(gate);
     layout->addWidget(align);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(5244 / 15);
 
@@ -82,18 +61,12 @@ ImpulseControl::ImpulseControl(QWidget* parent)
         m_gate = static_cast<float>(p * 0.1);
         m_gateText->setText(PanelNumberText(m_gate));
     });
-    connect(m_gateCombo, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i >= 0)
-            m_type = GateTypeList::CodeOf(m_gateCombo->itemText(i));
-    });
     connect(m_shiftSlider, &QSlider::valueChanged, this, [this](int p) {
         m_shift = p;
         m_samples->setText(QString::number(p));
     });
-    connect(update, &QPushButton::clicked, this, &ImpulseControl::ImpulseUpdate_Click);
-    connect(close, &QPushButton::clicked, this, [this] { closePanel(true); });
-    connect(revPhase, &QPushButton::clicked, this, &ImpulseControl::RevPhase_Click);
-    connect(help, &QPushButton::clicked, this, &ImpulseControl::showHelp);
+    connect(buttons.update, &QPushButton::clicked, this, &ImpulseControl::ImpulseUpdate_Click);
+    connect(buttons.extra, &QPushButton::clicked, this, &ImpulseControl::RevPhase_Click);
 }
 
 void ImpulseControl::resetShift()
@@ -109,10 +82,8 @@ void ImpulseControl::reload(MeasurementGraphWindow& w)
     resetShift();
     m_gate = w.FImpulseGateTime();
     m_type = w.FImpulseGateType();
-    fillGateTypes(m_gateCombo, m_type);
-    m_gateText->setText(PanelNumberText(m_gate));
-    const QSignalBlocker block(m_gateSlider);
-    m_gateSlider->setValue(Zyl::RoundHalfEven(static_cast<double>(m_gate) * 10.0));
+    showGate(m_gateCombo, m_type, m_gateText, PanelNumberText(m_gate), m_gateSlider,
+             Zyl::RoundHalfEven(static_cast<double>(m_gate) * 10.0));
 }
 
 void ImpulseControl::ImpulseUpdate_Click()

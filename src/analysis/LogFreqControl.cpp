@@ -37,17 +37,9 @@ LogFreqControl::LogFreqControl(QWidget* parent)
 
     m_label1 = new QLabel(QStringLiteral("Gate Time"), this);
     m_label1->setObjectName(QStringLiteral("Label1"));
-    m_slider = new QSlider(Qt::Horizontal, this);
-    m_slider->setObjectName(QStringLiteral("LogFreqSlider"));
-    m_slider->setRange(20, 2000);
-    m_slider->setToolTip(QStringLiteral("Gate time adjustment"));
-    m_gateText = new QLineEdit(this);
-    m_gateText->setObjectName(QStringLiteral("LogGateText"));
-    m_gateText->setReadOnly(true);
-    m_gateText->setEnabled(false);
-    m_gateText->setToolTip(QStringLiteral("Gate Time"));
-    m_gateText->setMaximumWidth(60);
-    m_combo = makeGateTypeCombo(QStringLiteral("LogFreqCombo"));
+    m_slider = makeGateSlider(QStringLiteral("LogFreqSlider"), 20, 2000, QStringLiteral("Gate time adjustment"));
+    m_gateText = makeGateText(QStringLiteral("LogGateText"), QStringLiteral("Gate Time"));
+    m_combo = makeGateTypeCombo(QStringLiteral("LogFreqCombo"), &m_type);
 
     const std::array<std::pair<const char*, const char*>, 7> fractions{{{"onehalf", "1/2 Oct"},
                                                                         {"onethird", "1/3 Oct"},
@@ -81,13 +73,7 @@ LogFreqControl::LogFreqControl(QWidget* parent)
         psycGrid->addWidget(m_psycLabels[i], static_cast<int>(i), 1);
     }
 
-    auto* gate = new QGridLayout;
-    gate->addWidget(m_label1, 0, 0);
-    gate->addWidget(m_slider, 0, 1);
-    gate->addWidget(m_gateText, 0, 2);
-    gate->addWidget(new QLabel(QStringLiteral("ms"), this), 0, 3);
-    gate->addWidget(new QLabel(QStringLiteral("Gate Truncation"), this), 1, 0);
-    gate->addWidget(m_combo, 1, 1, 1, 3);
+    QGridLayout* gate = makeGateGrid(m_label1, m_slider, m_gateText, m_combo);
 
     auto* fractionColumn = new QVBoxLayout;
     for (QCheckBox* b : m_fractions)
@@ -100,33 +86,21 @@ LogFreqControl::LogFreqControl(QWidget* parent)
     middle->addLayout(fractionColumn);
     middle->addLayout(psycColumn, 1);
 
-    auto* update = makeButton(QStringLiteral("LogFreqUpdate"), QStringLiteral("Update"),
-                              QStringLiteral("Recalculate with chosen parameters"));
-    auto* close = makeButton(QStringLiteral("Close"), QStringLiteral("Close"));
-    auto* help = makeButton(QStringLiteral("Help"), QStringLiteral("Help"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(update);
-    buttons->addWidget(close);
-    buttons->addWidget(help);
+    const ButtonRow buttons =
+        makeButtonRow(QStringLiteral("LogFreqUpdate"), QStringLiteral("Recalculate with chosen parameters"), true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(gate);
     layout->addLayout(middle);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     resize(5268 / 15, 4656 / 15);
 
     connect(m_slider, &QSlider::valueChanged, this, [this](int p) {
         m_gate = Zyl::RoundHalfEven(p * 0.1);
         m_gateText->setText(PanelNumberText(m_gate));
     });
-    connect(m_combo, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i >= 0)
-            m_type = GateTypeList::CodeOf(m_combo->itemText(i));
-    });
     connect(m_switch, &QCheckBox::toggled, this, &LogFreqControl::UpdatePsycControls);
-    connect(update, &QPushButton::clicked, this, &LogFreqControl::LogFreqUpdate_Click);
-    connect(close, &QPushButton::clicked, this, [this] { closePanel(true); });
-    connect(help, &QPushButton::clicked, this, &LogFreqControl::showHelp);
+    connect(buttons.update, &QPushButton::clicked, this, &LogFreqControl::LogFreqUpdate_Click);
 }
 
 void LogFreqControl::reload(MeasurementGraphWindow& w)
@@ -166,12 +140,7 @@ void LogFreqControl::reload(MeasurementGraphWindow& w)
     if (!average && wasOn == m_switch->isChecked())
         UpdatePsycControls();
 
-    fillGateTypes(m_combo, m_type);
-    m_gateText->setText(PanelNumberText(m_gate));
-    {
-        const QSignalBlocker block(m_slider);
-        m_slider->setValue(m_gate * 10);
-    }
+    showGate(m_combo, m_type, m_gateText, PanelNumberText(m_gate), m_slider, m_gate * 10);
 
     for (std::size_t i = 0; i < flags.size(); ++i)
         m_fractions[i]->setChecked(flags[i] == 1);

@@ -30,27 +30,16 @@ LowFrequencyControl::LowFrequencyControl(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Low Frequency Gating"));
 
-    m_slider = new QSlider(Qt::Horizontal, this);
-    m_slider->setObjectName(QStringLiteral("LowFreqSlider"));
-    m_slider->setRange(1, 150);
-    m_slider->setToolTip(QStringLiteral("Gate time adjust"));
-    m_text = new QLineEdit(this);
-    m_text->setObjectName(QStringLiteral("LowFreqText"));
-    m_text->setReadOnly(true);
-    m_text->setEnabled(false);
-    m_text->setToolTip(QStringLiteral("Gate time"));
-    m_text->setMaximumWidth(60);
+    m_slider = makeGateSlider(QStringLiteral("LowFreqSlider"), 1, 150, QStringLiteral("Gate time adjust"));
+    m_text = makeGateText(QStringLiteral("LowFreqText"), QStringLiteral("Gate time"));
     m_sliceNum = new QComboBox(this);
     m_sliceNum->setObjectName(QStringLiteral("LowFreqSliceNum"));
     m_sliceSpacing = new QComboBox(this);
     m_sliceSpacing->setObjectName(QStringLiteral("LowFreqSliceSpacing"));
-    m_combo = makeGateTypeCombo(QStringLiteral("LowFreqCombo"));
+    m_combo = makeGateTypeCombo(QStringLiteral("LowFreqCombo"), &m_type);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Gate Time"), this), 0, 0);
-    grid->addWidget(m_slider, 0, 1, 1, 3);
-    grid->addWidget(m_text, 0, 4);
-    grid->addWidget(new QLabel(QStringLiteral("ms"), this), 0, 5);
+    addGateTimeRow(grid, new QLabel(QStringLiteral("Gate Time"), this), m_slider, m_text, 3);
     grid->addWidget(new QLabel(QStringLiteral("Number of slices"), this), 1, 0);
     grid->addWidget(new QLabel(QStringLiteral("Slice spacing"), this), 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Gate Truncation"), this), 1, 2, 1, 4);
@@ -58,28 +47,18 @@ LowFrequencyControl::LowFrequencyControl(QWidget* parent)
     grid->addWidget(m_sliceSpacing, 2, 1);
     grid->addWidget(m_combo, 2, 2, 1, 4);
 
-    auto* update = makeButton(QStringLiteral("LowFreqUpdate"), QStringLiteral("Update"),
-                              QStringLiteral("Recalculate graph with chosen parameters"));
-    auto* close = makeButton(QStringLiteral("Close"), QStringLiteral("Close"));
-    auto* help = makeButton(QStringLiteral("Help"), QStringLiteral("Help"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(update);
-    buttons->addWidget(close);
-    buttons->addWidget(help);
+    const ButtonRow buttons = makeButtonRow(QStringLiteral("LowFreqUpdate"),
+                                            QStringLiteral("Recalculate graph with chosen parameters"), false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(4992 / 15);
 
     connect(m_slider, &QSlider::valueChanged, this, [this](int p) {
         m_gate = static_cast<float>(p) * 10.0f;
         m_text->setText(PanelNumberText(m_gate));
-    });
-    connect(m_combo, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i >= 0)
-            m_type = GateTypeList::CodeOf(m_combo->itemText(i));
     });
     connect(m_sliceNum, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i < 0 || i >= static_cast<int>(SliceValues.size()))
@@ -93,9 +72,7 @@ LowFrequencyControl::LowFrequencyControl(QWidget* parent)
         m_spacing = static_cast<float>(SpacingValues[static_cast<std::size_t>(i)]);
         UpdateGateSliderMax();
     });
-    connect(update, &QPushButton::clicked, this, &LowFrequencyControl::LowFreqUpdate_Click);
-    connect(close, &QPushButton::clicked, this, [this] { closePanel(false); });
-    connect(help, &QPushButton::clicked, this, &LowFrequencyControl::showHelp);
+    connect(buttons.update, &QPushButton::clicked, this, &LowFrequencyControl::LowFreqUpdate_Click);
 }
 
 void LowFrequencyControl::reload(MeasurementGraphWindow& w)
@@ -133,13 +110,8 @@ void LowFrequencyControl::reload(MeasurementGraphWindow& w)
     }
     fillList(m_sliceNum, sliceTexts, sliceIndex);
     fillList(m_sliceSpacing, spacingTexts, spacingIndex);
-    fillGateTypes(m_combo, m_type);
-
-    m_text->setText(PanelNumberText(m_gate));
-    {
-        const QSignalBlocker block(m_slider);
-        m_slider->setValue(Zyl::RoundHalfEven(static_cast<double>(m_gate) * 0.1));
-    }
+    showGate(m_combo, m_type, m_text, PanelNumberText(m_gate), m_slider,
+             Zyl::RoundHalfEven(static_cast<double>(m_gate) * 0.1));
     UpdateGateSliderMax();
 }
 

@@ -17,41 +17,19 @@ PhaseControl::PhaseControl(QWidget* parent) : GatingPanel(QStringLiteral("Phase 
 {
     setWindowTitle(QStringLiteral("Phase Response Gating"));
 
-    m_slider = new QSlider(Qt::Horizontal, this);
-    m_slider->setObjectName(QStringLiteral("PhaseSlider"));
-    m_slider->setRange(1, 100);
-    m_slider->setToolTip(QStringLiteral("Gate time adjustment"));
-    m_text = new QLineEdit(this);
-    m_text->setObjectName(QStringLiteral("PhaseText"));
-    m_text->setReadOnly(true);
-    m_text->setEnabled(false);
-    m_text->setToolTip(QStringLiteral("Gate time"));
-    m_text->setMaximumWidth(60);
-    m_combo = makeGateTypeCombo(QStringLiteral("PhaseCombo"));
+    m_slider = makeGateSlider(QStringLiteral("PhaseSlider"), 1, 100, QStringLiteral("Gate time adjustment"));
+    m_text = makeGateText(QStringLiteral("PhaseText"), QStringLiteral("Gate time"));
+    m_combo = makeGateTypeCombo(QStringLiteral("PhaseCombo"), &m_type);
 
-    auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Gate Time"), this), 0, 0);
-    grid->addWidget(m_slider, 0, 1);
-    grid->addWidget(m_text, 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("ms"), this), 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Gate Truncation"), this), 1, 0);
-    grid->addWidget(m_combo, 1, 1, 1, 3);
-
-    auto* update = makeButton(QStringLiteral("PhaseUpdate"), QStringLiteral("Update"),
-                              QStringLiteral("Update graph with chosen parameters"));
-    auto* close = makeButton(QStringLiteral("Close"), QStringLiteral("Close"));
-    auto* revPhase = makeButton(QStringLiteral("RevPhase"), QStringLiteral("Rev. Phase"),
-                                QStringLiteral("Reverse phase of impulse and recalculate graph"));
-    auto* help = makeButton(QStringLiteral("Help"), QStringLiteral("Help"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(update);
-    buttons->addWidget(close);
-    buttons->addWidget(revPhase);
-    buttons->addWidget(help);
+    QGridLayout* grid = makeGateGrid(new QLabel(QStringLiteral("Gate Time"), this), m_slider, m_text, m_combo);
+    const ButtonRow buttons =
+        makeButtonRow(QStringLiteral("PhaseUpdate"), QStringLiteral("Update graph with chosen parameters"), true,
+                      QStringLiteral("RevPhase"), QStringLiteral("Rev. Phase"),
+                      QStringLiteral("Reverse phase of impulse and recalculate graph"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(4824 / 15);
 
@@ -59,14 +37,8 @@ PhaseControl::PhaseControl(QWidget* parent) : GatingPanel(QStringLiteral("Phase 
         m_gate = static_cast<float>(p);
         m_text->setText(PanelNumberText(m_gate));
     });
-    connect(m_combo, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i >= 0)
-            m_type = GateTypeList::CodeOf(m_combo->itemText(i));
-    });
-    connect(update, &QPushButton::clicked, this, &PhaseControl::PhaseUpdate_Click);
-    connect(close, &QPushButton::clicked, this, [this] { closePanel(true); });
-    connect(revPhase, &QPushButton::clicked, this, &PhaseControl::RevPhase_Click);
-    connect(help, &QPushButton::clicked, this, &PhaseControl::showHelp);
+    connect(buttons.update, &QPushButton::clicked, this, &PhaseControl::PhaseUpdate_Click);
+    connect(buttons.extra, &QPushButton::clicked, this, &PhaseControl::RevPhase_Click);
 }
 
 void PhaseControl::reload(MeasurementGraphWindow& w)
@@ -75,9 +47,7 @@ void PhaseControl::reload(MeasurementGraphWindow& w)
     m_slider->setMaximum(w.GetDownSampleFactor() == 1 ? 20 : 100);
     m_gate = w.FPhaseGateTime();
     m_type = w.FPhaseGateType();
-    fillGateTypes(m_combo, m_type);
-    m_text->setText(PanelNumberText(m_gate));
-    m_slider->setValue(Zyl::RoundHalfEven(m_gate));
+    showGate(m_combo, m_type, m_text, PanelNumberText(m_gate), m_slider, Zyl::RoundHalfEven(m_gate));
 }
 
 void PhaseControl::PhaseUpdate_Click()

@@ -103,27 +103,19 @@ RT60Control::RT60Control(QWidget* parent) : GatingPanel(QStringLiteral("RT/60 Ti
     times->addWidget(m_finishText, 1, 2);
     times->addWidget(new QLabel(QStringLiteral("ms"), settings), 1, 3);
 
-    auto* update = makeButton(QStringLiteral("UpdateRT60"), QStringLiteral("Update"),
-                              QStringLiteral("Recalculate graph with chosen parameters"));
-    auto* close = makeButton(QStringLiteral("Close"), QStringLiteral("Close"));
-    auto* help = makeButton(QStringLiteral("Help"), QStringLiteral("Help"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(update);
-    buttons->addWidget(close);
-    buttons->addWidget(help);
+    const ButtonRow buttons =
+        makeButtonRow(QStringLiteral("UpdateRT60"), QStringLiteral("Recalculate graph with chosen parameters"), true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(modes);
     layout->addWidget(settings);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(4524 / 15);
 
     connect(m_startSlider, &QSlider::valueChanged, this, [this](int p) { sliderMoved(true, p); });
     connect(m_finishSlider, &QSlider::valueChanged, this, [this](int p) { sliderMoved(false, p); });
-    connect(update, &QPushButton::clicked, this, &RT60Control::UpdateRT60_Click);
-    connect(close, &QPushButton::clicked, this, [this] { closePanel(true); });
-    connect(help, &QPushButton::clicked, this, &RT60Control::showHelp);
+    connect(buttons.update, &QPushButton::clicked, this, &RT60Control::UpdateRT60_Click);
 }
 
 void RT60Control::reload(MeasurementGraphWindow& w)

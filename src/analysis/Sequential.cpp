@@ -179,48 +179,11 @@ void ClearNonSequential(MeasurementDocument& doc)
 
 void SetLowConfiguration(MeasurementConfig& c)
 {
-    c.ImpulseResponseCheck = 1;
-    c.ImpulseGateTime = 10.0f;
-    c.ImpulseGateType = 5;
-    c.LinearResponseCheck = 1;
-    c.LinearGateTime = 5.0f;
-    c.LinearGateType = 5;
-    c.CSDCheck = 1;
-    c.CSDGateTime = 3.0f;
-    c.CSDGateType = 5;
-    c.CSDNumSlices = 6;
-    c.CSDSliceSpacing = 1.0f;
-    c.LogFreqCheck = 1;
+    // Unlike the defaults, the psychoacoustic, aperture and average fields
+    // keep their values.
+    Module1::SetSharedAnalysisDefaults(c);
     c.LogGateTime = 100;
-    c.LogGateType = 5;
-    c.OneHalf = 0;
-    c.OneThird = 1;
-    c.OneForth = 0;
-    c.OneSixth = 0;
-    c.OneEight = 0;
-    c.OneTenth = 0;
-    c.LowFreqCheck = 1;
-    c.LowFreqGateTime = 100.0f;
-    c.LowFreqGateType = 5;
-    c.LowFreqSliceNum = 1;
-    c.LowFreqSliceSpacing = 80.0f;
-    c.RT60Check = 1;
-    c.RTStart = 50;
-    c.RTFinish = 200;
-    c.PhaseCheck = 1;
     c.PhaseGateTime = 50.0f;
-    c.PhaseGateType = 5;
-    c.Hilbert = 1;
-    c.NormalPhase = 0;
-    c.ImpulseLength = 1000;
-    c.HarmonicDistortionChecked = 1;
-    c.ETCFull = 1;
-    c.ETCOne = 0;
-    c.ETCTwo = 0;
-    c.ETCThree = 0;
-    c.ETCFour = 0;
-    c.ETCFive = 0;
-    c.TwoChannel = 1;
 }
 
 std::int32_t CheckSequentialGateTime(float t)

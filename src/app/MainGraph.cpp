@@ -4,9 +4,11 @@
 #include "analysis/CalibrationFromMeasurement.h"
 #include "analysis/Recalculate.h"
 #include "analysis/Sequential.h"
+#include "analysis/Waterfall.h"
 #include "display/Axes.h"
 #include "display/GraphCanvas.h"
 #include "display/ShownView.h"
+#include "display/WaterfallRenderer.h"
 #include "document/CurveSets.h"
 #include "document/HandOver.h"
 #include "document/MeasurementFile.h"
@@ -154,6 +156,11 @@ void MainGraph::buildLayout()
     m_plot->setViewSource([this] {
         MeasurementDocument& doc = document();
         return Zyl::ShownView{&doc.ShownViewRecord, doc.ShownCurves, doc.GraphShown, doc.FormConfig.PsycOnOff};
+    });
+    // Draws the stored slices only: computing is LoadGraphics' and the
+    // panels' part, so a repaint never calls the library.
+    m_plot->setWaterfallDrawer([this](QPainter& painter, const QRect& area) {
+        Zyl::PaintWaterfallView(painter, area, document(), Module1::ColourTable);
     });
 }
 
@@ -582,6 +589,9 @@ void MainGraph::LoadGraphics()
         Zyl::CopyCurveArray(doc.ShownCurves, Module1::ExportCurves);
     } else if (doc.GraphShown == 11 || doc.GraphShown == 12) {
         m_plot->hideMarker();
+        // A waterfall whose flag was cleared is computed from the current
+        // data first; a set flag leaves the stored slices to be drawn.
+        Analysis::RecalculateTDGraphics(doc, doc.GraphShown);
         m_plot->drawGraph();
     }
 }

@@ -18,14 +18,14 @@
 // (low frequency, averaged, one channel) stay disabled once the window was
 // filled, and in an averaged window the gating button and menu entry follow
 // the last toolbar button used (only the fractional-octave one enables
-// them). The picture, the clipboard copy and the raw and transfer-function
-// exports are not built yet; their commands dispatch and then do nothing.
+// them).
 //
 // The public variables of the interface are reference accessors:
 // `w->FileName() = path`, `w->saved() = -1`.
 
 #include "analysis/AnalysisHooks.h"
 #include "analysis/PanelServices.h"
+#include "display/ShownViewPicture.h"
 #include "document/MeasurementDocument.h"
 
 #include <QSet>
@@ -150,7 +150,9 @@ public:
     // view has no curves yet.
     void ShowView(std::int32_t viewCode, bool fromButton);
     // The waterfall views (11, 12): the gating rule (menu entries too),
-    // this window active, GraphShown, and the panel of an empty waterfall.
+    // this window active, GraphShown, the stored slices drawn (slices left
+    // under a clear flag recomputed first), and the panel of an empty
+    // waterfall. A first showing computes nothing.
     void ShowWaterfall(std::int32_t viewCode);
     // Tools > Gating: the panel of the shown view, modal.
     void ShowGatingPanel();
@@ -169,6 +171,8 @@ public:
     void Copytitle_Click();
     void WriteImpulseAsRawFile();
     void ExportBodeResponse(float gateTimeMs, std::int32_t gateType);
+    // What the picture of views 11 and 12 draws: this window's waterfall.
+    Zyl::WaterfallPictureDrawer waterfallPicture();
 
     // The curve set of a view code; empty for codes without one.
     std::span<const CurveRecord> curveSetOf(std::int32_t viewCode);

@@ -25,6 +25,7 @@
 #include "analysis/PhaseControl.h"
 #include "analysis/RT60Control.h"
 #include "analysis/Sequential.h"
+#include "analysis/Waterfall.h"
 #include "designer/DeviceDesigner.h"
 #include "display/Exports.h"
 #include "display/GraphCanvas.h"
@@ -34,6 +35,7 @@
 #include "display/ui/DataExport.h"
 #include "display/ui/TDCSDForm.h"
 #include "display/ui/TDLFForm.h"
+#include "display/WaterfallRenderer.h"
 #include "distortion/DistForm.h"
 #include "analysis/WorkArrays.h"
 #include "document/CalibrationFile.h"
@@ -370,11 +372,14 @@ void MainGraph::ShowWaterfall(std::int32_t viewCode)
     // The waterfall commands run the gating rule from the menu too.
     applyGatingRule(false);
     Module1::ActiveMeasurementWindow.set(this, this);
-    GraphShown() = viewCode;
-    // The slices are computed and drawn by the waterfall views; until they
-    // exist the picture shows the empty waterfall area.
-    LoadGraphics();
-    ShowGraphControlPanel(curveSetOf(viewCode));
+    // Not LoadGraphics: that computes a waterfall whose flag is clear, and
+    // the first showing of an empty waterfall must wait for its panel's
+    // Update instead.
+    const bool empty = Analysis::WaterfallViewCommand(document(), viewCode);
+    m_plot->hideMarker();
+    m_plot->drawGraph();
+    if (empty)
+        ShowGraphControlPanel(curveSetOf(viewCode));
 }
 
 void MainGraph::openViewPanel()
@@ -645,16 +650,24 @@ void MainGraph::ExportBodeResponse(float gateTimeMs, std::int32_t gateType)
                                  Module1::WorkX2, Module1::WorkY2});
 }
 
+Zyl::WaterfallPictureDrawer MainGraph::waterfallPicture()
+{
+    return [this](Zyl::PlotSurface& surface, int viewCode) {
+        MeasurementDocument& doc = document();
+        Zyl::DrawWaterfallPicture(surface, doc, viewCode, Zyl::PictureParameters(doc, Module1::ColourTable));
+    };
+}
+
 void MainGraph::PrintView()
 {
     makeActive();
-    Zyl::PrintShownView(document(), this);
+    Zyl::PrintShownView(document(), this, {}, Module1::ColourTable, waterfallPicture());
 }
 
 void MainGraph::Copytitle_Click()
 {
     makeActive();
-    Zyl::CopyShownViewToClipboard(document());
+    Zyl::CopyShownViewToClipboard(document(), Module1::ColourTable, waterfallPicture());
 }
 
 void MainGraph::WriteImpulseAsRawFile()

@@ -8,6 +8,7 @@
 
 #include "acquisition/AudioModule.h"
 #include "acquisition/RecPlayfrm.h"
+#include "app/MeasurementWindowFactory.h"
 #include "acquisition/ToneGenerator.h"
 #include "designer/DeviceDesigner.h"
 #include "distortion/DistForm.h"
@@ -256,6 +257,7 @@ void ORV_32::Open_Click()
 
 void ORV_32::FFR_Click()
 {
+    Acquisition::NewMeasurementWindows = Zyl::MainGraphWindowFactory(m_mdi);
     RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
     if (!rec)
         return;

@@ -1,6 +1,7 @@
 #include "display/ShownViewPicture.h"
 
 #include "display/Axes.h"
+#include "display/WaterfallRenderer.h"
 #include "document/MeasurementDocument.h"
 
 #include <QBuffer>
@@ -46,7 +47,10 @@ QPicture RecordShownViewPicture(MeasurementDocument& doc, const ColourTableArray
     const QRect window(0, 0, PictureWidth, PictureHeight);
     {
         QPainter painter(&picture);
-        PainterSurface surface(painter, window.size(), window);
+        // A surface with polygons, so a waterfall's slices reach the
+        // clipboard and the printer as filled polygons rather than as the
+        // column-by-column fill a plain surface needs.
+        WaterfallPainterSurface surface(painter, window.size(), window);
         DrawShownViewPicture(surface, doc, colours, waterfall);
     }
     // The strip right of the plot square is not painted, yet belongs to

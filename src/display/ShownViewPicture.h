@@ -49,7 +49,9 @@ void DrawShownViewPicture(PlotSurface& surface, MeasurementDocument& doc, const 
                           const WaterfallPictureDrawer& waterfall = {});
 
 // The same recorded into a QPicture whose logical window is 0..1600 by
-// 0..1200 (one logical unit a picture unit).
+// 0..1200 (one logical unit a picture unit). The surface handed to
+// `waterfall` is a WaterfallSurface (display/WaterfallRenderer.h), so the
+// slices are recorded as polygons.
 QPicture RecordShownViewPicture(MeasurementDocument& doc, const ColourTableArray& colours,
                                 const WaterfallPictureDrawer& waterfall = {});
 

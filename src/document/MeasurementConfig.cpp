@@ -110,7 +110,7 @@ namespace Module1 {
 
 MeasurementConfig NewMeasurementConfig;
 
-void SetDefaultConfiguration(MeasurementConfig& c)
+void SetSharedAnalysisDefaults(MeasurementConfig& c)
 {
     c.ImpulseResponseCheck = 1;
     c.ImpulseGateTime = 10.0f;
@@ -124,7 +124,6 @@ void SetDefaultConfiguration(MeasurementConfig& c)
     c.CSDNumSlices = 6;
     c.CSDSliceSpacing = 1.0f;
     c.LogFreqCheck = 1;
-    c.LogGateTime = 20;
     c.LogGateType = 5;
     c.OneHalf = 0;
     c.OneThird = 1;
@@ -142,7 +141,6 @@ void SetDefaultConfiguration(MeasurementConfig& c)
     c.RTStart = 50;
     c.RTFinish = 200;
     c.PhaseCheck = 1;
-    c.PhaseGateTime = 5.0f;
     c.PhaseGateType = 5;
     c.Hilbert = 1;
     c.NormalPhase = 0;
@@ -154,13 +152,20 @@ void SetDefaultConfiguration(MeasurementConfig& c)
     c.ETCThree = 0;
     c.ETCFour = 0;
     c.ETCFive = 0;
+    c.TwoChannel = 1;
+}
+
+void SetDefaultConfiguration(MeasurementConfig& c)
+{
+    SetSharedAnalysisDefaults(c);
+    c.LogGateTime = 20;
+    c.PhaseGateTime = 5.0f;
     c.PsycLFResolution = 0.75f;
     c.PsycGateTime = 5.0f;
     c.ShelfTime = 15;
     c.ShelfLevel = -10.0f;
     c.Aperature = 0.0f;
     c.FileAverage = 0;
-    c.TwoChannel = 1;
 }
 
 void SetDefaultConfiguration()

@@ -124,5 +124,8 @@ extern MeasurementConfig NewMeasurementConfig;
 void SetDefaultConfiguration(MeasurementConfig& config);
 // The same on NewMeasurementConfig (called once at start-up).
 void SetDefaultConfiguration();
+// The part of the defaults every preset shares: fields 0-11, 13-19, 21-29,
+// 31-41 and 66. Every other field keeps its value.
+void SetSharedAnalysisDefaults(MeasurementConfig& config);
 
 } // namespace Module1

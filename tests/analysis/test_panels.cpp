@@ -17,6 +17,9 @@
 #include "document/Messages.h"
 #include "document/Module1State.h"
 
+#include "support/QtTestApp.h"
+#include "support/StubMeasurementWindow.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,24 +37,8 @@
 
 namespace {
 
-QApplication* g_app = nullptr;
-
-class AppEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "test_panels";
-        static char* argv[] = {name, nullptr};
-        g_app = new QApplication(argc, argv);
-    }
-    void TearDown() override
-    {
-        delete g_app;
-        g_app = nullptr;
-    }
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+[[maybe_unused]] const auto* const kQtTestApp =
+    ZylTest::QtTestApp::Install("test_panels", ZylTest::AtExit::Delete);
 
 QString Str(float v)
 {
@@ -73,7 +60,7 @@ QString Str(std::int32_t v)
 
 // A measurement window without widgets: its settings live in a real
 // document, and every call a panel makes is written to `calls`.
-class RecordingWindow : public QObject, public MeasurementDocumentWindow {
+class RecordingWindow : public QObject, public ZylTest::StubMeasurementWindow {
 public:
     RecordingWindow()
     {
@@ -144,14 +131,6 @@ public:
     RECORD0(RecalculateCSD)
     RECORD0(LoadGraphics)
     RECORD0(focusPicture1)
-
-    void SetLowConfiguration() override {}
-    void SetAxisLimits(std::int32_t, std::int32_t, std::int32_t, std::int32_t, bool) override {}
-    void RefreshGraph() override {}
-    void SetUpGraphics() override {}
-    bool OpenFile(const QString&) override { return false; }
-    void LoadFromBuffers() override {}
-    void FixFormInfo() override {}
 };
 
 // With the services the graph-window interface does not carry.

@@ -10,6 +10,7 @@
 #include "document/CurveSets.h"
 #include "document/Messages.h"
 #include "document/Module1State.h"
+#include "document/Numbers.h"
 
 #include "SyntheticMeasurement.h"
 
@@ -17,9 +18,12 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace AnalysisTest;
@@ -665,6 +669,81 @@ TEST(Phase, ChannelModesAndADelayedSystem)
     doc->FormConfig.TwoChannel = 0;
     Analysis::RecalculatePhase(*doc);
     EXPECT_EQ(titles(doc->PhaseCurves), std::vector<std::string>{"Minimum Phase"});
+}
+
+// Systems that are not minimum phase: the measured phase keeps what the
+// magnitude cannot tell, the minimum phase is that of the magnitude alone.
+// Both are compared with the closed forms at every grid point below 20 kHz,
+// under a rectangular gate long enough to hold the whole response.
+TEST(Phase, NonMinimumPhaseSystemsDifferFromTheirMinimumPhase)
+{
+    constexpr double kPi = 3.14159265358979323846;
+    using Response = std::complex<double> (*)(double w); // w: radians per sample
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, double>> samples; // offset from the peak, value
+        Response measured;
+        Response minimum;
+    } cases[] = {
+        // First-order all-pass (a = 0.5): flat magnitude, so minimum phase 0;
+        // its own phase falls from 0 to -180 degrees at Nyquist.
+        {"all-pass",
+         [] {
+             std::vector<std::pair<int, double>> v{{0, -10000.0}};
+             for (int n = 1; n < 20; ++n)
+                 v.emplace_back(n, 15000.0 * std::pow(0.5, n - 1));
+             return v;
+         }(),
+         [](double w) {
+             const std::complex<double> z = std::polar(1.0, -w);
+             return (-0.5 + z) / (1.0 - 0.5 * z);
+         },
+         [](double) { return std::complex<double>(1.0); }},
+        // A direct sound and, 1 ms later, a reflection twice as strong: the
+        // measured phase turns a full circle per 1 kHz, the minimum phase
+        // (that of 2 + z^-48) stays within 30 degrees.
+        {"strong reflection", {{0, 10000.0}, {48, 20000.0}},
+         [](double w) { return 1.0 + 2.0 * std::polar(1.0, -48.0 * w); },
+         [](double w) { return 2.0 + std::polar(1.0, -48.0 * w); }},
+    };
+    auto degreesApart = [](double a, double b) {
+        const double d = std::fmod(std::abs(a - b), 360.0);
+        return std::min(d, 360.0 - d);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Synthetic s;
+        s.room = false;
+        auto doc = makeDocument(s);
+        const int peak = peakIndex(s);
+        doc->SystemSamples[static_cast<std::size_t>(peak)] = 0;
+        for (const auto& [offset, value] : c.samples)
+            doc->SystemSamples[static_cast<std::size_t>(peak + offset)] =
+                static_cast<std::int16_t>(Zyl::RoundHalfEven(value));
+        doc->FormConfig.PhaseGateType = 6;
+        doc->FormConfig.PhaseGateTime = 15.0f;
+        Analysis::RecalculatePhase(*doc);
+        ASSERT_EQ(titles(doc->PhaseCurves), (std::vector<std::string>{"Phase Response", "Minimum Phase"}));
+        const CurveRecord& measured = doc->PhaseCurves[1];
+        const CurveRecord& minimum = doc->PhaseCurves[2];
+        int checked = 0;
+        double largestDifference = 0.0;
+        for (int i = 1; i < measured.PointCount && i < minimum.PointCount; ++i) {
+            const double f = measured.X[static_cast<std::size_t>(i)];
+            if (f > 20000.0)
+                break;
+            ASSERT_FLOAT_EQ(minimum.X[static_cast<std::size_t>(i)], static_cast<float>(f));
+            const double w = 2.0 * kPi * f / s.fs;
+            const double m = measured.Level[static_cast<std::size_t>(i)];
+            const double mp = minimum.Level[static_cast<std::size_t>(i)];
+            EXPECT_LT(degreesApart(m, std::arg(c.measured(w)) * 180.0 / kPi), 1.0) << f << " Hz";
+            EXPECT_LT(degreesApart(mp, std::arg(c.minimum(w)) * 180.0 / kPi), 1.0) << f << " Hz";
+            largestDifference = std::max(largestDifference, degreesApart(m, mp));
+            ++checked;
+        }
+        EXPECT_GT(checked, 500);
+        EXPECT_GT(largestDifference, 90.0) << "the two curves tell the system apart";
+    }
 }
 
 TEST(EnergyTime, FlagsDecideTheCurves)

@@ -19,6 +19,9 @@
 #include "document/SettingsFiles.h"
 #include "document/ViewRecord.h"
 
+#include "support/QtTestApp.h"
+#include "support/StubMeasurementWindow.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -40,29 +43,20 @@ using Zyl::Bytes;
 
 namespace {
 
-QApplication* g_app = nullptr;
+[[maybe_unused]] const auto* const kQtTestApp =
+    ZylTest::QtTestApp::Install("test_dialogs", ZylTest::AtExit::Delete);
 
-class AppEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override
-    {
-        delete g_app;
-        g_app = nullptr;
-    }
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
-
+// The application under the names the program itself runs with: they
+// decide the settings folder.
 QApplication& App()
 {
-    static int argc = 1;
-    static char name[] = "test_dialogs";
-    static char* argv[] = {name, nullptr};
-    if (!g_app) {
-        g_app = new QApplication(argc, argv);
+    static const bool named = [] {
         QApplication::setApplicationName(QStringLiteral("ZYL5"));
         QApplication::setOrganizationName(QStringLiteral("ZYL"));
-    }
-    return *g_app;
+        return true;
+    }();
+    (void)named;
+    return ZylTest::QtTestApp::App();
 }
 
 Bytes ReadAll(const QString& path)
@@ -88,7 +82,7 @@ void Grab(QWidget* dialog, const char* name)
 
 // A graph window that keeps a real document and records the drawing and
 // focus requests and the last axis limits it was given.
-class TestWindow : public QObject, public MeasurementDocumentWindow {
+class TestWindow : public QObject, public ZylTest::StubMeasurementWindow {
 public:
     struct Limits {
         std::int32_t lowerX, upperX, lowerY, upperY;
@@ -111,22 +105,7 @@ public:
     }
     void LoadGraphics() override { ++loadGraphics; }
     void RefreshGraph() override { ++refreshGraph; }
-    void SetUpGraphics() override {}
     void focusPicture1() override { ++focus; }
-    bool OpenFile(const QString&) override { return false; }
-    void LoadFromBuffers() override {}
-    void FixFormInfo() override {}
-    void AlignImpulse(std::int32_t) override {}
-    void ReversePhase() override {}
-    void SetLowConfiguration() override {}
-    void RecalculateImpulse() override {}
-    void RecalculateLinearFrequency() override {}
-    void RecalcLog() override {}
-    void RecalculateLF() override {}
-    void RecalculateRT() override {}
-    void RecalculateETC() override {}
-    void RecalculatePhase() override {}
-    void RecalculateCSD() override {}
 
     // The shown view and its record's limits.
     void showView(int code, std::int32_t lx, std::int32_t ux, std::int32_t ly, std::int32_t uy,

@@ -24,6 +24,8 @@
 #include "document/Module1State.h"
 #include "document/SettingsFiles.h"
 
+#include "support/QtTestApp.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -40,31 +42,20 @@ using Zyl::Bytes;
 
 namespace {
 
-// One application for the whole program, destroyed after the last test
-// so that Qt releases its font and platform state before the leak check.
-QApplication* g_app = nullptr;
+[[maybe_unused]] const auto* const kQtTestApp =
+    ZylTest::QtTestApp::Install("test_frame", ZylTest::AtExit::Delete);
 
-class AppEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override
-    {
-        delete g_app;
-        g_app = nullptr;
-    }
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
-
+// The application under the names the program itself runs with: they
+// decide the settings folder.
 QApplication& App()
 {
-    static int argc = 1;
-    static char name[] = "test_frame";
-    static char* argv[] = {name, nullptr};
-    if (!g_app) {
-        g_app = new QApplication(argc, argv);
+    static const bool named = [] {
         QApplication::setApplicationName(QStringLiteral("ZYL5"));
         QApplication::setOrganizationName(QStringLiteral("ZYL"));
-    }
-    return *g_app;
+        return true;
+    }();
+    (void)named;
+    return ZylTest::QtTestApp::App();
 }
 
 void NoModal(QDialog* dialog)

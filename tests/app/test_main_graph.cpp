@@ -13,6 +13,8 @@
 #include "document/Module1Services.h"
 #include "document/Module1State.h"
 
+#include "support/QtTestApp.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -29,27 +31,8 @@ using Zyl::MsgAnswer;
 
 namespace {
 
-// One application for the whole run, gone before the program's static
-// destructors (Qt's own statics must outlive it).
-class ApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "test_main_graph";
-        static char* argv[] = {name, nullptr};
-        m_app = new QApplication(argc, argv);
-    }
-    void TearDown() override
-    {
-        delete m_app;
-        m_app = nullptr;
-    }
-
-private:
-    QApplication* m_app = nullptr;
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+[[maybe_unused]] const auto* const kQtTestApp =
+    ZylTest::QtTestApp::Install("test_main_graph", ZylTest::AtExit::Delete);
 
 // The scripted file dialog: answers in order, "" (cancel) when none is left.
 struct DialogCall {

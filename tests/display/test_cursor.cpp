@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/QtTestApp.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QImage>
@@ -24,32 +26,14 @@ namespace {
 
 using namespace Zyl;
 
-// The application lives from the first test to the end of the program and
-// is never destroyed: once synthetic mouse events have made Qt create its
-// fallback pointing device, deleting the application leaves that device to
-// be torn down among the exit-time statics, where it touches freed state.
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "test_cursor";
-        static char* argv[] = {name, nullptr};
-        s_app = new QApplication(argc, argv);
-    }
-    void TearDown() override
-    {
-        s_app = nullptr; // deliberately not deleted, see above
-    }
-    static QApplication* s_app;
-};
-QApplication* QtEnvironment::s_app = nullptr;
-[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+// Sends synthetic mouse events, so the application is never destroyed
+// (see support/QtTestApp.h).
+[[maybe_unused]] const auto* const kQtTestApp =
+    ZylTest::QtTestApp::Install("test_cursor", ZylTest::AtExit::Keep);
 
 QApplication& app()
 {
-    return *QtEnvironment::s_app;
+    return ZylTest::QtTestApp::App();
 }
 
 // The linear frequency view of a fresh window, its mapping made, with

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/QtTestApp.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -40,27 +42,8 @@ using namespace Zyl;
 using Kind = RecordingSurface::Kind;
 using Item = RecordingSurface::Item;
 
-// The application lives from the first test to the last and is destroyed
-// before the exit-time statics.
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "test_output";
-        static char* argv[] = {name, nullptr};
-        s_app = new QApplication(argc, argv);
-    }
-    void TearDown() override
-    {
-        delete s_app;
-        s_app = nullptr;
-    }
-    static QApplication* s_app;
-};
-QApplication* QtEnvironment::s_app = nullptr;
-[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] const auto* const kQtTestApp =
+    ZylTest::QtTestApp::Install("test_output", ZylTest::AtExit::Delete);
 
 std::string ReadAll(const QString& path)
 {

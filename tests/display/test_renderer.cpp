@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/QtTestApp.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -25,32 +27,12 @@ using namespace Zyl;
 using Kind = RecordingSurface::Kind;
 using Item = RecordingSurface::Item;
 
-// The application lives from the first test to the last and is destroyed
-// before the program exits: destroyed among the exit-time statics, after
-// Qt's own, it would touch freed input devices.
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "test_renderer";
-        static char* argv[] = {name, nullptr};
-        s_app = new QApplication(argc, argv);
-    }
-    void TearDown() override
-    {
-        delete s_app;
-        s_app = nullptr;
-    }
-    static QApplication* s_app;
-};
-QApplication* QtEnvironment::s_app = nullptr;
-[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] const auto* const kQtTestApp =
+    ZylTest::QtTestApp::Install("test_renderer", ZylTest::AtExit::Delete);
 
 QApplication& app()
 {
-    return *QtEnvironment::s_app;
+    return ZylTest::QtTestApp::App();
 }
 
 // One view of a fresh window, drawn on a recording surface.

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/QtTestApp.h"
+#include "support/StubMeasurementWindow.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -37,25 +40,8 @@ namespace {
 using namespace Zyl;
 using Analysis::WaterfallKind;
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "test_waterfall";
-        static char* argv[] = {name, nullptr};
-        s_app = new QApplication(argc, argv);
-    }
-    void TearDown() override
-    {
-        delete s_app;
-        s_app = nullptr;
-    }
-    static QApplication* s_app;
-};
-QApplication* QtEnvironment::s_app = nullptr;
-[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] const auto* const kQtTestApp =
+    ZylTest::QtTestApp::Install("test_waterfall", ZylTest::AtExit::Delete);
 
 constexpr int kFs = 48000;
 constexpr int kPeak = 2400; // 50 ms in, where the acquisition puts the peak
@@ -651,29 +637,12 @@ TEST(WaterfallDrawing, ImagesOfBothWaterfalls)
 
 // ---- panels ---------------------------------------------------------------------------
 
-class TestWindow : public QObject, public MeasurementDocumentWindow {
+class TestWindow : public QObject, public ZylTest::StubMeasurementWindow {
 public:
     explicit TestWindow(std::unique_ptr<MeasurementDocument> d) : doc(std::move(d)) {}
     MeasurementDocument& document() override { return *doc; }
-    void SetAxisLimits(std::int32_t, std::int32_t, std::int32_t, std::int32_t, bool) override {}
     void LoadGraphics() override { ++loadGraphics; }
-    void RefreshGraph() override {}
-    void SetUpGraphics() override {}
     void focusPicture1() override { ++focus; }
-    bool OpenFile(const QString&) override { return false; }
-    void LoadFromBuffers() override {}
-    void FixFormInfo() override {}
-    void AlignImpulse(std::int32_t) override {}
-    void ReversePhase() override {}
-    void SetLowConfiguration() override {}
-    void RecalculateImpulse() override {}
-    void RecalculateLinearFrequency() override {}
-    void RecalcLog() override {}
-    void RecalculateLF() override {}
-    void RecalculateRT() override {}
-    void RecalculateETC() override {}
-    void RecalculatePhase() override {}
-    void RecalculateCSD() override {}
 
     std::unique_ptr<MeasurementDocument> doc;
     int loadGraphics = 0;

@@ -4,6 +4,8 @@
 #include "document/MeasurementConfig.h"
 #include "document/MeasurementDocument.h"
 
+#include "support/StubMeasurementWindow.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -117,29 +119,10 @@ TEST(MeasurementConfigBlock, ShortDataReadsZerosAndFlagsIt)
 
 // A window whose document members come from MeasurementDocumentWindow and
 // whose own members do nothing: the interface as other windows see it.
-class DocumentOnlyWindow : public MeasurementDocumentWindow {
+class DocumentOnlyWindow : public ZylTest::StubMeasurementWindow {
 public:
     MeasurementDocument doc;
     MeasurementDocument& document() override { return doc; }
-    void SetAxisLimits(std::int32_t, std::int32_t, std::int32_t, std::int32_t, bool) override {}
-    void LoadGraphics() override {}
-    void RefreshGraph() override {}
-    void SetUpGraphics() override {}
-    void focusPicture1() override {}
-    bool OpenFile(const QString&) override { return false; }
-    void LoadFromBuffers() override {}
-    void FixFormInfo() override {}
-    void AlignImpulse(std::int32_t) override {}
-    void ReversePhase() override {}
-    void SetLowConfiguration() override {}
-    void RecalculateImpulse() override {}
-    void RecalculateLinearFrequency() override {}
-    void RecalcLog() override {}
-    void RecalculateLF() override {}
-    void RecalculateRT() override {}
-    void RecalculateETC() override {}
-    void RecalculatePhase() override {}
-    void RecalculateCSD() override {}
 };
 
 TEST(GraphWindowSettings, FloatsIntoIntegerFieldsRoundHalfToEven)

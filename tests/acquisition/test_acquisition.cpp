@@ -1,0 +1,477 @@
+// The acquisition window end to end through the virtual room, as a user
+// meets it: File > New Measurement > Normal Transfer Function, Start,
+// Analyze (or Auto), and the new measurement window with its views. Also
+// the faults the window mends: analyses only of its own recording, a
+// changed noise shape, a failed start, a failed hand-over; the level
+// check, the calibration file and the placeholder windows.
+
+#include "acquisition/AcquisitionState.h"
+#include "acquisition/AudioModule.h"
+#include "acquisition/CDCalibrationForm.h"
+#include "acquisition/MeasurementHandOver.h"
+#include "acquisition/RecPlayfrm.h"
+#include "acquisition/SLPCalibrationForm.h"
+#include "acquisition/TestSignals.h"
+#include "app/MainGraph.h"
+#include "app/MeasurementWindowFactory.h"
+#include "app/ORV_32.h"
+#include "app/Windows.h"
+#include "distortion/PSDForm.h"
+#include "document/HandOver.h"
+#include "document/MeasurementConfig.h"
+#include "document/Messages.h"
+#include "document/Module1State.h"
+#include "platform/velk/VirtualRoom.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+QApplication* g_app = nullptr;
+
+void App()
+{
+    static int argc = 1;
+    static char name[] = "test_acquisition";
+    static char* argv[] = {name, nullptr};
+    if (!g_app) {
+        QStandardPaths::setTestModeEnabled(true);
+        g_app = new QApplication(argc, argv);
+    }
+}
+
+template <class Pred>
+bool WaitFor(Pred pred, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!pred() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return pred();
+}
+
+void NoModal(QDialog*) {}
+
+Velk::VirtualRoomSettings anechoic(int latency)
+{
+    Velk::VirtualRoomSettings s;
+    s.room = Velk::VirtualRoomSettings::Room::Anechoic;
+    s.delayMs = 10.0;
+    s.referenceNoiseRms = 0.0;
+    s.microphoneNoiseRms = 0.0;
+    s.latencyFrames = latency;
+    return s;
+}
+
+int peakIndex(const std::vector<std::int16_t>& x, int n)
+{
+    int best = 0;
+    for (int i = 1; i < n; ++i)
+        if (std::abs(x[static_cast<std::size_t>(i)]) > std::abs(x[static_cast<std::size_t>(best)]))
+            best = i;
+    return best;
+}
+
+class Acquire : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App();
+        ASSERT_TRUE(m_config.isValid() && m_start.isValid());
+        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+        ORV_32::showModal = &NoModal;
+        RecPlayfrm::showModal = [](QDialog*) {};
+        MainGraph::fileDialog = [](QWidget*, MainGraph::FileDialogKind, const QString&, const QString&) {
+            return QString();
+        };
+        Velk::SetVirtualRoomFaults({});
+        Velk::SetVirtualRoomSettings(anechoic(700));
+        m_frame = std::make_unique<ORV_32>();
+        Module1::StartDirectory = m_start.path();
+        Module1::SampleFrequency = 48000;
+        Module1::NewMeasurementConfig.TestSignalDistribution = 0;
+    }
+    void TearDown() override
+    {
+        Velk::SetVirtualRoomFaults({});
+        for (MainGraph* w : Module1::MeasurementWindows.windows())
+            w->closeWithoutQuestion();
+        QCoreApplication::processEvents();
+        m_frame.reset();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    }
+
+    // File > New Measurement > Normal Transfer Function.
+    RecPlayfrm* open()
+    {
+        m_frame->FFR_Click();
+        return Zyl::ToolWindows().get<RecPlayfrm>();
+    }
+
+    static void choose(RecPlayfrm* rec, bool longSignal, bool low)
+    {
+        (longSignal ? rec->longButton() : rec->shortButton())->click();
+        (low ? rec->lowFrequencyButton() : rec->fullRangeButton())->click();
+    }
+
+    // Start, then wait for the completion to have been handled.
+    static bool record(RecPlayfrm* rec)
+    {
+        rec->startButton()->click();
+        return WaitFor([] { return Module1::RecordBusy == 0 && Module1::PlayBusy == 0; }) &&
+               WaitFor([rec] { return rec->startButton()->isEnabled(); });
+    }
+
+    QTemporaryDir m_config;
+    QTemporaryDir m_start;
+    std::unique_ptr<ORV_32> m_frame;
+};
+
+struct EndToEndCase {
+    const char* name;
+    bool longSignal;
+    bool low;
+    int kind;
+    int rate;
+    int latency;
+    bool autoAnalyze;
+};
+
+class AcquireEndToEnd : public Acquire, public ::testing::WithParamInterface<EndToEndCase> {};
+
+// A measurement becomes a window named as a new test, with both impulses
+// `pre` samples in, the acoustic delay, and the views of its kind filled.
+TEST_P(AcquireEndToEnd, MeasurementBecomesAFilledWindow)
+{
+    const EndToEndCase c = GetParam();
+    Velk::SetVirtualRoomSettings(anechoic(c.latency));
+    Module1::SampleFrequency = c.rate;
+    Module1::NewMeasurementConfig.TestSignalDistribution = c.kind;
+    RecPlayfrm* rec = open();
+    ASSERT_NE(rec, nullptr);
+    EXPECT_FALSE(rec->autoBox()->isChecked());
+    EXPECT_FALSE(rec->analyzeButton()->isEnabled());
+    choose(rec, c.longSignal, c.low);
+    if (c.autoAnalyze)
+        rec->autoBox()->click();
+    Zyl::RecordingMessages messages;
+    const int before = Module1::MeasurementWindows.count();
+    ASSERT_TRUE(record(rec));
+    if (!c.autoAnalyze) {
+        ASSERT_TRUE(rec->analyzeButton()->isEnabled());
+        rec->analyzeButton()->click();
+    }
+    EXPECT_FALSE(rec->analyzeButton()->isEnabled());
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(" | ").toStdString();
+    ASSERT_EQ(Module1::MeasurementWindows.count(), before + 1);
+    MainGraph* w = Module1::MeasurementWindows.item(Module1::MeasurementWindowCount);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->isHidden());
+
+    const QString name = QDir(m_start.path())
+                             .filePath(QStringLiteral("NewTest_ %1%2").arg(Module1::NewTestNumber).arg(c.low ? ".LF.zyl" : ".zyl"));
+    EXPECT_EQ(w->FileName(), name);
+    EXPECT_EQ(w->FormFileName(), name);
+    EXPECT_EQ(w->windowTitle(), name);
+
+    MeasurementDocument& doc = w->document();
+    const int factor = c.low ? 64 : 1;
+    const int m = c.low ? (c.longSignal ? 4096 : 1024) : (c.longSignal ? 262144 : 32768);
+    const int pre = Zyl::RoundHalfEven(c.rate * 0.05 / factor);
+    EXPECT_EQ(doc.GetDownSampleFactor(), factor);
+    EXPECT_EQ(doc.GetSampleFrequency(), c.rate);
+    EXPECT_EQ(doc.MLSLength, m);
+    EXPECT_EQ(peakIndex(doc.SystemSamples, m), pre);
+    EXPECT_EQ(peakIndex(doc.ReferenceSamples, m), pre);
+    const int acoustic = Zyl::RoundHalfEven(0.01 * c.rate);
+    if (c.low)
+        EXPECT_NEAR(doc.FormSampleDelay, acoustic / 64.0, c.rate == 48000 ? 1.0 : 1.5);
+    else
+        EXPECT_EQ(doc.FormSampleDelay, acoustic);
+    EXPECT_EQ(doc.SequentialTrue, !c.low && !c.longSignal ? 1 : 0);
+    EXPECT_EQ(doc.GraphShown, c.low ? 4 : 1); // low frequency ends on its own view
+
+    EXPECT_GT(doc.ImpulseCurves[0].CurveCount, 0);
+    EXPECT_GT(doc.PhaseCurves[0].CurveCount, 0);
+    EXPECT_GT(doc.ETCCurves[0].CurveCount, 0);
+    EXPECT_GT(doc.LogCurves[0].CurveCount, 0);
+    EXPECT_GT(doc.LFCurves[0].CurveCount, 0);
+    EXPECT_EQ(doc.CSDCurves[0].CurveCount > 0, !c.low);
+    EXPECT_EQ(doc.LinearCurves[0].CurveCount > 0, !c.low);
+    // The hand-over globals are empty again.
+    EXPECT_EQ(Module1::MicImpulse[static_cast<std::size_t>(pre)], 0);
+
+    if (std::getenv("ZYL_GRAB") && c.longSignal && !c.low && c.kind == 0) {
+        m_frame->resize(1100, 800);
+        m_frame->show();
+        if (QMdiSubWindow* sub = w->subWindow())
+            sub->showMaximized();
+        QCoreApplication::processEvents();
+        w->LoadGraphics();
+        QCoreApplication::processEvents();
+        m_frame->grab().save(QStringLiteral("/tmp/acquire-window.png"));
+        m_frame->hide();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, AcquireEndToEnd,
+    ::testing::Values(EndToEndCase{"LongFullMls", true, false, 0, 48000, 700, false},
+                      EndToEndCase{"ShortFullSweepAuto", false, false, 1, 48000, 3000, true},
+                      EndToEndCase{"LongLowSweep", true, true, 1, 48000, 0, false},
+                      EndToEndCase{"ShortLowMls44k", false, true, 0, 44100, 700, true}),
+    [](const ::testing::TestParamInfo<EndToEndCase>& info) { return std::string(info.param.name); });
+
+// Analyze works on the recording's own length and bandwidth, whatever the
+// controls say now; without a recording of this window's measurement
+// (after a level check) it refuses.
+TEST_F(Acquire, AnalyzeFollowsTheRecordingNotTheControls)
+{
+    RecPlayfrm* rec = open();
+    choose(rec, false, false);
+    ASSERT_TRUE(record(rec));
+    choose(rec, true, true); // changed after the run
+    Zyl::RecordingMessages messages;
+    rec->analyzeButton()->click();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    MainGraph* w = Module1::MeasurementWindows.item(Module1::MeasurementWindowCount);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->document().MLSLength, 32768);
+    EXPECT_EQ(w->document().GetDownSampleFactor(), 1);
+    EXPECT_TRUE(w->FileName().endsWith(".zyl") && !w->FileName().endsWith(".LF.zyl"));
+
+    // A level check overwrites the recording: Analyze stays off, and an
+    // analysis asked for anyway is refused.
+    rec->levelCheckButton()->click();
+    ASSERT_TRUE(WaitFor([rec] { return rec->levelCheckButton()->isEnabled() && Module1::RecordBusy == 0; }));
+    EXPECT_FALSE(rec->analyzeButton()->isEnabled());
+    const int windows = Module1::MeasurementWindows.count();
+    const int number = Module1::NewTestNumber;
+    rec->Analyze_Click();
+    EXPECT_EQ(messages.texts(), QStringList{"You must record data before proceeding with analysis"});
+    EXPECT_EQ(Module1::MeasurementWindows.count(), windows);
+    EXPECT_EQ(Module1::NewTestNumber, number + 1); // a refused analysis uses a number
+}
+
+// A noise-shaped recording is refused once the spectrum shape it was
+// played with has changed, since its reference could not be rebuilt.
+TEST_F(Acquire, NoiseShapedRecordingRefusedAfterShapeChanged)
+{
+    for (int i = 0; i <= Module1::DistributionTableBound; ++i)
+        Module1::DistributionTable[static_cast<std::size_t>(i)] = -3.0f * std::log10(1.0f + static_cast<float>(i));
+    ASSERT_NE(Zyl::BuildTestSignals(48000, Zyl::NoiseShapedSweep).outcome, Zyl::TestSignalOutcome::Refused);
+    Module1::NewMeasurementConfig.TestSignalDistribution = Zyl::NoiseShapedSweep;
+    RecPlayfrm* rec = open();
+    choose(rec, false, false);
+    ASSERT_TRUE(record(rec));
+    Module1::DistributionTable[200] += 6.0f;
+    Zyl::RecordingMessages messages;
+    const int windows = Module1::MeasurementWindows.count();
+    rec->analyzeButton()->click();
+    EXPECT_EQ(messages.texts(), QStringList{"You must record data before proceeding with analysis"});
+    EXPECT_EQ(Module1::MeasurementWindows.count(), windows);
+}
+
+// A start the audio library refuses leaves no busy flag, the buttons
+// usable and the default pointer.
+TEST_F(Acquire, FailedStartLeavesTheWindowUsable)
+{
+    RecPlayfrm* rec = open();
+    Velk::VirtualRoomFaults faults;
+    faults.failPrepare = true;
+    Velk::SetVirtualRoomFaults(faults);
+    Zyl::RecordingMessages messages;
+    for (QPushButton* b : {rec->startButton(), rec->levelCheckButton()}) {
+        b->click();
+        EXPECT_EQ(Module1::RecordBusy, 0);
+        EXPECT_EQ(Module1::PlayBusy, 0);
+        EXPECT_TRUE(rec->startButton()->isEnabled());
+        EXPECT_TRUE(rec->levelCheckButton()->isEnabled());
+        EXPECT_TRUE(rec->splCalButton()->isEnabled());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_EQ(messages.shown().size(), 2u);
+    Velk::SetVirtualRoomFaults({});
+    EXPECT_TRUE(record(rec));
+}
+
+// A hand-over that fails takes its half-made window away again, without
+// a save question, and shows the step's message; a failure inside an
+// analysis that has no message of its own gets the caller's.
+TEST_F(Acquire, FailedHandOverRemovesTheWindow)
+{
+    RecPlayfrm* rec = open();
+    struct Case {
+        bool longSignal, low;
+        const char* message;
+    } cases[] = {{false, false, "Error 2489"}, {true, false, "Error 1291"}, {false, true, "Error 6490"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        choose(rec, c.longSignal, c.low);
+        ASSERT_TRUE(record(rec));
+        Acquisition::MeasurementWindowFactory f = Zyl::MainGraphWindowFactory(nullptr);
+        f.setCaption = [](MeasurementGraphWindow*, const QString&) { throw std::runtime_error("caption"); };
+        Acquisition::NewMeasurementWindows = f;
+        const int windows = Module1::MeasurementWindows.count();
+        Zyl::RecordingMessages messages; // answers Cancel to a save question
+        rec->analyzeButton()->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(messages.texts(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(Module1::MeasurementWindows.count(), windows);
+        EXPECT_FALSE(Module1::ActiveMeasurementWindow);
+        Acquisition::NewMeasurementWindows = Zyl::MainGraphWindowFactory(nullptr);
+    }
+}
+
+// A level check shows the levels of both channels and their traces, and
+// leaves Analyze off.
+TEST_F(Acquire, LevelCheckShowsLevelsAndTraces)
+{
+    RecPlayfrm* rec = open();
+    rec->resize(760, 430);
+    if (std::getenv("ZYL_GRAB"))
+        rec->grab().save(QStringLiteral("/tmp/acquire-before.png"));
+    rec->levelCheckButton()->click();
+    ASSERT_TRUE(WaitFor([rec] { return rec->levelCheckButton()->isEnabled() && Module1::RecordBusy == 0; }));
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(rec->levelCaption(c)->text(), QStringLiteral("Level OK "));
+        EXPECT_EQ(rec->levelBox(c)->text(), QStringLiteral("-6"));
+        EXPECT_EQ(rec->picture(c)->lineCount(), 999);
+    }
+    EXPECT_EQ(rec->channelLabel(0)->text(), QStringLiteral("Channel 1 (Right) Microphone Input"));
+    EXPECT_EQ(rec->channelLabel(1)->text(), QStringLiteral("Channel 2 (Left) SoundCard Input"));
+    EXPECT_FALSE(rec->analyzeButton()->isEnabled());
+    if (std::getenv("ZYL_GRAB"))
+        rec->grab().save(QStringLiteral("/tmp/acquire-after.png"));
+}
+
+// The calibration file: a cancelled dialog and a refused file change
+// nothing; the loaded file survives the window's close and the next
+// window names it.
+TEST_F(Acquire, CalibrationFileSurvivesAndRefusalsChangeNothing)
+{
+    RecPlayfrm* rec = open();
+    const QString good = m_start.filePath("mic.cal");
+    {
+        QFile f(good);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Mic\r\nFreq Mag Phase\r\n100 0,5 -1\r\n1000 1.0 0\r\n");
+    }
+    static QString chosen;
+    const RecPlayfrm::OpenDialogFunction savedDialog = RecPlayfrm::openDialog;
+    RecPlayfrm::openDialog = [](QWidget*, const QString&, const QString&) { return chosen; };
+    Zyl::RecordingMessages messages;
+    chosen = good;
+    rec->Calibration_Click();
+    ASSERT_EQ(Module1::MicCalibration.PointCount, 2);
+    EXPECT_EQ(rec->calibrationName()->text(), QStringLiteral("mic.cal"));
+
+    const QString headerOnly = m_start.filePath("header.cal");
+    {
+        QFile f(headerOnly);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Mic\r\nFreq Mag Phase\r\n");
+    }
+    for (const QString& path : {QString(), headerOnly, m_start.filePath("missing.cal")}) {
+        chosen = path;
+        rec->Calibration_Click();
+        EXPECT_EQ(Module1::MicCalibration.PointCount, 2);
+        EXPECT_FLOAT_EQ(Module1::MicCalibration.Magnitude[0], 0.5f);
+        EXPECT_EQ(Module1::NewMeasurementConfig.MicCalibrated, 1);
+        EXPECT_EQ(Module1::MicCalibrationPath, good);
+        EXPECT_EQ(rec->calibrationName()->text(), QStringLiteral("mic.cal"));
+    }
+    EXPECT_EQ(messages.texts(), (QStringList{"Calibration File Input Error 1", "Error Opening Calibration File"}));
+
+    rec->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Module1::MicCalibration.PointCount, 2);
+    RecPlayfrm* again = open();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->calibrationName()->text(), QStringLiteral("mic.cal"));
+    RecPlayfrm::openDialog = savedDialog;
+}
+
+// Test signal questions and the SPL caption; the placeholder windows of
+// the test-CD calibration and the noise shaping lead back.
+TEST_F(Acquire, OptionsAndPlaceholdersLeadBack)
+{
+    RecPlayfrm* rec = open();
+    Zyl::RecordingMessages messages;
+    messages.answer(Zyl::MsgAnswer::No);
+    rec->testSignalOption(1)->click();
+    EXPECT_EQ(Module1::NewMeasurementConfig.TestSignalDistribution, 0);
+    EXPECT_TRUE(rec->testSignalOption(0)->isChecked());
+    EXPECT_FALSE(rec->testSignalOption(1)->isChecked());
+
+    Module1::SPLCalibrated = 1;
+    rec->SetSPLCalibratedCaption(1);
+    EXPECT_EQ(rec->splCaption()->text(), QStringLiteral("SPL Calibrated"));
+    messages.answer(Zyl::MsgAnswer::Yes);
+    rec->testSignalOption(1)->click();
+    EXPECT_EQ(Module1::NewMeasurementConfig.TestSignalDistribution, 1);
+    EXPECT_EQ(Module1::BuiltTestSignalType, 1);
+    EXPECT_EQ(rec->splCaption()->text(), QStringLiteral("SPL Not Calibrated"));
+    EXPECT_EQ(Module1::SPLCalibrated, 0);
+    EXPECT_EQ(messages.texts(), (QStringList{"Change to Sweep mode ?", "Change to Sweep mode ?"}));
+
+    // PSD/Sweep, then the noise-shaping window closed: back to Sweep.
+    messages.answer(Zyl::MsgAnswer::Yes);
+    rec->testSignalOption(2)->click();
+    PSDForm* psd = Zyl::ToolWindows().ifLoaded<PSDForm>();
+    ASSERT_NE(psd, nullptr);
+    psd->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Module1::NewMeasurementConfig.TestSignalDistribution, 1);
+    EXPECT_TRUE(rec->testSignalOption(1)->isChecked());
+
+    // Test CD: Short and Full Range, one channel, the calibration window in
+    // front; its close brings this window back with the box unticked.
+    rec->show();
+    rec->testCDBox()->click();
+    EXPECT_TRUE(rec->shortButton()->isChecked());
+    EXPECT_FALSE(rec->longButton()->isEnabled());
+    EXPECT_FALSE(rec->lowFrequencyButton()->isEnabled());
+    EXPECT_EQ(Module1::NewMeasurementConfig.TwoChannel, 0);
+    EXPECT_FALSE(rec->isVisible());
+    CDCalibrationForm* cd = Zyl::ToolWindows().ifLoaded<CDCalibrationForm>();
+    ASSERT_NE(cd, nullptr);
+    cd->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(rec->isVisible());
+    EXPECT_FALSE(rec->testCDBox()->isChecked());
+    EXPECT_TRUE(rec->longButton()->isEnabled());
+    EXPECT_EQ(Module1::NewMeasurementConfig.TwoChannel, 1);
+    EXPECT_EQ(Module1::NewMeasurementConfig.FromCD, 0);
+
+    // The SPL calibration opens; the test-CD analysis says it is not there.
+    static int modal = 0;
+    RecPlayfrm::showModal = [](QDialog* d) { modal += qobject_cast<SLPCalibrationForm*>(d) ? 1 : 0; };
+    rec->splCalButton()->click();
+    EXPECT_EQ(modal, 1);
+    messages.clear();
+    rec->AnalyzeTestCDRecording();
+    EXPECT_EQ(messages.texts(), QStringList{"The test-CD analysis is not available yet."});
+    EXPECT_TRUE(rec->startButton()->isEnabled());
+}
+
+} // namespace
