@@ -6,6 +6,7 @@
 #include "acquisition/TestSignals.h"
 #include "analysis/Recalculate.h"
 #include "document/HandOver.h"
+#include "document/MeasurementConfig.h"
 #include "document/MeasurementDocument.h"
 #include "document/MeasurementFile.h"
 #include "platform/dovrin/Dovrin.h"
@@ -109,6 +110,7 @@ BENCHMARK(SweepDeconvolutionOrder18NewReference)->Unit(benchmark::kMillisecond);
 // synthetic setting.
 void LongMlsRecordingToViews(benchmark::State& state)
 {
+    Module1::SetDefaultConfiguration();
     Zyl::BuildTestSignals(48000, Zyl::MaximumLengthSequence);
     Velk::VirtualRoomSettings room;
     std::vector<float> mic(393217), ref(393217);

@@ -55,6 +55,8 @@ ORV_32::ORV_32(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea(this))
     g_frame = this;
     setCentralWidget(m_mdi);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &ORV_32::subWindowActivated);
+    // New measurements from any window's New Measurement command open here.
+    Acquisition::NewMeasurementWindows = Zyl::MainGraphWindowFactory(m_mdi);
     createMenus();
     createStatusBar();
     MDIForm_Load();
@@ -65,6 +67,7 @@ ORV_32::~ORV_32()
     // Child windows still open die with the area; their activation must not
     // reach a frame that is half destroyed.
     disconnect(m_mdi, &QMdiArea::subWindowActivated, this, &ORV_32::subWindowActivated);
+    Acquisition::NewMeasurementWindows = {};
     if (!m_unloaded)
         MDIForm_Unload();
     if (ContextIDs::CurrentHelpViewer() == m_help.get())
@@ -257,7 +260,6 @@ void ORV_32::Open_Click()
 
 void ORV_32::FFR_Click()
 {
-    Acquisition::NewMeasurementWindows = Zyl::MainGraphWindowFactory(m_mdi);
     RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
     if (!rec)
         return;

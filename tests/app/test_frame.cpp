@@ -438,7 +438,7 @@ TEST_F(Frame, CalibrationLoaderReadsEveryFileTheWriterMakes)
         {"writer, 1000 rows", written, RecPlayfrm::CalibrationLoad::Loaded, 1000},
         {"three rows", Rows(3), RecPlayfrm::CalibrationLoad::Loaded, 3},
         {"decimal commas", "a\r\nb\r\n1000,5 -0,25 12,0\r\n", RecPlayfrm::CalibrationLoad::Loaded, 1},
-        {"header only", Rows(0), RecPlayfrm::CalibrationLoad::Loaded, 0},
+        {"header only", Rows(0), RecPlayfrm::CalibrationLoad::TooShort, 0},
         {"more rows than the table", Rows(1005), RecPlayfrm::CalibrationLoad::Loaded, 1001},
         {"one line", "header only\r\n", RecPlayfrm::CalibrationLoad::TooShort, 0},
         {"bad number", "a\r\nb\r\n.5 1 2\r\n", RecPlayfrm::CalibrationLoad::Failed, 0},
@@ -448,11 +448,20 @@ TEST_F(Frame, CalibrationLoaderReadsEveryFileTheWriterMakes)
         const QString path = m_start.filePath("mic.cal");
         WriteRaw(path, Bytes(c.text.begin(), c.text.end()));
         Module1::MicCalibration.Frequency[1000] = 99.0f; // a stale point from an earlier file
+        const std::int32_t countBefore = Module1::MicCalibration.PointCount;
+        const std::int32_t flagBefore = Module1::NewMeasurementConfig.MicCalibrated;
         EXPECT_EQ(rec->LoadCalibrationFile(path), c.want);
-        EXPECT_EQ(Module1::MicCalibration.PointCount, c.count);
-        EXPECT_EQ(Module1::NewMeasurementConfig.MicCalibrated, c.count > 0 ? 1 : 0);
-        if (c.count < 1001) {
-            EXPECT_EQ(Module1::MicCalibration.Frequency[1000], 0.0f);
+        if (c.want == RecPlayfrm::CalibrationLoad::Loaded) {
+            EXPECT_EQ(Module1::MicCalibration.PointCount, c.count);
+            EXPECT_EQ(Module1::NewMeasurementConfig.MicCalibrated, 1);
+            if (c.count < 1001) {
+                EXPECT_EQ(Module1::MicCalibration.Frequency[1000], 0.0f);
+            }
+        } else {
+            // A refused file leaves the loaded calibration as it was.
+            EXPECT_EQ(Module1::MicCalibration.PointCount, countBefore);
+            EXPECT_EQ(Module1::NewMeasurementConfig.MicCalibrated, flagBefore);
+            EXPECT_EQ(Module1::MicCalibration.Frequency[1000], 99.0f);
         }
     }
     WriteRaw(m_start.filePath("mic.cal"), [] { const std::string s = Rows(2); return Bytes(s.begin(), s.end()); }());
@@ -478,9 +487,10 @@ TEST_F(Frame, CalibrationLoaderReadsEveryFileTheWriterMakes)
     rec->Calibration_Click();
     EXPECT_EQ(messages.texts(), (QStringList{"Calibration File Input Error 1", "Error Opening Calibration File"}));
 
+    // Closing the window keeps the loaded calibration for the next one.
     rec->close();
-    EXPECT_EQ(Module1::MicCalibration.PointCount, 0);
-    EXPECT_EQ(Module1::NewMeasurementConfig.MicCalibrated, 0);
+    EXPECT_EQ(Module1::MicCalibration.PointCount, 2);
+    EXPECT_EQ(Module1::NewMeasurementConfig.MicCalibrated, 1);
 }
 
 TEST_F(Frame, MixerQuestionAndVolumeControl)

@@ -25,12 +25,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -390,6 +393,116 @@ TEST_F(Menus, WaterfallCommandsShowTheirViewAndOpenTheParametersOfAnEmptyWaterfa
         EXPECT_TRUE(Module1::ActiveMeasurementWindow.refersTo(w));
         EXPECT_EQ(modalNames(), QStringList({r.panel}));
     }
+}
+
+// Pixels of the back buffer in a colour-table entry.
+int CountColour(const QImage& image, std::int32_t entry)
+{
+    const QRgb c = Zyl::TableColour(entry) | 0xff000000u;
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) | 0xff000000u) == c ? 1 : 0;
+    return n;
+}
+
+// The whole life of both waterfalls in one measurement window: the first
+// showing computes nothing and asks for the parameters; the panel's Update
+// fills the set; later showings only draw; slices kept under a cleared flag
+// are recomputed; LoadGraphics computes a cleared waterfall; Copy of the
+// high-frequency one carries its slices as polygons.
+TEST_F(Menus, WaterfallsAreComputedOnUpdateAndThenOnlyRedrawn)
+{
+    MainGraph* w = newMeasurement("waterfalls.zyl");
+    w->subWindow()->showNormal();
+    w->subWindow()->resize(1000, 700);
+    MeasurementDocument& d = w->document();
+    struct Row {
+        const char* control;
+        int code;
+        const char* panel;
+        std::int32_t MeasurementDocument::*done;
+    };
+    const Row rows[] = {{"WLF", 12, "TDLFForm", &MeasurementDocument::TDLFDone},
+                        {"WHF", 11, "TDCSDForm", &MeasurementDocument::TDCSDDone}};
+    auto filled = [](std::span<const CurveRecord> set) {
+        if (set[0].CurveCount != 35)
+            return false;
+        for (int k = 1; k <= 35; ++k) {
+            const CurveRecord& r = set[static_cast<std::size_t>(k)];
+            if (r.Slot != k || r.PointCount < 100 || r.PointCount > 1000)
+                return false;
+        }
+        return true;
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.control);
+        std::span<CurveRecord> set = viewSet(w, r.code);
+        ASSERT_EQ(set[0].CurveCount, 0);
+        ASSERT_EQ(d.*r.done, 0);
+
+        // First showing: nothing computed yet; the panel's Update computes.
+        g_modals.clear();
+        int duringPanel = -1;
+        g_duringModal = [&](QDialog* panel) {
+            duringPanel = set[0].CurveCount;
+            auto* update = panel->findChild<QPushButton*>(QStringLiteral("UpDateBut"));
+            ASSERT_NE(update, nullptr);
+            update->click();
+        };
+        trigger(w, r.control);
+        g_duringModal = nullptr;
+        EXPECT_EQ(modalNames(), QStringList({r.panel}));
+        EXPECT_EQ(duringPanel, 0) << "the view command itself computes nothing";
+        EXPECT_EQ(w->GraphShown(), r.code);
+        EXPECT_TRUE(filled(set));
+        EXPECT_EQ(d.*r.done, 1);
+
+        // The slices are on screen, in the slice colour over the background.
+        const QImage shot = w->grab().toImage();
+        EXPECT_TRUE(shot.save(QStringLiteral("/tmp/wire-waterfall-%1.png").arg(r.code)));
+        EXPECT_GT(CountColour(w->canvas()->backBuffer(), Module1::ColourTable[3]), 2000);
+
+        // Shown again: drawn from the stored slices, no panel, no computing.
+        set[1].Level[0] = 12345.0f;
+        trigger(w, "ImpulseBut");
+        g_modals.clear();
+        trigger(w, r.control);
+        EXPECT_TRUE(g_modals.empty());
+        EXPECT_EQ(set[1].Level[0], 12345.0f);
+        w->grab();
+
+        // A cleared flag over kept slices: recomputed from the data, not shown.
+        d.*r.done = 0;
+        trigger(w, r.control);
+        EXPECT_TRUE(g_modals.empty());
+        EXPECT_NE(set[1].Level[0], 12345.0f);
+        EXPECT_EQ(d.*r.done, 1);
+
+        // LoadGraphics on a cleared, emptied waterfall computes it.
+        Module1::ClearCurveRecords(set, 35);
+        d.*r.done = 0;
+        w->LoadGraphics();
+        EXPECT_TRUE(filled(set));
+        EXPECT_EQ(d.*r.done, 1);
+        EXPECT_TRUE(g_modals.empty());
+    }
+
+    // Copy of the high-frequency waterfall: an SVG with the 35 slices as
+    // filled polygons, and the bitmap.
+    trigger(w, "WHF");
+    QGuiApplication::clipboard()->clear();
+    trigger(w, "Copytitle");
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->hasFormat(QStringLiteral("image/svg+xml")));
+    const QByteArray svg = data->data(QStringLiteral("image/svg+xml"));
+    EXPECT_GE(svg.count("<polygon"), 35);
+    EXPECT_TRUE(svg.contains("Bartlett") || svg.contains("Blackman")) << "the gate block of the header";
+    EXPECT_TRUE(data->hasImage());
+    QFile out(QStringLiteral("/tmp/wire-waterfall-11-copy.svg"));
+    if (out.open(QIODevice::WriteOnly))
+        out.write(svg);
 }
 
 // --- gating rule ---------------------------------------------------------------
@@ -826,17 +939,6 @@ TEST_F(Menus, FileEntriesReachTheDocumentCommands)
 }
 
 // --- the views on screen --------------------------------------------------------------
-
-// Pixels of the back buffer in a colour-table entry.
-int CountColour(const QImage& image, std::int32_t entry)
-{
-    const QRgb c = Zyl::TableColour(entry) | 0xff000000u;
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += (image.pixel(x, y) | 0xff000000u) == c ? 1 : 0;
-    return n;
-}
 
 TEST_F(Menus, EveryTwoDimensionalViewIsDrawnAtTwoSizes)
 {
