@@ -155,7 +155,12 @@ void MainGraph::buildLayout()
     // replaced after a refused file is never read through a stale pointer.
     m_plot->setViewSource([this] {
         MeasurementDocument& doc = document();
-        return Zyl::ShownView{&doc.ShownViewRecord, doc.ShownCurves, doc.GraphShown, doc.FormConfig.PsycOnOff};
+        // A waterfall has no two-dimensional record: without one, a frame
+        // or curve redraw still pending from the view shown before can
+        // never paint over the waterfall.
+        const bool waterfall = doc.GraphShown == 11 || doc.GraphShown == 12;
+        return Zyl::ShownView{waterfall ? nullptr : &doc.ShownViewRecord, doc.ShownCurves, doc.GraphShown,
+                              doc.FormConfig.PsycOnOff};
     });
     // Draws the stored slices only: computing is LoadGraphics' and the
     // panels' part, so a repaint never calls the library.
@@ -180,6 +185,11 @@ void MainGraph::Form_Load()
     SetUpGraphics();
 }
 
+QSize MainGraph::sizeHint() const
+{
+    return QSize(kDesignWidth, kDesignHeight);
+}
+
 void MainGraph::makeActive()
 {
     Module1::ActiveMeasurementWindow.set(this, this);
@@ -197,6 +207,7 @@ MainGraph* MainGraph::AddMeasurementWindow(QMdiArea* area)
     Module1::MeasurementWindows.add(number, window);
     if (area) {
         QMdiSubWindow* sub = area->addSubWindow(window);
+        sub->resize(sub->sizeHint());
         sub->hide();
         connect(sub, &QMdiSubWindow::windowStateChanged, window,
                 [window](Qt::WindowStates, Qt::WindowStates now) {

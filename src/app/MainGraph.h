@@ -25,6 +25,7 @@
 
 #include "analysis/AnalysisHooks.h"
 #include "analysis/PanelServices.h"
+#include "display/Exports.h"
 #include "display/ShownViewPicture.h"
 #include "document/MeasurementDocument.h"
 
@@ -42,6 +43,7 @@ class QCloseEvent;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenuBar;
+class QPrinter;
 
 class MainGraph : public QWidget, public MeasurementDocumentWindow, public PanelServices {
     Q_OBJECT
@@ -92,6 +94,15 @@ public:
     static SaveDialogFunction saveDialog;
     static QString RunQtSaveDialog(QWidget* parent, const QString& title, const QString& preset,
                                    const QString& filter);
+    // The save dialog of the exports (raw impulse, transfer function): it
+    // asks no overwrite question, the exports ask their own. Replaceable.
+    static SaveDialogFunction exportDialog;
+    // Prepares the printer for File > Print; false when the user cancelled.
+    // Replaceable; by default the print dialog, or a PDF file's save dialog
+    // where no printer is configured.
+    using PrinterSetupFunction = bool (*)(QWidget* parent, QPrinter& printer);
+    static PrinterSetupFunction printerSetup;
+    static bool RunInteractivePrinterSetup(QWidget* parent, QPrinter& printer);
 
     // --- file and hand-over ---
 
@@ -220,6 +231,10 @@ public:
     // save dialog.
     Analysis::AnalysisHooks analysisHooks();
 
+    // The designed size: the sub-window opens at it (the layout alone would
+    // ask for no more than the menu bar).
+    QSize sizeHint() const override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -278,6 +293,8 @@ private:
     void showWindow();
     void setCaption(const QString& caption);
     void discardAfterFailedOpen();
+    // The exports' file chooser, through exportDialog.
+    Zyl::SaveFileChooser exportChooser();
     // Packs the samples and writes the file; reports a failure itself.
     bool writeTo(const QString& path);
 

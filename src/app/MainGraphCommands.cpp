@@ -56,6 +56,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QPrinter>
 #include <QScreen>
 #include <QToolButton>
 
@@ -644,10 +645,17 @@ void MainGraph::ExportBode_Click()
 
 void MainGraph::ExportBodeResponse(float gateTimeMs, std::int32_t gateType)
 {
-    makeActive();
-    Zyl::ExportTransferFunction(document(), gateTimeMs, gateType, Zyl::SaveFileChooserFor(this),
+    Zyl::ExportTransferFunction(document(), gateTimeMs, gateType, exportChooser(),
                                 {Module1::CalFileFrequency, Module1::CalFileMagnitude, Module1::CalFilePhase,
                                  Module1::WorkX2, Module1::WorkY2});
+}
+
+MainGraph::SaveDialogFunction MainGraph::exportDialog = &Zyl::AskSaveFileName;
+MainGraph::PrinterSetupFunction MainGraph::printerSetup = &MainGraph::RunInteractivePrinterSetup;
+
+bool MainGraph::RunInteractivePrinterSetup(QWidget* parent, QPrinter& printer)
+{
+    return Zyl::InteractivePrinterSetup(parent)(printer);
 }
 
 Zyl::WaterfallPictureDrawer MainGraph::waterfallPicture()
@@ -658,24 +666,32 @@ Zyl::WaterfallPictureDrawer MainGraph::waterfallPicture()
     };
 }
 
+Zyl::SaveFileChooser MainGraph::exportChooser()
+{
+    return [this](const QString& title, const QString& preset, const QString& filter) {
+        return exportDialog(this, title, preset, filter);
+    };
+}
+
 void MainGraph::PrintView()
 {
-    makeActive();
-    Zyl::PrintShownView(document(), this, {}, Module1::ColourTable, waterfallPicture());
+    Module1::ActiveMeasurementWindow.set(this, this);
+    Zyl::PrintShownView(
+        document(), this, [this](QPrinter& printer) { return printerSetup(this, printer); }, Module1::ColourTable,
+        waterfallPicture());
 }
 
 void MainGraph::Copytitle_Click()
 {
-    makeActive();
+    Module1::ActiveMeasurementWindow.set(this, this);
     Zyl::CopyShownViewToClipboard(document(), Module1::ColourTable, waterfallPicture());
 }
 
 void MainGraph::WriteImpulseAsRawFile()
 {
-    makeActive();
     // This chooser leaves the overwrite question to the export, so the user
     // is asked once.
-    Zyl::ExportImpulsePcm(document(), Zyl::SaveFileChooserFor(this));
+    Zyl::ExportImpulsePcm(document(), exportChooser());
 }
 
 // --- overlays ------------------------------------------------------------------

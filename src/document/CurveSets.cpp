@@ -102,6 +102,21 @@ double normaliseReference(std::span<const float> refX, std::span<float> refLevel
     return fMin;
 }
 
+// Truncates every point's frequency to whole Hz and its level by `level`.
+template <class TruncateLevel>
+void truncateCurves(std::span<CurveRecord> set, TruncateLevel level)
+{
+    const int count = curvesOf(set);
+    for (int i = 1; i <= count; ++i) {
+        CurveRecord& r = set[i];
+        const int n = pointsOf(r.PointCount);
+        for (int j = 0; j < n; ++j) {
+            r.X[j] = std::trunc(r.X[j]);
+            r.Level[j] = level(r.Level[j]);
+        }
+    }
+}
+
 } // namespace
 
 bool AddCurve(std::span<CurveRecord> set, const CurveBufferRecord& buffer,
@@ -253,28 +268,12 @@ void OffsetCurveBufferToBandAverage(int lowHz, int highHz, CurveBufferRecord& bu
 
 void RoundCurveArray(std::span<CurveRecord> set)
 {
-    const int count = curvesOf(set);
-    for (int i = 1; i <= count; ++i) {
-        CurveRecord& r = set[i];
-        const int n = pointsOf(r.PointCount);
-        for (int j = 0; j < n; ++j) {
-            r.X[j] = std::trunc(r.X[j]);
-            r.Level[j] = std::trunc(r.Level[j]);
-        }
-    }
+    truncateCurves(set, [](float level) { return std::trunc(level); });
 }
 
 void RoundCurveArrayTenths(std::span<CurveRecord> set)
 {
-    const int count = curvesOf(set);
-    for (int i = 1; i <= count; ++i) {
-        CurveRecord& r = set[i];
-        const int n = pointsOf(r.PointCount);
-        for (int j = 0; j < n; ++j) {
-            r.X[j] = std::trunc(r.X[j]);
-            r.Level[j] = static_cast<float>(std::trunc(r.Level[j] * 10.0) / 10.0);
-        }
-    }
+    truncateCurves(set, [](float level) { return static_cast<float>(std::trunc(level * 10.0) / 10.0); });
 }
 
 void SubtractReferenceFromCurveBuffer(CurveBufferRecord& buffer, std::span<const float> refX,

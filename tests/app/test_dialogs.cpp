@@ -20,6 +20,7 @@
 #include "document/ViewRecord.h"
 
 #include "support/QtTestApp.h"
+#include "support/TestFiles.h"
 #include "support/StubMeasurementWindow.h"
 
 #include <QApplication>
@@ -46,32 +47,8 @@ namespace {
 [[maybe_unused]] const auto* const kQtTestApp =
     ZylTest::QtTestApp::Install("test_dialogs", ZylTest::AtExit::Delete);
 
-// The application under the names the program itself runs with: they
-// decide the settings folder.
-QApplication& App()
-{
-    static const bool named = [] {
-        QApplication::setApplicationName(QStringLiteral("ZYL5"));
-        QApplication::setOrganizationName(QStringLiteral("ZYL"));
-        return true;
-    }();
-    (void)named;
-    return ZylTest::QtTestApp::App();
-}
-
-Bytes ReadAll(const QString& path)
-{
-    Bytes b;
-    Zyl::ReadWholeFile(path, &b);
-    return b;
-}
-
-void WriteRaw(const QString& path, const Bytes& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-}
+using ZylTest::ReadAll;
+using ZylTest::WriteRaw;
 
 // Saves the dialog as /tmp/dialog-<name>.png for a look by eye.
 void Grab(QWidget* dialog, const char* name)
@@ -93,15 +70,7 @@ public:
     void SetAxisLimits(std::int32_t lx, std::int32_t ux, std::int32_t ly, std::int32_t uy, bool log) override
     {
         limits = Limits{lx, ux, ly, uy, log};
-        const int index = Zyl::ViewRecordIndex(doc.GraphShown);
-        if (index < 0)
-            return;
-        ViewRecord& r = doc.ViewRecords[static_cast<std::size_t>(index)];
-        r.LowerX = lx;
-        r.UpperX = ux;
-        r.LowerY = ly;
-        r.UpperY = uy;
-        r.LogX = log ? -1 : 0;
+        setRecordLimits(doc.GraphShown, lx, ux, ly, uy, log ? -1 : 0);
     }
     void LoadGraphics() override { ++loadGraphics; }
     void RefreshGraph() override { ++refreshGraph; }
@@ -113,15 +82,7 @@ public:
     {
         doc.GraphShown = code;
         doc.FormDownSampleFactor = downSampleFactor;
-        const int index = Zyl::ViewRecordIndex(code);
-        if (index < 0)
-            return;
-        ViewRecord& r = doc.ViewRecords[static_cast<std::size_t>(index)];
-        r.LowerX = lx;
-        r.UpperX = ux;
-        r.LowerY = ly;
-        r.UpperY = uy;
-        r.LogX = log;
+        setRecordLimits(code, lx, ux, ly, uy, log);
     }
     void setLines(const QString& prefix)
     {
@@ -135,6 +96,22 @@ public:
     int loadGraphics = 0;
     int refreshGraph = 0;
     int focus = 0;
+
+private:
+    // A view code without a record changes nothing.
+    void setRecordLimits(int code, std::int32_t lx, std::int32_t ux, std::int32_t ly, std::int32_t uy,
+                         std::int16_t log)
+    {
+        const int index = Zyl::ViewRecordIndex(code);
+        if (index < 0)
+            return;
+        ViewRecord& r = doc.ViewRecords[static_cast<std::size_t>(index)];
+        r.LowerX = lx;
+        r.UpperX = ux;
+        r.LowerY = ly;
+        r.UpperY = uy;
+        r.LogX = log;
+    }
 };
 
 void MakeActive(TestWindow& w, const QString& caption)
@@ -156,7 +133,7 @@ class Dialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App();
+        ZylTest::QtTestApp::UseProgramNames();
         ASSERT_TRUE(m_config.isValid() && m_start.isValid());
         qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
         m_saved = Saved{Module1::ColourTable, Module1::SampleFrequency, Module1::BufferSize,

@@ -25,6 +25,7 @@
 #include "document/SettingsFiles.h"
 
 #include "support/QtTestApp.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,37 +46,13 @@ namespace {
 [[maybe_unused]] const auto* const kQtTestApp =
     ZylTest::QtTestApp::Install("test_frame", ZylTest::AtExit::Delete);
 
-// The application under the names the program itself runs with: they
-// decide the settings folder.
-QApplication& App()
-{
-    static const bool named = [] {
-        QApplication::setApplicationName(QStringLiteral("ZYL5"));
-        QApplication::setOrganizationName(QStringLiteral("ZYL"));
-        return true;
-    }();
-    (void)named;
-    return ZylTest::QtTestApp::App();
-}
-
 void NoModal(QDialog* dialog)
 {
     dialog->show();
 }
 
-Bytes ReadAll(const QString& path)
-{
-    Bytes b;
-    Zyl::ReadWholeFile(path, &b);
-    return b;
-}
-
-void WriteRaw(const QString& path, const Bytes& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-}
+using ZylTest::ReadAll;
+using ZylTest::WriteRaw;
 
 // A frame started in a fresh start directory with its own configuration
 // folder, so no test sees another's files.
@@ -83,7 +60,7 @@ class Frame : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App();
+        ZylTest::QtTestApp::UseProgramNames();
         ASSERT_TRUE(m_config.isValid() && m_start.isValid());
         qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
         m_previousDir = QDir::currentPath();

@@ -5,6 +5,8 @@
 #include "document/Module1State.h"
 #include "document/SettingsFiles.h"
 
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,12 +23,7 @@ Bytes Hex(const char* text)
     return Bytes(raw.begin(), raw.end());
 }
 
-void WriteRaw(const QString& path, const Bytes& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-}
+using ZylTest::WriteRaw;
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "app/ToolWindow.h"
 #include "app/Windows.h"
 #include "display/GraphCanvas.h"
+#include "display/OutputCommands.h"
 #include "document/ContextIDs.h"
 #include "document/CurveSets.h"
 #include "document/HandOver.h"
@@ -141,6 +142,9 @@ protected:
         MainGraph::fileDialog = [](QWidget*, MainGraph::FileDialogKind, const QString&, const QString&) {
             return QString();
         };
+        // No file or print dialog may block a test: each is cancelled.
+        MainGraph::exportDialog = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
+        MainGraph::printerSetup = [](QWidget*, QPrinter&) { return false; };
         g_modals.clear();
         g_duringModal = nullptr;
         frame = new ORV_32;
@@ -162,6 +166,8 @@ protected:
         EXPECT_EQ(Module1::MeasurementWindows.count(), 0);
         ORV_32::showModal = m_savedModal;
         MainGraph::fileDialog = &MainGraph::RunQtFileDialog;
+        MainGraph::exportDialog = &Zyl::AskSaveFileName;
+        MainGraph::printerSetup = &MainGraph::RunInteractivePrinterSetup;
         QDir::setCurrent(m_previousDir);
     }
 
@@ -497,7 +503,14 @@ TEST_F(Menus, WaterfallsAreComputedOnUpdateAndThenOnlyRedrawn)
     ASSERT_NE(data, nullptr);
     ASSERT_TRUE(data->hasFormat(QStringLiteral("image/svg+xml")));
     const QByteArray svg = data->data(QStringLiteral("image/svg+xml"));
-    EXPECT_GE(svg.count("<polygon"), 35);
+    // The SVG writes a polygon as a path; the column-by-column fill of a
+    // plain surface would give rectangles of four corners instead.
+    int slicePaths = 0;
+    for (qsizetype at = svg.indexOf("<path"); at >= 0; at = svg.indexOf("<path", at + 1)) {
+        const QByteArray path = svg.mid(at, svg.indexOf('>', at) - at);
+        slicePaths += path.count(" L") > 50 ? 1 : 0;
+    }
+    EXPECT_GE(slicePaths, 35);
     EXPECT_TRUE(svg.contains("Bartlett") || svg.contains("Blackman")) << "the gate block of the header";
     EXPECT_TRUE(data->hasImage());
     QFile out(QStringLiteral("/tmp/wire-waterfall-11-copy.svg"));
@@ -844,9 +857,14 @@ TEST_F(Menus, PictureAndExportCommandsDispatchWithoutDialogs)
     MainGraph* w = newMeasurement("print.zyl");
     MainGraph* other = newMeasurement("other.zyl");
     w->document().FormConfig.FileAverage = 1;
-    const std::pair<const char*, bool> rows[] = {{"PrintGraph", true}, {"PrintTitle", false}, {"Copytitle", false},
-                                                 {"WriteAsWave", false}, {"WriteWave", false}, {"ExportBode", false}};
-    for (const auto& [control, gatingRule] : rows) {
+    // The picture commands make the window active, the exports do not.
+    const struct {
+        const char* control;
+        bool gatingRule;
+        bool activates;
+    } rows[] = {{"PrintGraph", true, true},   {"PrintTitle", false, true}, {"Copytitle", false, true},
+                {"WriteAsWave", false, false}, {"WriteWave", false, false}, {"ExportBode", false, false}};
+    for (const auto& [control, gatingRule, activates] : rows) {
         SCOPED_TRACE(control);
         trigger(w, "LogFreqRespBut");
         Module1::ActiveMeasurementWindow.set(other, other);
@@ -855,7 +873,7 @@ TEST_F(Menus, PictureAndExportCommandsDispatchWithoutDialogs)
         trigger(w, control);
         EXPECT_TRUE(g_modals.empty());
         EXPECT_EQ(gatingEnabled(w), !gatingRule);
-        EXPECT_TRUE(Module1::ActiveMeasurementWindow.refersTo(other));
+        EXPECT_TRUE(Module1::ActiveMeasurementWindow.refersTo(activates ? w : other));
         // Printing composes the information lines first.
         EXPECT_EQ(w->GetFormInfoTwo().isEmpty(), !gatingRule);
     }
@@ -939,6 +957,14 @@ TEST_F(Menus, FileEntriesReachTheDocumentCommands)
 }
 
 // --- the views on screen --------------------------------------------------------------
+
+TEST_F(Menus, ANewWindowOpensAtItsDesignedSize)
+{
+    // The layout alone would size the sub-window to the menu bar.
+    MainGraph* w = newMeasurement("size.zyl");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->size(), QSize(792, 463));
+}
 
 TEST_F(Menus, EveryTwoDimensionalViewIsDrawnAtTwoSizes)
 {

@@ -39,6 +39,14 @@ public:
     // The application; only from the first test on.
     static QApplication& App() { return *s_app; }
 
+    // Gives the application the names the program itself runs under
+    // (src/app/main.cpp): they decide where its settings are kept.
+    static void UseProgramNames()
+    {
+        QApplication::setApplicationName(QStringLiteral("ZYL5"));
+        QApplication::setOrganizationName(QStringLiteral("ZYL"));
+    }
+
     void SetUp() override
     {
         // QApplication keeps argc and argv for its whole life, which with

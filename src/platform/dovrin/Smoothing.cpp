@@ -19,6 +19,21 @@ namespace {
 
 constexpr int kMaxBandTransform = 1 << 22;
 
+// Clips n to the longest response; false when there is nothing to compute:
+// no input or output, or no rate (the response is then all floor level).
+bool startResponse(const std::int16_t* samples, std::int32_t& n, float* x, float* y, std::int32_t rateHz)
+{
+    if (!samples || !x || !y || n <= 0)
+        return false;
+    n = std::min(n, spectrum::kMaxPoints);
+    if (rateHz <= 0) {
+        std::fill(x, x + n, 0.0f);
+        std::fill(y, y + n, static_cast<float>(gates::kFloorDb));
+        return false;
+    }
+    return true;
+}
+
 // n frequencies evenly spaced in log frequency from lo to hi.
 void logGrid(float* x, int n, double lo, double hi)
 {
@@ -64,14 +79,8 @@ void GetLogResponse(const std::int16_t* samples, float gateMs, std::int32_t type
                     float fraction, std::int32_t preSamples, std::int32_t n, float* x,
                     float* y, std::int32_t order, std::int32_t rateHz)
 {
-    if (!samples || !x || !y || n <= 0)
+    if (!startResponse(samples, n, x, y, rateHz))
         return;
-    n = std::min(n, spectrum::kMaxPoints);
-    if (rateHz <= 0) {
-        std::fill(x, x + n, 0.0f);
-        std::fill(y, y + n, static_cast<float>(gates::kFloorDb));
-        return;
-    }
     const double hi = std::min(20000.0, 0.45 * rateHz);
     const double lo = hi >= 100.0 ? 10.0 : hi / 10.0;
     logGrid(x, n, lo, hi);
@@ -116,14 +125,8 @@ void GetPhsycologicalResponse(const std::int16_t* samples, float resOctaves, flo
                               std::int32_t n, float* x, float* y, std::int32_t rateHz,
                               std::int32_t topHz)
 {
-    if (!samples || !x || !y || n <= 0)
+    if (!startResponse(samples, n, x, y, rateHz))
         return;
-    n = std::min(n, spectrum::kMaxPoints);
-    if (rateHz <= 0) {
-        std::fill(x, x + n, 0.0f);
-        std::fill(y, y + n, static_cast<float>(gates::kFloorDb));
-        return;
-    }
     const double nyquistLimit = 0.45 * rateHz;
     const double hi = topHz > 0 ? std::min<double>(topHz, nyquistLimit) : nyquistLimit;
     const double lo = std::min(20.0, hi / 10.0);
