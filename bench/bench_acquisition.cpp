@@ -13,6 +13,8 @@
 #include "platform/velk/VirtualRoom.h"
 #include "platform/velk/TestSignal.h"
 
+#include "HandOverRecalculations.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -132,14 +134,7 @@ void LongMlsRecordingToViews(benchmark::State& state)
         doc.SetSampleFrequency(48000);
         doc.SetDownSampleFactor(1);
         doc.SetMLSLength(262144);
-        Analysis::RecalculateImpulse(doc);
-        Analysis::RecalculatePhase(doc);
-        Analysis::RecalculateCSD(doc);
-        Analysis::RecalculateETC(doc);
-        Analysis::RecalcLog(doc);
-        Analysis::RecalculateLinearFrequency(doc);
-        Analysis::RecalculateLF(doc);
-        Analysis::RecalculateImpulse(doc);
+        HandOverRecalculations(doc);
         benchmark::DoNotOptimize(doc.LFCurves[1].Level[0]);
     }
 }

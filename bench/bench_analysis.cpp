@@ -10,6 +10,8 @@
 #include "document/MeasurementDocument.h"
 #include "document/MeasurementFile.h"
 
+#include "HandOverRecalculations.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -86,17 +88,6 @@ MeasurementDocument& nextMeasurement()
     return *measurements()[turn++ & 1u];
 }
 
-void handOverRecalculations(MeasurementDocument& doc)
-{
-    Analysis::RecalculateImpulse(doc);
-    Analysis::RecalculatePhase(doc);
-    Analysis::RecalculateCSD(doc);
-    Analysis::RecalculateETC(doc);
-    Analysis::RecalcLog(doc);
-    Analysis::RecalculateLinearFrequency(doc);
-    Analysis::RecalculateLF(doc);
-    Analysis::RecalculateImpulse(doc);
-}
 
 // Curves in each view after a whole run, so a figure is never that of an
 // analysis that quietly did nothing.
@@ -117,7 +108,7 @@ static void BM_HandOverRecalculations(benchmark::State& state)
 {
     measurements(); // made before the timing starts
     for (auto _ : state)
-        handOverRecalculations(nextMeasurement());
+        HandOverRecalculations(nextMeasurement());
 }
 BENCHMARK(BM_HandOverRecalculations)->Unit(benchmark::kMillisecond);
 
@@ -135,7 +126,7 @@ static void BM_WholeMeasurement(benchmark::State& state)
     measurements(); // made before the timing starts
     for (auto _ : state) {
         MeasurementDocument& doc = nextMeasurement();
-        handOverRecalculations(doc);
+        HandOverRecalculations(doc);
         Analysis::RecalculateRT(doc);
     }
     if (!everyViewFilled(*measurements()[0]))
