@@ -708,6 +708,13 @@ TEST_F(WaterfallPanels, OpenWithTheWindowsSettings)
     EXPECT_EQ(text(hf.get(), "TimeSpan"), QStringLiteral(" 1.5"));
     EXPECT_EQ(slider(hf.get(), "TimeSpanSlider")->value(), 15);
     EXPECT_EQ(list(hf.get())->currentItem()->text(), QStringLiteral("Blackman"));
+    // Every gate type is on screen without scrolling.
+    for (auto* panel : {static_cast<QWidget*>(lf.get()), static_cast<QWidget*>(hf.get())}) {
+        QListWidget* l = list(panel);
+        for (int row = 0; row < l->count(); ++row)
+            EXPECT_TRUE(l->viewport()->rect().contains(l->visualItemRect(l->item(row))))
+                << "gate type row " << row << " needs scrolling";
+    }
     EXPECT_EQ(window->doc->TDLFDone, 0) << "opening changes no flag";
     EXPECT_EQ(window->doc->TDCSDDone, 0);
 }

@@ -59,8 +59,14 @@ WaterfallPanel::WaterfallPanel(const Design& design, QWidget* parent)
     m_spanText = makeText(QStringLiteral("TimeSpan"));
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("TDLFList"));
-    // Form_Load: the list is a fifth of the panel high.
-    m_list->setFixedHeight(design.heightTwips / kTwipsPerPixel / 5);
+    // Tall enough for every gate type without scrolling: a fixed fraction of
+    // the panel left only two rows on screen.
+    {
+        const QSignalBlocker block(m_list);
+        m_list->addItems(GateTypeList::Entries());
+        m_list->setFixedHeight(m_list->sizeHintForRow(0) * m_list->count() + 2 * m_list->frameWidth());
+        m_list->clear();
+    }
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Gate Time"), this), 0, 0, 1, 2);
