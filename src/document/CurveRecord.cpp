@@ -79,7 +79,11 @@ void WriteCurveSet(BinaryWriter& out, std::span<const CurveRecord> set)
         WriteCurveRecord(out, r);
 }
 
-bool ReadCurveRecord(BinaryReader& in, CurveRecord& r, CurveReadError* why)
+namespace {
+
+// One stored record; with checkPointCount a point count outside 0..1001 is
+// refused, without it the count is kept as stored for the caller to judge.
+bool readRecord(BinaryReader& in, CurveRecord& r, CurveReadError* why, bool checkPointCount)
 {
     if (why)
         *why = CurveReadError::None;
@@ -96,7 +100,7 @@ bool ReadCurveRecord(BinaryReader& in, CurveRecord& r, CurveReadError* why)
         return fail(why, CurveReadError::Truncated);
     t.PointCount = in.readInt32();
     t.Reserved = in.readInt32();
-    if (t.PointCount < 0 || t.PointCount > CurvePointCapacity)
+    if (checkPointCount && (t.PointCount < 0 || t.PointCount > CurvePointCapacity))
         return fail(why, CurveReadError::BadPointCount);
     readPoints(in, t.Level);
     readPoints(in, t.X);
@@ -106,17 +110,34 @@ bool ReadCurveRecord(BinaryReader& in, CurveRecord& r, CurveReadError* why)
     return true;
 }
 
-bool ReadCurveSet(BinaryReader& in, std::span<CurveRecord> set, CurveReadError* why)
+} // namespace
+
+bool ReadCurveRecord(BinaryReader& in, CurveRecord& r, CurveReadError* why)
+{
+    return readRecord(in, r, why, true);
+}
+
+bool ReadCurveSet(BinaryReader& in, std::span<CurveRecord> set, CurveReadError* why, CurveSetCheck check)
 {
     if (why)
         *why = CurveReadError::None;
+    const bool every = check == CurveSetCheck::EveryRecord;
     std::vector<CurveRecord> read(set.size());
     for (CurveRecord& r : read)
-        if (!ReadCurveRecord(in, r, why))
+        if (!readRecord(in, r, why, every))
             return false;
+    if (read.empty()) {
+        std::move(read.begin(), read.end(), set.begin());
+        return true;
+    }
     const auto lastIndex = static_cast<std::int32_t>(set.size()) - 1;
-    if (!read.empty() && (read[0].CurveCount < 0 || read[0].CurveCount > lastIndex))
+    const std::int32_t count = read[0].CurveCount;
+    if (count > lastIndex || (every && count < 0))
         return fail(why, CurveReadError::BadCurveCount);
+    if (!every)
+        for (std::int32_t i = 1; i <= count; ++i)
+            if (read[static_cast<std::size_t>(i)].PointCount > CurvePointCapacity)
+                return fail(why, CurveReadError::BadPointCount);
     std::move(read.begin(), read.end(), set.begin());
     return true;
 }

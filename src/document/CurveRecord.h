@@ -141,8 +141,17 @@ enum class CurveReadError {
 // Reads one record. On failure `r` is left unchanged and false returned;
 // the file readers turn that into their numbered message ("Error 2951").
 bool ReadCurveRecord(BinaryReader& in, CurveRecord& r, CurveReadError* why = nullptr);
-// Reads a whole set (every element) and checks the header's curve count
-// against the set's bound. On failure the set is left unchanged.
-bool ReadCurveSet(BinaryReader& in, std::span<CurveRecord> set, CurveReadError* why = nullptr);
+// What a set reader refuses besides a cut record or a text running past
+// the end. EveryRecord: a point count outside 0..1001 in any element, or a
+// header count outside 0..the set's bound. CountedCurves (the measurement
+// file): only what would take a later loop outside the arrays, a header
+// count above the bound or a point count above 1001 in curves 1..count;
+// every other element is kept exactly as stored, so it is written back
+// unchanged.
+enum class CurveSetCheck { EveryRecord, CountedCurves };
+
+// Reads a whole set (every element). On failure the set is left unchanged.
+bool ReadCurveSet(BinaryReader& in, std::span<CurveRecord> set, CurveReadError* why = nullptr,
+                  CurveSetCheck check = CurveSetCheck::EveryRecord);
 
 } // namespace Zyl

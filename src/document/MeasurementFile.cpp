@@ -41,44 +41,6 @@ bool readText(BinaryReader& in, std::string& text)
     return true;
 }
 
-// The stored records of one set. Only what would take a reader outside
-// the file or a later loop outside the arrays is refused: a cut record, a
-// text running past the end, a curve count above the set's last index, or
-// a point count above 1001 in one of the curves 1..count. Elements above
-// the count are kept as stored, so they are written back unchanged.
-bool readStoredSet(BinaryReader& in, std::span<CurveRecord> set)
-{
-    constexpr std::size_t pointBytes = 4u * CurvePointCapacity;
-    std::vector<CurveRecord> read(set.size());
-    for (CurveRecord& r : read) {
-        if (in.remaining() < 12)
-            return false;
-        r.CurveCount = in.readInt32();
-        r.Slot = in.readInt32();
-        r.GateTime = in.readFloat();
-        if (!readText(in, r.GateWindow))
-            return false;
-        if (in.remaining() < 8 + 2 * pointBytes)
-            return false;
-        r.PointCount = in.readInt32();
-        r.Reserved = in.readInt32();
-        for (float& v : r.Level)
-            v = in.readFloat();
-        for (float& v : r.X)
-            v = in.readFloat();
-        if (!readText(in, r.Title))
-            return false;
-    }
-    const std::int32_t count = read.front().CurveCount;
-    if (count > static_cast<std::int32_t>(set.size()) - 1)
-        return false;
-    for (std::int32_t i = 1; i <= count; ++i)
-        if (read[static_cast<std::size_t>(i)].PointCount > CurvePointCapacity)
-            return false;
-    std::move(read.begin(), read.end(), set.begin());
-    return true;
-}
-
 // The eight sets in their stored order.
 template <typename Doc, typename F>
 void forEachStoredSet(Doc& doc, F&& f)
@@ -220,7 +182,9 @@ MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocume
     d.FormSampleDelay = in.readInt32();
 
     bool setsOk = true;
-    forEachStoredSet(d, [&](auto& set) { setsOk = setsOk && readStoredSet(in, set.span()); });
+    forEachStoredSet(d, [&](auto& set) {
+        setsOk = setsOk && ReadCurveSet(in, set.span(), nullptr, CurveSetCheck::CountedCurves);
+    });
     if (!setsOk)
         return refused();
     for (std::string& line : d.FormInfo)
