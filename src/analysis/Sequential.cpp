@@ -2,7 +2,7 @@
 
 #include "analysis/Recalculate.h"
 #include "analysis/WorkArrays.h"
-#include "display/Axes.h"
+#include "document/Axes.h"
 #include "document/CurveSets.h"
 #include "document/Messages.h"
 #include "document/Module1State.h"

@@ -3,7 +3,7 @@
 #include "analysis/Recalculate.h"
 #include "analysis/Sequential.h"
 #include "analysis/WorkArrays.h"
-#include "display/Axes.h"
+#include "document/Axes.h"
 #include "document/CurveSets.h"
 #include "document/Numbers.h"
 #include "platform/dovrin/Dovrin.h"

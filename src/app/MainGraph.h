@@ -24,7 +24,7 @@
 // `w->FileName() = path`, `w->saved() = -1`.
 
 #include "analysis/AnalysisHooks.h"
-#include "analysis/PanelServices.h"
+#include "analysis/ui/PanelServices.h"
 #include "display/Exports.h"
 #include "display/ShownViewPicture.h"
 #include "document/MeasurementDocument.h"

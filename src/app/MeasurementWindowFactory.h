@@ -5,7 +5,7 @@
 
 #include "acquisition/MeasurementHandOver.h"
 #include "app/MainGraph.h"
-#include "app/Windows.h"
+#include "ui/Windows.h"
 #include "document/Module1State.h"
 
 #include <QMdiArea>

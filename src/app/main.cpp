@@ -1,5 +1,5 @@
 #include "app/ORV_32.h"
-#include "app/QtMessages.h"
+#include "ui/QtMessages.h"
 
 #include <QApplication>
 

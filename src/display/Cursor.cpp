@@ -1,6 +1,6 @@
 #include "display/Cursor.h"
 
-#include "display/Axes.h"
+#include "document/Axes.h"
 #include "display/GraphRenderer.h"
 #include "document/Numbers.h"
 

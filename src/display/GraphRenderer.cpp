@@ -1,6 +1,6 @@
 #include "display/GraphRenderer.h"
 
-#include "display/Axes.h"
+#include "document/Axes.h"
 #include "document/Numbers.h"
 
 #include <algorithm>

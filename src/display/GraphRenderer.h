@@ -7,7 +7,7 @@
 // PlotSurface; a RenderProfile holds everything in which the screen and
 // the copy-and-print picture differ (window width, background, plot frame,
 // caption places, dotted minor lines, legend font and rows, gate label,
-// information lines). The axis arithmetic comes from display/Axes.h, so
+// information lines). The axis arithmetic comes from document/Axes.h, so
 // every tick walk ends whatever limits a record holds.
 //
 // Calling order for one view: a frame routine first (it fills the

@@ -1,6 +1,6 @@
 #include "display/RepaintState.h"
 
-#include "display/Axes.h"
+#include "document/Axes.h"
 
 namespace Module1 {
 

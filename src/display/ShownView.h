@@ -4,7 +4,7 @@
 // shown view's axis state and curves before the window repaints. Drawing
 // and the refresh of the export copy after it are the window's.
 
-#include "display/Axes.h"
+#include "document/Axes.h"
 #include "document/CurveRecord.h"
 
 #include <span>

@@ -1,6 +1,6 @@
 #include "display/ShownViewPicture.h"
 
-#include "display/Axes.h"
+#include "document/Axes.h"
 #include "display/WaterfallRenderer.h"
 #include "document/MeasurementDocument.h"
 

@@ -1,6 +1,6 @@
 #include "display/WaterfallRenderer.h"
 
-#include "display/Axes.h"
+#include "document/Axes.h"
 #include "document/MeasurementDocument.h"
 #include "document/Numbers.h"
 

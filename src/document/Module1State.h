@@ -4,7 +4,7 @@
 // factor, the start directory, the window counters and the active-window
 // reference. Plain data with QtCore at most.
 //
-// Not here: the window collections (app/Windows.h, they hold widgets), the
+// Not here: the window collections (ui/Windows.h, they hold widgets), the
 // settings template NewMeasurementConfig (document/MeasurementConfig.h) and
 // the files these values are kept in (document/SettingsFiles.h).
 

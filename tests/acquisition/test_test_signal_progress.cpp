@@ -1,4 +1,4 @@
-#include "acquisition/TestSignalProgress.h"
+#include "acquisition/ui/TestSignalProgress.h"
 #include "acquisition/TestSignals.h"
 #include "document/HandOver.h"
 #include "document/MeasurementConfig.h"

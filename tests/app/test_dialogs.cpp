@@ -3,10 +3,10 @@
 // test window that records what it is asked to do; the axis limits are
 // also applied once to a real measurement window.
 
-#include "app/BufferSetting.h"
-#include "app/ColorForm.h"
+#include "document/ui/BufferSetting.h"
+#include "document/ui/ColorForm.h"
 #include "app/MainGraph.h"
-#include "app/PropertiesForm.h"
+#include "document/ui/PropertiesForm.h"
 #include "display/RepaintState.h"
 #include "display/ui/CoOrdinates.h"
 

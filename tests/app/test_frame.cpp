@@ -2,19 +2,19 @@
 // and its files, the tool-window registry, the menus, help, overlays, the
 // acquisition window's calibration loader and the mixer opener.
 
-#include "app/HelpWindow.h"
+#include "ui/HelpWindow.h"
 #include "app/MainGraph.h"
 #include "app/ORV_32.h"
-#include "app/ToolWindow.h"
+#include "ui/ToolWindow.h"
 #include "app/ToolWindowList.h"
-#include "app/Windows.h"
+#include "ui/Windows.h"
 
-#include "acquisition/RecPlayfrm.h"
-#include "analysis/ImpulseControl.h"
+#include "acquisition/ui/RecPlayfrm.h"
+#include "analysis/ui/ImpulseControl.h"
 #include "display/ui/DataExport.h"
-#include "mixer/Mixer.h"
-#include "mixer/VolumeControl.h"
-#include "overlay/OverlayGraph.h"
+#include "mixer/ui/Mixer.h"
+#include "mixer/ui/VolumeControl.h"
+#include "overlay/ui/OverlayGraph.h"
 
 #include "document/BinaryIO.h"
 #include "document/CalibrationFile.h"

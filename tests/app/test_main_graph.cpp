@@ -4,7 +4,7 @@
 
 #include "app/MainGraph.h"
 #include "app/ORV_32.h"
-#include "app/Windows.h"
+#include "ui/Windows.h"
 #include "analysis/Recalculate.h"
 #include "document/BinaryIO.h"
 #include "document/HandOver.h"

@@ -10,19 +10,19 @@
 // reverberation view has curves; the last test grabs each view to PNGs.
 
 #include "app/MainGraph.h"
-#include "app/HelpWindow.h"
+#include "ui/HelpWindow.h"
 #include "app/ORV_32.h"
-#include "app/ToolWindow.h"
-#include "app/Windows.h"
-#include "display/GraphCanvas.h"
-#include "display/OutputCommands.h"
+#include "ui/ToolWindow.h"
+#include "ui/Windows.h"
+#include "display/ui/GraphCanvas.h"
+#include "display/ui/OutputCommands.h"
 #include "document/ContextIDs.h"
 #include "document/CurveSets.h"
 #include "document/HandOver.h"
 #include "document/Messages.h"
 #include "document/Module1Services.h"
 #include "document/Module1State.h"
-#include "overlay/OverlayGraph.h"
+#include "overlay/ui/OverlayGraph.h"
 
 #include <QAction>
 #include <QApplication>

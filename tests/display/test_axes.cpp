@@ -1,4 +1,4 @@
-#include "display/Axes.h"
+#include "document/Axes.h"
 #include "display/ShownView.h"
 #include "document/BinaryIO.h"
 #include "document/Numbers.h"

@@ -1,6 +1,6 @@
-#include "display/Axes.h"
+#include "document/Axes.h"
 #include "display/Cursor.h"
-#include "display/GraphCanvas.h"
+#include "display/ui/GraphCanvas.h"
 #include "display/PlotSurface.h"
 #include "display/RepaintState.h"
 #include "document/CurveRecord.h"

@@ -1,8 +1,8 @@
 // Copy, print and the three exports of a measurement window.
 
-#include "display/Axes.h"
+#include "document/Axes.h"
 #include "display/Exports.h"
-#include "display/OutputCommands.h"
+#include "display/ui/OutputCommands.h"
 #include "display/ShownView.h"
 #include "display/ShownViewPicture.h"
 #include "display/ui/DataExport.h"

@@ -1,5 +1,5 @@
-#include "display/Axes.h"
-#include "display/GraphCanvas.h"
+#include "document/Axes.h"
+#include "display/ui/GraphCanvas.h"
 #include "display/GraphRenderer.h"
 #include "display/PlotSurface.h"
 #include "display/RepaintState.h"

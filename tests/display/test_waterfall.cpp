@@ -1,6 +1,6 @@
 #include "analysis/Sequential.h"
 #include "analysis/Waterfall.h"
-#include "display/Axes.h"
+#include "document/Axes.h"
 #include "display/GraphRenderer.h"
 #include "display/PlotSurface.h"
 #include "display/WaterfallRenderer.h"

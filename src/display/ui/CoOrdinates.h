@@ -15,7 +15,7 @@
 // When the target window goes away while the dialog is open, the dialog
 // hides.
 
-#include "app/ToolWindow.h"
+#include "ui/ToolWindow.h"
 
 #include "document/Module1State.h"
 

@@ -10,7 +10,7 @@
 // is replaced without a question; the dialog stays open for the next
 // export. Close hides it (the opener's modal call returns).
 
-#include "app/ToolWindow.h"
+#include "ui/ToolWindow.h"
 
 #include <array>
 

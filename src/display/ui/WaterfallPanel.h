@@ -20,7 +20,7 @@
 // even), 5 ms shows 10 ms. What Update writes is always what the panel
 // shows.
 
-#include "analysis/GatingPanel.h"
+#include "ui/GatingPanel.h"
 #include "analysis/Waterfall.h"
 
 #include <cstdint>

@@ -1,0 +1,1111 @@
+#include "acquisition/ui/RecPlayfrm.h"
+
+#include "acquisition/AcquisitionState.h"
+#include "acquisition/ui/CDCalibrationForm.h"
+#include "acquisition/LevelMeter.h"
+#include "acquisition/MeasurementHandOver.h"
+#include "acquisition/ui/SLPCalibrationForm.h"
+#include "acquisition/ui/TestSignalProgress.h"
+#include "acquisition/TestSignals.h"
+#include "distortion/ui/PSDForm.h"
+#include "document/BinaryIO.h"
+#include "document/CalibrationFile.h"
+#include "document/CurveSets.h"
+#include "document/HandOver.h"
+#include "document/MeasurementConfig.h"
+#include "document/Messages.h"
+#include "document/Module1Services.h"
+#include "document/Module1State.h"
+#include "document/Numbers.h"
+#include "mixer/ui/Mixer.h"
+#include "mixer/ui/VolumeControl.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QRadioButton>
+
+#include <exception>
+
+namespace {
+
+using Acquisition::Variant;
+
+constexpr int kPictureWidthUnits = 1000;
+constexpr int kPictureHeightUnits = 66536;
+
+QString colourCss(std::int32_t bgr)
+{
+    return QStringLiteral("rgb(%1, %2, %3)").arg(bgr & 0xFF).arg((bgr >> 8) & 0xFF).arg((bgr >> 16) & 0xFF);
+}
+
+// Runs one step of a handler; a failure shows the step's numbered message
+// and ends the handler.
+template <class F>
+bool trapped(const char* message, F&& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception&) {
+        Zyl::ShowNotice(QString::fromLatin1(message));
+        return false;
+    }
+}
+
+// The globals a new window reads in its LoadFromBuffers and FixFormInfo,
+// set to what the recording was made with for the time of the hand-over
+// and put back afterwards, so a control changed since the run does not
+// reach the window.
+class RecordingSettingsScope {
+public:
+    explicit RecordingSettingsScope(const RecPlayfrm::MeasurementRun& run)
+        : m_rate(Module1::SampleFrequency), m_factor(Module1::DownSampleFactor),
+          m_kind(Module1::NewMeasurementConfig.TestSignalDistribution),
+          m_twoChannel(Module1::NewMeasurementConfig.TwoChannel)
+    {
+        Module1::SampleFrequency = run.sampleRate;
+        Module1::DownSampleFactor = run.downSampleFactor;
+        Module1::NewMeasurementConfig.TestSignalDistribution = run.signalType;
+        Module1::NewMeasurementConfig.TwoChannel = run.twoChannel;
+    }
+    ~RecordingSettingsScope()
+    {
+        Module1::SampleFrequency = m_rate;
+        Module1::DownSampleFactor = m_factor;
+        Module1::NewMeasurementConfig.TestSignalDistribution = m_kind;
+        Module1::NewMeasurementConfig.TwoChannel = m_twoChannel;
+    }
+    RecordingSettingsScope(const RecordingSettingsScope&) = delete;
+    RecordingSettingsScope& operator=(const RecordingSettingsScope&) = delete;
+
+private:
+    std::int32_t m_rate, m_factor, m_kind, m_twoChannel;
+};
+
+bool prepareTestSignals()
+{
+    if (TestSignalProgress* progress = Zyl::ToolWindows().get<TestSignalProgress>())
+        return progress->PrepareTestSignals(Module1::SampleFrequency,
+                                            Module1::NewMeasurementConfig.TestSignalDistribution);
+    // Without the progress window (a frame that does not define it) the
+    // builder runs alone, with the same end of the SPL calibration.
+    Zyl::TestSignalBuildOptions options;
+    options.rebuildStarting = [] {
+        Zyl::EndSplCalibration();
+        if (TestSignalProgress::splCaptionChanged)
+            TestSignalProgress::splCaptionChanged(0);
+    };
+    const auto r = Zyl::BuildTestSignals(Module1::SampleFrequency,
+                                         Module1::NewMeasurementConfig.TestSignalDistribution, options);
+    if (r.outcome == Zyl::TestSignalOutcome::Refused) {
+        Zyl::ShowNotice(r.error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// --- trace pictures ------------------------------------------------------------
+
+TracePicture::TracePicture(QWidget* parent) : QWidget(parent)
+{
+    setMinimumSize(200, 90);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+}
+
+void TracePicture::clear()
+{
+    m_lines.clear();
+    update();
+}
+
+void TracePicture::drawSample(int column, float sample)
+{
+    m_lines.emplace_back(column, sample);
+    update();
+}
+
+void TracePicture::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(Qt::black);
+    const double sx = width() / static_cast<double>(kPictureWidthUnits);
+    const double sy = height() / static_cast<double>(kPictureHeightUnits);
+    for (const auto& [column, sample] : m_lines) {
+        const double x = column * sx;
+        painter.drawLine(QPointF(x, 32768.0 * sy), QPointF(x, (32768.0 - sample) * sy));
+    }
+}
+
+// --- window --------------------------------------------------------------------
+
+RecPlayfrm::OpenDialogFunction RecPlayfrm::openDialog = &RecPlayfrm::RunOpenDialog;
+
+QString RecPlayfrm::RunOpenDialog(QWidget* parent, const QString& title, const QString& filter)
+{
+    QFileDialog dialog(parent, title, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("cal"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+RecPlayfrm::RecPlayfrm(QWidget* parent) : ToolWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Record/Play Test Signal"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    buildLayout();
+}
+
+void RecPlayfrm::buildLayout()
+{
+    auto button = [this](const QString& caption, const QString& tip, void (RecPlayfrm::*handler)()) {
+        auto* b = new QPushButton(caption, this);
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+        return b;
+    };
+    auto* layout = new QVBoxLayout(this);
+
+    auto* buttons = new QHBoxLayout;
+    m_levelCheck = button(QStringLiteral("Level Check"),
+                          QStringLiteral("Check levels and see that everything is working"),
+                          &RecPlayfrm::LevelCheck_Click);
+    m_advanced = button(QStringLiteral("Mixer"), QStringLiteral("Windows Mixer for sound card."),
+                        &RecPlayfrm::Advanced_Click);
+    m_startTest = button(QStringLiteral("Start"), QStringLiteral("Play or Play/Record 262143 pt MLS signal "),
+                         &RecPlayfrm::StartTest_Click);
+    m_analyze = button(QStringLiteral("Analyze"), QStringLiteral("Proceeed with analysis"),
+                       &RecPlayfrm::Analyze_Click);
+    m_analyze->setEnabled(false);
+    m_help = new QPushButton(QStringLiteral("Help"), this);
+    m_help->setToolTip(QStringLiteral("Help"));
+    m_help->setAutoDefault(false);
+    connect(m_help, &QPushButton::clicked, this, [] { ContextIDs::ShowHelpContext(560); });
+    m_auto = new QCheckBox(QStringLiteral("Auto"), this);
+    connect(m_auto, &QCheckBox::clicked, this, [this] { ClearHeadRoom(); });
+    for (QWidget* w : {static_cast<QWidget*>(m_levelCheck), static_cast<QWidget*>(m_advanced),
+                       static_cast<QWidget*>(m_startTest), static_cast<QWidget*>(m_analyze),
+                       static_cast<QWidget*>(m_help), static_cast<QWidget*>(m_auto)})
+        buttons->addWidget(w);
+    layout->addLayout(buttons);
+
+    auto* traces = new QGridLayout;
+    for (std::size_t c = 0; c < 2; ++c) {
+        const int col = static_cast<int>(c);
+        m_label[c] = new QLabel(this);
+        m_picture[c] = new TracePicture(this);
+        m_head[c] = new QLineEdit(this);
+        m_head[c]->setReadOnly(true);
+        m_head[c]->setMaximumWidth(80);
+        QFont bold = m_head[c]->font();
+        bold.setBold(true);
+        m_head[c]->setFont(bold);
+        m_text[c] = new QLabel(c == 0 ? QStringLiteral("Rec Level ") : QStringLiteral("Rec Level"), this);
+        m_text[c]->setFont(bold);
+        auto* level = new QHBoxLayout;
+        level->addWidget(m_head[c]);
+        level->addWidget(m_text[c]);
+        level->addStretch();
+        traces->addWidget(m_label[c], 0, col);
+        traces->addWidget(m_picture[c], 1, col);
+        traces->addLayout(level, 2, col);
+    }
+    layout->addLayout(traces);
+
+    auto* options = new QHBoxLayout;
+    auto* time = new QGroupBox(QStringLiteral("Meas. Time"), this);
+    auto* timeLayout = new QVBoxLayout(time);
+    m_long = new QRadioButton(QStringLiteral("Long (5 sec)"), time);
+    m_short = new QRadioButton(QStringLiteral("Short (1 sec)"), time);
+    m_short->setChecked(true);
+    timeLayout->addWidget(m_long);
+    timeLayout->addWidget(m_short);
+    connect(m_long, &QRadioButton::clicked, this, [this] { LongMLSBut_Click(); });
+    connect(m_short, &QRadioButton::clicked, this, [this] { ShortMLSBut_Click(); });
+    options->addWidget(time);
+
+    auto* band = new QGroupBox(QStringLiteral("Bandwidth"), this);
+    auto* bandLayout = new QVBoxLayout(band);
+    m_fullRange = new QRadioButton(QStringLiteral("Full Range"), band);
+    m_lowFrequency = new QRadioButton(QStringLiteral("Low Freq"), band);
+    m_fullRange->setChecked(true);
+    bandLayout->addWidget(m_fullRange);
+    bandLayout->addWidget(m_lowFrequency);
+    connect(m_fullRange, &QRadioButton::clicked, this, [this] { Option1_Click(); });
+    connect(m_lowFrequency, &QRadioButton::clicked, this, [this] { Option2_Click(); });
+    options->addWidget(band);
+
+    auto* measurement = new QGroupBox(QStringLiteral("Measurement"), this);
+    auto* measurementLayout = new QVBoxLayout(measurement);
+    const char* names[3] = {"MLS", "Sweep", "PSD/Sweep"};
+    for (std::size_t i = 0; i < m_signal.size(); ++i) {
+        // Each option is exclusive by the handlers, not by Qt, so a declined
+        // question can put the old selection back.
+        m_signal[i] = new QRadioButton(QString::fromLatin1(names[i]), measurement);
+        m_signal[i]->setAutoExclusive(false);
+        measurementLayout->addWidget(m_signal[i]);
+    }
+    m_signal[0]->setChecked(true);
+    connect(m_signal[0], &QRadioButton::clicked, this, [this] { MLS_Click(); });
+    connect(m_signal[1], &QRadioButton::clicked, this, [this] { Sweep_Click(); });
+    connect(m_signal[2], &QRadioButton::clicked, this, [this] { Custom_Click(); });
+    m_testCD = new QCheckBox(QStringLiteral("Test CD"), measurement);
+    connect(m_testCD, &QCheckBox::clicked, this, [this] { TestCD_Click(); });
+    measurementLayout->addWidget(m_testCD);
+    options->addWidget(measurement);
+    layout->addLayout(options);
+
+    auto* calibration = new QHBoxLayout;
+    m_splCal = button(QStringLiteral("SPL Cal"), QStringLiteral("Calibrate SPL levels"), &RecPlayfrm::SPLCal_Click);
+    m_splCaption = new QLabel(this);
+    QFont bold = m_splCaption->font();
+    bold.setBold(true);
+    m_splCaption->setFont(bold);
+    m_calibration = button(QStringLiteral("Mic Cal"), QStringLiteral("Open Microphone Calibration File"),
+                           &RecPlayfrm::Calibration_Click);
+    m_micCal = new QLineEdit(QStringLiteral("No mic *.cal file loaded"), this);
+    m_micCal->setReadOnly(true);
+    m_micCal->setToolTip(QStringLiteral("Name of current microphone calibration file"));
+    m_command2 = button(QString(), QString(), &RecPlayfrm::Command2_Click);
+    m_command2->hide();
+    calibration->addWidget(m_splCal);
+    calibration->addWidget(m_splCaption);
+    calibration->addWidget(m_calibration);
+    calibration->addWidget(m_micCal);
+    layout->addLayout(calibration);
+}
+
+void RecPlayfrm::onLoad()
+{
+    AudioModule::Hook(AudioModule::AudioClient::RecPlayfrm, this);
+    m_signal[2]->setVisible(true);
+    selectSignalOption(Module1::NewMeasurementConfig.TestSignalDistribution);
+    Module1::NewMeasurementConfig.TwoChannel = 1;
+    setBusyPointer(false);
+    Module1::DownSampleFactor = 1;
+    ShowChannelCaptions();
+    SetSPLCalibrated(Module1::SPLCalibrated);
+    // The calibration outlives the window: a new instance names it again.
+    if (Module1::NewMeasurementConfig.MicCalibrated == 1 && !Module1::MicCalibrationPath.isEmpty())
+        m_micCal->setText(modGetFNam::GetFileName(Module1::MicCalibrationPath));
+    QPointer<RecPlayfrm> self(this);
+    TestSignalProgress::splCaptionChanged = [self](std::int32_t state) {
+        if (self)
+            self->SetSPLCalibratedCaption(state);
+    };
+}
+
+void RecPlayfrm::onUnload()
+{
+    // The loaded calibration is kept with its flag and path: later
+    // measurements still carry it, and the next instance shows its name.
+    setBusyPointer(false);
+    AudioModule::Unhook(AudioModule::AudioClient::RecPlayfrm, this);
+}
+
+void RecPlayfrm::showEvent(QShowEvent* event)
+{
+    ToolWindow::showEvent(event);
+    SetSPLCalibrated(Module1::SPLCalibrated);
+}
+
+void RecPlayfrm::focusInEvent(QFocusEvent* event)
+{
+    ToolWindow::focusInEvent(event);
+    SetSPLCalibrated(Module1::SPLCalibrated);
+}
+
+void RecPlayfrm::runAudioHandler(AudioModule::AudioHandler handler)
+{
+    using H = AudioModule::AudioHandler;
+    switch (handler) {
+    case H::MainWindowsPlayRecProc:
+        MainWindowsPlayRecProc();
+        break;
+    case H::MainLevelCheckProc:
+        MainLevelCheckProc();
+        break;
+    case H::CDLevelCheck:
+        CDLevelCheck();
+        break;
+    case H::CDProcessing:
+        CDProcessing();
+        break;
+    default:
+        break;
+    }
+}
+
+void RecPlayfrm::audioRunFailed()
+{
+    setStartButtonsEnabled(true);
+    setBusyPointer(false);
+}
+
+void RecPlayfrm::setBusyPointer(bool busy)
+{
+    if (busy == m_busyPointer)
+        return;
+    m_busyPointer = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void RecPlayfrm::setStartButtonsEnabled(bool enabled)
+{
+    m_levelCheck->setEnabled(enabled);
+    m_startTest->setEnabled(enabled);
+    m_splCal->setEnabled(enabled);
+}
+
+bool RecPlayfrm::runBusy() const
+{
+    return Module1::RecordBusy != 0 || Module1::PlayBusy != 0;
+}
+
+// --- runs ------------------------------------------------------------------------
+
+void RecPlayfrm::LevelCheck_Click()
+{
+    if (runBusy())
+        return;
+    ClearHeadRoom();
+    if (!m_testCD->isChecked()) {
+        if (!prepareTestSignals())
+            return;
+        StartLevelCheckPlayRecord();
+        if (m_levelCheckRun != 0)
+            setBusyPointer(true);
+        return;
+    }
+    setStartButtonsEnabled(false);
+    Module1::PendingAudioAction = AudioModule::CDLevelCheckAction;
+    setBusyPointer(true);
+    m_levelCheckRun = AudioModule::StartRecord(AudioModule::AudioClient::RecPlayfrm, Mixer::Soundcardused,
+                                               Module1::SampleFrequency, 49152, AudioModule::Busy::Record);
+}
+
+void RecPlayfrm::StartLevelCheckPlayRecord()
+{
+    setStartButtonsEnabled(false);
+    ShowPlayingCaptions();
+    ClearHeadRoom();
+    m_analyze->setEnabled(false);
+    Module1::SequentialDelaySet = 0;
+    Module1::PendingAudioAction = AudioModule::LevelCheckAction;
+    const bool low = Module1::DownSampleFactor != 1;
+    // A level check always plays the short signal of the chosen bandwidth.
+    const std::int16_t* first = low ? Module1::ShortLowSignalCopy.data() : Module1::ShortSignalCopy.data();
+    const std::int16_t* second = low ? Module1::ShortLowSignal.data() : Module1::ShortSignal.data();
+    m_levelCheckRun = AudioModule::StartPlayAndRecord(AudioModule::AudioClient::RecPlayfrm, Mixer::Soundcardused,
+                                                      Module1::SampleFrequency, first, second,
+                                                      low ? 98304 : 49152, AudioModule::Busy::Both);
+}
+
+void RecPlayfrm::StartTest_Click()
+{
+    if (runBusy())
+        return;
+    ClearHeadRoom();
+    setStartButtonsEnabled(false);
+    if (!m_testCD->isChecked()) {
+        if (!prepareTestSignals()) {
+            setStartButtonsEnabled(true);
+            return;
+        }
+        setBusyPointer(true);
+        StartMeasurementPlayRecord();
+        return;
+    }
+    Module1::PendingAudioAction = AudioModule::CDMeasurementAction;
+    setBusyPointer(true);
+    // The test-CD recording sets RecordBusy too, so the option clicks stay
+    // blocked while the CD plays.
+    if (AudioModule::StartRecord(AudioModule::AudioClient::RecPlayfrm, Mixer::Soundcardused,
+                                 Module1::SampleFrequency, 49152, AudioModule::Busy::Record) == 0) {
+        Zyl::ShowNotice(QStringLiteral("Data may not have been recorded"));
+        setStartButtonsEnabled(true);
+        setBusyPointer(false);
+    }
+}
+
+void RecPlayfrm::StartMeasurementPlayRecord()
+{
+    ShowPlayingCaptions();
+    ClearHeadRoom();
+    m_startTest->setEnabled(false);
+    m_analyze->setEnabled(false);
+    m_splCal->setEnabled(false);
+    Module1::SequentialDelaySet = 0;
+    Module1::PendingAudioAction = AudioModule::MeasurementAction;
+
+    const bool longSignal = m_long->isChecked();
+    const Variant v = Acquisition::VariantFor(longSignal, Module1::DownSampleFactor);
+    const std::int16_t* first = nullptr;
+    const std::int16_t* second = nullptr;
+    switch (v) {
+    case Variant::LongFullRange:
+        first = Module1::LongSignalCopy.data(), second = Module1::LongSignal.data();
+        break;
+    case Variant::LongLowFrequency:
+        first = Module1::LongLowSignalCopy.data(), second = Module1::LongLowSignal.data();
+        break;
+    case Variant::ShortFullRange:
+        first = Module1::ShortSignalCopy.data(), second = Module1::ShortSignal.data();
+        break;
+    case Variant::ShortLowFrequency:
+        first = Module1::ShortLowSignalCopy.data(), second = Module1::ShortLowSignal.data();
+        break;
+    }
+    MeasurementRun run;
+    run.longSignal = longSignal;
+    run.downSampleFactor = Acquisition::DownSampleFactorOf(v);
+    run.signalType = Module1::NewMeasurementConfig.TestSignalDistribution;
+    run.sampleRate = Module1::SampleFrequency;
+    run.twoChannel = Module1::NewMeasurementConfig.TwoChannel;
+    if (run.signalType != Zyl::MaximumLengthSequence)
+        run.distributionTable = Module1::DistributionTable;
+    run.runId = AudioModule::StartPlayAndRecord(AudioModule::AudioClient::RecPlayfrm, Mixer::Soundcardused,
+                                                run.sampleRate, first, second, Acquisition::RecordCount(v),
+                                                AudioModule::Busy::Both);
+    m_measurement = std::move(run);
+}
+
+void RecPlayfrm::MainLevelCheckProc()
+{
+    if (!trapped("Error 3412", [&] { m_picture[0]->update(); }))
+        return;
+    if (!trapped("Error 3413", [&] { m_picture[1]->update(); }))
+        return;
+    if (!trapped("Error 3414", [&] { ShowChannelCaptions(); }))
+        return;
+    if (!trapped("Error 3415", [&] { DrawLevelCheckTrace(); }))
+        return;
+    if (!trapped("Error 3416", [&] { m_levelCheck->setEnabled(true); }))
+        return;
+    if (!trapped("Error 3417", [&] { m_startTest->setEnabled(true); }))
+        return;
+    if (!trapped("Error 3418", [&] { m_splCal->setEnabled(true); }))
+        return;
+    setBusyPointer(false);
+}
+
+void RecPlayfrm::CDLevelCheck()
+{
+    setBusyPointer(false);
+    DrawLevelCheckTrace();
+    setStartButtonsEnabled(true);
+}
+
+void RecPlayfrm::MainWindowsPlayRecProc()
+{
+    const bool autoTicked = m_auto->isChecked();
+    if (!trapped("Error 6487", [&] {
+            ShowRecordLevels();
+            if (!autoTicked)
+                m_analyze->setEnabled(true);
+            setStartButtonsEnabled(true);
+        })) {
+        setBusyPointer(false);
+        return;
+    }
+    if (!trapped("Error 6488", [&] { ShowChannelCaptions(); })) {
+        setBusyPointer(false);
+        return;
+    }
+    if (autoTicked) {
+        AnalysisOutcome outcome = AnalysisOutcome::Done;
+        if (!trapped("Error 6489", [&] { outcome = analyzeRecordedVariant(); }))
+            return;
+        if (outcome == AnalysisOutcome::Failed) {
+            Zyl::ShowNotice(QStringLiteral("Error 6490"));
+            setBusyPointer(false);
+            return;
+        }
+    }
+    if (!trapped(autoTicked ? "Error 6491" : "Error 6488", [&] {
+            DrawRecordedTrace();
+            if (!autoTicked)
+                m_analyze->setEnabled(true);
+        })) {
+        setBusyPointer(false);
+        return;
+    }
+    setBusyPointer(false);
+}
+
+void RecPlayfrm::CDProcessing()
+{
+    setStartButtonsEnabled(true);
+    if (m_auto->isChecked()) {
+        setBusyPointer(true);
+        m_analyze->setEnabled(false);
+        AnalyzeTestCDRecording();
+    } else {
+        m_analyze->setEnabled(true);
+    }
+    setBusyPointer(false);
+}
+
+void RecPlayfrm::Analyze_Click()
+{
+    AnalyzeRecording();
+}
+
+void RecPlayfrm::AnalyzeRecording()
+{
+    Module1::RecordingAvailable = 1;
+    setBusyPointer(true);
+    ShowChannelCaptions();
+    m_analyze->setEnabled(false);
+    if (m_testCD->isChecked()) {
+        AnalyzeTestCDRecording();
+    } else {
+        if (analyzeRecordedVariant() == AnalysisOutcome::Failed)
+            Zyl::ShowNotice(QStringLiteral("Error 6490"));
+        Module1::RecordingAvailable = 0;
+    }
+    setBusyPointer(false);
+}
+
+void RecPlayfrm::AnalyzeTestCDRecording()
+{
+    setBusyPointer(false);
+    setStartButtonsEnabled(true);
+    m_analyze->setEnabled(false);
+    Zyl::ShowNotice(QStringLiteral("The test-CD analysis is not available yet."));
+}
+
+void RecPlayfrm::ResetAnalyze()
+{
+    m_analyze->setEnabled(false);
+}
+
+// --- analyses ----------------------------------------------------------------------
+
+bool RecPlayfrm::recordingIsOwnMeasurement() const
+{
+    const AudioModule::RecordingDescriptor& d = AudioModule::RecordBufferDescriptor();
+    if (!d.isFrom(AudioModule::AudioClient::RecPlayfrm, m_measurement.runId))
+        return false;
+    const Variant v = Acquisition::VariantFor(m_measurement.longSignal, m_measurement.downSampleFactor);
+    return d.frameCount == Acquisition::RecordCount(v) && d.sampleRate == m_measurement.sampleRate;
+}
+
+RecPlayfrm::AnalysisOutcome RecPlayfrm::analyzeRecordedVariant()
+{
+    // By the recording's own length and bandwidth. Without a recording of
+    // this window's measurement run, the variant of the controls reports it.
+    const bool own = recordingIsOwnMeasurement();
+    const Variant v = own ? Acquisition::VariantFor(m_measurement.longSignal, m_measurement.downSampleFactor)
+                          : Acquisition::VariantFor(m_long->isChecked(), Module1::DownSampleFactor);
+    switch (v) {
+    case Variant::LongFullRange:
+        return AnalyzeLongFullRange();
+    case Variant::LongLowFrequency:
+        return AnalyzeLongLowFrequency();
+    case Variant::ShortFullRange:
+        return AnalyzeShortFullRange();
+    case Variant::ShortLowFrequency:
+        return AnalyzeShortLowFrequency();
+    }
+    return AnalysisOutcome::Refused;
+}
+
+RecPlayfrm::AnalysisOutcome RecPlayfrm::analyze(Variant v)
+{
+    const QString noRecording = QStringLiteral("You must record data before proceeding with analysis");
+    const bool low = Acquisition::IsLowFrequency(v);
+    const bool own = recordingIsOwnMeasurement();
+    Module1::NewTestNumber += 1;
+
+    if (low) {
+        if (Module1::RecordingAvailable == 0)
+            Zyl::ShowWarning(noRecording);
+        const std::int32_t twoChannel = own ? m_measurement.twoChannel : Module1::NewMeasurementConfig.TwoChannel;
+        if (twoChannel == 0) {
+            Zyl::ShowWarning(QStringLiteral("You cannot do low frequency analysis in single channel mode"));
+            return AnalysisOutcome::Refused;
+        }
+        if (Module1::RecordingAvailable != 1)
+            return AnalysisOutcome::Refused;
+    } else if (Module1::RecordingAvailable != 1) {
+        if (v == Variant::LongFullRange)
+            Zyl::ShowWarning(noRecording);
+        return AnalysisOutcome::Refused;
+    }
+    // The buffers must hold this window's measurement of this variant, and
+    // a sweep's spectrum shape must still be the one it was played with,
+    // since the deconvolution rebuilds the sweep from it.
+    const bool shapeKept = m_measurement.signalType == Zyl::MaximumLengthSequence ||
+                           m_measurement.distributionTable == Module1::DistributionTable;
+    if (!own || Acquisition::VariantFor(m_measurement.longSignal, m_measurement.downSampleFactor) != v ||
+        !shapeKept) {
+        Zyl::ShowWarning(noRecording);
+        return AnalysisOutcome::Refused;
+    }
+    Module1::RecordingAvailable = 0;
+
+    Acquisition::ExtractionParameters p;
+    p.variant = v;
+    p.sampleRate = m_measurement.sampleRate;
+    p.signalType = m_measurement.signalType;
+    p.recordedFrames = AudioModule::RecordBufferDescriptor().frameCount;
+    p.spl.calibrated = Module1::SPLCalibrated == 1;
+    p.spl.calibrationSPL = Module1::CalibrationSPL;
+    p.spl.calibrationBandLevel = Module1::CalibrationBandLevel[0];
+    p.spl.calibrationLowBandLevel = Module1::CalibrationLowBandLevel[0];
+    Acquisition::ExtractionResult r;
+    try {
+        r = Acquisition::ExtractImpulses(Module1::MicRecordBuffer.data(), Module1::ReferenceRecordBuffer.data(), p,
+                                         Module1::MicImpulse.data(), Module1::ReferenceImpulse.data());
+    } catch (const std::exception&) {
+        if (v == Variant::LongFullRange) {
+            Zyl::ShowNotice(QStringLiteral("Error 1291"));
+            return AnalysisOutcome::Refused;
+        }
+        return AnalysisOutcome::Failed;
+    }
+    if (!r.ok()) {
+        if (v == Variant::LongFullRange) {
+            Zyl::ShowNotice(QStringLiteral("Error 1290"));
+            return AnalysisOutcome::Refused;
+        }
+        return AnalysisOutcome::Failed;
+    }
+    Module1::ImpulsePositions[2] = r.referencePosition;
+    Module1::ImpulsePositions[3] = r.micPosition;
+    Module1::SampleDelay = r.sampleDelay;
+    if (r.averageSplSet)
+        Module1::RefAverageSPL = r.averageSPL;
+    if (r.lowAverageSplSet)
+        Module1::RefLowAverageSPL = r.lowAverageSPL;
+    Module1::NewMeasurementConfig.FileAverage = 0;
+
+    const QString name = Acquisition::NewMeasurementName(Module1::StartDirectory, Module1::NewTestNumber, low);
+    Acquisition::HandOverOutcome outcome;
+    {
+        RecordingSettingsScope scope(m_measurement);
+        outcome = Acquisition::HandOverToNewWindow(v, name, m_measurement.sampleRate);
+    }
+    if (!outcome.ok()) {
+        if (outcome.failureMessage.isEmpty())
+            return AnalysisOutcome::Failed;
+        Zyl::ShowNotice(outcome.failureMessage);
+        return AnalysisOutcome::Refused;
+    }
+    return AnalysisOutcome::Done;
+}
+
+// --- level meter and traces ----------------------------------------------------------
+
+void RecPlayfrm::ShowChannelCaptions()
+{
+    m_label[0]->setText(QStringLiteral("Channel 1 (Right) Microphone Input"));
+    m_label[1]->setText(Module1::NewMeasurementConfig.TwoChannel == 1 ? QStringLiteral("Channel 2 (Left) SoundCard Input")
+                                                                      : QStringLiteral("No Signal - Single Ch."));
+}
+
+void RecPlayfrm::ShowPlayingCaptions()
+{
+    Module1::RecordingAvailable = 1;
+    m_picture[0]->clear();
+    m_picture[1]->clear();
+    m_label[0]->setText(QStringLiteral("Playing / Recording: Microphone"));
+    m_label[1]->setText(Module1::NewMeasurementConfig.TwoChannel == 1 ? QStringLiteral("Playing / Recording: Sound Card")
+                                                                      : QStringLiteral("No Left Sound Card Signal"));
+}
+
+void RecPlayfrm::DrawLevelCheckTrace()
+{
+    const int frames = AudioModule::RecordBufferDescriptor().frameCount;
+    auto draw = [&](TracePicture* picture, const std::vector<float>& samples) {
+        for (std::size_t k = 0; k < samples.size(); ++k)
+            picture->drawSample(static_cast<int>(k) + 1, samples[k]);
+    };
+    if (Module1::NewMeasurementConfig.TwoChannel == 1) {
+        const bool fine = m_testCD->isChecked() || m_short->isChecked() ||
+                          Module1::PendingAudioAction == AudioModule::LevelCheckAction;
+        const int step = fine ? 32 : 256;
+        draw(m_picture[1], Acquisition::TraceSamples(Module1::ReferenceRecordBuffer.data(), frames, step, 999));
+        draw(m_picture[0], Acquisition::TraceSamples(Module1::MicRecordBuffer.data(), frames, step, 999));
+    } else {
+        draw(m_picture[0], Acquisition::TraceSamples(Module1::MicRecordBuffer.data(), frames, 32, 999));
+    }
+    ShowRecordLevels();
+}
+
+void RecPlayfrm::DrawRecordedTrace()
+{
+    ClearHeadRoom();
+    const int frames = AudioModule::RecordBufferDescriptor().frameCount;
+    // The step follows the run that was recorded, not the length chosen
+    // since.
+    const bool shortRun = !m_measurement.longSignal;
+    const bool fine = Module1::PendingAudioAction == AudioModule::LevelCheckAction || shortRun;
+    const int step = Module1::NewMeasurementConfig.TwoChannel == 1 && !fine ? 511 : 64;
+    auto draw = [&](TracePicture* picture, const float* buffer) {
+        const auto samples = Acquisition::TraceSamples(buffer, frames, step, 499);
+        for (std::size_t k = 0; k < samples.size(); ++k)
+            picture->drawSample(static_cast<int>(k) + 1, samples[k]);
+    };
+    draw(m_picture[1], Module1::ReferenceRecordBuffer.data());
+    draw(m_picture[0], Module1::MicRecordBuffer.data());
+    ShowRecordLevels();
+}
+
+void RecPlayfrm::ShowRecordLevels()
+{
+    const int frames = AudioModule::RecordBufferDescriptor().frameCount;
+    auto show = [&](std::size_t c, const Acquisition::LevelReading& r) {
+        m_head[c]->setText(r.boxText);
+        m_head[c]->setStyleSheet(QStringLiteral("background-color: %1;").arg(colourCss(r.boxColour)));
+        m_text[c]->setText(r.caption);
+        m_text[c]->setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(r.captionColour)));
+    };
+    if (Module1::NewMeasurementConfig.TwoChannel == 1) {
+        show(0, Acquisition::TwoChannelReading(
+                    Acquisition::ChannelPeak(Module1::MicRecordBuffer.data(), frames, 0, 262144), false));
+        show(1, Acquisition::TwoChannelReading(
+                    Acquisition::ChannelPeak(Module1::ReferenceRecordBuffer.data(), frames, 0, 262144), true));
+    } else {
+        show(0, Acquisition::SingleChannelReading(
+                    Acquisition::ChannelPeak(Module1::MicRecordBuffer.data(), frames, 500, 44100)));
+    }
+}
+
+void RecPlayfrm::ClearHeadRoom()
+{
+    for (std::size_t c = 0; c < 2; ++c) {
+        m_head[c]->setText(QStringLiteral(" "));
+        m_head[c]->setStyleSheet(QStringLiteral("background-color: rgb(192, 192, 192);"));
+        m_text[c]->setText(QStringLiteral("Rec Level"));
+        m_text[c]->setStyleSheet(QStringLiteral("color: black;"));
+    }
+}
+
+// --- options -----------------------------------------------------------------------
+
+void RecPlayfrm::selectSignalOption(std::int32_t kind)
+{
+    for (std::size_t i = 0; i < m_signal.size(); ++i)
+        m_signal[i]->setChecked(static_cast<std::int32_t>(i) == kind);
+}
+
+void RecPlayfrm::chooseSignal(std::int32_t kind, const QString& question)
+{
+    selectSignalOption(kind); // the control follows the click, as a user sees it
+    if (runBusy())
+        return;
+    if (Module1::NewMeasurementConfig.TestSignalDistribution == kind)
+        return;
+    const Zyl::MsgAnswer answer = Zyl::AskQuestion(question);
+    if (answer != Zyl::MsgAnswer::Yes) {
+        Module1::RecordingAvailable = 1;
+        selectSignalOption(Module1::NewMeasurementConfig.TestSignalDistribution);
+        return;
+    }
+    Module1::RecordingAvailable = 0;
+    selectSignalOption(kind);
+    m_analyze->setEnabled(false);
+    ShowPlayingCaptions();
+    setBusyPointer(true);
+    Module1::NewMeasurementConfig.TestSignalDistribution = kind;
+    Module1::NewMeasurementConfig.SPLCalibratedFlag = 0;
+    ClearHeadRoom();
+    SetSPLCalibrated(0);
+    if (kind != Zyl::NoiseShapedSweep) {
+        PrepareAllSignals();
+    } else if (PSDForm* psd = Zyl::ToolWindows().get<PSDForm>()) {
+        // Until the noise-shaping window builds its signal, closing it goes
+        // back to the kind in force before.
+        QPointer<RecPlayfrm> self(this);
+        auto reset = [self] {
+            if (self)
+                self->ResetToLastTypeFromCustom();
+        };
+        disconnect(psd, &QObject::destroyed, this, nullptr);
+        connect(psd, &QObject::destroyed, this, reset);
+        psd->show();
+        psd->raise();
+    }
+    setBusyPointer(false);
+}
+
+void RecPlayfrm::MLS_Click()
+{
+    chooseSignal(Zyl::MaximumLengthSequence, QStringLiteral("Change to MLS mode ?"));
+}
+
+void RecPlayfrm::Sweep_Click()
+{
+    chooseSignal(Zyl::SweptSine, QStringLiteral("Change to Sweep mode ?"));
+}
+
+void RecPlayfrm::Custom_Click()
+{
+    m_kindBeforeCustom = Module1::NewMeasurementConfig.TestSignalDistribution;
+    chooseSignal(Zyl::NoiseShapedSweep, QStringLiteral("Change/Update Custom Test Signal ?"));
+}
+
+void RecPlayfrm::ResetToLastTypeFromCustom()
+{
+    Module1::NewMeasurementConfig.TestSignalDistribution = m_kindBeforeCustom;
+    selectSignalOption(m_kindBeforeCustom);
+}
+
+void RecPlayfrm::Option1_Click()
+{
+    if (runBusy())
+        return;
+    Module1::DownSampleFactor = 1;
+}
+
+void RecPlayfrm::Option2_Click()
+{
+    if (runBusy())
+        return;
+    Module1::DownSampleFactor = 64;
+}
+
+void RecPlayfrm::LongMLSBut_Click() {}
+
+void RecPlayfrm::ShortMLSBut_Click() {}
+
+void RecPlayfrm::TestCD_Click()
+{
+    if (runBusy())
+        return;
+    FixFormForCD();
+    Module1::NewMeasurementConfig.FromCD = m_testCD->isChecked() ? 1 : 0;
+    Module1::ClearIntegerArray(Module1::MLSWork, Module1::WorkSignalBound);
+    Module1::RecordingAvailable = 0;
+    ShowCDCalibration();
+}
+
+void RecPlayfrm::FixFormForCD()
+{
+    if (!m_testCD->isChecked()) {
+        m_short->setEnabled(true);
+        m_long->setEnabled(true);
+        m_fullRange->setEnabled(true);
+        m_lowFrequency->setEnabled(true);
+        Module1::NewMeasurementConfig.TwoChannel = 1;
+        return;
+    }
+    m_short->setEnabled(true);
+    m_fullRange->setEnabled(true);
+    m_long->setEnabled(false);
+    m_lowFrequency->setEnabled(false);
+    m_short->setChecked(true);
+    m_fullRange->setChecked(true);
+    Option1_Click();
+    Module1::NewMeasurementConfig.TwoChannel = 0;
+}
+
+void RecPlayfrm::ResetTestCDBox()
+{
+    if (m_testCD->isChecked()) {
+        m_testCD->setChecked(false);
+        TestCD_Click();
+    }
+    Module1::NewMeasurementConfig.FromCD = 0;
+}
+
+void RecPlayfrm::ShowCDCalibration()
+{
+    if (!m_testCD->isChecked() || Module1::NewMeasurementConfig.TwoChannel != 0)
+        return;
+    CDCalibrationForm* cd = Zyl::ToolWindows().get<CDCalibrationForm>();
+    if (!cd)
+        return;
+    hide();
+    // When the calibration window goes, this window comes back with the
+    // box unticked (no calibration was completed in it).
+    QPointer<RecPlayfrm> self(this);
+    disconnect(cd, &QObject::destroyed, this, nullptr);
+    connect(cd, &QObject::destroyed, this, [self] {
+        if (!self)
+            return;
+        self->show();
+        self->raise();
+        self->ResetTestCDBox();
+    });
+    cd->show();
+    cd->raise();
+}
+
+void RecPlayfrm::SPLCal_Click()
+{
+    if (!prepareTestSignals())
+        return;
+    SLPCalibrationForm* spl = Zyl::ToolWindows().get<SLPCalibrationForm>();
+    if (!spl)
+        return;
+    if (showModal)
+        showModal(spl);
+    else
+        spl->exec();
+}
+
+void RecPlayfrm::Advanced_Click()
+{
+    Module1::OpenMixer();
+}
+
+void RecPlayfrm::Command2_Click()
+{
+    Zyl::ShowNotice(QStringLiteral("Samplerate=") + QString::number(Module1::SampleFrequency));
+}
+
+void RecPlayfrm::PrepareAllSignals()
+{
+    TestSignalProgress* progress = Zyl::ToolWindows().get<TestSignalProgress>();
+    if (!progress) {
+        prepareTestSignals();
+        return;
+    }
+    progress->show();
+    progress->raise();
+    progress->PrepareTestSignals(Module1::SampleFrequency, Module1::NewMeasurementConfig.TestSignalDistribution);
+}
+
+// --- SPL state and getters -------------------------------------------------------------
+
+void RecPlayfrm::SetSPLCalibrated(std::int32_t SPLCalibrate)
+{
+    if (SPLCalibrate == 0) {
+        m_splCaption->setText(QStringLiteral("SPL Not Calibrated"));
+        m_splCaption->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+    } else if (SPLCalibrate == 1) {
+        m_splCaption->setText(QStringLiteral("SPL Calibrated"));
+        m_splCaption->setStyleSheet(QStringLiteral("color: rgb(0, 255, 0);"));
+    }
+}
+
+void RecPlayfrm::SetSPLCalibratedCaption(std::int32_t SPLCalibrate)
+{
+    SetSPLCalibrated(SPLCalibrate);
+    m_splCaption->repaint();
+}
+
+void RecPlayfrm::SetToneFrequency(float ToneFreq)
+{
+    Module1::MeasuredPilotFrequency[0] = ToneFreq;
+}
+
+QString RecPlayfrm::GetRefSPLCalibrated() const
+{
+    return QString::fromLatin1(Zyl::PlainNumberText(Module1::SPLCalibrated));
+}
+
+QString RecPlayfrm::GetSPLCalibrated() const
+{
+    return GetRefSPLCalibrated();
+}
+
+QString RecPlayfrm::GetRefAverageSPL() const
+{
+    return QString::fromLatin1(Zyl::PlainNumberText(Module1::RefAverageSPL));
+}
+
+QString RecPlayfrm::GetRefLowAverageSPL() const
+{
+    return QString::fromLatin1(Zyl::PlainNumberText(Module1::RefLowAverageSPL));
+}
+
+QString RecPlayfrm::GetTestSignalDistribution() const
+{
+    return QString::fromLatin1(Zyl::PlainNumberText(Module1::NewMeasurementConfig.TestSignalDistribution));
+}
+
+// --- microphone calibration file ------------------------------------------------------
+
+void RecPlayfrm::Calibration_Click()
+{
+    const QString path = openDialog(this, QStringLiteral("Open Microphone Calibration File"),
+                                    QStringLiteral("*.cal Files (*.cal)"));
+    if (path.isEmpty())
+        return;
+    setBusyPointer(true);
+    const CalibrationLoad result = LoadCalibrationFile(path);
+    setBusyPointer(false);
+    switch (result) {
+    case CalibrationLoad::Loaded:
+        break;
+    case CalibrationLoad::TooShort:
+        Zyl::ShowNotice(QStringLiteral("Calibration File Input Error 1"));
+        break;
+    case CalibrationLoad::Failed:
+        Zyl::ShowNotice(QStringLiteral("Error Opening Calibration File"));
+        break;
+    }
+}
+
+RecPlayfrm::CalibrationLoad RecPlayfrm::LoadCalibrationFile(const QString& path)
+{
+    Zyl::Bytes bytes;
+    if (!Zyl::ReadWholeFile(path, &bytes))
+        return CalibrationLoad::Failed;
+
+    // Lines end with CR LF (or LF); the piece after the last line end is a
+    // line only when it holds something.
+    std::vector<std::string> lines;
+    std::string current;
+    for (std::uint8_t b : bytes) {
+        if (b == '\n') {
+            if (!current.empty() && current.back() == '\r')
+                current.pop_back();
+            lines.push_back(current);
+            current.clear();
+        } else {
+            current.push_back(static_cast<char>(b));
+        }
+    }
+    if (!current.empty())
+        lines.push_back(current);
+    // A table without rows would claim a calibration it does not carry.
+    if (lines.size() < 3)
+        return CalibrationLoad::TooShort;
+
+    // The writer gives at most CalFileMaxRows rows; the table holds one
+    // more, so every file the writer makes is read whole. The new table
+    // replaces the old one only once the whole file has been read.
+    MicCalibrationTable table;
+    int count = 0;
+    for (std::size_t i = 2; i < lines.size() && count < MicCalibrationTable::Capacity; ++i) {
+        std::string f, m, p;
+        Module1::SplitCalibrationLine(lines[i], f, m, p);
+        bool okF = true, okM = true, okP = true;
+        const auto k = static_cast<std::size_t>(count);
+        table.Frequency[k] = Module1::ParseDecimalText(f, &okF);
+        table.Magnitude[k] = Module1::ParseDecimalText(m, &okM);
+        table.Phase[k] = Module1::ParseDecimalText(p, &okP);
+        if (!okF || !okM || !okP)
+            return CalibrationLoad::Failed;
+        ++count;
+    }
+    table.PointCount = count;
+    Module1::MicCalibration = table;
+    Module1::NewMeasurementConfig.MicCalibrated = 1;
+    Module1::MicCalibrationPath = path;
+    m_micCal->setText(modGetFNam::GetFileName(path));
+    return CalibrationLoad::Loaded;
+}

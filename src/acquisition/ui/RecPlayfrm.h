@@ -1,0 +1,249 @@
+#pragma once
+// The acquisition window "Record/Play Test Signal": the choice of test
+// signal, length, bandwidth and test CD, the level check and the
+// measurement runs, the input levels and waveform traces, the analysis of
+// the recording into a new measurement window, the SPL caption and the
+// microphone calibration file.
+//
+// Runs and recordings. Every run starts through AudioModule's start
+// helper; its completion comes back through the routing to
+// MainLevelCheckProc, MainWindowsPlayRecProc, CDLevelCheck or CDProcessing.
+// A measurement run remembers what it played (kind, length, bandwidth,
+// rate, channel mode and, for the sweeps, the spectrum shape); the
+// analyses run only on the recording of that very run and take those
+// values from it, never from the controls at the time Analyze is pressed.
+//
+// The extraction and the hand-over are the plain core of
+// acquisition/Extraction.h and MeasurementHandOver.h; this window adds
+// the counters, the messages, the busy pointer and the buttons.
+// User-interface thread only.
+
+#include "acquisition/AudioModule.h"
+#include "acquisition/Extraction.h"
+#include "ui/ToolWindow.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// A picture box that keeps its drawing: vertical lines in a logical space
+// of 1000 units across and 66536 down (0 at the top left); a sample s at
+// column x is a black line from y = 32768 to 32768 - s.
+class TracePicture : public QWidget {
+public:
+    explicit TracePicture(QWidget* parent = nullptr);
+    void clear();
+    void drawSample(int column, float sample);
+    int lineCount() const { return static_cast<int>(m_lines.size()); }
+    // Column and sample of line i.
+    std::pair<int, float> line(int i) const { return m_lines[static_cast<std::size_t>(i)]; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<std::pair<int, float>> m_lines;
+};
+
+class RecPlayfrm : public ToolWindow, public AudioModule::AudioClientWindow {
+    Q_OBJECT
+public:
+    explicit RecPlayfrm(QWidget* parent = nullptr);
+
+    // Selects the option of the current TestSignalDistribution, two-channel
+    // full range, the default pointer, the channel captions, the SPL
+    // caption and the name of a loaded calibration file; hooks the window.
+    void onLoad() override;
+    // Unhooks the window. The loaded microphone calibration stays for the
+    // later measurements (and for the next instance of this window).
+    void onUnload() override;
+
+    // --- completion handlers (AudioModule routing) ---
+    // After a measurement's recording (32775): levels, Analyze, captions,
+    // the analysis with Auto ticked, the recorded trace.
+    virtual void MainWindowsPlayRecProc();
+    // After a level check's recording (32770): traces and levels.
+    virtual void MainLevelCheckProc();
+    // After a test-CD level check's recording (32776).
+    virtual void CDLevelCheck();
+    // After a test-CD measurement's recording (32777).
+    virtual void CDProcessing();
+    void runAudioHandler(AudioModule::AudioHandler handler) override;
+    // A start failed or the watchdog stopped the run: the start buttons
+    // work again and the pointer is the default one.
+    void audioRunFailed() override;
+
+    // --- buttons ---
+    void LevelCheck_Click();
+    void StartTest_Click();
+    void Analyze_Click();
+    void SPLCal_Click();
+    void Advanced_Click();
+    void Command2_Click();
+    void MLS_Click();
+    void Sweep_Click();
+    void Custom_Click();
+    void Option1_Click();
+    void Option2_Click();
+    void TestCD_Click();
+    void LongMLSBut_Click();
+    void ShortMLSBut_Click();
+
+    // --- public operations other windows call ---
+    // Blanks both input-level boxes (" " on grey 192,192,192) and sets both
+    // level captions to "Rec Level" in black.
+    void ClearHeadRoom();
+    // Back to the test-signal kind in force before the last PSD/Sweep
+    // choice (the noise-shaping window was cancelled or closed).
+    void ResetToLastTypeFromCustom();
+    // Shows the progress window and has it prepare the test signals of the
+    // current kind at SampleFrequency.
+    void PrepareAllSignals();
+    // Disables Analyze (another window's run overwrites the recording).
+    void ResetAnalyze();
+    // 0: red "SPL Not Calibrated"; 1: green "SPL Calibrated"; repainted at
+    // once. Other values change nothing.
+    void SetSPLCalibratedCaption(std::int32_t SPLCalibrate);
+    // The same without the immediate repaint.
+    void SetSPLCalibrated(std::int32_t SPLCalibrate);
+    // Enables or disables Long and Low Freq and sets the channel mode for
+    // the Test CD box's state.
+    void FixFormForCD();
+    // Unticks Test CD (running its click when it was ticked); FromCD := 0.
+    void ResetTestCDBox();
+    // MeasuredPilotFrequency[0] := ToneFreq.
+    void SetToneFrequency(float ToneFreq);
+    // Plain number texts.
+    QString GetRefSPLCalibrated() const;
+    QString GetSPLCalibrated() const;
+    QString GetRefAverageSPL() const;
+    QString GetRefLowAverageSPL() const;
+    QString GetTestSignalDistribution() const;
+
+    // The test-CD analysis (not available yet): restores the pointer and
+    // the buttons and says so.
+    void AnalyzeTestCDRecording();
+
+    // --- microphone calibration file ---
+    // The open dialog, then LoadCalibrationFile with its messages. A
+    // cancelled dialog changes nothing.
+    void Calibration_Click();
+    enum class CalibrationLoad { Loaded, TooShort, Failed };
+    // Reads a "*.cal" file: two header lines, then one row per table point
+    // ("freq mag phase", ',' or '.' as decimal separator), at most as many
+    // as the table holds. Loaded: MicCalibration holds the rows,
+    // MicCalibrated is 1, the path is kept and its name shown. TooShort
+    // (no data row after the header, "Calibration File Input Error 1") and
+    // Failed (unreadable or a bad number, "Error Opening Calibration
+    // File"): nothing changes.
+    CalibrationLoad LoadCalibrationFile(const QString& path);
+
+    // Dialog seams, replaceable so tests never block.
+    using OpenDialogFunction = QString (*)(QWidget* parent, const QString& title, const QString& filter);
+    static OpenDialogFunction openDialog;
+    static inline std::function<void(QDialog*)> showModal;
+
+    // --- controls, for the frame and the tests ---
+    // Channel 0: channel 1 (right, microphone); 1: channel 2 (left, reference).
+    QLineEdit* levelBox(int channel) const { return m_head[static_cast<std::size_t>(channel)]; }
+    QLabel* levelCaption(int channel) const { return m_text[static_cast<std::size_t>(channel)]; }
+    QLabel* channelLabel(int channel) const { return m_label[static_cast<std::size_t>(channel)]; }
+    TracePicture* picture(int channel) const { return m_picture[static_cast<std::size_t>(channel)]; }
+    QRadioButton* testSignalOption(int distribution) const
+    {
+        return m_signal[static_cast<std::size_t>(distribution)];
+    }
+    QLineEdit* calibrationName() const { return m_micCal; }
+    QLabel* splCaption() const { return m_splCaption; }
+    QPushButton* levelCheckButton() const { return m_levelCheck; }
+    QPushButton* startButton() const { return m_startTest; }
+    QPushButton* analyzeButton() const { return m_analyze; }
+    QPushButton* splCalButton() const { return m_splCal; }
+    QCheckBox* autoBox() const { return m_auto; }
+    QCheckBox* testCDBox() const { return m_testCD; }
+    QRadioButton* longButton() const { return m_long; }
+    QRadioButton* shortButton() const { return m_short; }
+    QRadioButton* fullRangeButton() const { return m_fullRange; }
+    QRadioButton* lowFrequencyButton() const { return m_lowFrequency; }
+
+    // What the last measurement run of this window played; runId 0 before
+    // the first one.
+    struct MeasurementRun {
+        AudioModule::RunId runId = 0;
+        bool longSignal = false;
+        std::int32_t downSampleFactor = 1;
+        std::int32_t signalType = 0;
+        std::int32_t sampleRate = 0;
+        std::int32_t twoChannel = 1;
+        std::vector<float> distributionTable; // sweeps: the shape played
+    };
+    const MeasurementRun& lastMeasurementRun() const { return m_measurement; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    static QString RunOpenDialog(QWidget* parent, const QString& title, const QString& filter);
+    void buildLayout();
+    void setBusyPointer(bool busy);
+    void setStartButtonsEnabled(bool enabled);
+    bool runBusy() const;
+    void selectSignalOption(std::int32_t kind);
+    void chooseSignal(std::int32_t kind, const QString& question);
+    void ShowCDCalibration();
+    void ShowChannelCaptions();
+    void ShowPlayingCaptions();
+    void DrawLevelCheckTrace();
+    void DrawRecordedTrace();
+    void ShowRecordLevels();
+    void StartLevelCheckPlayRecord();
+    void StartMeasurementPlayRecord();
+    void AnalyzeRecording();
+
+    // One analysis of the measurement recording; the four variants differ
+    // only by their constants and messages.
+    enum class AnalysisOutcome { Done, Refused, Failed };
+    AnalysisOutcome analyze(Acquisition::Variant variant);
+    AnalysisOutcome AnalyzeLongFullRange() { return analyze(Acquisition::Variant::LongFullRange); }
+    AnalysisOutcome AnalyzeShortFullRange() { return analyze(Acquisition::Variant::ShortFullRange); }
+    AnalysisOutcome AnalyzeLongLowFrequency() { return analyze(Acquisition::Variant::LongLowFrequency); }
+    AnalysisOutcome AnalyzeShortLowFrequency() { return analyze(Acquisition::Variant::ShortLowFrequency); }
+    // The analysis for the recording's own length and bandwidth.
+    AnalysisOutcome analyzeRecordedVariant();
+    bool recordingIsOwnMeasurement() const;
+
+    QPushButton* m_levelCheck = nullptr;
+    QPushButton* m_advanced = nullptr;
+    QPushButton* m_startTest = nullptr;
+    QPushButton* m_analyze = nullptr;
+    QPushButton* m_help = nullptr;
+    QPushButton* m_splCal = nullptr;
+    QPushButton* m_calibration = nullptr;
+    QPushButton* m_command2 = nullptr;
+    QCheckBox* m_auto = nullptr;
+    QCheckBox* m_testCD = nullptr;
+    QRadioButton* m_long = nullptr;
+    QRadioButton* m_short = nullptr;
+    QRadioButton* m_fullRange = nullptr;
+    QRadioButton* m_lowFrequency = nullptr;
+    std::array<QRadioButton*, 3> m_signal{};
+    std::array<TracePicture*, 2> m_picture{};
+    std::array<QLabel*, 2> m_label{};
+    std::array<QLineEdit*, 2> m_head{};
+    std::array<QLabel*, 2> m_text{};
+    QLineEdit* m_micCal = nullptr;
+    QLabel* m_splCaption = nullptr;
+
+    std::int32_t m_kindBeforeCustom = 0;
+    bool m_busyPointer = false;
+    MeasurementRun m_measurement;
+    AudioModule::RunId m_levelCheckRun = 0;
+};

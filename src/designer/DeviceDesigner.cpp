@@ -1,6 +1,0 @@
-#include "designer/DeviceDesigner.h"
-
-DeviceDesigner::DeviceDesigner(QWidget* parent) : ToolWindow(parent)
-{
-    buildPlaceholder(QStringLiteral("Device Designer"), QStringLiteral("Device Designer"), 940);
-}

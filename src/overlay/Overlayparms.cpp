@@ -1,6 +1,0 @@
-#include "overlay/Overlayparms.h"
-
-Overlayparms::Overlayparms(QWidget* parent) : ToolWindow(parent)
-{
-    buildPlaceholder(QStringLiteral("Overlay Curves"), QStringLiteral("Overlay Curves"), 980);
-}

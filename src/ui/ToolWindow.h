@@ -1,0 +1,210 @@
+#pragma once
+// The tool windows' common behaviour and the registry that holds one
+// instance of each.
+//
+// A tool window is "loaded" from its creation until it is closed for good.
+// Closing it by its frame or its Close button closes it for good (its
+// onUnload() runs and the object is deleted); the next use through the
+// registry creates a fresh instance and runs its onLoad() again. A window
+// that hides instead (the mixer) refuses the user's close, but not the
+// shutdown's. Hiding a dialog (Escape, a modal dialog's end) keeps it
+// loaded.
+//
+// Part of the window kit below every window folder, so that each can derive
+// from ToolWindow and reach the registry without knowing the frame; the
+// application defines which windows exist (ToolWindowList.cpp).
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMap>
+#include <QPointer>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QVBoxLayout>
+
+#include <functional>
+
+#include "document/ContextIDs.h"
+
+class ToolWindow : public QDialog {
+public:
+    explicit ToolWindow(QWidget* parent = nullptr) : QDialog(parent)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+
+    // The load handler; the registry runs it once per creation.
+    virtual void onLoad() {}
+    // The unload handler; runs once when the window is closed for good.
+    virtual void onUnload() {}
+    // True for a window that a close by the user only hides.
+    virtual bool hidesInsteadOfClosing() const { return false; }
+
+    bool isUnloaded() const { return m_unloaded; }
+
+    // Closes the window for good without asking (shutdown): runs the
+    // unload handler and hides it; the caller deletes it.
+    void unloadNow()
+    {
+        m_shutdown = true;
+        runUnload();
+        hide();
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (!m_shutdown && hidesInsteadOfClosing()) {
+            hide();
+            event->ignore();
+            return;
+        }
+        runUnload();
+        event->accept();
+    }
+
+    // A plain body for windows whose controls are not built yet: a text,
+    // then a row with Help (when context > 0) and Close.
+    void buildPlaceholder(const QString& caption, const QString& text, int helpContext)
+    {
+        setWindowTitle(caption);
+        auto* layout = new QVBoxLayout(this);
+        auto* label = new QLabel(text, this);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+        auto* row = new QHBoxLayout;
+        row->addStretch();
+        if (helpContext > 0) {
+            auto* help = new QPushButton(QStringLiteral("Help"), this);
+            help->setObjectName(QStringLiteral("Help"));
+            help->setAutoDefault(false);
+            QObject::connect(help, &QPushButton::clicked, this,
+                             [helpContext] { ContextIDs::ShowHelpContext(helpContext); });
+            row->addWidget(help);
+        }
+        auto* close = new QPushButton(QStringLiteral("Close"), this);
+        close->setObjectName(QStringLiteral("Close"));
+        QObject::connect(close, &QPushButton::clicked, this, [this] { this->close(); });
+        row->addWidget(close);
+        layout->addLayout(row);
+    }
+
+private:
+    void runUnload()
+    {
+        if (m_unloaded)
+            return;
+        m_unloaded = true;
+        onUnload();
+    }
+
+    bool m_unloaded = false;
+    bool m_shutdown = false;
+};
+
+namespace Zyl {
+
+// One instance per tool window, by class name.
+class ToolWindowRegistry {
+public:
+    using Factory = std::function<ToolWindow*(QWidget* parent)>;
+    // Settings the frame makes on a fresh instance before its load handler.
+    using Placement = std::function<void(ToolWindow*)>;
+
+    void define(const QString& name, Factory make, Placement place = {})
+    {
+        m_defs.insert(name, Definition{std::move(make), std::move(place)});
+    }
+    bool isDefined(const QString& name) const { return m_defs.contains(name); }
+    void undefineAll()
+    {
+        releaseAll();
+        m_defs.clear();
+    }
+
+    // The parent of the tool windows (the frame).
+    void setParentWidget(QWidget* parent) { m_parent = parent; }
+
+    // The loaded instance, nullptr when there is none.
+    ToolWindow* loaded(const QString& name) const
+    {
+        const QPointer<ToolWindow> w = m_windows.value(name);
+        return w && !w->isUnloaded() ? w.data() : nullptr;
+    }
+
+    // The loaded instance, created hidden (and its load handler run) when
+    // there is none. nullptr only for a name never defined.
+    ToolWindow* window(const QString& name)
+    {
+        if (ToolWindow* w = loaded(name))
+            return w;
+        auto def = m_defs.constFind(name);
+        if (def == m_defs.constEnd())
+            return nullptr;
+        ToolWindow* w = def->make(m_parent);
+        w->setObjectName(name);
+        w->hide();
+        m_windows.insert(name, w);
+        m_log.append(name);
+        if (def->place)
+            def->place(w);
+        w->onLoad();
+        return w;
+    }
+
+    template <class W>
+    W* get()
+    {
+        return qobject_cast<W*>(window(QString::fromLatin1(W::staticMetaObject.className())));
+    }
+    template <class W>
+    W* ifLoaded() const
+    {
+        return qobject_cast<W*>(loaded(QString::fromLatin1(W::staticMetaObject.className())));
+    }
+
+    // Closes a loaded window for good now (its unload handler runs) and
+    // destroys it; a window that is not loaded is skipped.
+    void unload(const QString& name)
+    {
+        QPointer<ToolWindow> w = m_windows.take(name);
+        if (!w)
+            return;
+        if (!w->isUnloaded())
+            w->unloadNow();
+        delete w.data();
+    }
+
+    // Destroys every instance still held, loaded or not.
+    void releaseAll()
+    {
+        const QStringList names = m_windows.keys();
+        for (const QString& n : names)
+            unload(n);
+    }
+
+    // Names in the order instances were created (for diagnostics and tests).
+    const QStringList& creationLog() const { return m_log; }
+    void clearCreationLog() { m_log.clear(); }
+
+private:
+    struct Definition {
+        Factory make;
+        Placement place;
+    };
+    QMap<QString, Definition> m_defs;
+    QMap<QString, QPointer<ToolWindow>> m_windows;
+    QStringList m_log;
+    QPointer<QWidget> m_parent;
+};
+
+inline ToolWindowRegistry& ToolWindows()
+{
+    static ToolWindowRegistry registry;
+    return registry;
+}
+
+} // namespace Zyl
