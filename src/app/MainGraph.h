@@ -120,6 +120,8 @@ public:
     // (Module1::MicImpulse, ReferenceImpulse, SampleDelay, ...) and clears
     // the impulse buffers.
     void LoadFromBuffers() override;
+    // The same from an explicit hand-over; the globals are not touched.
+    void LoadFromBuffers(const Zyl::NewMeasurementHandOver& handOver) override;
     // Composes the information lines 1 to 7 and disables the views that do
     // not apply.
     void FixFormInfo() override;
