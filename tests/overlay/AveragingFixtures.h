@@ -3,6 +3,7 @@
 // a reference spike 50 ms in and a system impulse of one tap there, plus
 // optionally an echo `echoGain` times as strong `echoLagSamples` later.
 
+#include "document/MeasurementConfig.h"
 #include "document/MeasurementDocument.h"
 #include "document/MeasurementFile.h"
 #include "document/Numbers.h"
@@ -31,6 +32,7 @@ struct AveragingFixture {
 inline QString WriteAveragingFixture(const QDir& dir, const QString& name, const AveragingFixture& f)
 {
     MeasurementDocument doc;
+    Module1::SetDefaultConfiguration(doc.FormConfig);
     doc.FormSampleFrequency = f.rate;
     doc.FormDownSampleFactor = f.downSampleFactor;
     doc.SequentialTrue = f.sequential;
