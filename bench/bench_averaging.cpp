@@ -12,6 +12,7 @@
 #include "document/MeasurementDocument.h"
 #include "document/MeasurementFile.h"
 #include "overlay/Averaging.h"
+#include "support/StubMeasurementWindow.h"
 
 #include <QTemporaryDir>
 
@@ -94,28 +95,16 @@ void BM_ReadAndAccumulateOneFile(benchmark::State& state)
 BENCHMARK(BM_ReadAndAccumulateOneFile)->Unit(benchmark::kMillisecond);
 
 // A measurement window without widgets: the document and the engine.
-class DocumentWindow : public MeasurementDocumentWindow {
+class DocumentWindow : public ZylTest::StubMeasurementWindow {
 public:
     MeasurementDocument& document() override { return m_doc; }
-    void SetAxisLimits(std::int32_t, std::int32_t, std::int32_t, std::int32_t, bool) override {}
-    void LoadGraphics() override {}
-    void RefreshGraph() override {}
-    void SetUpGraphics() override {}
-    void focusPicture1() override {}
-    bool OpenFile(const QString&) override { return false; }
-    void LoadFromBuffers() override {}
     void LoadFromBuffers(const Zyl::NewMeasurementHandOver& h) override { Zyl::LoadFromBuffers(m_doc, h); }
     void FixFormInfo() override { Zyl::FixFormInfo(m_doc, QString()); }
-    void AlignImpulse(std::int32_t n) override { Analysis::AlignImpulse(m_doc, n); }
-    void ReversePhase() override { Analysis::ReversePhase(m_doc); }
-    void SetLowConfiguration() override {}
     void RecalculateImpulse() override { Analysis::RecalculateImpulse(m_doc); }
     void RecalculateLinearFrequency() override { Analysis::RecalculateLinearFrequency(m_doc); }
     void RecalcLog() override { Analysis::RecalcLog(m_doc); }
     void RecalculateLF() override { Analysis::RecalculateLF(m_doc); }
-    void RecalculateRT() override { Analysis::RecalculateRT(m_doc); }
     void RecalculateETC() override { Analysis::RecalculateETC(m_doc); }
-    void RecalculatePhase() override { Analysis::RecalculatePhase(m_doc); }
     void RecalculateCSD() override { Analysis::RecalculateCSD(m_doc); }
 
 private:
