@@ -13,10 +13,12 @@
 #include "document/Messages.h"
 #include "document/Module1State.h"
 #include "overlay/ui/Average.h"
+#include "ui/HelpWindow.h"
 #include "ui/Windows.h"
 
 #include "support/QtTestApp.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -344,6 +346,28 @@ TEST_F(AverageWindowTest, ControlsMessagesAndResets)
     m_frame->AverageMenu_Click();
     EXPECT_EQ(again->average().AveragedFileCount(), 0.0f);
     expectSharedStateUntouched();
+
+    again->Help()->click();
+    ASSERT_NE(m_frame->helpWindow(), nullptr);
+    EXPECT_EQ(m_frame->helpWindow()->shownTopic(), ":/help/topic1010.html");
+}
+
+// A measurement window's "&Average" restarts and shows the window as well.
+TEST_F(AverageWindowTest, MeasurementWindowsAverageCommandRestartsIt)
+{
+    Zyl::RecordingMessages messages;
+    Average* average = open();
+    add(average, fixture("a.zyl"));
+    average->DoneAverage()->click();
+    MainGraph* w = averagedWindow();
+    ASSERT_NE(w, nullptr);
+    add(average, fixture("a.zyl"));
+    average->hide();
+    ASSERT_NE(w->action("AverageMenue"), nullptr);
+    w->action("AverageMenue")->trigger();
+    EXPECT_TRUE(average->isVisible());
+    EXPECT_EQ(average->average().AveragedFileCount(), 0.0f);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(" | ").toStdString();
 }
 
 // Opening, adding, refusing, Done and Cancel leave the acquisition's
