@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <memory>
@@ -218,6 +219,8 @@ TEST_P(AverageEndToEnd, DoneOpensTheAveragedMeasurementWindow)
 
     // The average restarted; nothing of the acquisition's changed.
     EXPECT_EQ(average->average().AveragedFileCount(), 0.0f);
+    const std::vector<float>& sum = average->average().powerSum();
+    EXPECT_TRUE(std::all_of(sum.begin(), sum.end(), [](float v) { return v == 0.0f; }));
     EXPECT_EQ(average->Combo1()->count(), 0);
     EXPECT_TRUE(average->Aperature()->isEnabled());
     expectSharedStateUntouched();

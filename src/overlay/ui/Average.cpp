@@ -16,6 +16,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <exception>
+
 namespace {
 
 QString apertureText(float ms) { return QString::fromLatin1(Zyl::NumberText(ms)); }
@@ -170,15 +172,23 @@ void Average::AddFile_Click()
         m_addFile->setEnabled(true);
     };
 
-    // A cancelled dialog and an unreadable file are the same failure.
-    const QString path = openDialog(this, Module1::StartDirectory);
-    Averaging::AveragingFile file;
-    if (path.isEmpty() || !Averaging::ReadAveragingFile(path, file)) {
+    // A cancelled dialog, an unreadable file and a failure to find the
+    // memory for it are the same failure.
+    Averaging::AddResult result;
+    try {
+        const QString path = openDialog(this, Module1::StartDirectory);
+        Averaging::AveragingFile file;
+        if (path.isEmpty() || !Averaging::ReadAveragingFile(path, file)) {
+            Zyl::ShowNotice(Averaging::NotAddedMessage);
+            finish();
+            return;
+        }
+        result = m_average.add(file);
+    } catch (const std::exception&) {
         Zyl::ShowNotice(Averaging::NotAddedMessage);
         finish();
         return;
     }
-    const Averaging::AddResult result = m_average.add(file);
     for (const QString& message : result.messages)
         Zyl::ShowNotice(message);
     if (result.added) {
