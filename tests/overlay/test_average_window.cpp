@@ -6,6 +6,7 @@
 
 #include "AveragingFixtures.h"
 
+#include "acquisition/MeasurementHandOver.h"
 #include "app/MainGraph.h"
 #include "app/ORV_32.h"
 #include "document/HandOver.h"
@@ -353,6 +354,28 @@ TEST_F(AverageWindowTest, ControlsMessagesAndResets)
     again->Help()->click();
     ASSERT_NE(m_frame->helpWindow(), nullptr);
     EXPECT_EQ(m_frame->helpWindow()->shownTopic(), ":/help/topic1010.html");
+}
+
+// A window that cannot be made keeps the average for another Done.
+TEST_F(AverageWindowTest, AFailedDoneKeepsTheAverage)
+{
+    Zyl::RecordingMessages messages;
+    Average* average = open();
+    add(average, fixture("a.zyl"));
+    const Acquisition::MeasurementWindowFactory factory = Acquisition::NewMeasurementWindows;
+    Acquisition::NewMeasurementWindows = {};
+    average->DoneAverage()->click();
+    Acquisition::NewMeasurementWindows = factory;
+    EXPECT_EQ(messages.texts(), QStringList{"error 789"});
+    EXPECT_EQ(Module1::MeasurementWindows.count(), 0);
+    EXPECT_EQ(average->average().AveragedFileCount(), 1.0f);
+    EXPECT_FALSE(average->Aperature()->isEnabled());
+    messages.clear();
+    average->DoneAverage()->click();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    ASSERT_NE(averagedWindow(), nullptr);
+    EXPECT_EQ(averagedWindow()->FileName().toStdString(),
+              QDir(m_start.path()).filePath("Averaged file_ 7.AVG.zyl").toStdString());
 }
 
 // A measurement window's "&Average" restarts and shows the window as well.

@@ -212,8 +212,12 @@ void Average::DoneAverage_Click()
     m_aperture->setEnabled(true);
     const Averaging::AveragedWindowOutcome outcome = Averaging::CreateAveragedWindow(
         *result.measurement, Module1::StartDirectory, [this] { InitializeAverageVariables(); });
-    if (!outcome.ok())
+    if (!outcome.ok()) {
         Zyl::ShowNotice(outcome.failureMessage);
+        // The files are still in the average: its aperture stays fixed.
+        if (m_average.AveragedFileCount() > 0.0f)
+            m_aperture->setEnabled(false);
+    }
     setBusy(false);
 }
 
