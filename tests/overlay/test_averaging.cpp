@@ -146,7 +146,6 @@ INSTANTIATE_TEST_SUITE_P(
     LaterFile, Refusals,
     ::testing::Values(
         RefusalCase{"CalibrationPointCount", calibrated(4), {Averaging::CalibrationDiffersMessage}},
-        // The last compared point is count - 1: a difference there counts.
         RefusalCase{"CalibrationValues", calibrated(5, 0.5f), {Averaging::CalibrationDiffersMessage}},
         RefusalCase{"Averaged", with(calibrated(5), 48000, 1, 1), {Averaging::LaterFileAveragedMessage}},
         RefusalCase{"Rate", with(calibrated(5), 44100, 1, 0), {Averaging::SampleRateDiffersMessage}},
@@ -158,6 +157,22 @@ INSTANTIATE_TEST_SUITE_P(
                     {Averaging::CalibrationDiffersMessage, Averaging::LaterFileAveragedMessage,
                      Averaging::SampleRateDiffersMessage, Averaging::BandwidthDiffersMessage}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Points 0..count-1 are compared, and nothing past them.
+TEST(AveragingCalibration, ComparesTheCountAndTheValidPointsOnly)
+{
+    MicCalibrationTable a;
+    a.PointCount = 3;
+    a.Frequency = {100.0f, 1000.0f, 10000.0f};
+    MicCalibrationTable b = a;
+    b.Magnitude[3] = 5.0f; // past the last point
+    EXPECT_TRUE(Averaging::SameCalibration(a, b));
+    b.Phase[2] = 1.0f; // the last point
+    EXPECT_FALSE(Averaging::SameCalibration(a, b));
+    b = a;
+    b.PointCount = 2;
+    EXPECT_FALSE(Averaging::SameCalibration(a, b));
+}
 
 TEST_F(AveragingCore, FirstFileRulesAndTheirTexts)
 {
