@@ -7,6 +7,8 @@
 #include "AveragingFixtures.h"
 
 #include "acquisition/MeasurementHandOver.h"
+#include "acquisition/AcquisitionState.h"
+#include "acquisition/ui/RecPlayfrm.h"
 #include "app/MainGraph.h"
 #include "app/ORV_32.h"
 #include "document/HandOver.h"
@@ -14,6 +16,7 @@
 #include "document/Messages.h"
 #include "document/Module1State.h"
 #include "overlay/ui/Average.h"
+#include "platform/velk/VirtualRoom.h"
 #include "ui/HelpWindow.h"
 #include "ui/Windows.h"
 
@@ -22,10 +25,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -376,6 +381,66 @@ TEST_F(AverageWindowTest, AFailedDoneKeepsTheAverage)
     ASSERT_NE(averagedWindow(), nullptr);
     EXPECT_EQ(averagedWindow()->FileName().toStdString(),
               QDir(m_start.path()).filePath("Averaged file_ 7.AVG.zyl").toStdString());
+}
+
+// Measured in the virtual room, saved, averaged: two anechoic measurements
+// 6 dB apart are the same after the band normalisation, so the average is
+// their own flat, one-tap response, whatever the sound card adds.
+TEST_F(AverageWindowTest, MeasuredFilesFromTheVirtualRoomAverageToTheirResponse)
+{
+    Zyl::RecordingMessages messages;
+    RecPlayfrm::showModal = [](QDialog*) {};
+    Module1::SampleFrequency = 48000;
+    QStringList files;
+    for (double gain : {0.5, 0.25}) {
+        Velk::VirtualRoomSettings room;
+        room.room = Velk::VirtualRoomSettings::Room::Anechoic;
+        room.delayMs = 10.0;
+        room.microphoneGain = gain;
+        room.referenceNoiseRms = 0.0;
+        room.microphoneNoiseRms = 0.0;
+        room.latencyFrames = 700;
+        Velk::SetVirtualRoomSettings(room);
+        m_frame->FFR_Click();
+        RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
+        ASSERT_NE(rec, nullptr);
+        rec->shortButton()->click();
+        rec->fullRangeButton()->click();
+        rec->startButton()->click();
+        QDeadlineTimer deadline(20000);
+        while (!(Module1::RecordBusy == 0 && Module1::PlayBusy == 0 && rec->analyzeButton()->isEnabled()) &&
+               !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_TRUE(rec->analyzeButton()->isEnabled());
+        rec->analyzeButton()->click();
+        MainGraph* measured = averagedWindow();
+        ASSERT_NE(measured, nullptr);
+        ASSERT_TRUE(measured->SaveTitle_Click());
+        files << measured->FormFileName();
+    }
+    Zyl::ToolWindows().get<RecPlayfrm>()->hide();
+    Average* average = open();
+    for (const QString& f : files)
+        add(average, f);
+    EXPECT_EQ(average->average().AveragedFileCount(), 2.0f);
+    average->DoneAverage()->click();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(" | ").toStdString();
+    MainGraph* w = averagedWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->document().FormConfig.NumberOfFiles, 2);
+    const CurveRecord* impulse = curveTitled(w->document().ImpulseCurves.span(), "System");
+    ASSERT_NE(impulse, nullptr);
+    EXPECT_NEAR(levelAt(*impulse, 0.0f), 100.0f, 0.5f);
+    EXPECT_NEAR(levelAt(*impulse, 1.0f), 0.0f, 2.0f);
+    const CurveRecord* linear = curveTitled(w->document().LinearCurves.span(), "System");
+    ASSERT_NE(linear, nullptr);
+    float lo = 1e9f, hi = -1e9f;
+    for (int i = 0; i < linear->PointCount; ++i)
+        if (linear->X[i] >= 200.0f && linear->X[i] <= 10000.0f) {
+            lo = std::min(lo, linear->Level[i]);
+            hi = std::max(hi, linear->Level[i]);
+        }
+    EXPECT_LT(hi - lo, 1.0f);
 }
 
 // A measurement window's "&Average" restarts and shows the window as well.
