@@ -341,6 +341,7 @@ TEST_F(AverageWindowTest, ControlsMessagesAndResets)
     EXPECT_TRUE(average->Aperature()->isEnabled());
     EXPECT_EQ(average->Text2()->text(), " 30");
     EXPECT_EQ(average->Combo1()->count(), 0);
+    EXPECT_EQ(average->Combo1()->currentText(), " ");
 
     // Closed and opened again: a fresh window, reset by its load.
     add(average, fixture("a.zyl"));
