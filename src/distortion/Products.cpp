@@ -101,19 +101,18 @@ std::vector<float> IntermodulationProducts(std::span<const float> tones, std::in
 {
     const std::vector<float> t = entries(tones);
     const std::size_t n = t.size();
-    std::vector<float> first;
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = 0; j < n; ++j)
-            if (i != j)
-                first.push_back(t[i] + t[j]);
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = 0; j < n; ++j)
-            if (i != j)
-                first.push_back(std::abs(t[j] - t[i]));
-    std::sort(first.begin(), first.end());
+    // Over ordered pairs every first-order value occurs twice (ti + tj =
+    // tj + ti, |tj - ti| = |ti - tj|), so the sorted list with every second
+    // entry kept is the sorted list over i < j.
     std::vector<float> out;
-    for (std::size_t k = 0; k < first.size(); k += 2)
-        out.push_back(first[k]);
+    out.reserve(n * n * static_cast<std::size_t>(2 * std::max(order, 1) - 1));
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            out.push_back(t[i] + t[j]);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            out.push_back(std::abs(t[j] - t[i]));
+    std::sort(out.begin(), out.end());
     for (std::int32_t m = 2; m <= order; ++m) {
         const float mf = static_cast<float>(m);
         for (std::size_t i = 0; i < n; ++i)
@@ -139,14 +138,16 @@ std::vector<float> HarmonicProducts(std::span<const float> tones, std::int32_t h
 
 std::vector<float> InBand(std::vector<float> frequencies, float lowerHz, float upperHz)
 {
-    for (float& f : frequencies)
+    // Filtering before sorting gives the same list for less work.
+    std::size_t kept = 0;
+    for (float f : frequencies) {
         f = std::abs(f);
-    std::sort(frequencies.begin(), frequencies.end());
-    std::vector<float> out;
-    for (float f : frequencies)
         if (f >= lowerHz && f < upperHz)
-            out.push_back(f);
-    return out;
+            frequencies[kept++] = f;
+    }
+    frequencies.resize(kept);
+    std::sort(frequencies.begin(), frequencies.end());
+    return frequencies;
 }
 
 float SmallestSpacing(std::span<const float> ascending)

@@ -18,6 +18,7 @@
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -73,6 +74,8 @@ class DistortionWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The room keeps its settings file in the test configuration folder.
+        QStandardPaths::setTestModeEnabled(true);
         Velk::SetVirtualRoomFaults({});
         Velk::SetVirtualRoomSettings(Room());
         Module1::SampleFrequency = 48000;
