@@ -5,6 +5,8 @@
 
 #include "acquisition/AudioModule.h"
 #include "acquisition/TestSignals.h"
+#include "acquisition/ui/RecPlayfrm.h"
+#include "acquisition/ui/TestSignalProgress.h"
 #include "distortion/ui/PSDForm.h"
 #include "document/MeasurementConfig.h"
 #include "document/Messages.h"
@@ -18,6 +20,7 @@
 #include <QStandardPaths>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +210,54 @@ TEST_F(PsdWindow, RecordIsIgnoredWhileAnotherRunIsBusy)
     EXPECT_EQ(AudioModule::CurrentRun(), 0u);
     EXPECT_EQ(w->Text1()->text(), QStringLiteral("Not Recording"));
     Module1::PlayBusy = 0;
+}
+
+// The acquisition window's PSD/Sweep choice: it sets the window up and
+// shows it; Create keeps the noise-shaped kind, Cancel goes back.
+TEST(PsdFromAcquisition, CreateKeepsTheKindAndCancelPutsBackTheOneBefore)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    Velk::SetVirtualRoomSettings(Noise(10.0, 10.0));
+    Module1::SampleFrequency = 48000;
+    Module1::NewMeasurementConfig.TestSignalDistribution = 1;
+    Zyl::ToolWindowRegistry& tools = Zyl::ToolWindows();
+    tools.define(QStringLiteral("RecPlayfrm"), [](QWidget* p) { return new RecPlayfrm(p); });
+    tools.define(QStringLiteral("PSDForm"), [](QWidget* p) { return new PSDForm(p); });
+    tools.define(QStringLiteral("TestSignalProgress"), [](QWidget* p) { return new TestSignalProgress(p); });
+    Zyl::RecordingMessages messages;
+    RecPlayfrm* rec = tools.get<RecPlayfrm>();
+    ASSERT_NE(rec, nullptr);
+
+    messages.answer(Zyl::MsgAnswer::Yes);
+    rec->testSignalOption(2)->click();
+    PSDForm* psd = tools.ifLoaded<PSDForm>();
+    ASSERT_NE(psd, nullptr);
+    EXPECT_TRUE(psd->isVisible());
+    EXPECT_FALSE(psd->Create()->isEnabled());
+    EXPECT_EQ(psd->Text1()->text(), QStringLiteral("Not Recording"));
+    psd->Record()->click();
+    ASSERT_TRUE(WaitFor([psd] { return psd->Create()->isEnabled(); }));
+    psd->Create()->click();
+    EXPECT_FALSE(psd->isVisible());
+    EXPECT_EQ(Module1::NewMeasurementConfig.TestSignalDistribution, 2);
+    EXPECT_EQ(Module1::BuiltTestSignalType, 2);
+    EXPECT_TRUE(rec->testSignalOption(2)->isChecked());
+
+    // Sweep, then PSD/Sweep again and Cancel: back to Sweep.
+    messages.answer(Zyl::MsgAnswer::Yes);
+    rec->testSignalOption(1)->click();
+    messages.answer(Zyl::MsgAnswer::Yes);
+    rec->testSignalOption(2)->click();
+    ASSERT_EQ(tools.ifLoaded<PSDForm>(), psd);
+    EXPECT_FALSE(psd->Create()->isEnabled()) << "set up afresh";
+    psd->Concel()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Module1::NewMeasurementConfig.TestSignalDistribution, 1);
+    EXPECT_TRUE(rec->testSignalOption(1)->isChecked());
+    tools.undefineAll();
+    PSDForm::resetToLastTypeFromCustom = nullptr;
+    PSDForm::prepareTestSignals = nullptr;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 } // namespace
