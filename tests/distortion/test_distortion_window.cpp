@@ -12,10 +12,10 @@
 #include "platform/velk/Velk.h"
 #include "platform/velk/VirtualRoom.h"
 #include "support/QtTestApp.h"
+#include "support/Spectra.h"
 #include "support/TestFiles.h"
 
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStandardPaths>
@@ -32,14 +32,7 @@ namespace {
 [[maybe_unused]] const auto* const kQtTestApp =
     ZylTest::QtTestApp::Install("test_distortion_window", ZylTest::AtExit::Delete);
 
-template <class Pred>
-bool WaitFor(Pred pred, int ms = 20000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!pred() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return pred();
-}
+using ZylTest::WaitFor;
 
 Velk::VirtualRoomSettings Room(double a2 = 0.0, double a3 = 0.0)
 {
@@ -252,7 +245,10 @@ TEST_F(DistortionWindow, NoisePassComesFirstAndKeepsExportOff)
     Velk::SetVirtualRoomSettings(Room(0.05));
     Velk::ClearCallLog();
     w->NR()->setChecked(true);
-    ASSERT_TRUE(Run());
+    w->Start()->click();
+    w->NR()->setChecked(false); // latched at Start
+    ASSERT_TRUE(WaitFor([this] { return AudioModule::CurrentRun() == 0 && w->Start()->isEnabled(); }));
+    EXPECT_EQ(Velk::RecInCount(), 0) << "every recording was fetched and released";
     std::vector<std::pair<Velk::CallRecord::Call, int>> prepares;
     for (const auto& c : Velk::CallLog())
         if (c.call == Velk::CallRecord::Call::PlayOutPrep || c.call == Velk::CallRecord::Call::RecInPrep)

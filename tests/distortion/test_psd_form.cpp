@@ -13,8 +13,8 @@
 #include "document/Module1State.h"
 #include "platform/velk/VirtualRoom.h"
 #include "support/QtTestApp.h"
+#include "support/Spectra.h"
 
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QStandardPaths>
@@ -31,15 +31,6 @@ namespace {
 [[maybe_unused]] const auto* const kQtTestApp =
     ZylTest::QtTestApp::Install("test_psd_form", ZylTest::AtExit::Delete);
 
-template <class Pred>
-bool WaitFor(Pred pred, int ms = 20000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!pred() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return pred();
-}
-
 Velk::VirtualRoomSettings Noise(double referenceRms, double microphoneRms, double microphoneSlope = 0.0)
 {
     Velk::VirtualRoomSettings s;
@@ -54,33 +45,9 @@ Velk::VirtualRoomSettings Noise(double referenceRms, double microphoneRms, doubl
     return s;
 }
 
-// Power means of the table over the octave bands 250 Hz .. 8 kHz.
-std::vector<double> OctaveBands(int rate)
-{
-    std::vector<double> bands;
-    for (double fc = 250.0; fc <= 8000.0; fc *= 2.0) {
-        const int from = static_cast<int>(std::ceil(fc / std::sqrt(2.0) * 32768.0 / rate));
-        const int to = static_cast<int>(std::floor(fc * std::sqrt(2.0) * 32768.0 / rate));
-        double sum = 0.0;
-        for (int i = from; i <= to; ++i)
-            sum += std::pow(10.0, Module1::DistributionTable[static_cast<std::size_t>(i)] / 10.0);
-        bands.push_back(10.0 * std::log10(sum / (to - from + 1)));
-    }
-    return bands;
-}
+std::vector<double> OctaveBands(int rate) { return ZylTest::OctaveBandMeans(Module1::DistributionTable, rate); }
 
-double Slope(const std::vector<double>& y)
-{
-    const double n = static_cast<double>(y.size());
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (std::size_t k = 0; k < y.size(); ++k) {
-        sx += k;
-        sy += y[k];
-        sxx += static_cast<double>(k) * k;
-        sxy += k * y[k];
-    }
-    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
-}
+using ZylTest::WaitFor;
 
 class PsdWindow : public ::testing::Test {
 protected:
@@ -156,7 +123,7 @@ TEST_F(PsdWindow, ColouredNoiseAndASecondCreateRebuild)
     Velk::SetVirtualRoomSettings(Noise(0.0, 100.0, -3.0));
     ASSERT_TRUE(Record());
     w->Create()->click();
-    EXPECT_NEAR(Slope(OctaveBands(48000)), -3.0, 0.1);
+    EXPECT_NEAR(ZylTest::SlopePerStep(OctaveBands(48000)), -3.0, 0.1);
     const std::vector<std::int16_t> first = Module1::LongSignal;
 
     // Another colour: the table changes, and so do the type-2 signals.
@@ -165,7 +132,7 @@ TEST_F(PsdWindow, ColouredNoiseAndASecondCreateRebuild)
     w->show();
     ASSERT_TRUE(Record());
     w->Create()->click();
-    EXPECT_NEAR(Slope(OctaveBands(48000)), 3.0, 0.1);
+    EXPECT_NEAR(ZylTest::SlopePerStep(OctaveBands(48000)), 3.0, 0.1);
     EXPECT_EQ(Module1::BuiltTestSignalType, 2);
     EXPECT_NE(Module1::LongSignal, first);
 }

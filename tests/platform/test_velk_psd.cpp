@@ -4,6 +4,7 @@
 
 #include "platform/velk/PowerSpectralDensity.h"
 #include "platform/velk/VirtualRoom.h"
+#include "support/Spectra.h"
 
 #include <gtest/gtest.h>
 
@@ -22,39 +23,9 @@ std::vector<float> Psd(const std::vector<float>& x)
     return out;
 }
 
-double MeanPowerDb(const std::vector<float>& db, int from, int to)
-{
-    double sum = 0.0;
-    for (int i = from; i <= to; ++i)
-        sum += std::pow(10.0, db[static_cast<std::size_t>(i)] / 10.0);
-    return 10.0 * std::log10(sum / (to - from + 1));
-}
+using ZylTest::MeanPowerDb;
 
-// Octave-band power means of a PSD (bins at i * rate / 32768 Hz) from 250
-// Hz to 8 kHz, and the slope of their least-squares line in dB per octave.
-std::vector<double> OctaveBands(const std::vector<float>& db, int rate)
-{
-    std::vector<double> bands;
-    for (double fc = 250.0; fc <= 8000.0; fc *= 2.0) {
-        const int from = static_cast<int>(std::ceil(fc / std::sqrt(2.0) * 32768.0 / rate));
-        const int to = static_cast<int>(std::floor(fc * std::sqrt(2.0) * 32768.0 / rate));
-        bands.push_back(MeanPowerDb(db, from, to));
-    }
-    return bands;
-}
-
-double Slope(const std::vector<double>& bands)
-{
-    const double n = static_cast<double>(bands.size());
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (std::size_t k = 0; k < bands.size(); ++k) {
-        sx += k;
-        sy += bands[k];
-        sxx += static_cast<double>(k) * k;
-        sxy += k * bands[k];
-    }
-    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
-}
+std::vector<double> OctaveBands(const std::vector<float>& db, int rate) { return ZylTest::OctaveBandMeans(db, rate); }
 
 Velk::VirtualRoomSettings Silent()
 {
@@ -142,7 +113,7 @@ TEST(VirtualRoomNonlinearity, NoiseColourSlopesByOctaveAtTheSetRms)
         for (float v : mic)
             e += static_cast<double>(v) * v;
         EXPECT_NEAR(std::sqrt(e / kCount), 100.0, 0.5);
-        EXPECT_NEAR(Slope(OctaveBands(Psd(mic), rate)), -3.0, 0.1) << rate;
-        EXPECT_NEAR(Slope(OctaveBands(Psd(ref), rate)), 0.0, 0.1) << rate;
+        EXPECT_NEAR(ZylTest::SlopePerStep(OctaveBands(Psd(mic), rate)), -3.0, 0.1) << rate;
+        EXPECT_NEAR(ZylTest::SlopePerStep(OctaveBands(Psd(ref), rate)), 0.0, 0.1) << rate;
     }
 }
