@@ -6,6 +6,10 @@
 #include "platform/velk/VirtualRoom.h"
 #include "support/Spectra.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -116,4 +120,35 @@ TEST(VirtualRoomNonlinearity, NoiseColourSlopesByOctaveAtTheSetRms)
         EXPECT_NEAR(ZylTest::SlopePerStep(OctaveBands(Psd(mic), rate)), -3.0, 0.1) << rate;
         EXPECT_NEAR(ZylTest::SlopePerStep(OctaveBands(Psd(ref), rate)), 0.0, 0.1) << rate;
     }
+}
+
+TEST(VirtualRoomNonlinearity, SettingsKeepTheirKeysAndRanges)
+{
+    const QString path = QDir::temp().filePath(QStringLiteral("zyl_room_nonlinearity_%1.ini").arg(QCoreApplication::applicationPid()));
+    Velk::VirtualRoomSettings s;
+    s.loudspeakerA2 = 0.05;
+    s.loudspeakerA3 = -0.1;
+    s.referenceNoiseSlope = 3.0;
+    s.microphoneNoiseSlope = -3.0;
+    ASSERT_TRUE(Velk::SaveVirtualRoomSettings(s, path).isOK());
+    const Velk::VirtualRoomSettings r = Velk::LoadVirtualRoomSettings(path);
+    EXPECT_EQ(r.loudspeakerA2, 0.05);
+    EXPECT_EQ(r.loudspeakerA3, -0.1);
+    EXPECT_EQ(r.referenceNoiseSlope, 3.0);
+    EXPECT_EQ(r.microphoneNoiseSlope, -3.0);
+    QFile::remove(path);
+
+    s.loudspeakerA2 = 7.0;
+    s.microphoneNoiseSlope = -40.0;
+    s.referenceNoiseSlope = std::nan("");
+    const Velk::VirtualRoomSettings v = s.validated();
+    EXPECT_EQ(v.loudspeakerA2, 1.0);
+    EXPECT_EQ(v.microphoneNoiseSlope, -12.0);
+    EXPECT_EQ(v.referenceNoiseSlope, 0.0);
+    // The defaults leave the room linear and its noise white.
+    const Velk::VirtualRoomSettings d;
+    EXPECT_EQ(d.loudspeakerA2, 0.0);
+    EXPECT_EQ(d.loudspeakerA3, 0.0);
+    EXPECT_EQ(d.referenceNoiseSlope, 0.0);
+    EXPECT_EQ(d.microphoneNoiseSlope, 0.0);
 }
