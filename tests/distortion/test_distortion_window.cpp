@@ -279,6 +279,8 @@ TEST_F(DistortionWindow, LevelCheckBoundary)
         EXPECT_EQ(w->Export()->isEnabled(), !c.warns);
         EXPECT_EQ(w->IMD()->text().isEmpty(), c.warns);
     }
+    w->Percent()->click(); // nothing of the earlier run comes back
+    EXPECT_TRUE(w->IMD()->text().isEmpty());
 }
 
 TEST_F(DistortionWindow, CloseDuringEitherPassLeavesTheFlagsClear)

@@ -170,6 +170,20 @@ TEST_F(PsdWindow, CreateRefusesARecordingThatIsNotItsOwnAtThisRate)
     EXPECT_TRUE(w->isVisible());
 }
 
+TEST_F(PsdWindow, CloseDuringTheRecordingLeavesTheFlagsClear)
+{
+    Velk::VirtualRoomSettings s = Noise(10.0, 10.0);
+    s.extraDelayMs = 200;
+    Velk::SetVirtualRoomSettings(s);
+    w->Record()->click();
+    EXPECT_EQ(Module1::RecordBusy, 1);
+    w->close();
+    EXPECT_EQ(resets, 1);
+    ASSERT_TRUE(WaitFor([] { return AudioModule::CurrentRun() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Module1::RecordBusy, 0);
+}
+
 TEST_F(PsdWindow, RecordIsIgnoredWhileAnotherRunIsBusy)
 {
     Module1::PlayBusy = 1;

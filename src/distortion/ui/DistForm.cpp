@@ -468,6 +468,9 @@ void DistForm::Start_Click()
     // Latched: unticking NR during the noise pass must not leave its
     // recording unfetched.
     m_noisePass = m_nr->isChecked();
+    // The earlier results go with the spectra the run overwrites, so a
+    // unit switch after a rejected run shows nothing stale.
+    m_powers = Distortion::BandPowers();
     m_runRate = Module1::SampleFrequency;
     m_running = true;
     setBusyPointer(true);
