@@ -90,6 +90,7 @@ MainGraph::MainGraph(QWidget* parent)
     createActions();
     buildLayout();
     createCommands();
+    createDeveloperCommand();
     resize(kDesignWidth, kDesignHeight);
     Form_Load();
 }
