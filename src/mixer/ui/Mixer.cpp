@@ -11,8 +11,10 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
 
 #include <algorithm>
+#include <type_traits>
 
 using ZylMixer::Box;
 using ZylMixer::Group;
@@ -29,6 +31,20 @@ int Px(int twips) { return twips / ZylMixer::Twips::PerPixel; }
 
 void Place(QWidget* w, const Box& b) { w->setGeometry(Px(b.left), Px(b.top), Px(b.width), Px(b.height)); }
 
+// The design's widths were made for a narrower font than most desktops
+// have: a caption that does not fit is shortened with an ellipsis and
+// shown whole in the tooltip.
+template <class W>
+void SetFittedText(W* w, const QString& text)
+{
+    int room = w->width();
+    if constexpr (!std::is_same_v<W, QLabel>)
+        room -= w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w)
+            + w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w) + 4;
+    w->setText(w->fontMetrics().elidedText(text, Qt::ElideRight, std::max(room, 0)));
+    w->setToolTip(text);
+}
+
 } // namespace
 
 void Mixer::SetBackendFactory(BackendFactory factory) { backendFactory() = std::move(factory); }
@@ -39,6 +55,10 @@ Mixer::Mixer(QWidget* parent) : ToolWindow(parent)
     setWindowTitle(QStringLiteral("ZYL Automatic Mixer"));
     setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     resize(Px(WindowWidth), Px(WindowHeight));
+    // The design's point size, so that captions keep to the twip layout.
+    QFont f = font();
+    f.setPointSizeF(8.0);
+    setFont(f);
 
     for (int g = 0; g < ZylMixer::GroupCount; ++g) {
         auto* frame = new QGroupBox(ZylMixer::GroupCaption(static_cast<Group>(g)), this);
@@ -111,15 +131,15 @@ void Mixer::buildDeviceOptions()
     int right = 0;
     for (std::size_t i = 0; i < options.size(); ++i) {
         QRadioButton* o = m_deviceOptions[i];
-        o->setText(options[i].caption);
-        o->setToolTip(options[i].caption);
         Place(o, options[i].box);
+        SetFittedText(o, options[i].caption);
         o->setVisible(options[i].visible);
         if (options[i].visible)
             right = std::max(right, options[i].box.left + options[i].box.width);
     }
     if (right + 120 > ZylMixer::Twips::WindowWidth && !(m_core && m_core->panel().built))
         resize(Px(right + 120), height());
+    widenLastDeviceOption();
 }
 
 void Mixer::placeButtons(int topTwips)
@@ -158,9 +178,9 @@ void Mixer::buildPanel()
         w.frame->setVisible(cg.visible);
 
         for (std::size_t i = 0; i < cg.volumes.size(); ++i) {
-            auto* label = new QLabel(cg.volumes[i].control.name, w.frame);
-            label->setToolTip(cg.volumes[i].control.name);
+            auto* label = new QLabel(w.frame);
             Place(label, cg.labels[i]);
+            SetFittedText(label, cg.volumes[i].control.name);
             w.labels.push_back(label);
             auto* slider = new QSlider(Qt::Vertical, w.frame);
             // Min at the top, as the design has it: the top end is full volume.
@@ -176,9 +196,9 @@ void Mixer::buildPanel()
             w.sliders.push_back(slider);
         }
         for (std::size_t i = 0; i < cg.switches.size(); ++i) {
-            auto* check = new QCheckBox(cg.switches[i].control.name, w.frame);
-            check->setToolTip(cg.switches[i].control.name);
+            auto* check = new QCheckBox(w.frame);
             Place(check, cg.checks[i]);
+            SetFittedText(check, cg.switches[i].control.name);
             connect(check, &QCheckBox::clicked, this, [this, g, i](bool checked) {
                 if (m_core->ApplySwitch(g, i, checked) != 0)
                     showRefresh(g, m_core->RefreshControlGroup(g)); // the box shows the card's state
@@ -186,8 +206,9 @@ void Mixer::buildPanel()
             w.checks.push_back(check);
         }
         for (std::size_t k = 0; k < cg.options.size(); ++k) {
-            auto* option = new QRadioButton(cg.options[k].caption, w.frame);
+            auto* option = new QRadioButton(w.frame);
             Place(option, cg.options[k].box);
+            SetFittedText(option, cg.options[k].caption);
             connect(option, &QRadioButton::clicked, this, [this, g, k] { m_core->ApplySourceSelection(g, k); });
             w.options.push_back(option);
         }
@@ -201,7 +222,21 @@ void Mixer::buildPanel()
         if (o.visible)
             width = std::max(width, o.box.left + o.box.width + 120);
     resize(Px(width), Px(model.height));
+    widenLastDeviceOption();
     update();
+}
+
+void Mixer::widenLastDeviceOption()
+{
+    // The last device option may use the rest of the row for its name.
+    for (auto it = m_deviceOptions.rbegin(); it != m_deviceOptions.rend(); ++it) {
+        if ((*it)->isHidden())
+            continue;
+        const QString name = (*it)->toolTip();
+        (*it)->resize(std::max((*it)->width(), width() - (*it)->x() - 8), (*it)->height());
+        SetFittedText(*it, name);
+        break;
+    }
 }
 
 void Mixer::showRefresh(Group g, const ZylMixer::GroupRefresh& r)

@@ -85,6 +85,7 @@ public:
 
 private:
     void buildDeviceOptions();
+    void widenLastDeviceOption();
     void buildPanel();
     void placeButtons(int topTwips);
     void showRefresh(ZylMixer::Group g, const ZylMixer::GroupRefresh& r);

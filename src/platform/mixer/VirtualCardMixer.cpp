@@ -56,13 +56,13 @@ MixerControlInfo Control(std::uint32_t id)
     case MicVolume: volume("Mic"); break;
     case MasterMute:
         c.controlType = ControlType::Mute;
-        c.name = c.shortName = QStringLiteral("Master Mute");
+        c.name = c.shortName = QStringLiteral("Mute");
         c.maximum = 1;
         c.steps = 2;
         break;
     case CaptureSwitch:
         c.controlType = ControlType::OnOff;
-        c.name = c.shortName = QStringLiteral("Capture Switch");
+        c.name = c.shortName = QStringLiteral("Capture");
         c.maximum = 1;
         c.steps = 2;
         break;

@@ -1,10 +1,10 @@
 #pragma once
 // The mixer of the virtual room's card (platform/velk/VirtualCard.h), one
 // device per wave device of the virtual room:
-//   destination 0 "Master" (speakers, wave-out): Master volume and mute;
+//   destination 0 "Master" (speakers, wave-out): Master volume and "Mute";
 //     source 0 "PCM" (wave-out source): PCM volume.
-//   destination 1 "Capture" (wave-in): Capture volume, Capture switch
-//     (on-off) and the MUX "Capture Source" over Line and Mic;
+//   destination 1 "Capture" (wave-in): Capture volume, the Capture
+//     switch (on-off) and the MUX "Capture Source" over Line and Mic;
 //     source 0 "Line" (line source): Line volume;
 //     source 1 "Mic" (microphone source, not wired): Mic volume.
 // Volumes are 0 .. 65535, linear amplitude. Every set notifies
