@@ -473,6 +473,10 @@ GroupRefresh MixerCore::RefreshControlGroup(Group g)
 std::array<GroupRefresh, GroupCount> MixerCore::UpdateMixer()
 {
     std::array<GroupRefresh, GroupCount> out;
+    // A card that is not open (gone, or closed) has nothing to read: the
+    // widgets keep what they show rather than a report for each of them.
+    if (!m_backend.isOpen())
+        return out;
     for (Group g : {Group::PlaySoundCard, Group::RecSoundCard, Group::PlayMaster, Group::RecMaster})
         out[static_cast<std::size_t>(g)] = RefreshControlGroup(g);
     return out;

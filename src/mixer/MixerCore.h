@@ -28,7 +28,7 @@ namespace ZylMixer {
 // default device. Mixer::Soundcardused is this variable.
 inline std::int32_t Soundcardused = -1;
 
-// One saved control (the Part's MixerControlState, without fixed
+// One saved control (MixerControlState, without fixed
 // capacities).
 struct ControlRecord {
     MixerControlInfo control;
@@ -176,8 +176,9 @@ public:
     int ApplySwitch(Group g, std::size_t index, bool checked);
     int ApplySourceSelection(Group g, std::size_t option);
 
-    // Reads every widget's control (the Part's twelve refreshes, in its
-    // order); writes nothing.
+    // Reads every widget's control (the twelve refreshes: Play SoundCard,
+    // Rec SoundCard, Play Master, Rec Master, each volumes, switches, list);
+    // writes nothing. Nothing is read while no device is open.
     std::array<GroupRefresh, GroupCount> UpdateMixer();
     // One group's refresh.
     GroupRefresh RefreshControlGroup(Group g);

@@ -140,43 +140,39 @@ int FakeMixer::open(int deviceId, Notify notify)
 
 int FakeMixer::getDestinationLine(int destination, MixerLineInfo& line)
 {
-    const auto id = static_cast<std::uint32_t>(destination);
-    if (const int code = injected(Call::DestinationLine, id))
-        return finish(Call::DestinationLine, id, code);
-    if (m_open < 0)
-        return finish(Call::DestinationLine, id, MixerResult::InvalidHandle);
-    const FakeDevice& dev = m_devices[static_cast<std::size_t>(m_open)];
-    if (destination < 0 || destination >= static_cast<int>(dev.destinations.size()))
-        return finish(Call::DestinationLine, id, MixerResult::InvalidLine);
-    std::size_t place = 0;
-    for (int d = 0; d < destination; ++d)
-        place += 1 + dev.destinations[static_cast<std::size_t>(d)].sources.size();
-    const FakeDestination& dst = dev.destinations[static_cast<std::size_t>(destination)];
-    line = lineInfo(dst.line, destination, 0, m_lineIds[static_cast<std::size_t>(m_open)][place],
-                    static_cast<int>(dst.sources.size()));
-    return finish(Call::DestinationLine, id, MixerResult::NoError);
+    return lineCall(Call::DestinationLine, destination, -1, line);
 }
 
 int FakeMixer::getSourceLine(int destination, int source, MixerLineInfo& line)
 {
+    return source < 0 ? finish(Call::SourceLine, static_cast<std::uint32_t>(destination), MixerResult::InvalidLine)
+                      : lineCall(Call::SourceLine, destination, source, line);
+}
+
+int FakeMixer::lineCall(Call call, int destination, int source, MixerLineInfo& line)
+{
     const auto id = static_cast<std::uint32_t>(destination);
-    if (const int code = injected(Call::SourceLine, id))
-        return finish(Call::SourceLine, id, code);
+    if (const int code = injected(call, id))
+        return finish(call, id, code);
     if (m_open < 0)
-        return finish(Call::SourceLine, id, MixerResult::InvalidHandle);
+        return finish(call, id, MixerResult::InvalidHandle);
     const FakeDevice& dev = m_devices[static_cast<std::size_t>(m_open)];
     if (destination < 0 || destination >= static_cast<int>(dev.destinations.size()))
-        return finish(Call::SourceLine, id, MixerResult::InvalidLine);
+        return finish(call, id, MixerResult::InvalidLine);
     const FakeDestination& dst = dev.destinations[static_cast<std::size_t>(destination)];
-    if (source < 0 || source >= static_cast<int>(dst.sources.size()))
-        return finish(Call::SourceLine, id, MixerResult::InvalidLine);
+    if (source >= static_cast<int>(dst.sources.size()))
+        return finish(call, id, MixerResult::InvalidLine);
+    // Lines are numbered in walk order: each destination, then its sources.
     std::size_t place = 0;
     for (int d = 0; d < destination; ++d)
         place += 1 + dev.destinations[static_cast<std::size_t>(d)].sources.size();
-    place += 1 + static_cast<std::size_t>(source);
-    line = lineInfo(dst.sources[static_cast<std::size_t>(source)], destination, source,
-                    m_lineIds[static_cast<std::size_t>(m_open)][place], 0);
-    return finish(Call::SourceLine, id, MixerResult::NoError);
+    place += static_cast<std::size_t>(source + 1);
+    const std::uint32_t lineId = m_lineIds[static_cast<std::size_t>(m_open)][place];
+    if (source < 0)
+        line = lineInfo(dst.line, destination, 0, lineId, static_cast<int>(dst.sources.size()));
+    else
+        line = lineInfo(dst.sources[static_cast<std::size_t>(source)], destination, source, lineId, 0);
+    return finish(call, id, MixerResult::NoError);
 }
 
 int FakeMixer::getLineControls(std::uint32_t lineId, std::vector<MixerControlInfo>& controls)

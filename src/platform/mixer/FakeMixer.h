@@ -88,6 +88,7 @@ public:
 private:
     int finish(Call call, std::uint32_t id, int result, std::vector<std::int32_t> values = {});
     int injected(Call call, std::uint32_t id) const;
+    int lineCall(Call call, int destination, int source, MixerLineInfo& line); // source -1: the destination
     FakeControl* findControl(std::uint32_t controlId);
     const FakeLine* findLine(std::uint32_t lineId) const;
     MixerLineInfo lineInfo(const FakeLine& line, int destination, int source, std::uint32_t lineId,
