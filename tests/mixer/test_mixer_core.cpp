@@ -297,6 +297,30 @@ TEST_F(Core, GroupsFollowDestinationsAndLineTypes)
     EXPECT_EQ(m_fake.values(109), (std::vector<std::int32_t>{1, 0}));
 }
 
+// An option stands for its own source line, also when the sources with
+// options and those with volumes differ (CD has no volume here).
+TEST_F(Core, SourceOptionsStandForTheirOwnLines)
+{
+    FakeDevice d;
+    d.name = "Three inputs";
+    d.destinations.push_back(FakeDestination{Line("Out", Component::DstSpeakers, Target::WaveOut, {}), {}});
+    d.destinations.push_back(FakeDestination{
+        Line("In", Component::DstWaveIn, Target::WaveIn, {Ctl(ControlType::Mux, "Source", 0, 1, {1, 0, 0}, 3)}),
+        {Line("Line", Component::SrcLine, Target::Undefined, {Volume("Line", 100)}),
+         Line("CD", Component::SrcDigital, Target::Undefined, {}),
+         Line("Mic", Component::SrcMicrophone, Target::Undefined, {Volume("Mic", 100)})}});
+    m_fake.addDevice(d);
+    core().SetUp();
+    ASSERT_TRUE(core().MixerSelect_Click(0));
+    const ControlGroup& recM = core().panel().group(Group::RecMaster);
+    ASSERT_EQ(recM.options.size(), 2u);
+    EXPECT_EQ(recM.options[1].caption, "CD");
+    EXPECT_EQ(core().ApplySourceSelection(Group::RecMaster, 1), 0);
+    EXPECT_EQ(m_fake.values(101), (std::vector<std::int32_t>{0, 1, 0}));
+    const GroupRefresh r = core().RefreshControlGroup(Group::RecMaster);
+    EXPECT_EQ(r.options, (std::vector<std::optional<bool>>{false, true}));
+}
+
 TEST_F(Core, EmptyGroupsStayHiddenAndTwoListsAreTooComplex)
 {
     FakeDevice d;

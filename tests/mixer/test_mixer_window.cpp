@@ -139,6 +139,12 @@ TEST_F(MixerWindow, FourGroupCardFollowsTheCardBothWays)
     EXPECT_EQ(fake->values(107), std::vector<std::int32_t>{32768});
     Settle();
     EXPECT_EQ(recM.sliders[0]->value(), 50) << "its own change notified back";
+    m_messages.clear();
+    fake->fail(Call::SetValues, 107, MixerResult::InvalidControl);
+    recM.sliders[0]->setValue(20);
+    EXPECT_EQ(m_messages.texts(), (QStringList{"unknown error  923", "Error 923"}));
+    fake->clearFailures();
+    recM.sliders[0]->setValue(50);
     Grab(mixer.get(), "/tmp/mixer-fake.png");
 
     // A change made elsewhere shows in every widget, and nothing is written.
