@@ -2,6 +2,7 @@
 
 #include "platform/dovrin/Fft.h"
 #include "platform/velk/Backend.h"
+#include "platform/velk/VirtualCard.h"
 #include "platform/velk/VirtualRoomNonlinearity.h"
 
 #include <QCoreApplication>
@@ -362,8 +363,11 @@ Status cachedResponses(const VirtualRoomSettings& s, int rate, const RoomRespons
 
 Status render(const VirtualRoomSettings& s, const RoomResponses& r, int rate, const std::int16_t* first,
               const std::int16_t* second, int playCount, float* reference, float* microphone,
-              int recordCount)
+              int recordCount, const VirtualCardGains& card = {})
 {
+    // The card's gains are exactly 1 in its start state, so they change no
+    // bit of a recording then.
+    const double signalGain = card.play * card.signal;
     // Recorded sample k + latency is convolution output k.
     const long latency = s.latencyFrames;
     const long needed = std::max(0L, static_cast<long>(recordCount) - latency);
@@ -380,11 +384,12 @@ Status render(const VirtualRoomSettings& s, const RoomResponses& r, int rate, co
         for (long n = 0; n < recordCount; ++n) {
             const long k = n - latency;
             double v = k >= 0 && k < static_cast<long>(z.size()) ? z[static_cast<std::size_t>(k)] : 0.0;
+            v *= signalGain;
             if (!coloured.empty())
                 v += coloured[static_cast<std::size_t>(n)];
             else if (noiseRms > 0.0)
                 v += noiseRms * noise.next();
-            dest[n] = toSample(v);
+            dest[n] = toSample(v * card.record);
         }
     };
     // Distinct streams per input from one seed.
@@ -433,7 +438,7 @@ public:
         if (run.record)
             render(s, *r, run.sampleRate, run.play ? run.firstChannel : nullptr, run.play ? run.secondChannel : nullptr,
                    run.play ? run.playCount : 0, run.channel2Reference, run.channel1Microphone,
-                   run.recordCount);
+                   run.recordCount, GainsOf(CurrentVirtualCard()));
         report.latencyFrames = s.latencyFrames;
         report.warning.clear();
 

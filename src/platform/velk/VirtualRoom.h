@@ -99,7 +99,9 @@ Status ComputeRoomResponses(const VirtualRoomSettings& settings, int sampleRate,
 
 // One run through the room: fills recordCount samples of both inputs from
 // playCount samples of both outputs (playCount 0: silence in). Pure and
-// deterministic for given settings.
+// deterministic for given settings. The room alone: the runs of the back
+// end also apply its card's mixer (VirtualCard.h), which in its start
+// state changes nothing.
 Status RenderRoomRecording(const VirtualRoomSettings& settings, int sampleRate,
                            const std::int16_t* firstChannel, const std::int16_t* secondChannel,
                            int playCount, float* channel2Reference, float* channel1Microphone,
