@@ -734,6 +734,7 @@ void MainGraph::NewOverlay_Click()
         overlay->OverlayIndex = Module1::OverlayWindowCount;
         if (QMdiArea* area = frameArea()) {
             QMdiSubWindow* sub = area->addSubWindow(overlay);
+            Zyl::PlaceNewSubWindow(area, sub, sub->sizeHint());
             sub->show();
             sub->raise();
         } else {
@@ -752,8 +753,10 @@ void MainGraph::OpenOverlay_Click()
         Module1::OverlayWindowCount += 1;
         auto* overlay = new OverlayGraph;
         Module1::OverlayWindows.add(Module1::OverlayWindowCount, overlay);
-        if (QMdiArea* area = frameArea())
-            area->addSubWindow(overlay);
+        if (QMdiArea* area = frameArea()) {
+            QMdiSubWindow* sub = area->addSubWindow(overlay);
+            Zyl::PlaceNewSubWindow(area, sub, sub->sizeHint());
+        }
         overlay->OverlayIndex = Module1::OverlayWindowCount;
         overlay->OpenOverlaySub();
         overlay->SetNewForm();

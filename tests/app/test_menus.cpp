@@ -37,6 +37,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QRegularExpression>
+#include <QTextBrowser>
+#include <QUrl>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -1267,6 +1270,54 @@ TEST_F(Menus, ToolDialogsOpenBesideThePlotAndPropertiesShowWholeLines)
     w->document().FormInfo[2] = "Created: 16/12/2026 13:45:00 in the listening room, second row, left seat";
     trigger(w, "Prop");
     g_duringModal = nullptr;
+}
+
+
+// --- help topics ---------------------------------------------------------------------
+
+TEST(HelpTopics, EveryLinkLeadsToATopicAndTheWindowClosesItself)
+{
+    const QDir topics(QStringLiteral(":/help"));
+    Zyl::HelpWindow::TopicFor(10); // registers the topics
+    const QStringList files = QDir(QStringLiteral(":/help")).entryList({QStringLiteral("topic*.html")});
+    ASSERT_GE(files.size(), 30);
+    const QRegularExpression href(QStringLiteral("href=\"([^\"]+)\""));
+    for (const QString& name : files) {
+        QFile f(topics.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QString html = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(html.contains(QStringLiteral("<h2>"))) << name.toStdString();
+        for (auto m = href.globalMatch(html); m.hasNext();) {
+            const QString target = m.next().captured(1);
+            EXPECT_TRUE(QFile::exists(topics.filePath(target))) << name.toStdString() << " links " << target.toStdString();
+        }
+    }
+
+    Zyl::HelpWindow help(nullptr);
+    help.showContext(10);
+    ASSERT_NE(help.window(), nullptr);
+    // A link is followed, Back returns, and the shown topic follows both.
+    // (resolved against the topic shown, as the browser does for a click)
+    help.browser()->setSource(help.browser()->source().resolved(QUrl(QStringLiteral("topic0730.html"))));
+    EXPECT_EQ(help.shownTopic(), QStringLiteral(":/help/topic0730.html"));
+    auto* back = help.window()->findChild<QPushButton*>(QStringLiteral("Back"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isEnabled());
+    back->click();
+    EXPECT_EQ(help.shownTopic(), QStringLiteral(":/help/topic0010.html"));
+    if (std::getenv("ZYL_GRAB")) {
+        for (int context : {10, 730, 940}) {
+            help.showContext(context);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(help.window()->grab().save(QStringLiteral("/tmp/help-%1.png").arg(context)));
+        }
+    }
+    QPointer<QWidget> window = help.window();
+    auto* close = window->findChild<QPushButton*>(QStringLiteral("Close"));
+    ASSERT_NE(close, nullptr);
+    close->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
 }
 
 } // namespace
