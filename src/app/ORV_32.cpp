@@ -142,8 +142,10 @@ void ORV_32::Arrange(int arrangement)
     for (QMdiSubWindow* sub : m_mdi->subWindowList())
         if (!sub->isHidden())
             subs.append(sub);
-    if (arrangement == 0 || subs.isEmpty()) {
-        m_mdi->cascadeSubWindows();
+    if (subs.isEmpty())
+        return;
+    if (arrangement == 0) {
+        Zyl::CascadeSubWindows(m_mdi);
         return;
     }
     const QRect area = m_mdi->viewport()->rect();

@@ -56,6 +56,37 @@ void PlaceNewSubWindow(QMdiArea* area, QMdiSubWindow* sub, QSize wanted)
     sub->setGeometry(CascadeGeometry(room, previous, wanted));
 }
 
+void CascadeSubWindows(QMdiArea* area)
+{
+    if (!area)
+        return;
+    QMdiSubWindow* active = area->currentSubWindow();
+    QList<QMdiSubWindow*> order;
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder))
+        if (!sub->isHidden() && sub != active)
+            order.append(sub);
+    if (active && !active->isHidden())
+        order.append(active);
+    if (order.isEmpty())
+        return;
+    QSize wanted;
+    for (QMdiSubWindow* sub : order)
+        wanted = wanted.expandedTo(sub->sizeHint());
+    const int offset = CascadeStep * static_cast<int>(order.size() - 1);
+    const QSize room = area->viewport()->size() - QSize(offset, offset);
+    // Too many windows to keep the size: they overlap the area's edge
+    // rather than shrink to nothing.
+    const QSize size = Fit(wanted, room).expandedTo(wanted * CascadeMinimumShare);
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        QMdiSubWindow* sub = order[i];
+        sub->showNormal();
+        sub->setGeometry(QRect(QPoint(CascadeStep * static_cast<int>(i), CascadeStep * static_cast<int>(i)), size));
+        sub->raise();
+    }
+    if (active)
+        area->setActiveSubWindow(active);
+}
+
 QPoint BesidePosition(const QRect& target, QSize dialog, const QRect& screen)
 {
     const int w = dialog.width();

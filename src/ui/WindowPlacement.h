@@ -37,6 +37,12 @@ QRect CascadeGeometry(QSize area, const QRect& previous, QSize wanted);
 // (the window's own size when empty).
 void PlaceNewSubWindow(QMdiArea* area, QMdiSubWindow* sub, QSize wanted = QSize());
 
+// Window > Cascade: the shown sub-windows of `area` one step apart from its
+// top left, in creation order with the active one last and in front, so
+// that every title bar stays in view; all of one size, the largest of
+// their wanted sizes that the area leaves room for.
+void CascadeSubWindows(QMdiArea* area);
+
 // Top left (frame included) for a dialog of frame size `dialog` beside
 // `target` (global coordinates), inside `screen` (its available area).
 QPoint BesidePosition(const QRect& target, QSize dialog, const QRect& screen);

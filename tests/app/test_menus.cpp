@@ -50,7 +50,6 @@
 #include <cmath>
 #include <functional>
 #include <map>
-#include <set>
 #include <vector>
 
 namespace {
@@ -1158,16 +1157,21 @@ TEST_F(Menus, FrameWindowMenuStepsTilesAndCascadesThreeWindows)
         EXPECT_EQ(r[i].width(), area.width());
         EXPECT_EQ(r[i].top(), i * (area.height() / 3));
     }
+    // Cascade: the active window last and in front, every title bar in view.
+    MainGraph* active = qobject_cast<MainGraph*>(frame->mdiArea()->currentSubWindow()->widget());
     entry("&Cascade")->trigger();
-    r = rects();
-    std::set<int> lefts, tops;
-    for (const QRect& x : r) {
-        lefts.insert(x.left());
-        tops.insert(x.top());
-        EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(x.topLeft()));
+    EXPECT_EQ(frame->mdiArea()->currentSubWindow(), active->subWindow());
+    std::vector<QRect> stack;
+    for (MainGraph* w : windows)
+        if (w != active)
+            stack.push_back(w->subWindow()->geometry());
+    stack.push_back(active->subWindow()->geometry());
+    for (std::size_t i = 0; i < stack.size(); ++i) {
+        EXPECT_EQ(stack[i].topLeft(), QPoint(int(i) * Zyl::CascadeStep, int(i) * Zyl::CascadeStep));
+        EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(stack[i]));
+        for (std::size_t j = i + 1; j < stack.size(); ++j)
+            EXPECT_FALSE(stack[j].contains(stack[i].topLeft() + QPoint(2, 2))) << i << " under " << j;
     }
-    EXPECT_EQ(lefts.size(), 3u);
-    EXPECT_EQ(tops.size(), 3u);
     if (std::getenv("ZYL_GRAB")) {
         EXPECT_TRUE(frame->grab().save("/tmp/frame-three-cascaded.png"));
     }
