@@ -266,7 +266,9 @@ void ORV_32::createMenus()
     QMenuBar* bar = menuBar();
 
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    addItem(file, QStringLiteral("&Open"), true, &ORV_32::Open_Click);
+    // Ctrl+O as in the measurement window's File menu; only the menus in
+    // the bar are live, so the two never compete.
+    addItem(file, QStringLiteral("&Open"), true, &ORV_32::Open_Click)->setShortcut(QKeySequence::Open);
     QMenu* newMeasurement = file->addMenu(QStringLiteral("&New Measurement"));
     addItem(newMeasurement, QStringLiteral("&Normal Transfer Function"), true, &ORV_32::FFR_Click);
     addItem(newMeasurement, QStringLiteral("&Distortion"), true, &ORV_32::Distortion_Click);

@@ -1125,6 +1125,11 @@ TEST_F(Menus, FrameWindowMenuStepsTilesAndCascadesThreeWindows)
     EXPECT_FALSE(EntryNamed(menu, list[0])->isChecked());
     emit menu->aboutToShow();
     EXPECT_EQ(menu->actions().size(), 4 + 1 + 3) << "a second showing replaces the list";
+    // The measurement window's own Window menu lists them too.
+    QMenu* own = MenuTitled(w3->menuBar()->actions(), "&Window");
+    ASSERT_NE(own, nullptr);
+    emit own->aboutToShow();
+    EXPECT_NE(EntryNamed(own, list[1]), nullptr);
     EntryNamed(menu, list[0])->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(frame->mdiArea()->activeSubWindow(), w1->subWindow());
