@@ -7,7 +7,8 @@
 // Reading and writing the measurement file, the settings and the curve sets
 // live in the document core, the analyses in the analysis engine and the
 // drawing in the plot widget (GraphCanvas); this class shows the dialogs
-// and messages around them and carries the window's menus and toolbar.
+// and messages around them and carries the window's menus and toolbar. The
+// menus show in the frame's menu bar while the window is active.
 //
 // Commands. Every menu entry and toolbar button is a QAction named after
 // its control (action("ImpulseBut"), action("GatingTitle")); a button's
@@ -29,6 +30,7 @@
 #include "display/ShownViewPicture.h"
 #include "distortion/Products.h"
 #include "document/MeasurementDocument.h"
+#include "ui/DocumentMenus.h"
 
 #include <QSet>
 #include <QString>
@@ -47,7 +49,7 @@ class QMenuBar;
 class QPushButton;
 class QPrinter;
 
-class MainGraph : public QWidget, public MeasurementDocumentWindow, public PanelServices {
+class MainGraph : public QWidget, public MeasurementDocumentWindow, public PanelServices, public Zyl::DocumentMenus {
     Q_OBJECT
 public:
     explicit MainGraph(QWidget* parent = nullptr);
@@ -195,7 +197,9 @@ public:
     QMdiSubWindow* subWindow() const;
     QWidget* Picture1() const;
     GraphCanvas* canvas() const { return m_plot; }
+    // The window's menus; the frame shows them while the window is active.
     QMenuBar* menuBar() const { return m_menuBar; }
+    QMenuBar* documentMenuBar() const override { return m_menuBar; }
     QAction* openAction() const { return m_openAct; }
     QAction* closeAction() const { return m_closeAct; }
     QAction* saveAction() const { return m_saveAct; }
@@ -271,6 +275,8 @@ private:
     void makeActiveWithCaption();
     void showToolModal(QWidget* dialog);
     void showModeless(QWidget* window);
+    // Moves a dialog that edits this window's plot beside the plot.
+    void placeBesidePlot(QWidget* dialog);
     // The command of each control.
     void Horizontal_Click();
     void GatingBut_Click();
