@@ -27,6 +27,9 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -238,6 +241,42 @@ INSTANTIATE_TEST_SUITE_P(
                       EndToEndCase{"LongLowSweep", true, true, 1, 48000, 0, false},
                       EndToEndCase{"ShortLowMls44k", false, true, 0, 44100, 700, true}),
     [](const ::testing::TestParamInfo<EndToEndCase>& info) { return std::string(info.param.name); });
+
+// During a run the length, bandwidth and test-signal groups are disabled,
+// so no choice shows that the next Start would not use; Escape then only
+// hides the window: it stays loaded, takes its completion and restores the
+// pointer, and the groups come back with the buttons.
+TEST_F(Acquire, ChoicesWaitForTheRunAndEscapeKeepsTheRun)
+{
+    Velk::VirtualRoomSettings room = anechoic(700);
+    room.extraDelayMs = 150;
+    Velk::SetVirtualRoomSettings(room);
+    RecPlayfrm* rec = open();
+    ASSERT_NE(rec, nullptr);
+    QPointer<RecPlayfrm> guard(rec);
+    rec->show();
+    for (int g = 0; g < 3; ++g)
+        EXPECT_TRUE(rec->choiceGroup(g)->isEnabled()) << g;
+
+    rec->startButton()->click();
+    ASSERT_NE(Module1::RecordBusy, 0);
+    for (int g = 0; g < 3; ++g)
+        EXPECT_FALSE(rec->choiceGroup(g)->isEnabled()) << g;
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(rec, &press);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(guard) << "Escape destroyed the window during its run";
+    EXPECT_FALSE(rec->isVisible());
+    EXPECT_EQ(Zyl::ToolWindows().loaded("RecPlayfrm"), rec);
+
+    ASSERT_TRUE(WaitFor([rec] { return rec->startButton()->isEnabled(); }));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor outlived the run";
+    EXPECT_TRUE(rec->analyzeButton()->isEnabled());
+    for (int g = 0; g < 3; ++g)
+        EXPECT_TRUE(rec->choiceGroup(g)->isEnabled()) << g;
+}
 
 // Analyze works on the recording's own length and bandwidth, whatever the
 // controls say now; without a recording of this window's measurement

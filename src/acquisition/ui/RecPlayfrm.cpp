@@ -229,6 +229,7 @@ void RecPlayfrm::buildLayout()
 
     auto* options = new QHBoxLayout;
     auto* time = new QGroupBox(QStringLiteral("Meas. Time"), this);
+    m_choices[0] = time;
     auto* timeLayout = new QVBoxLayout(time);
     m_long = new QRadioButton(QStringLiteral("Long (5 sec)"), time);
     m_short = new QRadioButton(QStringLiteral("Short (1 sec)"), time);
@@ -240,6 +241,7 @@ void RecPlayfrm::buildLayout()
     options->addWidget(time);
 
     auto* band = new QGroupBox(QStringLiteral("Bandwidth"), this);
+    m_choices[1] = band;
     auto* bandLayout = new QVBoxLayout(band);
     m_fullRange = new QRadioButton(QStringLiteral("Full Range"), band);
     m_lowFrequency = new QRadioButton(QStringLiteral("Low Freq"), band);
@@ -251,6 +253,7 @@ void RecPlayfrm::buildLayout()
     options->addWidget(band);
 
     auto* measurement = new QGroupBox(QStringLiteral("Measurement"), this);
+    m_choices[2] = measurement;
     auto* measurementLayout = new QVBoxLayout(measurement);
     const char* names[3] = {"MLS", "Sweep", "PSD/Sweep"};
     for (std::size_t i = 0; i < m_signal.size(); ++i) {
@@ -373,6 +376,17 @@ void RecPlayfrm::setStartButtonsEnabled(bool enabled)
     m_levelCheck->setEnabled(enabled);
     m_startTest->setEnabled(enabled);
     m_splCal->setEnabled(enabled);
+    setChoicesEnabled(enabled);
+}
+
+void RecPlayfrm::setChoicesEnabled(bool enabled)
+{
+    // The handlers ignore a click during a run, but a radio button or box
+    // would still show the new choice while the next Start used the old one;
+    // a disabled group shows what is in force. The single buttons that the
+    // test CD disables stay disabled inside an enabled group.
+    for (QGroupBox* g : m_choices)
+        g->setEnabled(enabled);
 }
 
 bool RecPlayfrm::runBusy() const
@@ -504,6 +518,7 @@ void RecPlayfrm::MainLevelCheckProc()
         return;
     if (!trapped("Error 3418", [&] { m_splCal->setEnabled(true); }))
         return;
+    setChoicesEnabled(true);
     setBusyPointer(false);
 }
 

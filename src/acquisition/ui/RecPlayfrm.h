@@ -28,6 +28,7 @@
 #include <vector>
 
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -172,6 +173,8 @@ public:
     QRadioButton* shortButton() const { return m_short; }
     QRadioButton* fullRangeButton() const { return m_fullRange; }
     QRadioButton* lowFrequencyButton() const { return m_lowFrequency; }
+    // The length, bandwidth and test-signal groups; disabled during a run.
+    QGroupBox* choiceGroup(int i) const { return m_choices[static_cast<std::size_t>(i)]; }
 
     // What the last measurement run of this window played; runId 0 before
     // the first one.
@@ -195,6 +198,7 @@ private:
     void buildLayout();
     void setBusyPointer(bool busy);
     void setStartButtonsEnabled(bool enabled);
+    void setChoicesEnabled(bool enabled);
     bool runBusy() const;
     void selectSignalOption(std::int32_t kind);
     void chooseSignal(std::int32_t kind, const QString& question);
@@ -240,6 +244,7 @@ private:
     std::array<QLineEdit*, 2> m_head{};
     std::array<QLabel*, 2> m_text{};
     QLineEdit* m_micCal = nullptr;
+    std::array<QGroupBox*, 3> m_choices{}; // length, bandwidth, test signal and Test CD
     QLabel* m_splCaption = nullptr;
 
     std::int32_t m_kindBeforeCustom = 0;
