@@ -349,6 +349,10 @@ TEST_P(ExtractionReverberation, MatchesTheRoomsOwnResponse)
     Velk::VirtualRoomSettings room;
     room.room = Velk::VirtualRoomSettings::Room::Synthetic;
     room.rt60Seconds = c.rt60;
+    // The reverberant room these figures were set for: its tail keeps its
+    // full energy, and no modes.
+    room.directToReverberantDb = Velk::UnscaledDirectToReverberantDb(c.rt60);
+    room.modes.clear();
     room.referenceNoiseRms = 0.0;
     room.microphoneNoiseRms = 0.0;
     room.latencyFrames = 700;
