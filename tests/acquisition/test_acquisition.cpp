@@ -278,6 +278,63 @@ TEST_F(Acquire, ChoicesWaitForTheRunAndEscapeKeepsTheRun)
         EXPECT_TRUE(rec->choiceGroup(g)->isEnabled()) << g;
 }
 
+// The default room measured with the default choices (short MLS): both
+// inputs read "Level OK " at full range and at low frequency, and the
+// full-range system impulse peaks at 25 to 60 % of the scale the views
+// draw samples on (30000 shows as 99.9). A long low-frequency measurement,
+// viewed with a gate long enough to resolve modes, shows the room's 42 Hz
+// mode as its strongest resonance.
+TEST_F(Acquire, DefaultRoomLooksLikeARoom)
+{
+    Velk::SetVirtualRoomSettings(Velk::VirtualRoomSettings{});
+    RecPlayfrm* rec = open();
+    ASSERT_NE(rec, nullptr);
+    rec->autoBox()->click();
+    const struct {
+        const char* name;
+        bool longSignal, low;
+    } runs[] = {{"short full range", false, false}, {"short low frequency", false, true}, {"long low frequency", true, true}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.name);
+        choose(rec, r.longSignal, r.low);
+        Zyl::RecordingMessages messages;
+        ASSERT_TRUE(record(rec));
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(" | ").toStdString();
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ(rec->levelCaption(ch)->text(), QStringLiteral("Level OK ")) << "channel " << ch;
+        MainGraph* w = Module1::MeasurementWindows.item(Module1::MeasurementWindowCount);
+        ASSERT_NE(w, nullptr);
+        MeasurementDocument& doc = w->document();
+        if (!r.low) {
+            const double peak = std::abs(doc.SystemSamples[static_cast<std::size_t>(peakIndex(doc.SystemSamples, 32768))]) / 30000.0;
+            EXPECT_GE(peak, 0.25);
+            EXPECT_LE(peak, 0.60);
+        }
+        if (r.low && r.longSignal) {
+            w->SLowFreqGateTime(2000.0f);
+            w->RecalculateLF();
+            const CurveRecord& c = doc.LFCurves[1];
+            int best = 0;
+            for (int i = 0; i < c.PointCount; ++i)
+                if (c.X[static_cast<std::size_t>(i)] >= 20.0f && c.X[static_cast<std::size_t>(i)] <= 120.0f &&
+                    c.Level[static_cast<std::size_t>(i)] > c.Level[static_cast<std::size_t>(best)])
+                    best = i;
+            EXPECT_NEAR(c.X[static_cast<std::size_t>(best)], 42.0, 0.5);
+        }
+        if (std::getenv("ZYL_GRAB") && !r.longSignal) {
+            m_frame->resize(1100, 800);
+            m_frame->show();
+            if (QMdiSubWindow* sub = w->subWindow())
+                sub->showMaximized();
+            w->RecalculateImpulse();
+            w->LoadGraphics();
+            QCoreApplication::processEvents();
+            m_frame->grab().save(QStringLiteral("/tmp/default-room-%1.png").arg(r.low ? "lf" : "full"));
+            m_frame->hide();
+        }
+    }
+}
+
 // Analyze works on the recording's own length and bandwidth, whatever the
 // controls say now; without a recording of this window's measurement
 // (after a level check) it refuses.

@@ -57,7 +57,7 @@ void AddRoomModes(std::vector<double>& h, int from, const std::vector<RoomMode>&
         const double r = std::exp(-1.0 / (tau * rateHz));
         double envelope = amplitude;
         for (std::size_t n = 0; n < length; ++n) {
-            h[static_cast<std::size_t>(from) + n] += envelope * std::sin(w * static_cast<double>(n));
+            h[static_cast<std::size_t>(from) + n] += envelope * std::cos(w * static_cast<double>(n));
             envelope *= r;
         }
     }

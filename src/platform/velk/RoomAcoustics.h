@@ -11,7 +11,8 @@
 
 namespace Velk {
 
-// One room mode: a decaying sinusoid that starts with the direct sound.
+// One room mode: a decaying sinusoid that starts with the direct sound, in
+// phase with it, so its resonance adds to the direct sound at its frequency.
 struct RoomMode {
     double frequencyHz = 42.0;  // 10 .. 500
     double decaySeconds = 0.6;  // its own T60, 0.05 .. 5
@@ -19,7 +20,7 @@ struct RoomMode {
     bool operator==(const RoomMode&) const = default;
 };
 
-// Adds each mode as A r^n sin(2 pi f n / rate) from tap `from` on, r the
+// Adds each mode as A r^n cos(2 pi f n / rate) from tap `from` on, r the
 // decay of its T60 and A chosen so that the mode's resonance peak
 // (A tau rate / 2, tau = T60 / ln 1000) stands levelDb above 1, the
 // direct sound's level; h grows to hold the mode until it is 90 dB down.

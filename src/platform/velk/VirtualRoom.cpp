@@ -261,14 +261,16 @@ double unscaledReverberantEnergy(double rt60Seconds)
     return e;
 }
 
-std::vector<double> synthetic(const VirtualRoomSettings& s, int rate)
+// The response with the direct sound at a whole sample; `fraction` gets the
+// rest of the acoustic delay, by which the scaled response is delayed
+// afterwards (after the level, which an interpolation kernel's spread would
+// otherwise lower as if it were reverberant energy). A delay within 1e-6
+// samples of a whole one is that one, so whole-sample rooms stay exact.
+std::vector<double> synthetic(const VirtualRoomSettings& s, int rate, double& fraction)
 {
-    // The direct sound at a whole sample; a fractional rest delays the whole
-    // response by interpolation afterwards. A delay within 1e-6 samples of a
-    // whole one is that one, so whole-sample rooms stay exact.
     const double exact = s.delayMs * rate / 1000.0;
     double whole = std::floor(exact);
-    double fraction = exact - whole;
+    fraction = exact - whole;
     if (fraction < 1e-6 || fraction > 1.0 - 1e-6) {
         whole = std::nearbyint(exact);
         fraction = 0.0;
@@ -277,7 +279,6 @@ std::vector<double> synthetic(const VirtualRoomSettings& s, int rate)
     if (s.room == VirtualRoomSettings::Room::Anechoic) {
         std::vector<double> h(static_cast<std::size_t>(direct) + 1, 0.0);
         h.back() = 1.0;
-        DelayByFraction(h, fraction);
         return h;
     }
     const int tailEnd = direct + static_cast<int>(std::ceil(s.rt60Seconds * rate));
@@ -303,15 +304,14 @@ std::vector<double> synthetic(const VirtualRoomSettings& s, int rate)
             h[static_cast<std::size_t>(n)] += reverberant * r.gain;
     }
     AddRoomModes(h, direct, s.modes, rate);
-    DelayByFraction(h, fraction);
     return h;
 }
 
 // The synthetic or anechoic microphone path before its level: the room,
 // then the band limit of the loudspeaker and microphone.
-std::vector<double> syntheticPath(const VirtualRoomSettings& s, int rate)
+std::vector<double> syntheticPath(const VirtualRoomSettings& s, int rate, double& fraction)
 {
-    std::vector<double> h = synthetic(s, rate);
+    std::vector<double> h = synthetic(s, rate, fraction);
     if (s.bandLimited)
         ApplyBandLimit(h, s.highPassHz, s.lowPassHz, rate);
     return h;
@@ -739,13 +739,16 @@ Status ComputeRoomResponses(const VirtualRoomSettings& settings, int sampleRate,
             ApplyBandLimit(microphone, s.highPassHz, s.lowPassHz, sampleRate);
         VirtualRoomSettings asSynthetic = s;
         asSynthetic.room = VirtualRoomSettings::Room::Synthetic;
-        const double expected = expectedPeak(syntheticPath(asSynthetic, sampleRate));
+        double unused = 0.0;
+        const double expected = expectedPeak(syntheticPath(asSynthetic, sampleRate, unused));
         scaleBy(reference, s.referenceGain);
         scaleBy(microphone, expected > 0.0 ? s.microphoneGain / expected : 0.0);
     } else {
-        microphone = syntheticPath(s, sampleRate);
+        double fraction = 0.0;
+        microphone = syntheticPath(s, sampleRate, fraction);
         scaleToLevel(reference, s.referenceGain);
         scaleToLevel(microphone, s.microphoneGain);
+        DelayByFraction(microphone, fraction);
     }
     out.reference = std::move(reference);
     out.microphone = std::move(microphone);
