@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -263,6 +264,8 @@ TEST_F(Acquire, ChoicesWaitForTheRunAndEscapeKeepsTheRun)
     for (int g = 0; g < 3; ++g)
         EXPECT_FALSE(rec->choiceGroup(g)->isEnabled()) << g;
     EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    if (std::getenv("ZYL_GRAB"))
+        rec->grab().save(QStringLiteral("/tmp/acquisition-running.png"));
 
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(rec, &press);
@@ -333,6 +336,50 @@ TEST_F(Acquire, DefaultRoomLooksLikeARoom)
             m_frame->hide();
         }
     }
+}
+
+// A round trip the short full-range measurement cannot absorb, set through
+// the virtual room's latency: the user is told once, in words, in the
+// window and the status bar; past the 5000-frame margin the short
+// measurement is refused with a numbered message and nothing is analysed,
+// while a long one still measures.
+TEST_F(Acquire, LatencyPastTheShortMeasurementsMarginIsToldAndRefused)
+{
+    Velk::SetVirtualRoomSettings(anechoic(6000));
+    RecPlayfrm* rec = open();
+    ASSERT_NE(rec, nullptr);
+    rec->autoBox()->click();
+    choose(rec, false, false);
+    EXPECT_TRUE(rec->latencyNote()->isHidden());
+    Zyl::RecordingMessages messages;
+    const int before = Module1::MeasurementWindows.count();
+    ASSERT_TRUE(record(rec));
+    EXPECT_FALSE(rec->latencyNote()->isHidden());
+    EXPECT_TRUE(rec->latencyNote()->text().contains(QStringLiteral("6000 frames"))) << rec->latencyNote()->text().toStdString();
+    EXPECT_EQ(m_frame->statusBar()->currentMessage(), rec->latencyNote()->text());
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(" | ").toStdString();
+    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Error 6492"))) << messages.texts()[0].toStdString();
+    EXPECT_EQ(Module1::MeasurementWindows.count(), before) << "a cut impulse was analysed";
+    if (std::getenv("ZYL_GRAB")) {
+        rec->show();
+        rec->grab().save(QStringLiteral("/tmp/acquisition-latency.png"));
+    }
+
+    // Told once: the next run with the same card says nothing new.
+    m_frame->statusBar()->clearMessage();
+    messages.clear();
+    choose(rec, true, false);
+    ASSERT_TRUE(record(rec));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(" | ").toStdString();
+    EXPECT_TRUE(m_frame->statusBar()->currentMessage().isEmpty());
+    EXPECT_EQ(Module1::MeasurementWindows.count(), before + 1) << "a long measurement has room for the latency";
+
+    // Within the warning's 4000 frames: no note.
+    Velk::SetVirtualRoomSettings(anechoic(3000));
+    choose(rec, false, false);
+    ASSERT_TRUE(record(rec));
+    EXPECT_TRUE(rec->latencyNote()->isHidden());
+    EXPECT_EQ(Module1::MeasurementWindows.count(), before + 2);
 }
 
 // Analyze works on the recording's own length and bandwidth, whatever the

@@ -25,6 +25,8 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -291,6 +293,12 @@ void RecPlayfrm::buildLayout()
     calibration->addWidget(m_calibration);
     calibration->addWidget(m_micCal);
     layout->addLayout(calibration);
+
+    m_latencyNote = new QLabel(this);
+    m_latencyNote->setWordWrap(true);
+    m_latencyNote->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
+    m_latencyNote->hide();
+    layout->addWidget(m_latencyNote);
 }
 
 void RecPlayfrm::onLoad()
@@ -389,6 +397,25 @@ void RecPlayfrm::setChoicesEnabled(bool enabled)
         g->setEnabled(enabled);
 }
 
+void RecPlayfrm::noteLatency(std::int32_t latencyFrames)
+{
+    // Told once per round trip, in the window and the status bar; a card
+    // whose latency became harmless clears the note.
+    const QString text = Acquisition::LatencyWarning(latencyFrames);
+    if (text.isEmpty()) {
+        m_latencyNote->hide();
+        m_latencyTold = 0;
+        return;
+    }
+    if (latencyFrames == m_latencyTold)
+        return;
+    m_latencyTold = latencyFrames;
+    m_latencyNote->setText(text);
+    m_latencyNote->show();
+    if (auto* frame = qobject_cast<QMainWindow*>(parentWidget()))
+        frame->statusBar()->showMessage(text);
+}
+
 bool RecPlayfrm::runBusy() const
 {
     return Module1::RecordBusy != 0 || Module1::PlayBusy != 0;
@@ -431,6 +458,8 @@ void RecPlayfrm::StartLevelCheckPlayRecord()
     m_levelCheckRun = AudioModule::StartPlayAndRecord(AudioModule::AudioClient::RecPlayfrm, Mixer::Soundcardused,
                                                       Module1::SampleFrequency, first, second,
                                                       low ? 98304 : 49152, AudioModule::Busy::Both);
+    if (m_levelCheckRun != 0)
+        noteLatency(AudioModule::LastRunLatencyFrames());
 }
 
 void RecPlayfrm::StartTest_Click()
@@ -499,6 +528,10 @@ void RecPlayfrm::StartMeasurementPlayRecord()
     run.runId = AudioModule::StartPlayAndRecord(AudioModule::AudioClient::RecPlayfrm, Mixer::Soundcardused,
                                                 run.sampleRate, first, second, Acquisition::RecordCount(v),
                                                 AudioModule::Busy::Both);
+    if (run.runId != 0) {
+        run.latencyFrames = AudioModule::LastRunLatencyFrames();
+        noteLatency(run.latencyFrames);
+    }
     m_measurement = std::move(run);
 }
 
@@ -677,6 +710,15 @@ RecPlayfrm::AnalysisOutcome RecPlayfrm::analyze(Variant v)
         return AnalysisOutcome::Refused;
     }
     Module1::RecordingAvailable = 0;
+    // A cut reference window would give a plausible-looking but wrong
+    // impulse: refused, not analysed.
+    if (Acquisition::LatencyOutsideWindow(v, m_measurement.latencyFrames)) {
+        Zyl::ShowNotice(QStringLiteral("Error 6492: the sound card delays its recording by %1 frames, more than "
+                                       "the %2 a short measurement allows. Use Long.")
+                            .arg(m_measurement.latencyFrames)
+                            .arg(Acquisition::ShortFullRangeLatencyMarginFrames));
+        return AnalysisOutcome::Refused;
+    }
 
     Acquisition::ExtractionParameters p;
     p.variant = v;

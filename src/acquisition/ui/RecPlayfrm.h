@@ -163,6 +163,8 @@ public:
     }
     QLineEdit* calibrationName() const { return m_micCal; }
     QLabel* splCaption() const { return m_splCaption; }
+    // The round-trip warning; hidden while the card's latency is harmless.
+    QLabel* latencyNote() const { return m_latencyNote; }
     QPushButton* levelCheckButton() const { return m_levelCheck; }
     QPushButton* startButton() const { return m_startTest; }
     QPushButton* analyzeButton() const { return m_analyze; }
@@ -186,6 +188,7 @@ public:
         std::int32_t sampleRate = 0;
         std::int32_t twoChannel = 1;
         std::vector<float> distributionTable; // sweeps: the shape played
+        std::int32_t latencyFrames = 0;       // round trip the card reported
     };
     const MeasurementRun& lastMeasurementRun() const { return m_measurement; }
 
@@ -199,6 +202,7 @@ private:
     void setBusyPointer(bool busy);
     void setStartButtonsEnabled(bool enabled);
     void setChoicesEnabled(bool enabled);
+    void noteLatency(std::int32_t latencyFrames);
     bool runBusy() const;
     void selectSignalOption(std::int32_t kind);
     void chooseSignal(std::int32_t kind, const QString& question);
@@ -246,6 +250,8 @@ private:
     QLineEdit* m_micCal = nullptr;
     std::array<QGroupBox*, 3> m_choices{}; // length, bandwidth, test signal and Test CD
     QLabel* m_splCaption = nullptr;
+    QLabel* m_latencyNote = nullptr;
+    std::int32_t m_latencyTold = 0; // the round trip last told of, 0 none
 
     std::int32_t m_kindBeforeCustom = 0;
     bool m_busyPointer = false;
