@@ -16,7 +16,7 @@ namespace Velk {
 struct RoomMode {
     double frequencyHz = 42.0;  // 10 .. 500
     double decaySeconds = 0.6;  // its own T60, 0.05 .. 5
-    double levelDb = 8.0;       // peak of its resonance above the direct sound's flat response, -40 .. +30
+    double levelDb = 6.0;       // peak of its resonance above the direct sound's flat response, -40 .. +30
     bool operator==(const RoomMode&) const = default;
 };
 

@@ -64,7 +64,7 @@ struct VirtualRoomSettings {
     double rt60Seconds = 0.5;      // synthetic tail, 0.05 .. 3
     double delayMs = 10.0;         // acoustic delay, 0 .. 200 (10 ms: 480 samples at 48 kHz, 441 at 44.1 kHz); may be fractional
     double directToReverberantDb = 10.0; // synthetic: direct energy over reflections and tail, -30 .. +40 dB
-    std::vector<RoomMode> modes = {{42.0, 0.6, 8.0}, {57.0, 0.45, 6.0}}; // synthetic room, at most 8
+    std::vector<RoomMode> modes = {{42.0, 0.6, 6.0}, {57.0, 0.45, 4.0}}; // synthetic room, at most 8
     bool bandLimited = false;      // loudspeaker and microphone path band limit
     double highPassHz = 40.0;      // 0 .. 1000; 0 = open
     double lowPassHz = 18000.0;    // 1000 .. 96000; at or above rate / 2 = open
