@@ -13,6 +13,12 @@
 // analyses run only on the recording of that very run and take those
 // values from it, never from the controls at the time Analyze is pressed.
 //
+// While a run is in progress the start buttons and the length, bandwidth
+// and test-signal groups are disabled. A card whose reported round trip is
+// above 4000 frames is named once in the window and the status bar; a short
+// full-range recording with more than 5000 frames of it is refused (Error
+// 6492), as its reference window would be cut.
+//
 // The extraction and the hand-over are the plain core of
 // acquisition/Extraction.h and MeasurementHandOver.h; this window adds
 // the counters, the messages, the busy pointer and the buttons.
