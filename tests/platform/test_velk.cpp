@@ -709,6 +709,50 @@ TEST(VirtualRoomSettingsFile, RoundTripsAndValidates)
     EXPECT_EQ(bad.latencyFrames, -48000);
 }
 
+// The room's acoustics in the file: ratio, modes, band limit and the noise
+// seed come back as saved; a file without modes keeps the default ones, an
+// empty entry means none, and entries that are not three numbers are
+// skipped, out-of-range ones clamped.
+TEST(VirtualRoomSettingsFile, RoomAcousticsRoundTrip)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("VirtualRoom.ini"));
+    VirtualRoomSettings s;
+    s.directToReverberantDb = -4.5;
+    s.modes = {{35.5, 1.2, 10.0}, {71.0, 0.3, -3.0}};
+    s.bandLimited = true;
+    s.highPassHz = 55.0;
+    s.lowPassHz = 16000.0;
+    s.noiseSeed = 9;
+    ASSERT_TRUE(SaveVirtualRoomSettings(s, path).isOK());
+    const VirtualRoomSettings back = LoadVirtualRoomSettings(path);
+    EXPECT_EQ(back.directToReverberantDb, -4.5);
+    EXPECT_EQ(back.modes, s.modes);
+    EXPECT_TRUE(back.bandLimited);
+    EXPECT_EQ(back.highPassHz, 55.0);
+    EXPECT_EQ(back.lowPassHz, 16000.0);
+    EXPECT_EQ(back.noiseSeed, 9u);
+
+    struct Case {
+        const char* text;
+        std::vector<RoomMode> modes;
+    };
+    const Case cases[] = {
+        {"[General]\nroom=synthetic\n", VirtualRoomSettings().modes},
+        {"[General]\nmodes=\n", {}},
+        {"[General]\nmodes=\"42:0.6:6, x:1:2 50:1 9000:99:99\"\n", {{42.0, 0.6, 6.0}, {500.0, 5.0, 30.0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+        EXPECT_EQ(LoadVirtualRoomSettings(path).modes, c.modes);
+    }
+}
+
 // -- back ends --
 
 TEST(VelkBackend, ChoiceFollowsTheEnvironmentAndTheCard)
