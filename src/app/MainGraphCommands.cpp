@@ -540,6 +540,9 @@ void MainGraph::CoOrdinatesTitle_Click()
 void MainGraph::Prop_Click()
 {
     makeActiveWithCaption();
+    // The dialog edits the information lines: marked unsaved as by the
+    // toolbar button, or the edits would close without a question.
+    saved() = 0;
     showToolModal(Tool<PropertiesForm>());
 }
 

@@ -795,13 +795,13 @@ TEST_F(Menus, ToolCommandsOpenTheirWindowOnTheRightActiveWindow)
             EXPECT_EQ(g_modals[0].active == w, r.active) << "the dialog saw the window it acts on";
         }
     }
-    // The properties button marks the window changed first.
-    w->saved() = -1;
-    trigger(w, "PropertiesBut");
-    EXPECT_EQ(w->saved(), 0);
-    w->saved() = -1;
-    trigger(w, "Prop");
-    EXPECT_EQ(w->saved(), -1);
+    // Every properties command marks the window changed first: the dialog
+    // edits its information lines.
+    for (const char* control : {"PropertiesBut", "Prop", "PropertiesTitle"}) {
+        w->saved() = -1;
+        trigger(w, control);
+        EXPECT_EQ(w->saved(), 0) << control;
+    }
 }
 
 TEST_F(Menus, AxisLimitsDialogReopensAThirdDownTheScreen)

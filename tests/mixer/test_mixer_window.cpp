@@ -227,6 +227,8 @@ TEST_F(MixerWindow, VirtualCardActsOnTheRoom)
     room.delayMs = 10.0;
     room.referenceGain = room.microphoneGain = 0.5;
     room.referenceNoiseRms = room.microphoneNoiseRms = 2.0;
+    // One noise realisation for every run, so two recordings compare sample by sample.
+    room.noiseSeed = 12345;
     room.latencyFrames = 128;
     Velk::SetVirtualRoomFaults({});
     Velk::SetVirtualRoomSettings(room);

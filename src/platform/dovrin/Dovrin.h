@@ -239,7 +239,11 @@ void GetDownSampledETC(const std::int16_t* samples, float* x, float* y, std::int
 // Each band: zero-phase third-order Butterworth band-pass; Chu's noise
 // subtraction and Lundeby's truncation with its tail added; the Schroeder
 // curve in dB; a least-squares line over startMs..finishMs after the
-// ISO 3382-1 onset of the whole-band samples; y = the time that line takes
+// ISO 3382-1 onset of the whole-band samples (the first sample whose square
+// is within 20 dB of the largest square, searched from sample 0 over the
+// whole lead kept before the peak, so a first arrival that precedes the
+// strongest one by more than 2 ms is time zero; `pre` does not move it);
+// y = the time that line takes
 // to fall by decayRangeDb (60, 30 or 20), so an exponential decay of
 // reverberation time T gives T, T/2 and T/3. y = 0 for a band whose decay
 // does not stand clear of the noise up to finishMs, whose upper edge lies
@@ -250,7 +254,8 @@ void ReverberationTime(const std::int16_t* samples, float* x, float* y, std::int
 
 // Clarity per third-octave band (bands as ReverberationTime): ISO 3382-1
 // C = 10 lg (early / late energy) in dB, early energy up to timeMs after the
-// onset, late energy after it; noise handled as in ReverberationTime. The
+// onset (as in ReverberationTime), late energy after it; noise handled as in
+// ReverberationTime. The
 // early energy includes the band filter's spread of the direct sound just
 // before the onset. timeMs <= 0 gives no early energy. y is limited to
 // -100..+100 dB; y = 0 for a band without a decay clear of the noise or
