@@ -83,6 +83,14 @@ struct MeasurementReadOptions {
     // the earlier layout. Left empty, the records keep what was read (zeros)
     // and the caller applies its defaults, as `earlierLayout` tells.
     std::function<void(ViewRecordArray&)> setUpDefaultViews;
+    // The overlay and averaging windows read a file only as far as its
+    // sequential flag and take the stored settings, rate and factor as they
+    // are (their own rules replace what they cannot use). The fields after
+    // the flag (RT mode, axis groups, waterfall settings, creation date)
+    // keep the document's values, psycho-acoustic settings are not filled
+    // in, MLSLength is not derived and nothing is replaced; a file ending
+    // anywhere after the information lines reads 0 for what is missing.
+    bool stopAfterSequentialFlag = false;
 };
 
 struct MeasurementReadResult {
