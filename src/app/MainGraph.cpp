@@ -1,5 +1,7 @@
 #include "app/MainGraph.h"
 
+#include "ui/GraphCommands.h"
+
 #include "ui/Windows.h"
 #include "analysis/CalibrationFromMeasurement.h"
 #include "analysis/Recalculate.h"

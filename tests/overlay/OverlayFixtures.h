@@ -31,6 +31,8 @@ struct Fixture {
     float averageSPL = 0.0f;
     int sequential = 0;
     bool echo = true;
+    double echoMs = 1.0;
+    int echoAmplitude = 15000;
     std::function<void(MeasurementConfig&)> settings;
 };
 
@@ -59,7 +61,8 @@ inline std::unique_ptr<MeasurementDocument> fixtureDocument(const Fixture& f)
     const int p = static_cast<int>(0.05 * f.fs / f.dsf + 0.5);
     d->SystemSamples[static_cast<std::size_t>(p)] = 30000;
     if (f.echo)
-        d->SystemSamples[static_cast<std::size_t>(p + f.fs / 1000 / f.dsf)] = 15000;
+        d->SystemSamples[static_cast<std::size_t>(p + static_cast<int>(f.echoMs * f.fs / 1000.0 / f.dsf + 0.5))] =
+            static_cast<std::int16_t>(f.echoAmplitude);
     d->ReferenceSamples[static_cast<std::size_t>(p)] = 30000;
     d->FormSampleFrequency = f.fs;
     d->FormDownSampleFactor = f.dsf;

@@ -118,7 +118,7 @@ void GraphCanvas::takePaint()
     const Zyl::ShownView v = view();
     Zyl::CursorState& s = m_cursor.state();
     switch (Zyl::TakePaintChoice(v.graphShown, s.KeyCursorActive != 0, s.MouseCursorActive != 0,
-                                 s.FullRepaintPending, *m_colours)) {
+                                 s.FullRepaintPending, *m_colours, m_clearsColoursChanged)) {
     case Zyl::PaintChoice::Full:
         m_pending.background = true;
         m_pending.curves = true;
