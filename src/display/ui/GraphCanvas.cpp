@@ -233,7 +233,8 @@ void GraphCanvas::renderPending()
         // The read-out works in pixels: one logical unit per pixel.
         Zyl::PainterSurface pixels(painter, size(), area, true);
         const Zyl::CursorReadout readout =
-            Zyl::ComputeCursorReadout(pending.readoutX, pictureGeometry(), *v.record, v.curves, *m_colours);
+            Zyl::ComputeCursorReadout(pending.readoutX, pictureGeometry(), *v.record, v.curves, *m_colours,
+                                      m_readoutForm);
         Zyl::DrawCursorReadout(pixels, readout, *m_colours);
     }
 }

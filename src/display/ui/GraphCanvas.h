@@ -62,6 +62,9 @@ public:
     void setWaterfallDrawer(WaterfallDrawer drawer) { m_waterfall = std::move(drawer); }
     // False for an overlay window: its paints leave ColoursChanged set.
     void setClearsColoursChanged(bool clears) { m_clearsColoursChanged = clears; }
+    // How the read-out writes its numbers (the measurement window's by
+    // default).
+    void setReadoutForm(const Zyl::ReadoutForm& form) { m_readoutForm = form; }
 
     // LoadGraphics and RefreshGraph: the whole frame with background, then
     // curves and legend. The record's lists and mapping and the curves'
@@ -130,5 +133,6 @@ private:
     ViewRecord m_emptyRecord{};
     int m_pictureTop = 2;
     bool m_clearsColoursChanged = true;
+    Zyl::ReadoutForm m_readoutForm;
     QSize m_pictureSize; // size at the last resize
 };

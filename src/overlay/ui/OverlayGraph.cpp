@@ -245,6 +245,7 @@ OverlayGraph::OverlayGraph(QWidget* parent)
 
     m_plot = new GraphCanvas(this);
     m_plot->setClearsColoursChanged(false);
+    m_plot->setReadoutForm(Zyl::ReadoutForm::Overlay());
     m_plot->setViewSource([this] {
         Overlay::OverlayDocument& d = document();
         return Zyl::ShownView{&d.CurrentView, d.CurrentCurves, d.GraphShown, d.OverlayConfig.PsycOnOff};
