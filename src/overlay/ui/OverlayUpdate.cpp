@@ -10,6 +10,7 @@
 #include "overlay/OverlayMeasurement.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <QShowEvent>
 
@@ -57,7 +58,10 @@ OverlayUpdate::OverlayUpdate(QWidget* parent) : ToolWindow(parent)
     m_progress->setRange(0, 5);
     m_progress->setValue(0);
 
+    m_what = new QLabel(this);
+    m_what->setObjectName(QStringLiteral("What"));
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_what);
     auto* row = new QHBoxLayout;
     row->addWidget(m_start);
     row->addWidget(m_delete);
@@ -117,6 +121,34 @@ void OverlayUpdate::PrepareOverlayVariables()
     m_newCurveNumber = 0;
     if (!m_busy)
         ready(false);
+    describe();
+}
+
+void OverlayUpdate::describe()
+{
+    // What Start will play, so the user sees the overlay's settings rule
+    // and not the acquisition window's.
+    OverlayGraphWindow* w = target();
+    if (!w) {
+        m_what->setText(QStringLiteral("No overlay to measure into."));
+        return;
+    }
+    QString kind;
+    switch (m_targetSignalType) {
+    case 0: kind = QStringLiteral("MLS"); break;
+    case 1: kind = QStringLiteral("sweep"); break;
+    case 2: kind = QStringLiteral("noise-shaped sweep"); break;
+    default: kind = QStringLiteral("unknown signal"); break;
+    }
+    QString length = QStringLiteral("no test signal");
+    if (const std::optional<Variant> v = Overlay::MeasurementVariant(m_targetImpulseLength))
+        length = QStringLiteral("%1 %2").arg(Acquisition::IsLong(*v) ? QStringLiteral("long") : QStringLiteral("short"),
+                                            Acquisition::IsLowFrequency(*v) ? QStringLiteral("low frequency")
+                                                                            : QStringLiteral("full range"));
+    m_what->setText(QStringLiteral("Curve %1: %2 %3 at %4 Hz")
+                        .arg(w->CurveCount() + 1)
+                        .arg(length, kind)
+                        .arg(m_targetSampleFrequency));
 }
 
 void OverlayUpdate::setBusy(bool busy)
@@ -210,6 +242,7 @@ void OverlayUpdate::ProcessRecIn()
         Zyl::ShowWarning(QStringLiteral("The measurement could not be added to the overlay."));
     }
     ready(added);
+    describe();
 }
 
 bool OverlayUpdate::finish()
@@ -250,4 +283,5 @@ void OverlayUpdate::Delete_Click()
     w->DeleteOverlayCurve(m_newCurveNumber);
     m_newCurveNumber = 0;
     m_delete->setEnabled(false);
+    describe();
 }

@@ -42,7 +42,7 @@ public:
     void StartTest_Click();
     void Delete_Click();
     // Completion of its recording (called by the audio routing).
-    void ProcessRecIn();
+    virtual void ProcessRecIn();
     void runAudioHandler(AudioModule::AudioHandler handler) override;
     void audioRunFailed() override;
 
@@ -60,12 +60,14 @@ private:
     void ready(bool deleteEnabled);
     void setBusy(bool busy);
     bool finish();
+    void describe();
 
     QPointer<QObject> m_targetObject;
     OverlayGraphWindow* m_target = nullptr;
     QPushButton* m_start = nullptr;
     QPushButton* m_delete = nullptr;
     QProgressBar* m_progress = nullptr;
+    QLabel* m_what = nullptr;
 
     std::int32_t m_targetSampleFrequency = 0;
     std::int32_t m_targetImpulseLength = 0;
