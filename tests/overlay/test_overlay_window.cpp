@@ -6,7 +6,12 @@
 #include "OverlayFixtures.h"
 
 #include "app/ORV_32.h"
+#include "display/PlotSurface.h"
+#include "display/ShownViewPicture.h"
 #include "display/ui/GraphCanvas.h"
+#include "display/ui/OutputCommands.h"
+#include "ui/HelpWindow.h"
+#include "document/ContextIDs.h"
 #include "document/CurveSets.h"
 #include "document/Messages.h"
 #include "document/Module1State.h"
@@ -16,6 +21,11 @@
 #include "ui/Windows.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QDialog>
 #include <QDir>
 #include <QMdiArea>
@@ -291,6 +301,121 @@ TEST_F(OverlayWindow, TheCloseQuestionSavesAsksOrStays)
     m_messages.answer(Zyl::MsgAnswer::No);
     trigger(n, "SaveTitle");
     EXPECT_TRUE(m_messages.texts().value(0).endsWith(QStringLiteral(" Already Exists, Overwrite ?")));
+}
+
+TEST_F(OverlayWindow, ThePictureCarriesTheOverlaysLegendAndIsTheSameAtEverySize)
+{
+    using Kind = Zyl::RecordingSurface::Kind;
+    OverlayGraph* w = overlayOfThree();
+    w->document().FormInfo[9] = "Info nine";
+    struct View {
+        const char* button;
+        bool psycho;
+        const char* gate; // nullptr: no gate lines
+    };
+    for (const View& v : {View{"LinFreqResp", false, "Gate Window:Rectangular"},
+                          View{"LogFreqRespBut", false, "Gate Window:Rectangular"},
+                          View{"LogFreqRespBut", true, nullptr}, View{"ETCBut", false, nullptr},
+                          View{"SNBut", false, "Gate Window:Rectangular"}}) {
+        SCOPED_TRACE(std::string(v.button) + (v.psycho ? " psycho" : ""));
+        w->document().OverlayConfig.PsycOnOff = v.psycho ? 1 : 0;
+        trigger(w, v.button);
+        Zyl::RecordingSurface surface;
+        Zyl::DrawShownViewPicture(surface, w->pictureSource(), Module1::ColourTable);
+        for (int i = 1; i <= 10; ++i) {
+            const std::string line = w->document().FormInfo[static_cast<std::size_t>(i)];
+            if (line.find_first_not_of(' ') == std::string::npos)
+                continue;
+            const auto* item = surface.findText(line);
+            ASSERT_NE(item, nullptr) << line;
+            EXPECT_EQ(item->points[0], QPoint(1210, 220 + 50 * i));
+        }
+        const auto* first = surface.findText("near wall");
+        const auto* second = surface.findText("far wall");
+        const auto* third = surface.findText("corner");
+        ASSERT_TRUE(first && second && third);
+        EXPECT_EQ(first->points[0], QPoint(100, 5));
+        EXPECT_EQ(second->points[0], QPoint(100, 35));
+        EXPECT_EQ(third->points[0], QPoint(300, 5));
+        if (v.gate)
+            EXPECT_NE(surface.findText(v.gate), nullptr);
+        else
+            EXPECT_EQ(surface.findText("Gate Time: 20 ms"), nullptr);
+        EXPECT_EQ(surface.itemsOf(Kind::Polyline).size(), 3u);
+    }
+    w->document().OverlayConfig.PsycOnOff = 0;
+
+    // Edit > Copy: SVG and bitmap, the same whatever the window's size.
+    trigger(w, "LinFreqResp");
+    auto copied = [&] {
+        QGuiApplication::clipboard()->clear();
+        trigger(w, "Copytitle");
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        EXPECT_TRUE(data && data->hasFormat(Zyl::SvgMimeType) && data->hasImage());
+        return std::make_pair(data->data(Zyl::SvgMimeType), qvariant_cast<QImage>(data->imageData()));
+    };
+    const auto [svg, image] = copied();
+    EXPECT_TRUE(svg.contains("near wall"));
+    EXPECT_EQ(image.size(), QSize(1600, 1200));
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    sub->resize(500, 330);
+    QCoreApplication::processEvents();
+    const auto [svg2, image2] = copied();
+    EXPECT_EQ(image2, image);
+    EXPECT_EQ(svg2, svg);
+
+    // File > Print to a PDF file, its page rendered to look at.
+    const QString out = QDir::temp().filePath(QStringLiteral("zyl_overlay"));
+    QDir().mkpath(out);
+    static QString pdf;
+    pdf = QDir(out).filePath("overlay_print.pdf");
+    QFile::remove(pdf);
+    OverlayGraph::printerSetup = [](QWidget*, QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    trigger(w, "PrintTitle");
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+    if (pdftoppm.isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) missing: page not rendered";
+    EXPECT_EQ(QProcess::execute(pdftoppm, {"-png", "-r", "50", "-singlefile", pdf, QDir(out).filePath("overlay_print")}),
+              0);
+}
+
+class RecordingHelp : public ContextIDs::HelpViewer {
+public:
+    void showContext(std::int32_t context) override { contexts.push_back(context); }
+    void close() override {}
+    std::vector<std::int32_t> contexts;
+};
+
+TEST_F(OverlayWindow, HelpByViewAndFileOpenOfARefusedFile)
+{
+    OverlayGraph* w = newOverlay();
+    RecordingHelp help;
+    ContextIDs::SetHelpViewer(&help);
+    for (int code : {1, 2, 3, 4, 6, 7}) {
+        w->ShowView(code);
+        trigger(w, "HelpTopics");
+    }
+    ContextIDs::SetHelpViewer(frame->helpWindow());
+    EXPECT_EQ(help.contexts, (std::vector<std::int32_t>{640, 710, 810, 720, 500, 760}));
+
+    // A file the measurement reader refuses: its message, and no window.
+    const QString bad = QDir(m_dir.path()).filePath("bad.zyl");
+    ZylTest::WriteRaw(bad, Zyl::Bytes(100, 7));
+    const int windows = Module1::MeasurementWindows.count();
+    g_paths = {bad};
+    trigger(w, "OpenTitle");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(m_messages.texts().value(0), QStringLiteral("Error 2951"));
+    EXPECT_EQ(Module1::MeasurementWindows.count(), windows);
+    // A good one opens in a measurement window.
+    g_paths = {fixture("good.zyl")};
+    trigger(w, "OpenTitle");
+    EXPECT_EQ(Module1::MeasurementWindows.count(), windows + 1);
 }
 
 } // namespace

@@ -650,10 +650,9 @@ void OverlayGraph::Export_Click()
     RunModal(Tool<DataExport>());
 }
 
-namespace {
-
-Zyl::ViewPictureSource pictureSource(Overlay::OverlayDocument& d)
+Zyl::ViewPictureSource OverlayGraph::pictureSource()
 {
+    Overlay::OverlayDocument& d = document();
     Zyl::ViewPictureSource s;
     s.record = &d.CurrentView;
     s.curves = d.CurrentCurves;
@@ -664,17 +663,15 @@ Zyl::ViewPictureSource pictureSource(Overlay::OverlayDocument& d)
     return s;
 }
 
-} // namespace
-
 void OverlayGraph::Copytitle_Click()
 {
     makeActive();
-    Zyl::CopyShownViewToClipboard(pictureSource(document()));
+    Zyl::CopyShownViewToClipboard(pictureSource());
 }
 
 void OverlayGraph::PrintView()
 {
-    Zyl::PrintShownView(pictureSource(document()), this,
+    Zyl::PrintShownView(pictureSource(), this,
                         [this](QPrinter& printer) { return printerSetup(this, printer); });
 }
 

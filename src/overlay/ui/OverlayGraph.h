@@ -13,6 +13,7 @@
 // and asks before unsaved curves are lost.
 
 #include "document/GraphWindow.h"
+#include "display/ShownViewPicture.h"
 #include "overlay/OverlayDocument.h"
 
 #include <QString>
@@ -131,6 +132,9 @@ public:
     void Export_Click();
     void Copytitle_Click();
     void PrintView();
+    // What Copy and Print draw: the working view, the information lines,
+    // the overlay's legend ("Gate Window:" on view 3 too).
+    Zyl::ViewPictureSource pictureSource();
 
     QAction* action(const QString& controlName) const;
     QToolButton* button(const QString& controlName) const;
