@@ -1,15 +1,22 @@
-// Timing of adding one measurement file to an overlay: the file read as far
-// as its sequential flag and the six per-curve analyses, on a two-channel
-// room impulse at 48 kHz with the default settings. Target on one core:
-// under 40 ms an add.
+// Timings of the overlay, on one core:
+//  - adding one measurement file: the file read as far as its sequential
+//    flag and the six per-curve analyses, on a two-channel room impulse at
+//    48 kHz with the default settings; target under 40 ms;
+//  - from the completed recording of a long MLS overlay measurement to the
+//    curve in the sets: the overlay variant of the extraction and the add
+//    of the measured curve; target under 60 ms.
 //
 // Run by hand: bench_overlay [--benchmark_filter=...]
 
+#include "acquisition/Extraction.h"
+#include "acquisition/TestSignals.h"
+#include "document/HandOver.h"
 #include "document/MeasurementConfig.h"
 #include "document/MeasurementDocument.h"
 #include "document/MeasurementFile.h"
 #include "overlay/OverlayDocument.h"
 #include "overlay/OverlayView.h"
+#include "platform/velk/VirtualRoom.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,6 +73,35 @@ void AddOneFile(benchmark::State& state)
     }
 }
 BENCHMARK(AddOneFile)->Unit(benchmark::kMillisecond);
+
+void LongMlsRunToCurve(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = writeRoomFile(dir.path());
+    Overlay::OverlayDocument base;
+    Overlay::SetUpGraphics(base);
+    Overlay::AddOverlayFile(base, path);
+    Zyl::BuildTestSignals(48000, Zyl::MaximumLengthSequence);
+    Velk::VirtualRoomSettings room;
+    std::vector<float> mic(393217), ref(393217);
+    Velk::RenderRoomRecording(room, 48000, Module1::LongSignalCopy.data(), Module1::LongSignal.data(), 393216,
+                              ref.data(), mic.data(), 393216);
+    Acquisition::ExtractionParameters p;
+    p.variant = Acquisition::Variant::LongFullRange;
+    p.sampleRate = 48000;
+    p.overlayTwin = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<Overlay::OverlayDocument>(base);
+        state.ResumeTiming();
+        Acquisition::ExtractImpulses(mic.data(), ref.data(), p, Module1::MicImpulse.data(),
+                                     Module1::ReferenceImpulse.data());
+        const Overlay::AddOutcome outcome =
+            Overlay::AddNewMeasuredCurve(*doc, Module1::MicImpulse, Module1::ReferenceImpulse);
+        benchmark::DoNotOptimize(outcome);
+    }
+}
+BENCHMARK(LongMlsRunToCurve)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
