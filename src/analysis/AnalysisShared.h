@@ -6,6 +6,7 @@
 #include "document/MeasurementConfig.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace Analysis {
@@ -41,5 +42,26 @@ struct OctaveFraction {
 };
 inline constexpr int kOctaveFractionCount = 7;
 extern const OctaveFraction kOctaveFractions[kOctaveFractionCount];
+
+// Shows the busy pointer through `busyPointer` for its lifetime (nothing
+// when it is empty), also when an analysis ends by an exception.
+class BusyPointer {
+public:
+    explicit BusyPointer(const std::function<void(bool)>& busyPointer) : m_busy(busyPointer)
+    {
+        if (m_busy)
+            m_busy(true);
+    }
+    ~BusyPointer()
+    {
+        if (m_busy)
+            m_busy(false);
+    }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    const std::function<void(bool)>& m_busy;
+};
 
 } // namespace Analysis

@@ -159,24 +159,6 @@ void copyToReferenceWork()
     std::copy_n(WorkY.begin(), kPoints, WorkY2.begin());
 }
 
-class BusyPointer {
-public:
-    explicit BusyPointer(const AnalysisHooks& hooks) : m_hooks(hooks)
-    {
-        if (m_hooks.busyPointer)
-            m_hooks.busyPointer(true);
-    }
-    ~BusyPointer()
-    {
-        if (m_hooks.busyPointer)
-            m_hooks.busyPointer(false);
-    }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-
-private:
-    const AnalysisHooks& m_hooks;
-};
 
 } // namespace
 
@@ -262,7 +244,7 @@ float FractionLowerLimit(float fraction, std::int32_t logGateMs)
 
 void RecalculateImpulse(MeasurementDocument& doc, const AnalysisHooks& hooks)
 {
-    BusyPointer busy(hooks);
+    BusyPointer busy(hooks.busyPointer);
     auto& set = doc.ImpulseCurves;
     Module1::ClearCurveRecords(set, ImpulseCurveSet::LastIndex);
     doc.saved = 0;

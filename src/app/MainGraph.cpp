@@ -504,15 +504,7 @@ void MainGraph::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const int top = m_menuBar ? m_menuBar->sizeHint().height() : 0;
-    const int innerWidth = width();
-    const int innerHeight = height() - top;
-    QRect r = m_plot->geometry();
-    r.moveLeft(5);
-    r.moveTop(top + 2);
-    if (innerWidth > 10)
-        r.setWidth(innerWidth - 10);
-    if (innerHeight > 100)
-        r.setHeight(innerHeight - 40);
+    const QRect r = Zyl::GraphCommands::PlotRect(m_plot->geometry(), size(), top);
     m_plot->setGeometry(r);
     m_plot->setPictureTop(r.top());
     layoutButtons();

@@ -1,5 +1,6 @@
 #include "overlay/OverlayDocument.h"
 
+#include "analysis/AnalysisShared.h"
 #include "document/CurveSets.h"
 #include "document/MeasurementDocument.h"
 #include "document/MeasurementFile.h"
@@ -84,24 +85,6 @@ bool runAnalyses(OverlayDocument& doc, const std::string& title, const AddHooks&
     return true;
 }
 
-class BusyPointer {
-public:
-    explicit BusyPointer(const AddHooks& hooks) : m_hooks(hooks)
-    {
-        if (m_hooks.busyPointer)
-            m_hooks.busyPointer(true);
-    }
-    ~BusyPointer()
-    {
-        if (m_hooks.busyPointer)
-            m_hooks.busyPointer(false);
-    }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-
-private:
-    const AddHooks& m_hooks;
-};
 
 // The analyses and what follows them, on `work`; true when it may replace
 // the document.
@@ -110,7 +93,7 @@ bool analyseAndFinish(OverlayDocument& work, const std::string& title, const Add
     AnalysisStep failed = AnalysisStep::Impulse;
     bool ok = false;
     {
-        BusyPointer busy(hooks);
+        Analysis::BusyPointer busy(hooks.busyPointer);
         ok = runAnalyses(work, title, hooks, failed);
     }
     if (!ok) {

@@ -91,6 +91,20 @@ void GraphCommands::layoutButtons(int top, int left)
     }
 }
 
+QRect GraphCommands::PlotRect(const QRect& current, QSize windowSize, int menuHeight)
+{
+    const int innerWidth = windowSize.width();
+    const int innerHeight = windowSize.height() - menuHeight;
+    QRect r = current;
+    r.moveLeft(5);
+    r.moveTop(menuHeight + 2);
+    if (innerWidth > 10)
+        r.setWidth(innerWidth - 10);
+    if (innerHeight > 100)
+        r.setHeight(innerHeight - 40);
+    return r;
+}
+
 void GraphCommands::RunModal(QWidget* window)
 {
     auto* dialog = qobject_cast<QDialog*>(window);

@@ -8,6 +8,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -47,6 +48,11 @@ public:
     const QList<QToolButton*>& buttons() const { return m_buttons; }
     // Lefts and sizes as designed, from `left`; the row's top at `top`.
     void layoutButtons(int top, int left = 5);
+    // The plot's place in a graph window of `windowSize` under a menu bar
+    // `menuHeight` high: 5 in from the left, 2 below the bar, 10 narrower
+    // than the window and 40 lower than the area under the bar (room for
+    // the button row); a window too small for that keeps `current`'s size.
+    static QRect PlotRect(const QRect& current, QSize windowSize, int menuHeight);
 
     static QIcon ButtonIcon(const QString& glyph, int width);
 

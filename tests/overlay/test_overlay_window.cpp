@@ -6,6 +6,7 @@
 #include "OverlayFixtures.h"
 
 #include "app/ORV_32.h"
+#include "display/GraphRenderer.h"
 #include "display/PlotSurface.h"
 #include "display/ShownViewPicture.h"
 #include "display/ui/GraphCanvas.h"
@@ -382,6 +383,34 @@ TEST_F(OverlayWindow, ThePictureCarriesTheOverlaysLegendAndIsTheSameAtEverySize)
         GTEST_SKIP() << "pdftoppm (poppler-utils) missing: page not rendered";
     EXPECT_EQ(QProcess::execute(pdftoppm, {"-png", "-r", "50", "-singlefile", pdf, QDir(out).filePath("overlay_print")}),
               0);
+}
+
+TEST_F(OverlayWindow, EightCurvesMakeFourLegendColumnsInTheirColours)
+{
+    OverlayGraph* w = newOverlay();
+    const QString file = fixture("room.zyl");
+    for (int i = 0; i < 8; ++i) {
+        g_paths = {file};
+        trigger(w, "AddCurveBut");
+    }
+    ASSERT_EQ(w->CurveCount, 8);
+    trigger(w, "LinFreqResp");
+    Zyl::RecordingSurface surface;
+    Zyl::RenderParameters params;
+    params.colours = Module1::ColourTable;
+    params.graphShown = 2;
+    Zyl::GraphRenderer renderer(surface, params);
+    renderer.DrawLegend(w->document().CurrentCurves);
+    int titles = 0;
+    for (const auto& item : surface.itemsOf(Zyl::RecordingSurface::Kind::Text)) {
+        if (item.text != "room")
+            continue;
+        ++titles;
+        const int i = titles;
+        EXPECT_EQ(item.points[0], QPoint(200 * ((i + 1) / 2) - 100, i % 2 == 1 ? 5 : 40)) << i;
+        EXPECT_EQ(item.colour, Zyl::TableColour(Module1::ColourTable[static_cast<std::size_t>(i + 2)])) << i;
+    }
+    EXPECT_EQ(titles, 8);
 }
 
 class RecordingHelp : public ContextIDs::HelpViewer {

@@ -64,6 +64,15 @@ void RunModal(QWidget* w)
     Zyl::GraphCommands::RunModal(w);
 }
 
+// A modal dialog brought to the front afterwards, for its next showing.
+void RunModalRaised(ToolWindow* window)
+{
+    QPointer<ToolWindow> dialog = window;
+    RunModal(dialog);
+    if (dialog && !dialog->isUnloaded())
+        dialog->raise();
+}
+
 void ShowModeless(QWidget* w)
 {
     if (!w)
@@ -552,10 +561,7 @@ void OverlayGraph::DeviDesigner_Click()
 
 void OverlayGraph::BufferAdjust_Click()
 {
-    QPointer<ToolWindow> dialog = Tool<BufferSetting>();
-    RunModal(dialog);
-    if (dialog && !dialog->isUnloaded())
-        dialog->raise();
+    RunModalRaised(Tool<BufferSetting>());
 }
 
 void OverlayGraph::openCoOrdinates()
@@ -604,18 +610,12 @@ void OverlayGraph::MeasNewCurve_Click()
 void OverlayGraph::Colors_Click()
 {
     makeActive();
-    QPointer<ToolWindow> dialog = Tool<ColorForm>();
-    RunModal(dialog);
-    if (dialog && !dialog->isUnloaded())
-        dialog->raise();
+    RunModalRaised(Tool<ColorForm>());
 }
 
 void OverlayGraph::ColoursTitle_Click()
 {
-    QPointer<ToolWindow> dialog = Tool<ColorForm>();
-    RunModal(dialog);
-    if (dialog && !dialog->isUnloaded())
-        dialog->raise();
+    RunModalRaised(Tool<ColorForm>());
 }
 
 void OverlayGraph::PropertiesBut_Click()
@@ -977,15 +977,7 @@ void OverlayGraph::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const int top = m_menuBar ? m_menuBar->sizeHint().height() : 0;
-    const int innerWidth = width();
-    const int innerHeight = height() - top;
-    QRect r = m_plot->geometry();
-    r.moveLeft(5);
-    r.moveTop(top + 2);
-    if (innerWidth > 10)
-        r.setWidth(innerWidth - 10);
-    if (innerHeight > 100)
-        r.setHeight(innerHeight - 40);
+    const QRect r = Zyl::GraphCommands::PlotRect(m_plot->geometry(), size(), top);
     m_plot->setGeometry(r);
     m_plot->setPictureTop(r.top());
     m_plot->hideMarker();
