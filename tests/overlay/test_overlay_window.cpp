@@ -302,6 +302,31 @@ TEST_F(OverlayWindow, TheCloseQuestionSavesAsksOrStays)
     m_messages.answer(Zyl::MsgAnswer::No);
     trigger(n, "SaveTitle");
     EXPECT_TRUE(m_messages.texts().value(0).endsWith(QStringLiteral(" Already Exists, Overwrite ?")));
+
+    // Save As onto an existing file: Cancel asks for a name again, No
+    // writes nothing and keeps the caption.
+    const QString other = QDir(m_dir.path()).filePath("other.oly");
+    g_paths = {path, other};
+    g_dialogTitles.clear();
+    m_messages.clear();
+    m_messages.answer(Zyl::MsgAnswer::Cancel);
+    trigger(n, "SaveAsTitle");
+    EXPECT_EQ(g_dialogTitles.size(), 2);
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_EQ(n->windowTitle(), other);
+    g_paths = {path};
+    m_messages.answer(Zyl::MsgAnswer::No);
+    const auto before = ZylTest::ReadAll(path);
+    trigger(n, "SaveAsTitle");
+    EXPECT_EQ(ZylTest::ReadAll(path), before);
+    EXPECT_EQ(n->windowTitle(), other);
+
+    // At shutdown a cancelled save dialog closes the overlay unsaved.
+    n->document().OverlayChanged = 1;
+    g_paths.clear();
+    m_messages.answer(Zyl::MsgAnswer::Yes);
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(Module1::OverlayWindows.count(), 0);
 }
 
 TEST_F(OverlayWindow, ThePictureCarriesTheOverlaysLegendAndIsTheSameAtEverySize)
