@@ -83,13 +83,13 @@ struct MeasurementReadOptions {
     // the earlier layout. Left empty, the records keep what was read (zeros)
     // and the caller applies its defaults, as `earlierLayout` tells.
     std::function<void(ViewRecordArray&)> setUpDefaultViews;
-    // The overlay and averaging windows read a file only as far as its
-    // sequential flag and take the stored settings, rate and factor as they
-    // are (their own rules replace what they cannot use). The fields after
-    // the flag (RT mode, axis groups, waterfall settings, creation date)
-    // keep the document's values, psycho-acoustic settings are not filled
-    // in, MLSLength is not derived and nothing is replaced; a file ending
-    // anywhere after the information lines reads 0 for what is missing.
+    // Reads only up to the sequential flag (the overlay and averaging
+    // readers): nothing after it is read or needed, and the stored settings,
+    // rate and down-sample factor are kept as they stand (no replacements,
+    // no psycho-acoustic defaults), so the caller applies its own rules.
+    // Fields stored after the flag are not filled: they keep the document's
+    // values. A file ending anywhere after the information lines reads 0 for
+    // what is missing.
     bool stopAfterSequentialFlag = false;
 };
 

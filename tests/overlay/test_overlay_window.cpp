@@ -164,6 +164,8 @@ TEST_F(OverlayWindow, ThreeFilesInEveryViewAreDrawnAndGrabbed)
         QCoreApplication::processEvents();
         EXPECT_TRUE(sub->grab().save(QDir(out).filePath(QStringLiteral("overlay_view%1.png").arg(v.code))));
     }
+    // In the frame, whose bar shows the overlay's menus.
+    EXPECT_TRUE(frame->grab().save(QDir(out).filePath(QStringLiteral("overlay_frame.png"))));
 }
 
 TEST_F(OverlayWindow, SavedAndReopenedTheOverlayShowsTheSameCurves)

@@ -26,6 +26,7 @@
 #include "overlay/ui/Overlayparms.h"
 #include "ui/GraphCommands.h"
 #include "ui/ToolWindow.h"
+#include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 
 #include <QAction>
@@ -247,10 +248,10 @@ OverlayGraph::OverlayGraph(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     resize(kDesignWidth, kDesignHeight);
 
+    // The menus show in the frame's menu bar while this window is active
+    // (ui/DocumentMenus.h), never inside the window.
     m_menuBar = new QMenuBar(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setMenuBar(m_menuBar);
+    m_menuBar->hide();
 
     m_plot = new GraphCanvas(this);
     m_plot->setClearsColoursChanged(false);
@@ -293,7 +294,7 @@ OverlayGraph* OverlayGraph::NewOverlay(QMdiArea* area)
     overlay->OverlayIndex = Module1::OverlayWindowCount;
     if (area) {
         QMdiSubWindow* sub = area->addSubWindow(overlay);
-        sub->resize(sub->sizeHint());
+        Zyl::PlaceNewSubWindow(area, sub, sub->sizeHint());
         sub->show();
         sub->raise();
     } else {
@@ -313,7 +314,7 @@ OverlayGraph* OverlayGraph::OpenOverlay(QMdiArea* area)
     overlay->OverlayIndex = Module1::OverlayWindowCount;
     if (area) {
         QMdiSubWindow* sub = area->addSubWindow(overlay);
-        sub->resize(sub->sizeHint());
+        Zyl::PlaceNewSubWindow(area, sub, sub->sizeHint());
     }
     QPointer<OverlayGraph> guard(overlay);
     overlay->OpenOverlaySub();
@@ -448,6 +449,8 @@ void OverlayGraph::createCommands()
     entry(windows, "TileWindowTitle", tr("&Tile Horizontally"), arrange(2));
     entry(windows, "TileverticalTitle", tr("T&ile Vertically"), arrange(1));
     entry(windows, "CascadeTitle", tr("&Cascade"), arrange(0));
+    // The open windows, listed afresh each time the menu opens.
+    connect(windows, &QMenu::aboutToShow, this, [this, windows] { Zyl::AddWindowList(windows, frameArea()); });
 
     QMenu* help = m_menuBar->addMenu(tr("&Help"));
     entry(help, "HelpTopics", tr("&Help Topics"), [this] {
@@ -465,7 +468,7 @@ void OverlayGraph::createCommands()
                 run(&OverlayGraph::AddCurve_Click));
     c.addButton("Horizontal", tr("X/Y  Axis Limits"), QStringLiteral("X/Y"), 1.25,
                 run(&OverlayGraph::Horizontal_Click));
-    c.addButton("GatingBut", tr("Gating Control"), QStringLiteral("Crv"), 1.25, run(&OverlayGraph::GatingBut_Click));
+    c.addButton("GatingBut", tr("Gating Control"), QStringLiteral("Gate"), 1.25, run(&OverlayGraph::GatingBut_Click));
     viewButton("ImpulseBut", tr("Impulse Response"), QStringLiteral("IR"), 1);
     viewButton("LinFreqResp", tr("Linear Frequency Response"), QStringLiteral("Lin"), 2);
     viewButton("LowFreqBut", tr("Low Frequency Room Response"), QStringLiteral("LF"), 4);
@@ -976,8 +979,7 @@ void OverlayGraph::closeEvent(QCloseEvent* event)
 void OverlayGraph::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int top = m_menuBar ? m_menuBar->sizeHint().height() : 0;
-    const QRect r = Zyl::GraphCommands::PlotRect(m_plot->geometry(), size(), top);
+    const QRect r = Zyl::GraphCommands::PlotRect(m_plot->geometry(), size(), 0);
     m_plot->setGeometry(r);
     m_plot->setPictureTop(r.top());
     m_plot->hideMarker();

@@ -15,6 +15,7 @@
 #include "document/GraphWindow.h"
 #include "display/ShownViewPicture.h"
 #include "overlay/OverlayDocument.h"
+#include "ui/DocumentMenus.h"
 
 #include <QString>
 #include <QWidget>
@@ -35,7 +36,7 @@ namespace Zyl {
 class GraphCommands;
 }
 
-class OverlayGraph : public QWidget {
+class OverlayGraph : public QWidget, public Zyl::DocumentMenus {
     Q_OBJECT
     // Declared first: the public variables below refer into it.
     std::unique_ptr<Overlay::OverlayDocument> m_doc;
@@ -139,6 +140,7 @@ public:
     QAction* action(const QString& controlName) const;
     QToolButton* button(const QString& controlName) const;
     QMenuBar* menuBar() const { return m_menuBar; }
+    QMenuBar* documentMenuBar() const override { return m_menuBar; }
     GraphCanvas* canvas() const { return m_plot; }
     QWidget* Picture1() const;
     QMdiSubWindow* subWindow() const;
