@@ -1,5 +1,7 @@
 #include "analysis/Recalculate.h"
 
+#include "analysis/AnalysisShared.h"
+
 #include "analysis/Sequential.h"
 #include "analysis/WorkArrays.h"
 #include "document/Axes.h"
@@ -27,8 +29,6 @@ using Module1::WorkX2;
 using Module1::WorkY;
 using Module1::WorkY2;
 
-// The library's level of no energy; what a non-finite level becomes.
-constexpr float kFloorDb = -300.0f;
 constexpr int kLastSample = MeasurementDocument::SampleCount - 1; // 262144
 constexpr int kPoints = 1000;
 constexpr int kLogPoints = 500;
@@ -57,18 +57,11 @@ Rates ratesOf(const MeasurementDocument& doc)
     return r;
 }
 
-// The gate handed to the library: the analysis window starts `startSample`
-// into the data, 2 ms before the peak, and must end by the last stored
-// sample, so a gate from a file, doubled in an averaged window, can never
-// make the library reach past the samples. Shorter gates pass unchanged.
+// A gate from a file, doubled in an averaged window, is cut to the stored
+// samples.
 float libraryGate(double gateMs, int startSample, int rateHz)
 {
-    if (!std::isfinite(gateMs) || gateMs < 0.0)
-        return 0.0f;
-    if (rateHz <= 0)
-        return static_cast<float>(gateMs);
-    const double longest = std::max(0.0, (kLastSample - startSample) * 1000.0 / rateHz - 2.0);
-    return static_cast<float>(std::min(gateMs, longest));
+    return LibraryGate(gateMs, startSample, rateHz, kLastSample);
 }
 
 int sliceStart(int pre, float spacingMs, int slice, int rateHz)
@@ -83,7 +76,7 @@ int slicesToCompute(std::int32_t stored)
 
 int calibrationCount(const MeasurementDocument& doc)
 {
-    return std::clamp(doc.FormMicCalibration.PointCount, 0, MicCalibrationTable::Capacity);
+    return CalibrationCount(doc.FormMicCalibration);
 }
 
 bool micCalibrated(const MeasurementDocument& doc)
@@ -118,16 +111,6 @@ void bufferFrom(const std::vector<float>& x, const std::vector<float>& y, int n,
     std::copy_n(y.begin(), n, CurveBuffer.Level.begin());
 }
 
-// A reference response that reads the floor everywhere had no energy in its
-// window (a one-channel low-frequency window's synthetic pulse lies beyond
-// it); it is taken as flat so that it subtracts nothing instead of raising
-// the curve by 300 dB.
-void flattenSilentReference(std::vector<float>& y, int n)
-{
-    const bool silent = std::all_of(y.begin(), y.begin() + n, [](float v) { return !(v > kFloorDb + 1.0f); });
-    if (silent)
-        std::fill_n(y.begin(), n, 0.0f);
-}
 
 void emptyShownCurves(MeasurementDocument& doc)
 {
@@ -176,24 +159,6 @@ void copyToReferenceWork()
     std::copy_n(WorkY.begin(), kPoints, WorkY2.begin());
 }
 
-class BusyPointer {
-public:
-    explicit BusyPointer(const AnalysisHooks& hooks) : m_hooks(hooks)
-    {
-        if (m_hooks.busyPointer)
-            m_hooks.busyPointer(true);
-    }
-    ~BusyPointer()
-    {
-        if (m_hooks.busyPointer)
-            m_hooks.busyPointer(false);
-    }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-
-private:
-    const AnalysisHooks& m_hooks;
-};
 
 } // namespace
 
@@ -279,7 +244,7 @@ float FractionLowerLimit(float fraction, std::int32_t logGateMs)
 
 void RecalculateImpulse(MeasurementDocument& doc, const AnalysisHooks& hooks)
 {
-    BusyPointer busy(hooks);
+    BusyPointer busy(hooks.busyPointer);
     auto& set = doc.ImpulseCurves;
     Module1::ClearCurveRecords(set, ImpulseCurveSet::LastIndex);
     doc.saved = 0;
@@ -544,16 +509,7 @@ void RecalculatePhase(MeasurementDocument& doc)
     emptyShownCurves(doc);
 }
 
-namespace {
-
-struct Fraction {
-    std::int32_t MeasurementConfig::*flag;
-    float f;
-    const char* title;
-    const char* name; // as the gate notice writes it
-};
-
-const Fraction kFractions[] = {
+const OctaveFraction kOctaveFractions[kOctaveFractionCount] = {
     {&MeasurementConfig::OneHalf, 0.5f, "1/2 Oct SPL", "1/2"},
     {&MeasurementConfig::OneThird, static_cast<float>(1.0 / 3.0), "1/3 Oct SPL", "1/3"},
     {&MeasurementConfig::OneForth, 0.25f, "1/4 Oct SPL", "1/4"},
@@ -563,7 +519,27 @@ const Fraction kFractions[] = {
     {&MeasurementConfig::OneTwelfth, static_cast<float>(1.0 / 12.0), "1/12 Oct SPL", "1/12"},
 };
 
-} // namespace
+float LibraryGate(double gateMs, int startSample, int rateHz, int lastSample)
+{
+    if (!std::isfinite(gateMs) || gateMs < 0.0)
+        return 0.0f;
+    if (rateHz <= 0)
+        return static_cast<float>(gateMs);
+    const double longest = std::max(0.0, (lastSample - startSample) * 1000.0 / rateHz - 2.0);
+    return static_cast<float>(std::min(gateMs, longest));
+}
+
+void FlattenSilentReference(std::vector<float>& y, int n)
+{
+    const bool silent = std::all_of(y.begin(), y.begin() + n, [](float v) { return !(v > kFloorDb + 1.0f); });
+    if (silent)
+        std::fill_n(y.begin(), n, 0.0f);
+}
+
+int CalibrationCount(const MicCalibrationTable& table)
+{
+    return std::clamp(table.PointCount, 0, MicCalibrationTable::Capacity);
+}
 
 void RecalcLog(MeasurementDocument& doc)
 {
@@ -593,7 +569,7 @@ void RecalcLog(MeasurementDocument& doc)
                 Dovrin::GetPhsycologicalResponse(doc.ReferenceSamples.data(), c.PsycLFResolution, c.PsycGateTime,
                                                  shelfMs, c.ShelfLevel, peak, kLogPoints, WorkX2.data(),
                                                  WorkY2.data(), r.rate, top);
-                flattenSilentReference(WorkY2, kLogPoints);
+                FlattenSilentReference(WorkY2, kLogPoints);
             }
             amplitudeCalibration(doc, kLogPoints);
             CurveBuffer.PointCount = kLogPoints;
@@ -608,7 +584,7 @@ void RecalcLog(MeasurementDocument& doc)
     }
 
     const float gate = libraryGate(static_cast<double>(c.LogGateTime) * r.g, r.p48, r.rate);
-    for (const Fraction& fr : kFractions) {
+    for (const OctaveFraction& fr : kOctaveFractions) {
         if (c.*fr.flag != 1)
             continue;
         const float lower = FractionLowerLimit(fr.f, c.LogGateTime);
@@ -624,7 +600,7 @@ void RecalcLog(MeasurementDocument& doc)
         if (c.TwoChannel == 1 || c.FromCD == 1) {
             Dovrin::GetLogResponse(doc.ReferenceSamples.data(), gate, c.LogGateType, fr.f, r.p48, kLogPoints,
                                    WorkX2.data(), WorkY2.data(), order, r.rate);
-            flattenSilentReference(WorkY2, kLogPoints);
+            FlattenSilentReference(WorkY2, kLogPoints);
         }
         CurveBuffer.PointCount = kLogPoints;
         CurveBuffer.GateTime = static_cast<float>(c.LogGateTime);

@@ -1,5 +1,6 @@
 #include "app/MainGraph.h"
 
+#include "ui/GraphCommands.h"
 #include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 #include "analysis/CalibrationFromMeasurement.h"
@@ -508,16 +509,8 @@ void MainGraph::Form_Unload()
 void MainGraph::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int top = 0;
-    const int innerWidth = width();
-    const int innerHeight = height() - top;
-    QRect r = m_plot->geometry();
-    r.moveLeft(5);
-    r.moveTop(top + 2);
-    if (innerWidth > 10)
-        r.setWidth(innerWidth - 10);
-    if (innerHeight > 100)
-        r.setHeight(innerHeight - 40);
+    // The menus are in the frame's bar: the plot starts at the top.
+    const QRect r = Zyl::GraphCommands::PlotRect(m_plot->geometry(), size(), 0);
     m_plot->setGeometry(r);
     m_plot->setPictureTop(r.top());
     layoutButtons();

@@ -40,6 +40,9 @@
 #include <span>
 
 class GraphCanvas;
+namespace Zyl {
+class GraphCommands;
+}
 class QAction;
 class QToolButton;
 class QCloseEvent;
@@ -326,7 +329,7 @@ private:
     bool m_seqHidden = false;
     // GatingBut and GatingTitle.
     bool m_gatingEnabled = true;
-    QList<QToolButton*> m_buttons;
+    std::unique_ptr<Zyl::GraphCommands> m_commands;
     QAction* m_openAct = nullptr;
     QAction* m_closeAct = nullptr;
     QAction* m_saveAct = nullptr;

@@ -9,6 +9,7 @@
 #include "document/ui/ColorForm.h"
 #include "app/ORV_32.h"
 #include "document/ui/PropertiesForm.h"
+#include "ui/GraphCommands.h"
 #include "ui/ToolWindow.h"
 #include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
@@ -63,30 +64,6 @@
 
 namespace {
 
-// Toolbar buttons: the designed width of a plain button and the row's
-// height, pixels.
-constexpr int kButtonWidth = 34;
-constexpr int kButtonHeight = 34;
-constexpr int kButtonIcon = 24;
-
-// A button picture: a short glyph on a light face, so the row reads at a
-// glance without depending on image files.
-QIcon ButtonIcon(const QString& glyph, int width)
-{
-    QPixmap pixmap(width, kButtonIcon);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    QFont font = painter.font();
-    font.setPixelSize(glyph.size() > 2 ? 9 : 12);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(QColor(0, 0, 128));
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
-    return QIcon(pixmap);
-}
-
 void RunModal(QWidget* window)
 {
     if (auto* dialog = qobject_cast<QDialog*>(window))
@@ -108,30 +85,19 @@ const QString kNoExport3D = QStringLiteral("Data cannot be exported from 3 D gra
 
 QAction* MainGraph::addCommand(const char* controlName, const QString& caption, void (MainGraph::*handler)())
 {
-    auto* act = new QAction(caption, this);
-    act->setObjectName(QString::fromLatin1(controlName));
-    act->setStatusTip(QString(caption).remove(QLatin1Char('&')));
+    std::function<void()> run;
     if (handler)
-        connect(act, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-    return act;
+        run = [this, handler] { (this->*handler)(); };
+    return m_commands->addCommand(controlName, caption, std::move(run));
 }
 
 QAction* MainGraph::addButton(const char* controlName, const QString& toolTip, const QString& glyph,
                               double widthFactor, void (MainGraph::*handler)())
 {
-    QAction* act = addCommand(controlName, toolTip, handler);
-    act->setToolTip(toolTip);
-    const int width = static_cast<int>(kButtonWidth * widthFactor);
-    act->setIcon(ButtonIcon(glyph, width - 4));
-    auto* button = new QToolButton(this);
-    button->setObjectName(act->objectName());
-    button->setDefaultAction(act);
-    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setIconSize(QSize(width - 4, kButtonIcon));
-    button->setFixedSize(width, kButtonHeight);
-    button->setAutoRaise(false);
-    m_buttons.append(button);
-    return act;
+    std::function<void()> run;
+    if (handler)
+        run = [this, handler] { (this->*handler)(); };
+    return m_commands->addButton(controlName, toolTip, glyph, widthFactor, std::move(run));
 }
 
 void MainGraph::createCommands()
@@ -139,6 +105,7 @@ void MainGraph::createCommands()
     // The File menu's own entries (open, close, save, exit) exist already;
     // the menu is rebuilt here in its full order.
     m_menuBar->clear();
+    m_commands = std::make_unique<Zyl::GraphCommands>(this, m_menuBar);
 
     QMenu* file = m_menuBar->addMenu(tr("&File"));
     m_openAct->setObjectName(QStringLiteral("OpenTitle"));
@@ -268,35 +235,20 @@ void MainGraph::createCommands()
 void MainGraph::layoutButtons()
 {
     // Lefts and sizes as designed; only the row's top follows the plot.
+    if (!m_commands)
+        return;
     const QRect plot = m_plot->geometry();
-    const int top = plot.top() + plot.height() + 1;
-    int left = 5;
-    for (QToolButton* b : m_buttons) {
-        b->move(left, top);
-        left += b->width();
-    }
+    m_commands->layoutButtons(plot.top() + plot.height() + 1);
 }
 
 QAction* MainGraph::action(const QString& controlName) const
 {
-    const QList<QAction*> all = findChildren<QAction*>(controlName, Qt::FindDirectChildrenOnly);
-    if (!all.isEmpty())
-        return all.front();
-    // The submenus' own actions belong to their menus.
-    for (QMenu* menu : m_menuBar->findChildren<QMenu*>()) {
-        if (menu->menuAction()->objectName() == controlName)
-            return menu->menuAction();
-    }
-    return nullptr;
+    return m_commands ? m_commands->action(controlName) : nullptr;
 }
 
 QToolButton* MainGraph::button(const QString& controlName) const
 {
-    for (QToolButton* b : m_buttons) {
-        if (b->objectName() == controlName)
-            return b;
-    }
-    return nullptr;
+    return m_commands ? m_commands->button(controlName) : nullptr;
 }
 
 void MainGraph::disableControls(std::initializer_list<const char*> names)
@@ -730,22 +682,7 @@ void MainGraph::NewOverlay_Click()
 {
     // Any failure ends the command silently; what was done stays.
     try {
-        Module1::NewOverlayCount += 1;
-        Module1::OverlayWindowCount += 1;
-        auto* overlay = new OverlayGraph;
-        Module1::OverlayWindows.add(Module1::OverlayWindowCount, overlay);
-        overlay->OverlayIndex = Module1::OverlayWindowCount;
-        if (QMdiArea* area = frameArea()) {
-            QMdiSubWindow* sub = area->addSubWindow(overlay);
-            Zyl::PlaceNewSubWindow(area, sub, sub->sizeHint());
-            sub->show();
-            sub->raise();
-        } else {
-            overlay->show();
-            overlay->raise();
-        }
-        overlay->SetFileName();
-        overlay->SetNewForm();
+        OverlayGraph::NewOverlay(frameArea());
     } catch (...) {
     }
 }
@@ -753,16 +690,8 @@ void MainGraph::NewOverlay_Click()
 void MainGraph::OpenOverlay_Click()
 {
     try {
-        Module1::OverlayWindowCount += 1;
-        auto* overlay = new OverlayGraph;
-        Module1::OverlayWindows.add(Module1::OverlayWindowCount, overlay);
-        if (QMdiArea* area = frameArea()) {
-            QMdiSubWindow* sub = area->addSubWindow(overlay);
-            Zyl::PlaceNewSubWindow(area, sub, sub->sizeHint());
-        }
-        overlay->OverlayIndex = Module1::OverlayWindowCount;
-        overlay->OpenOverlaySub();
-        overlay->SetNewForm();
+        if (OverlayGraph* overlay = OverlayGraph::OpenOverlay(frameArea()))
+            overlay->SetNewForm();
     } catch (...) {
     }
 }

@@ -16,6 +16,9 @@
 #include "distortion/ui/DistForm.h"
 #include "overlay/ui/Average.h"
 #include "overlay/ui/OverlayGraph.h"
+#include "ui/GraphCommands.h"
+
+#include <QPointer>
 
 #include "document/ContextIDs.h"
 #include "document/MeasurementConfig.h"
@@ -115,6 +118,35 @@ void ORV_32::MDIForm_Load()
     Module1::ColourTable = Zyl::DefaultColourTable();
     Module1::LoadColourTable();
 
+    // The windows below the application open their modal dialogs through
+    // the kit; they take the frame's way (tests replace it).
+    Zyl::GraphCommands::modalRunner = [](QDialog* dialog) { showModal(dialog); };
+    // The overlays open measurement files, arrange windows and ask for
+    // files and printers the way the measurement windows do.
+    const QPointer<ORV_32> self(this);
+    OverlayGraph::frame.openMeasurementFile = [self](const QString& path) {
+        if (self)
+            MainGraph::OpenMeasurementFile(self->m_mdi, path);
+    };
+    OverlayGraph::frame.arrange = [self](int arrangement) {
+        if (self)
+            self->Arrange(arrangement);
+    };
+    OverlayGraph::dialogs.fileDialog = [](QWidget* parent, OverlayGraph::FileDialogKind kind, const QString& title,
+                                          const QString& preset, const QString& filter) -> QString {
+        // Left as it is, the measurement window's dialog would offer *.zyl
+        // files only; replaced (tests), it answers for the overlays too.
+        if (MainGraph::fileDialog == &MainGraph::RunQtFileDialog)
+            return OverlayGraph::RunQtFileDialog(parent, kind, title, preset, filter);
+        const MainGraph::FileDialogKind asked = kind == OverlayGraph::FileDialogKind::Open
+            ? MainGraph::FileDialogKind::Open
+            : kind == OverlayGraph::FileDialogKind::Save ? MainGraph::FileDialogKind::Save
+                                                          : MainGraph::FileDialogKind::SaveReplacing;
+        return MainGraph::fileDialog(parent, asked, title, preset);
+    };
+    OverlayGraph::dialogs.printerSetup = [](QWidget* parent, QPrinter& printer) {
+        return MainGraph::printerSetup(parent, printer);
+    };
     Zyl::DefineToolWindows(this);
     for (const QString& name : Zyl::StartUpToolWindows())
         Zyl::ToolWindows().window(name);
@@ -180,10 +212,10 @@ void ORV_32::subWindowActivated(QMdiSubWindow* sub)
         return;
     }
     showMenusOf(sub);
-    // Measurement windows make themselves active; the overlay placeholder
-    // does not know the interface yet, so the frame does it for them.
+    // Measurement windows make themselves active; the frame does it for
+    // the overlays, with their graph-window interface.
     if (auto* overlay = qobject_cast<OverlayGraph*>(sub->widget())) {
-        Module1::ActiveMeasurementWindow.set(overlay, nullptr);
+        Module1::ActiveMeasurementWindow.set(overlay, &overlay->graph());
         Module1::ActiveWindowCaption = overlay->windowTitle();
     }
 }
@@ -398,26 +430,12 @@ void ORV_32::ExitTitle_Click()
 
 void ORV_32::NewOverlay_Click()
 {
-    Module1::NewOverlayCount += 1;
-    Module1::OverlayWindowCount += 1;
-    auto* overlay = new OverlayGraph;
-    Module1::OverlayWindows.add(Module1::OverlayWindowCount, overlay);
-    overlay->OverlayIndex = Module1::OverlayWindowCount;
-    QMdiSubWindow* sub = addDocumentWindow(overlay);
-    sub->show();
-    sub->raise();
-    overlay->SetFileName();
-    overlay->SetNewForm();
+    OverlayGraph::NewOverlay(m_mdi);
 }
 
 void ORV_32::OpenOverlay_Click()
 {
-    Module1::OverlayWindowCount += 1;
-    auto* overlay = new OverlayGraph;
-    Module1::OverlayWindows.add(Module1::OverlayWindowCount, overlay);
-    overlay->OverlayIndex = Module1::OverlayWindowCount;
-    addDocumentWindow(overlay);
-    overlay->OpenOverlaySub();
+    OverlayGraph::OpenOverlay(m_mdi);
 }
 
 void ORV_32::Buffer_Click()
@@ -451,13 +469,7 @@ bool ORV_32::CloseDocumentWindows()
 {
     if (!MainGraph::CloseAllForShutdown())
         return false;
-    for (OverlayGraph* overlay : Module1::OverlayWindows.windows()) {
-        if (QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(overlay->parentWidget()))
-            sub->close();
-        else
-            overlay->close();
-    }
-    return true;
+    return OverlayGraph::CloseAllForShutdown();
 }
 
 void ORV_32::MDIForm_Unload()

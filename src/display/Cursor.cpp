@@ -11,12 +11,18 @@ namespace Zyl {
 
 std::optional<std::string> ReadoutValueText(float value)
 {
+    return ReadoutValueText(value, 0.01f, false);
+}
+
+std::optional<std::string> ReadoutValueText(float value, float step, bool signPlace)
+{
     // The product is a 32-bit float before the cut, so -200.01 (stored as
     // -200.00999...) gives -20001, not -20000.
-    const float hundredths = value * 100.0f;
-    const double shown = static_cast<double>(std::trunc(hundredths)) * 0.01;
+    const float per = step == 0.1f ? 10.0f : 100.0f;
+    const float scaled = value * per;
+    const double shown = static_cast<double>(std::trunc(scaled)) / static_cast<double>(per);
     if (shown > -200.0)
-        return PlainNumberText(static_cast<float>(shown));
+        return signPlace ? NumberText(static_cast<float>(shown)) : PlainNumberText(static_cast<float>(shown));
     if (shown < -200.0)
         return std::string(5, ' ');
     return std::nullopt; // exactly -200, or not a number
@@ -38,7 +44,8 @@ int CursorPointIndex(double v, const CurveRecord& curve)
 }
 
 CursorReadout ComputeCursorReadout(double x, const PictureGeometry& picture, const ViewRecord& record,
-                                   std::span<const CurveRecord> set, const ColourTableArray& colours)
+                                   std::span<const CurveRecord> set, const ColourTableArray& colours,
+                                   const ReadoutForm& form)
 {
     CursorReadout out;
     const double sw = picture.scaleWidth;
@@ -69,13 +76,14 @@ CursorReadout ComputeCursorReadout(double x, const PictureGeometry& picture, con
 
     for (int i = 1; i <= count; ++i) {
         const CurveRecord& curve = set[static_cast<std::size_t>(i)];
-        if (k < std::clamp(curve.PointCount, 0, CurvePointCapacity)) {
-            if (auto text = ReadoutValueText(curve.Level[static_cast<std::size_t>(k)]))
+        const int j = form.eachCurveAtItsOwnPoint && i > 1 ? CursorPointIndex(v, curve) : k;
+        if (j >= 0 && j < std::clamp(curve.PointCount, 0, CurvePointCapacity)) {
+            if (auto text = ReadoutValueText(curve.Level[static_cast<std::size_t>(j)], 0.01f, form.signPlace))
                 out.texts.push_back({QPoint(out.left, (i + 3) * out.rowHeight), *text,
                                      TableColour(colours[static_cast<std::size_t>(i + 2)])});
         }
         if (i == 1) {
-            if (auto text = ReadoutValueText(first.X[static_cast<std::size_t>(k)]))
+            if (auto text = ReadoutValueText(first.X[static_cast<std::size_t>(k)], form.xStep, form.signPlace))
                 out.texts.push_back({QPoint(out.left, 2 * out.rowHeight), *text, kBlack});
         }
     }

@@ -76,6 +76,24 @@ struct CursorReadout {
 // below, and nothing (nullopt) at exactly -200: the floor of the dB
 // conversions, an empty point.
 std::optional<std::string> ReadoutValueText(float value);
+// The same cut to `step` (0.01 or 0.1: the value times 1 / step cut in
+// 32-bit float arithmetic), written with a sign place (a blank before a
+// value that is not negative, no 0 before the point) when `signPlace`.
+std::optional<std::string> ReadoutValueText(float value, float step, bool signPlace);
+
+// How a window's read-out writes its numbers and which points it reads.
+// The measurement window's: x cut to 0.01, plain text, every curve at the
+// point found on curve 1. The overlay's (Overlay()): x cut to 0.1, x and
+// levels with a sign place, and every curve at its own point for the
+// cursor's x, because its curves come from files of different rates and
+// bandwidths whose x grids differ.
+struct ReadoutForm {
+    float xStep = 0.01f;
+    bool signPlace = false;
+    bool eachCurveAtItsOwnPoint = false;
+    static ReadoutForm Measurement() { return {}; }
+    static ReadoutForm Overlay() { return {0.1f, true, true}; }
+};
 
 // The point of `curve` a cursor value `v` falls on: the first i in
 // 1..n-1 with X[i-1] <= v < X[i]. Outside the curve's x range it shows
@@ -90,7 +108,8 @@ int CursorPointIndex(double v, const CurveRecord& curve);
 // at the point found on curve 1; a curve with fewer points leaves its row
 // empty.
 CursorReadout ComputeCursorReadout(double x, const PictureGeometry& picture, const ViewRecord& record,
-                                   std::span<const CurveRecord> set, const ColourTableArray& colours);
+                                   std::span<const CurveRecord> set, const ColourTableArray& colours,
+                                   const ReadoutForm& form = ReadoutForm::Measurement());
 // Draws the box and texts on a surface in pixel units.
 void DrawCursorReadout(PlotSurface& pixels, const CursorReadout& readout, const ColourTableArray& colours);
 

@@ -240,7 +240,9 @@ void GraphRenderer::DrawLegend(std::span<const CurveRecord> set)
         return;
     if (view == FractionalOctaveView && m_parameters.psycOnOff != 0)
         return;
-    const char* label = profile.longGateWindowLabel && view != FractionalOctaveView ? "Gate Window:" : "Window:";
+    const bool longLabel =
+        profile.longGateWindowLabel && (view != FractionalOctaveView || profile.longGateWindowLabelOnView3);
+    const char* label = longLabel ? "Gate Window:" : "Window:";
     m_surface.drawText(QPoint(900, 30), label + set[0].GateWindow, kBlack, font);
     m_surface.drawText(QPoint(900, 60), "Gate Time:" + NumberText(set[0].GateTime) + " ms", kBlack, font);
 }

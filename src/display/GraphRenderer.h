@@ -50,6 +50,8 @@ struct RenderProfile {
     int legendSecondRowY = 40;
     // "Gate Window:" in place of "Window:" on every view but 3 (picture).
     bool longGateWindowLabel = false;
+    // ... on view 3 too (the overlay's picture).
+    bool longGateWindowLabelOnView3 = false;
     // The plot's top edge drawn again over each curve (picture).
     bool topEdgeOverCurves = false;
     // Drawn at (800, 1160) when not empty (picture).

@@ -13,7 +13,8 @@ std::int32_t ColoursChanged = 0;
 namespace Zyl {
 
 PaintChoice TakePaintChoice(int graphShown, bool keyCursorActive, bool mouseCursorActive,
-                            std::int32_t& fullRepaintPending, const ColourTableArray& colours)
+                            std::int32_t& fullRepaintPending, const ColourTableArray& colours,
+                            bool clearsColoursChanged)
 {
     PaintChoice choice = PaintChoice::Skip;
     if (graphShown == HighFrequencyWaterfallView || graphShown == LowFrequencyWaterfallView) {
@@ -23,7 +24,8 @@ PaintChoice TakePaintChoice(int graphShown, bool keyCursorActive, bool mouseCurs
             || colours[2] != Module1::LastGridColour || Module1::ColoursChanged == 1;
         choice = full ? PaintChoice::Full : PaintChoice::FrameOnly;
     }
-    Module1::ColoursChanged = 0;
+    if (clearsColoursChanged)
+        Module1::ColoursChanged = 0;
     Module1::LastBackColour = colours[1];
     Module1::LastGridColour = colours[2];
     fullRepaintPending = 0;

@@ -34,8 +34,11 @@ enum class PaintChoice {
 
 // Decides one paint of a plot picture from the shared values above. Then,
 // whatever the choice, resets them from `colours` and clears
-// `fullRepaintPending`, as every paint does.
+// `fullRepaintPending`, as every paint does; ColoursChanged is cleared
+// only when `clearsColoursChanged` (overlay windows leave it set, so every
+// one of their paints stays full until a measurement window clears it).
 PaintChoice TakePaintChoice(int graphShown, bool keyCursorActive, bool mouseCursorActive,
-                            std::int32_t& fullRepaintPending, const ColourTableArray& colours);
+                            std::int32_t& fullRepaintPending, const ColourTableArray& colours,
+                            bool clearsColoursChanged = true);
 
 } // namespace Zyl

@@ -10,37 +10,61 @@
 
 namespace Zyl {
 
-RenderParameters PictureParameters(const MeasurementDocument& doc, const ColourTableArray& colours)
+ViewPictureSource PictureSourceOf(MeasurementDocument& doc)
+{
+    ViewPictureSource source;
+    source.record = &doc.ShownViewRecord;
+    source.curves = doc.ShownCurves;
+    source.graphShown = doc.GraphShown;
+    source.psycOnOff = doc.FPsycOnOff();
+    source.informationLines.assign(doc.FormInfo.begin(), doc.FormInfo.end());
+    return source;
+}
+
+RenderParameters PictureParameters(const ViewPictureSource& source, const ColourTableArray& colours)
 {
     RenderParameters params;
     params.profile = RenderProfile::Picture();
     params.profile.webCaption = PictureWebCaption;
+    params.profile.longGateWindowLabelOnView3 = source.gateWindowLabelOnView3;
     params.colours = colours;
-    params.graphShown = doc.GraphShown;
-    params.psycOnOff = doc.FPsycOnOff();
-    params.informationLines.assign(doc.FormInfo.begin(), doc.FormInfo.end());
+    params.graphShown = source.graphShown;
+    params.psycOnOff = source.psycOnOff;
+    params.informationLines = source.informationLines;
     return params;
 }
 
-void DrawShownViewPicture(PlotSurface& surface, MeasurementDocument& doc, const ColourTableArray& colours,
+RenderParameters PictureParameters(const MeasurementDocument& doc, const ColourTableArray& colours)
+{
+    return PictureParameters(PictureSourceOf(const_cast<MeasurementDocument&>(doc)), colours);
+}
+
+void DrawShownViewPicture(PlotSurface& surface, const ViewPictureSource& source, const ColourTableArray& colours,
                           const WaterfallPictureDrawer& waterfall)
 {
-    const RenderParameters params = PictureParameters(doc, colours);
+    const RenderParameters params = PictureParameters(source, colours);
     GraphRenderer renderer(surface, params);
-    if (doc.GraphShown == HighFrequencyWaterfallView || doc.GraphShown == LowFrequencyWaterfallView) {
-        if (waterfall)
-            waterfall(surface, doc.GraphShown);
+    if (source.graphShown == HighFrequencyWaterfallView || source.graphShown == LowFrequencyWaterfallView
+        || !source.record) {
+        if (waterfall && source.graphShown != 0)
+            waterfall(surface, source.graphShown);
         renderer.DrawInformationLines();
         return;
     }
     // A record of its own, so the window's lists and mapping stay those of
     // the screen drawing.
     ViewRecord plot{};
-    LoadViewScale(doc.ShownViewRecord, plot);
-    renderer.DrawView(plot, doc.ShownCurves);
+    LoadViewScale(*source.record, plot);
+    renderer.DrawView(plot, source.curves);
 }
 
-QPicture RecordShownViewPicture(MeasurementDocument& doc, const ColourTableArray& colours,
+void DrawShownViewPicture(PlotSurface& surface, MeasurementDocument& doc, const ColourTableArray& colours,
+                          const WaterfallPictureDrawer& waterfall)
+{
+    DrawShownViewPicture(surface, PictureSourceOf(doc), colours, waterfall);
+}
+
+QPicture RecordShownViewPicture(const ViewPictureSource& source, const ColourTableArray& colours,
                                 const WaterfallPictureDrawer& waterfall)
 {
     QPicture picture;
@@ -51,12 +75,18 @@ QPicture RecordShownViewPicture(MeasurementDocument& doc, const ColourTableArray
         // clipboard and the printer as filled polygons rather than as the
         // column-by-column fill a plain surface needs.
         WaterfallPainterSurface surface(painter, window.size(), window);
-        DrawShownViewPicture(surface, doc, colours, waterfall);
+        DrawShownViewPicture(surface, source, colours, waterfall);
     }
     // The strip right of the plot square is not painted, yet belongs to
     // the picture: whoever plays it maps the whole 1600 x 1200.
     picture.setBoundingRect(window);
     return picture;
+}
+
+QPicture RecordShownViewPicture(MeasurementDocument& doc, const ColourTableArray& colours,
+                                const WaterfallPictureDrawer& waterfall)
+{
+    return RecordShownViewPicture(PictureSourceOf(doc), colours, waterfall);
 }
 
 void PlayPicture(QPainter& painter, const QPicture& picture, const QRectF& target)

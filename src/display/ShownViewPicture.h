@@ -1,6 +1,6 @@
 #pragma once
-// The picture of a measurement window's shown view, as Copy and Print hand
-// it on: the view drawn by the graph renderer in its picture profile (1600
+// The picture of a graph window's shown view, as Copy and Print hand it
+// on: the view drawn by the graph renderer in its picture profile (1600
 // x 1200 logical units, the 1200 x 1200 plot square white, the information
 // lines in the strip right of it), built afresh from the document on every
 // command, so it always shows what the window shows.
@@ -22,6 +22,9 @@
 #include <QPicture>
 
 #include <functional>
+#include <span>
+#include <string>
+#include <vector>
 
 class MeasurementDocument;
 
@@ -37,14 +40,33 @@ inline constexpr const char* PictureWebCaption = "https://zyl-acoustics.org";
 // picture adds the information lines after it.
 using WaterfallPictureDrawer = std::function<void(PlotSurface& surface, int viewCode)>;
 
+// What the picture of a window shows: its working record and curves, the
+// view code, the PsycOnOff that decides the gate text, its information
+// lines and the legend variant. The record is only read (the drawing works
+// on a copy); the curves may get their log-axis lift, as on screen.
+struct ViewPictureSource {
+    const ViewRecord* record = nullptr; // the shown view's working record
+    std::span<CurveRecord> curves;      // the shown curves
+    std::int32_t graphShown = 0;
+    std::int32_t psycOnOff = 0;
+    std::vector<std::string> informationLines; // FormInfo 0..10
+    // The overlay's legend: "Gate Window:" on view 3 too.
+    bool gateWindowLabelOnView3 = false;
+};
+// The source of a measurement window's picture.
+ViewPictureSource PictureSourceOf(MeasurementDocument& doc);
+
 // The renderer parameters of the picture: the picture profile with the web
 // caption, the colours, the shown view's code, PsycOnOff and the
 // information lines FormInfo 0..10.
+RenderParameters PictureParameters(const ViewPictureSource& source, const ColourTableArray& colours);
 RenderParameters PictureParameters(const MeasurementDocument& doc, const ColourTableArray& colours);
 
 // The whole picture onto `surface`: for the two-dimensional views frame,
 // curves, information lines, legend and gate text; for the waterfalls what
 // `waterfall` draws (nothing when it is empty), then the information lines.
+void DrawShownViewPicture(PlotSurface& surface, const ViewPictureSource& source, const ColourTableArray& colours,
+                          const WaterfallPictureDrawer& waterfall = {});
 void DrawShownViewPicture(PlotSurface& surface, MeasurementDocument& doc, const ColourTableArray& colours,
                           const WaterfallPictureDrawer& waterfall = {});
 
@@ -52,6 +74,8 @@ void DrawShownViewPicture(PlotSurface& surface, MeasurementDocument& doc, const 
 // 0..1200 (one logical unit a picture unit). The surface handed to
 // `waterfall` is a WaterfallSurface (display/WaterfallRenderer.h), so the
 // slices are recorded as polygons.
+QPicture RecordShownViewPicture(const ViewPictureSource& source, const ColourTableArray& colours,
+                                const WaterfallPictureDrawer& waterfall = {});
 QPicture RecordShownViewPicture(MeasurementDocument& doc, const ColourTableArray& colours,
                                 const WaterfallPictureDrawer& waterfall = {});
 

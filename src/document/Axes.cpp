@@ -82,49 +82,64 @@ void LoadViewScale(const ViewRecord& source, ViewRecord& destination)
     destination.TextColour = source.TextColour;
 }
 
-void SetUpGraphics(ViewRecordArray& views, ViewRecord& shown, int rtControlMode)
+void SetViewRecordDefaults(ViewRecordArray& views, std::span<const ViewRecordDefault> rows)
 {
-    struct Defaults {
-        int index;
-        std::int16_t logX;
-        std::int32_t lowerX, upperX, lowerY, upperY;
-        const char* xCaption;
-        const char* yCaption;
-        const char* title;
-        std::int32_t plotLeft;
-    };
-    // Several of these starting values are overwritten at once by
-    // SetAllAxisLimits below (impulse and phase become linear, low
-    // frequency ends at 200 Hz); they are kept as the records' first state.
-    static const Defaults table[] = {
-        {CumulativeDecayRecord, kLinear, 20, 20000, 70, 100, "Frequency (Hz)", "Energy (dB)",
-         "Cumulative Decay", 100},
-        {EnergyTimeRecord, kLinear, -50, 50, 70, 100, "Time (ms)", "Energy (dB)",
-         "Energy Time Curves", 100},
-        {ReverberationRecord, kLog, 20, 20000, 0, 3000, "Frequency (Hz)", "Time (ms)",
-         "Reverberation Time", 150},
-        {LowFrequencyRecord, kLinear, 20, 20000, 70, 100, "Frequency (Hz)", "Level (dB)",
-         "Low Frequency Response", 100},
-        {ImpulseRecord, kLog, -2, 20, -100, 100, "Time (ms)", "Level (%)", "Impulse Response",
-         100},
-        {LinearRecord, kLinear, 20, 20000, 70, 100, "Frequency (Hz)", "Level (dB)",
-         "Linear Frequency Response", 100},
-        {FractionalOctaveRecord, kLog, 20, 20000, 70, 100, "Frequency (Hz)", "Level (dB)",
-         "Fractional Oct Response", 100},
-        {PhaseRecord, kLog, 20, 20000, -180, 180, "Frequency (Hz)", "Phase (degrees)",
-         "Loudspeaker Phase", 100},
-    };
-    for (const Defaults& d : table) {
+    for (const ViewRecordDefault& d : rows) {
+        if (d.index < 0 || d.index >= kViewRecordCount)
+            continue;
         ViewRecord& r = record(views, d.index);
         setLimits(r, d.logX, d.lowerX, d.upperX, d.lowerY, d.upperY);
         r.XCaption = d.xCaption;
         r.YCaption = d.yCaption;
         r.Title = d.title;
         r.PlotLeft = d.plotLeft;
-        r.PlotRight = 1050;
-        r.PlotBottom = 1100;
-        r.PlotTop = 100;
+        r.PlotRight = d.plotRight;
+        r.PlotBottom = d.plotBottom;
+        r.PlotTop = d.plotTop;
     }
+}
+
+bool ApplyAxisLimitRule(ViewRecordArray& views, ViewRecord& shown, std::span<const AxisLimitRule> rules,
+                        int graphShown, std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY,
+                        std::int32_t upperY, bool log)
+{
+    for (const AxisLimitRule& rule : rules) {
+        if (rule.viewCode != graphShown || rule.record < 0 || rule.record >= kViewRecordCount)
+            continue;
+        const std::int16_t logX = rule.log == LimitLog::Log      ? kLog
+                                  : rule.log == LimitLog::Linear ? kLinear
+                                  : (log ? kLog : kLinear);
+        setAndShow(views, shown, rule.record, logX, lowerX, upperX, rule.fixedY ? rule.lowerY : lowerY,
+                   rule.fixedY ? rule.upperY : upperY);
+        return true;
+    }
+    return false;
+}
+
+void SetUpGraphics(ViewRecordArray& views, ViewRecord& shown, int rtControlMode)
+{
+    // Several of these starting values are overwritten at once by
+    // SetAllAxisLimits below (impulse and phase become linear, low
+    // frequency ends at 200 Hz); they are kept as the records' first state.
+    static const ViewRecordDefault table[] = {
+        {CumulativeDecayRecord, kLinear, 20, 20000, 70, 100, "Frequency (Hz)", "Energy (dB)",
+         "Cumulative Decay", 100, 1050, 1100, 100},
+        {EnergyTimeRecord, kLinear, -50, 50, 70, 100, "Time (ms)", "Energy (dB)",
+         "Energy Time Curves", 100, 1050, 1100, 100},
+        {ReverberationRecord, kLog, 20, 20000, 0, 3000, "Frequency (Hz)", "Time (ms)",
+         "Reverberation Time", 150, 1050, 1100, 100},
+        {LowFrequencyRecord, kLinear, 20, 20000, 70, 100, "Frequency (Hz)", "Level (dB)",
+         "Low Frequency Response", 100, 1050, 1100, 100},
+        {ImpulseRecord, kLog, -2, 20, -100, 100, "Time (ms)", "Level (%)", "Impulse Response",
+         100, 1050, 1100, 100},
+        {LinearRecord, kLinear, 20, 20000, 70, 100, "Frequency (Hz)", "Level (dB)",
+         "Linear Frequency Response", 100, 1050, 1100, 100},
+        {FractionalOctaveRecord, kLog, 20, 20000, 70, 100, "Frequency (Hz)", "Level (dB)",
+         "Fractional Oct Response", 100, 1050, 1100, 100},
+        {PhaseRecord, kLog, 20, 20000, -180, 180, "Frequency (Hz)", "Phase (degrees)",
+         "Loudspeaker Phase", 100, 1050, 1100, 100},
+    };
+    SetViewRecordDefaults(views, table);
     SetAllAxisLimits(views, shown, rtControlMode, 20, 20000, 70, 100, true);
 }
 

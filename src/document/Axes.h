@@ -17,6 +17,7 @@
 #include "document/ViewRecord.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace Zyl {
@@ -65,6 +66,37 @@ void LoadViewScale(const ViewRecord& source, ViewRecord& destination);
 // The operations below take a window's eight view records (`views`,
 // indexed as ViewRecordIndex gives) and its working copy of the shown view
 // (`shown`, ShownViewRecord).
+
+// One row of a window's default view records.
+struct ViewRecordDefault {
+    int index; // ViewRecordSlot
+    std::int16_t logX;
+    std::int32_t lowerX, upperX, lowerY, upperY;
+    const char* xCaption;
+    const char* yCaption;
+    const char* title;
+    std::int32_t plotLeft, plotRight, plotBottom, plotTop;
+};
+// Sets the records the rows name (limits, captions, title, plot rectangle);
+// other fields and records stay as they are.
+void SetViewRecordDefaults(ViewRecordArray& views, std::span<const ViewRecordDefault> rows);
+
+// One row of a window's axis-limit table: what a limit change of view
+// `viewCode` stores into record `record`.
+enum class LimitLog { Given, Log, Linear };
+struct AxisLimitRule {
+    int viewCode;
+    int record;
+    LimitLog log;
+    // Fixed y limits in place of the given ones.
+    bool fixedY;
+    std::int32_t lowerY, upperY;
+};
+// Applies the row of `graphShown` and copies the record into `shown`; a
+// view without a row changes nothing and gives false.
+bool ApplyAxisLimitRule(ViewRecordArray& views, ViewRecord& shown, std::span<const AxisLimitRule> rules,
+                        int graphShown, std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY,
+                        std::int32_t upperY, bool log);
 
 // Captions, titles, plot rectangles and starting limits of all eight
 // records, then SetAllAxisLimits(20, 20000, 70, 100, logarithmic). The

@@ -141,6 +141,15 @@ public:
     virtual std::int32_t FNormalPhase() = 0;
     virtual void SNormalPhase(std::int32_t Dummy) = 0;
 
+    // --- impulse length and the two gate setters of the hand-over ---
+    virtual std::int32_t FImpulseLength() = 0;
+    virtual void SImpulseLength(std::int32_t Dummy) = 0;
+    virtual void SetLogGate(float Dummy) = 0; // rounded, like SLogGateTime
+    virtual void SetPhasegate(float Dummy) = 0;
+    // TwoChannel of the window's own settings (measurement window) or of
+    // the acquisition's template NewMeasurementConfig (overlay).
+    virtual std::int32_t FetchFormConfigTwoChannel() = 0;
+
     // --- stored-only flag and energy-time curves ---
     virtual std::int32_t FHarmonicDistortionChecked() = 0;
     virtual void SHarmonicDistortionChecked(std::int32_t Dummy) = 0;
@@ -235,11 +244,7 @@ public:
     virtual std::int32_t& Index() = 0;
 
     // --- settings a measurement window alone has ---
-    virtual std::int32_t FImpulseLength() = 0;
     virtual void SetImpulseLength(std::int32_t Length) = 0;
-    virtual void SImpulseLength(std::int32_t Dummy) = 0;
-    virtual void SetLogGate(float Dummy) = 0; // rounded, like SLogGateTime
-    virtual void SetPhasegate(float Dummy) = 0;
 
     virtual std::int32_t FPsycOnOff() = 0;
     virtual void SetPsycOnOff(std::int32_t OnOfff) = 0;
@@ -253,7 +258,6 @@ public:
     virtual void SetShelfLevel(float ShelfLevel) = 0;
 
     virtual std::int32_t GetFileAverage() = 0;
-    virtual std::int32_t FetchFormConfigTwoChannel() = 0;
     virtual std::int32_t GetTwoChannel() = 0;
     virtual std::int32_t GetFromCD() = 0;
     virtual void SetFormSampleFrequency(std::int32_t Dummy) = 0;
@@ -315,4 +319,39 @@ public:
     virtual void RecalculateETC() = 0;
     virtual void RecalculatePhase() = 0;
     virtual void RecalculateCSD() = 0;
+};
+
+// Members only an overlay window (OverlayGraph) has. Callers reach them by
+// dynamic_cast<OverlayGraphWindow*> and do nothing when the window is a
+// measurement window.
+class OverlayGraphWindow : public GraphWindow {
+public:
+    // --- public variables ---
+    virtual std::int32_t& CurveCount() = 0;        // 0..8
+    virtual std::int32_t& CreateCalibration() = 0; // nothing reads it
+    virtual std::int32_t& OverlayIndex() = 0;      // key in OverlayWindows
+
+    // The curve count as plain number text.
+    virtual QString GetCurveCount() = 0;
+    // Title of record CurveNo (0..8) of the shown view's set; "" otherwise.
+    virtual QString GetTitle(std::int32_t CurveNo) = 0;
+    // Of the overlay's own settings: ImpulseLength, and the test-signal
+    // type as text; FromCD of the file added last as text.
+    virtual std::int32_t GetImpulseLength() = 0;
+    virtual QString GetTestSignalDistribution() = 0;
+    virtual QString GetFromTestCD() = 0;
+
+    // Curve browser: shift and retitle, delete (1 when removed), and the
+    // change mark it leaves when it closes.
+    virtual void UpdateOverlay(std::int32_t CurveNo, const QString& Title, float LevelChange) = 0;
+    virtual std::int32_t DeleteOverlayCurve(std::int32_t CurveNumber) = 0;
+    virtual void markOverlayChanged() = 0;
+
+    // Overlay measurement: the SPL state of the next curve, then the
+    // measurement left in the hand-over buffers (Module1::MicImpulse and
+    // ReferenceImpulse) as the next curve. False when nothing was added.
+    virtual void SetOverlayAverageSPL(float AverageSPLVal) = 0;
+    virtual void SetOverlayLowAverageSPL(float LowAverageSPLVal) = 0;
+    virtual void SetOverlaySPLCalibrated(std::int32_t SPLCalibrated) = 0;
+    virtual bool AddNewMeasuredCurve() = 0;
 };

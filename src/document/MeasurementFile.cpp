@@ -157,11 +157,13 @@ MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocume
     // the whole file was accepted: a refused file leaves no half-read
     // window that a later save could write over the original.
     MeasurementDocument d = doc;
-    d.MLSLength = 0;
     d.FormRefAverageSPL = 0.0f;
     d.FormSPLCalibrated = 0;
     d.SequentialTrue = 0;
-    d.CreationDate = " ";
+    if (!options.stopAfterSequentialFlag) {
+        d.MLSLength = 0;
+        d.CreationDate = " ";
+    }
 
     if (data.size() < MeasurementFixedHeadBytes)
         return refused();
@@ -204,6 +206,7 @@ MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocume
         doc = std::move(d);
         MeasurementReadResult prefix;
         prefix.ok = true;
+        prefix.earlierLayout = in.readPastEnd();
         return prefix;
     }
     d.RTControlMode = in.readInt32();

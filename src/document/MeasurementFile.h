@@ -87,7 +87,9 @@ struct MeasurementReadOptions {
     // readers): nothing after it is read or needed, and the stored settings,
     // rate and down-sample factor are kept as they stand (no replacements,
     // no psycho-acoustic defaults), so the caller applies its own rules.
-    // Fields stored after the flag are not filled.
+    // Fields stored after the flag are not filled: they keep the document's
+    // values. A file ending anywhere after the information lines reads 0 for
+    // what is missing.
     bool stopAfterSequentialFlag = false;
 };
 

@@ -85,6 +85,55 @@ const ReadoutText* textAt(const CursorReadout& r, QPoint at)
 
 // ---- read-out -----------------------------------------------------------------
 
+TEST(CursorReadout, OverlayFormReadsEveryCurveAtItsOwnPoint)
+{
+    struct Case {
+        float value;
+        float step;
+        const char* text;
+    };
+    for (const Case& c : {Case{1234.56f, 0.1f, " 1234.5"}, Case{-199.996f, 0.01f, "-199.99"},
+                          Case{0.55f, 0.1f, " .5"}, Case{99.999f, 0.01f, " 99.99"}})
+        EXPECT_EQ(ReadoutValueText(c.value, c.step, true), std::optional<std::string>(c.text)) << c.value;
+
+    // Eight curves on the grids of a 48 kHz and a 44.1 kHz file (bins of
+    // 23.44 and 21.53 Hz), each level encoding its own x (level = x / 100).
+    LinearScene s;
+    for (int k = 1; k <= 8; ++k) {
+        CurveRecord& c = s.curves[static_cast<std::size_t>(k)];
+        c.Slot = k;
+        c.PointCount = 1000;
+        const double bin = (k % 2 == 1 ? 48000.0 : 44100.0) / 2048.0;
+        for (int i = 0; i < 1000; ++i) {
+            c.X[static_cast<std::size_t>(i)] = static_cast<float>(bin * i);
+            c.Level[static_cast<std::size_t>(i)] = static_cast<float>(bin * i / 100.0);
+        }
+    }
+    s.curves[0].CurveCount = 8;
+    const double x = 300.0;
+    const double v = s.valueAt(x);
+    const CursorReadout r =
+        ComputeCursorReadout(x, s.picture, s.shown, s.curves.span(), s.colours, ReadoutForm::Overlay());
+    const CursorReadout old = ComputeCursorReadout(x, s.picture, s.shown, s.curves.span(), s.colours);
+    const int row = r.rowHeight;
+    const ReadoutText* xText = textAt(r, QPoint(r.left, 2 * row));
+    ASSERT_NE(xText, nullptr);
+    EXPECT_EQ(xText->text.front(), ' ');
+    for (int k = 1; k <= 8; ++k) {
+        SCOPED_TRACE(k);
+        const ReadoutText* t = textAt(r, QPoint(r.left, (k + 3) * row));
+        ASSERT_NE(t, nullptr);
+        // The point at or just right of the cursor: within one bin of v.
+        EXPECT_NEAR(std::stod(t->text) * 100.0, v, 24.0);
+        EXPECT_EQ(t->colour, TableColour(s.colours[static_cast<std::size_t>(k + 2)]));
+    }
+    // The measurement window's form reads every curve at curve 1's index:
+    // the 44.1 kHz rows then lie off the cursor's frequency.
+    const ReadoutText* second = textAt(old, QPoint(old.left, 5 * old.rowHeight));
+    ASSERT_NE(second, nullptr);
+    EXPECT_GT(std::abs(std::stod(second->text) * 100.0 - v), 40.0);
+}
+
 TEST(CursorReadout, ValueText)
 {
     struct Case {

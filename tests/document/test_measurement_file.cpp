@@ -456,6 +456,57 @@ TEST(MeasurementFile, StoredSettingsOutOfRangeAreReplaced)
     }
 }
 
+TEST(MeasurementFile, StoppingAfterTheSequentialFlagKeepsWhatIsStored)
+{
+    auto d = filledDocument();
+    d->SequentialTrue = 1;
+    Bytes file = Zyl::EncodeMeasurementFile(*d);
+    const Tail t(file, *d);
+    // Values the full reader would replace, and a file cut right after the
+    // flag: the prefix reader takes them as stored and needs nothing more.
+    putInt32(file, t.rate(), 0);
+    putInt32(file, t.factor(), 2);
+    putFloat(file, 352802 + 4 * 53, 0.0f);
+    file.resize(t.sequential() + 4);
+
+    Zyl::MeasurementReadOptions prefix;
+    prefix.stopAfterSequentialFlag = true;
+    auto back = std::make_unique<MeasurementDocument>();
+    back->RTControlMode = 5;
+    back->ViewRecords[3].UpperX = 777;
+    back->CreationDate = "kept";
+    const auto result = Zyl::DecodeMeasurementFile(file, *back, prefix);
+    ASSERT_TRUE(result.ok);
+    EXPECT_FALSE(result.earlierLayout);
+    EXPECT_EQ(back->FormSampleFrequency, 0);
+    EXPECT_EQ(back->FormDownSampleFactor, 2);
+    EXPECT_EQ(back->FormConfig.PsycGateTime, 0.0f);
+    EXPECT_EQ(back->SequentialTrue, 1);
+    EXPECT_EQ(back->FormRefAverageSPL, 84.5f);
+    EXPECT_EQ(back->FormSPLCalibrated, 1);
+    EXPECT_EQ(back->FormInfo[10], "line 10");
+    EXPECT_EQ(back->LinearCurves[1].Title, "linear");
+    EXPECT_EQ(back->SystemSamples[154350], d->ReferenceSamples[0]);
+    EXPECT_EQ(back->ReferenceSamples[22050], d->ReferenceSamples[22050]);
+    // Nothing after the flag is read or derived.
+    EXPECT_EQ(back->RTControlMode, 5);
+    EXPECT_EQ(back->ViewRecords[3].UpperX, 777);
+    EXPECT_EQ(back->CreationDate, "kept");
+    EXPECT_EQ(back->MLSLength, 0);
+
+    // The full reader refuses nothing here either, but replaces.
+    auto full = std::make_unique<MeasurementDocument>();
+    ASSERT_TRUE(Zyl::DecodeMeasurementFile(file, *full).ok);
+    EXPECT_EQ(full->FormSampleFrequency, 44100);
+    EXPECT_EQ(full->FormDownSampleFactor, 1);
+
+    // Ending inside the information lines is refused in both modes.
+    Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(t.rate() - 3));
+    auto untouched = std::make_unique<MeasurementDocument>();
+    EXPECT_FALSE(Zyl::DecodeMeasurementFile(cut, *untouched, prefix).ok);
+    EXPECT_EQ(untouched->FormInfo[0], "");
+}
+
 TEST(NewMeasurementHandOver, TakesTheBuffersAndTheTemplate)
 {
     std::vector<std::int16_t> mic(441001), ref(441001);

@@ -118,7 +118,7 @@ void GraphCanvas::takePaint()
     const Zyl::ShownView v = view();
     Zyl::CursorState& s = m_cursor.state();
     switch (Zyl::TakePaintChoice(v.graphShown, s.KeyCursorActive != 0, s.MouseCursorActive != 0,
-                                 s.FullRepaintPending, *m_colours)) {
+                                 s.FullRepaintPending, *m_colours, m_clearsColoursChanged)) {
     case Zyl::PaintChoice::Full:
         m_pending.background = true;
         m_pending.curves = true;
@@ -233,7 +233,8 @@ void GraphCanvas::renderPending()
         // The read-out works in pixels: one logical unit per pixel.
         Zyl::PainterSurface pixels(painter, size(), area, true);
         const Zyl::CursorReadout readout =
-            Zyl::ComputeCursorReadout(pending.readoutX, pictureGeometry(), *v.record, v.curves, *m_colours);
+            Zyl::ComputeCursorReadout(pending.readoutX, pictureGeometry(), *v.record, v.curves, *m_colours,
+                                      m_readoutForm);
         Zyl::DrawCursorReadout(pixels, readout, *m_colours);
     }
 }

@@ -60,6 +60,11 @@ public:
     // original window's control top did). 2 by default.
     void setPictureTop(int top) { m_pictureTop = top; }
     void setWaterfallDrawer(WaterfallDrawer drawer) { m_waterfall = std::move(drawer); }
+    // False for an overlay window: its paints leave ColoursChanged set.
+    void setClearsColoursChanged(bool clears) { m_clearsColoursChanged = clears; }
+    // How the read-out writes its numbers (the measurement window's by
+    // default).
+    void setReadoutForm(const Zyl::ReadoutForm& form) { m_readoutForm = form; }
 
     // LoadGraphics and RefreshGraph: the whole frame with background, then
     // curves and legend. The record's lists and mapping and the curves'
@@ -127,5 +132,7 @@ private:
     Pending m_pending;
     ViewRecord m_emptyRecord{};
     int m_pictureTop = 2;
+    bool m_clearsColoursChanged = true;
+    Zyl::ReadoutForm m_readoutForm;
     QSize m_pictureSize; // size at the last resize
 };

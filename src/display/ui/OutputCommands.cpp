@@ -34,7 +34,16 @@ SaveFileChooser SaveFileChooserFor(QWidget* parent)
 void CopyShownViewToClipboard(MeasurementDocument& doc, const ColourTableArray& colours,
                               const WaterfallPictureDrawer& waterfall)
 {
-    const QPicture picture = RecordShownViewPicture(doc, colours, waterfall);
+    CopyPictureToClipboard(RecordShownViewPicture(doc, colours, waterfall));
+}
+
+void CopyShownViewToClipboard(const ViewPictureSource& source, const ColourTableArray& colours)
+{
+    CopyPictureToClipboard(RecordShownViewPicture(source, colours));
+}
+
+void CopyPictureToClipboard(const QPicture& picture)
+{
     auto* data = new QMimeData;
     data->setData(SvgMimeType, PictureToSvg(picture));
     data->setImageData(PictureToImage(picture));
@@ -105,6 +114,17 @@ bool PrintShownView(MeasurementDocument& doc, QWidget* parent, const PrinterSetu
                     const ColourTableArray& colours, const WaterfallPictureDrawer& waterfall)
 {
     const QPicture picture = RecordShownViewPicture(doc, colours, waterfall);
+    QPrinter printer(QPrinter::HighResolution);
+    const PrinterSetup& prepare = setup ? setup : InteractivePrinterSetup(parent);
+    if (!prepare(printer))
+        return false;
+    return PrintPicture(printer, picture);
+}
+
+bool PrintShownView(const ViewPictureSource& source, QWidget* parent, const PrinterSetup& setup,
+                    const ColourTableArray& colours)
+{
+    const QPicture picture = RecordShownViewPicture(source, colours);
     QPrinter printer(QPrinter::HighResolution);
     const PrinterSetup& prepare = setup ? setup : InteractivePrinterSetup(parent);
     if (!prepare(printer))

@@ -33,6 +33,9 @@ SaveFileChooser SaveFileChooserFor(QWidget* parent);
 // ("image/svg+xml") and as a 1600 x 1200 bitmap. Nothing is reported.
 void CopyShownViewToClipboard(MeasurementDocument& doc, const ColourTableArray& colours = Module1::ColourTable,
                               const WaterfallPictureDrawer& waterfall = {});
+void CopyShownViewToClipboard(const ViewPictureSource& source, const ColourTableArray& colours = Module1::ColourTable);
+// A recorded picture on the clipboard, as SVG and as the bitmap.
+void CopyPictureToClipboard(const QPicture& picture);
 
 // Prepares the printer for one job; false when the user cancelled.
 using PrinterSetup = std::function<bool(QPrinter& printer)>;
@@ -51,5 +54,7 @@ bool PrintPicture(QPrinter& printer, const QPicture& picture);
 bool PrintShownView(MeasurementDocument& doc, QWidget* parent, const PrinterSetup& setup = {},
                     const ColourTableArray& colours = Module1::ColourTable,
                     const WaterfallPictureDrawer& waterfall = {});
+bool PrintShownView(const ViewPictureSource& source, QWidget* parent, const PrinterSetup& setup = {},
+                    const ColourTableArray& colours = Module1::ColourTable);
 
 } // namespace Zyl

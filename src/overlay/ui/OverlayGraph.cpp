@@ -1,20 +1,267 @@
 #include "overlay/ui/OverlayGraph.h"
 
-#include "ui/Windows.h"
+#include "acquisition/ui/RecPlayfrm.h"
+#include "acquisition/ui/ToneGenerator.h"
+#include "designer/ui/DeviceDesigner.h"
+#include "display/ShownViewPicture.h"
+#include "display/ui/CoOrdinates.h"
+#include "display/ui/DataExport.h"
+#include "display/ui/GraphCanvas.h"
+#include "display/ui/OutputCommands.h"
+#include "distortion/ui/DistForm.h"
+#include "document/ContextIDs.h"
+#include "document/CurveSets.h"
+#include "document/HandOver.h"
+#include "document/Messages.h"
+#include "document/Module1Services.h"
 #include "document/Module1State.h"
+#include "document/ui/BufferSetting.h"
+#include "document/ui/ColorForm.h"
+#include "document/ui/PropertiesForm.h"
+#include "document/Axes.h"
+#include "document/GraphWindowSettings.h"
+#include "overlay/OverlayView.h"
+#include "overlay/ui/Average.h"
+#include "overlay/ui/OverlayUpdate.h"
+#include "overlay/ui/Overlayparms.h"
+#include "ui/GraphCommands.h"
+#include "ui/ToolWindow.h"
+#include "ui/WindowPlacement.h"
+#include "ui/Windows.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPrinter>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
 
-OverlayGraph::OverlayGraph(QWidget* parent) : QWidget(parent)
+#include <vector>
+
+namespace {
+
+// The designed size of a new overlay window, pixels.
+constexpr int kDesignWidth = 792;
+constexpr int kDesignHeight = 463;
+
+const QString kOlyFilter = QStringLiteral("Overlay files (*.oly)|*.oly");
+
+template <class W>
+W* Tool()
+{
+    return Zyl::ToolWindows().get<W>();
+}
+
+void RunModal(QWidget* w)
+{
+    Zyl::GraphCommands::RunModal(w);
+}
+
+// A modal dialog brought to the front afterwards, for its next showing.
+void RunModalRaised(ToolWindow* window)
+{
+    QPointer<ToolWindow> dialog = window;
+    RunModal(dialog);
+    if (dialog && !dialog->isUnloaded())
+        dialog->raise();
+}
+
+void ShowModeless(QWidget* w)
+{
+    if (!w)
+        return;
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+QString QtFilter(const QString& filter)
+{
+    // "name (*.ext)|*.ext": Qt wants only the part before the bar.
+    return filter.section(QLatin1Char('|'), 0, 0);
+}
+
+std::uint32_t tableColourRgb(std::int32_t c)
+{
+    return 0xff000000u | (static_cast<std::uint32_t>(c & 0xff) << 16) | (static_cast<std::uint32_t>(c & 0xff00))
+        | (static_cast<std::uint32_t>(c >> 16) & 0xffu);
+}
+
+bool InteractivePrinter(QWidget* parent, QPrinter& printer)
+{
+    return Zyl::InteractivePrinterSetup(parent)(printer);
+}
+
+} // namespace
+
+// The graph-window interface of an overlay window: the settings accessors
+// act on the block of the measurement file added last, the rest forwards
+// to the window and its document.
+class OverlayGraph::Interface final : public GraphWindowSettings<OverlayGraphWindow> {
+public:
+    explicit Interface(OverlayGraph& w) : m_w(w) {}
+
+    MeasurementConfig& settingsBlock() override { return doc().FileConfig; }
+
+    std::int32_t& GraphShown() override { return doc().GraphShown; }
+    QString& FileName() override { return doc().FileName; }
+    std::int32_t& SequentialTrue() override { return doc().SequentialTrue; }
+    std::int32_t& CurveCount() override { return doc().CurveCount; }
+    std::int32_t& CreateCalibration() override { return doc().CreateCalibration; }
+    std::int32_t& OverlayIndex() override { return doc().OverlayIndex; }
+
+    // The acquisition's template, not any file's.
+    std::int32_t FetchFormConfigTwoChannel() override { return Module1::NewMeasurementConfig.TwoChannel; }
+
+    QString GetFormInfoOne() override { return info(0); }
+    QString GetFormInfoTwo() override { return info(1); }
+    QString GetFormInfoThree() override { return info(2); }
+    QString GetForminfoFour() override { return info(3); }
+    QString getFormInfoFive() override { return info(4); }
+    QString GetFormInfoSix() override { return info(5); }
+    QString GetFormInfoSeven() override { return info(6); }
+    QString GetFormInfoEight() override { return info(7); }
+    QString getForminfonine() override { return info(8); }
+    void SetFormInfoOne(const QString& Dummy) override { setInfo(0, Dummy); }
+    void SetFormInfoTwo(const QString& Dummy) override { setInfo(1, Dummy); }
+    void SetFormInfoThree(const QString& Dummy) override { setInfo(2, Dummy); }
+    void SetFormInfoFour(const QString& Dummy) override { setInfo(3, Dummy); }
+    void SetFormInfoFive(const QString& Dummy) override { setInfo(4, Dummy); }
+    void SetFormInfoSix(const QString& Dummy) override { setInfo(5, Dummy); }
+    void SetFormInfoSeven(const QString& Dummy) override { setInfo(6, Dummy); }
+    void SetFormInfoEight(const QString& Dummy) override { setInfo(7, Dummy); }
+    void SetFormInfoNine(const QString& Dummy) override { setInfo(8, Dummy); }
+
+    std::int32_t GetSampleFrequency() override { return doc().OverlaySampleFrequency; }
+    void SetSampleFrequency(std::int32_t Dummy) override { doc().OverlaySampleFrequency = Dummy; }
+    std::int32_t GetDownSampleFactor() override { return doc().OverlayDownSampleFactor; }
+    void SetDownSampleFactor(std::int32_t Dummy) override { doc().OverlayDownSampleFactor = Dummy; }
+    float GetSampleDelay() override { return static_cast<float>(doc().OverlaySampleDelay); }
+    void SetSampleDelay(float Dummy) override { doc().OverlaySampleDelay = Zyl::RoundHalfEven(Dummy); }
+    float GetMicSpkrDist() override { return doc().OverlayMicSpkrDist; }
+    void SetMicSpkrDist(float Dummy) override { doc().OverlayMicSpkrDist = Dummy; }
+    float GetSpeedOfSound() override { return doc().OverlaySpeedOfSound; }
+    void SetSpeedOfSound(float Dummy) override { doc().OverlaySpeedOfSound = Dummy; }
+    std::int32_t GetGraphShown() override { return doc().GraphShown; }
+
+    std::int32_t LowerX() override { return m_w.LowerX(); }
+    std::int32_t UpperX() override { return m_w.UpperX(); }
+    std::int32_t LowerY() override { return m_w.LowerY(); }
+    std::int32_t UpperY() override { return m_w.UpperY(); }
+    std::int16_t GetLog() override { return m_w.GetLog(); }
+    void SetAxisLimits(std::int32_t lx, std::int32_t ux, std::int32_t ly, std::int32_t uy, bool log) override
+    {
+        m_w.SetAxisLimits(lx, ux, ly, uy, log);
+    }
+    void LoadGraphics() override { m_w.LoadGraphics(); }
+    void RefreshGraph() override { m_w.RefreshGraph(); }
+    void SetUpGraphics() override { m_w.SetUpGraphics(); }
+    void SetNewForm() override { m_w.SetNewForm(); }
+    void focusPicture1() override { m_w.focusPicture1(); }
+
+    QString GetCurveCount() override { return m_w.GetCurveCount(); }
+    QString GetTitle(std::int32_t CurveNo) override { return m_w.GetTitle(CurveNo); }
+    std::int32_t GetImpulseLength() override { return doc().OverlayConfig.ImpulseLength; }
+    QString GetTestSignalDistribution() override { return QString::number(doc().OverlayConfig.TestSignalDistribution); }
+    QString GetFromTestCD() override { return QString::number(doc().FileConfig.FromCD); }
+    void UpdateOverlay(std::int32_t CurveNo, const QString& Title, float LevelChange) override
+    {
+        m_w.UpdateOverlay(CurveNo, Title, LevelChange);
+    }
+    std::int32_t DeleteOverlayCurve(std::int32_t CurveNumber) override { return m_w.DeleteOverlayCurve(CurveNumber); }
+    void markOverlayChanged() override { doc().OverlayChanged = 1; }
+    void SetOverlayAverageSPL(float v) override { m_w.SetOverlayAverageSPL(v); }
+    void SetOverlayLowAverageSPL(float v) override { m_w.SetOverlayLowAverageSPL(v); }
+    void SetOverlaySPLCalibrated(std::int32_t v) override { m_w.SetOverlaySPLCalibrated(v); }
+    bool AddNewMeasuredCurve() override { return m_w.AddNewMeasuredCurve(); }
+
+private:
+    Overlay::OverlayDocument& doc() { return m_w.document(); }
+    QString info(int i) { return Zyl::FromLatin1(doc().FormInfo[static_cast<std::size_t>(i)]); }
+    void setInfo(int i, const QString& text) { doc().FormInfo[static_cast<std::size_t>(i)] = Zyl::ToLatin1(text); }
+
+    OverlayGraph& m_w;
+};
+
+namespace {
+
+QString DefaultFileDialog(QWidget* parent, OverlayGraph::FileDialogKind kind, const QString& title,
+                          const QString& preset, const QString& filter)
+{
+    if (OverlayGraph::dialogs.fileDialog)
+        return OverlayGraph::dialogs.fileDialog(parent, kind, title, preset, filter);
+    return OverlayGraph::RunQtFileDialog(parent, kind, title, preset, filter);
+}
+
+bool DefaultPrinterSetup(QWidget* parent, QPrinter& printer)
+{
+    if (OverlayGraph::dialogs.printerSetup)
+        return OverlayGraph::dialogs.printerSetup(parent, printer);
+    return InteractivePrinter(parent, printer);
+}
+
+} // namespace
+
+OverlayGraph::FileDialogFunction OverlayGraph::fileDialog = &DefaultFileDialog;
+OverlayGraph::DialogServices OverlayGraph::dialogs;
+OverlayGraph::FrameServices OverlayGraph::frame;
+OverlayGraph::PrinterSetupFunction OverlayGraph::printerSetup = &DefaultPrinterSetup;
+
+QString OverlayGraph::RunQtFileDialog(QWidget* parent, FileDialogKind kind, const QString& title,
+                                      const QString& preset, const QString& filter)
+{
+    switch (kind) {
+    case FileDialogKind::Open:
+        return QFileDialog::getOpenFileName(parent, title, preset, QtFilter(filter));
+    case FileDialogKind::Save:
+        return QFileDialog::getSaveFileName(parent, title, preset, QtFilter(filter), nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
+    case FileDialogKind::SaveReplacing:
+        return QFileDialog::getSaveFileName(parent, title, preset, QtFilter(filter));
+    }
+    return QString();
+}
+
+// --- creation ---------------------------------------------------------------
+
+OverlayGraph::OverlayGraph(QWidget* parent)
+    : QWidget(parent),
+      m_doc(std::make_unique<Overlay::OverlayDocument>()),
+      GraphShown(m_doc->GraphShown),
+      FileName(m_doc->FileName),
+      SequentialTrue(m_doc->SequentialTrue),
+      CurveCount(m_doc->CurveCount),
+      CreateCalibration(m_doc->CreateCalibration),
+      OverlayIndex(m_doc->OverlayIndex),
+      m_graph(std::make_unique<Interface>(*this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setMinimumSize(320, 240);
-    m_limits[0] = {0, 500, -100, 100, 0};
-    m_limits[1] = {20, 20000, -40, 10, -1};
-    m_limits[2] = {20, 20000, -40, 10, -1};
-    m_limits[3] = {10, 300, -40, 10, 0};
-    m_limits[5] = {0, 500, -80, 0, 0};
-    m_limits[6] = {20, 20000, -180, 180, -1};
+    setWindowTitle(QStringLiteral("File Overlays"));
+    setFocusPolicy(Qt::StrongFocus);
+    resize(kDesignWidth, kDesignHeight);
+
+    // The menus show in the frame's menu bar while this window is active
+    // (ui/DocumentMenus.h), never inside the window.
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->hide();
+
+    m_plot = new GraphCanvas(this);
+    m_plot->setClearsColoursChanged(false);
+    m_plot->setReadoutForm(Zyl::ReadoutForm::Overlay());
+    m_plot->setViewSource([this] {
+        Overlay::OverlayDocument& d = document();
+        return Zyl::ShownView{&d.CurrentView, d.CurrentCurves, d.GraphShown, d.OverlayConfig.PsycOnOff};
+    });
+    createCommands();
+    Form_Load();
 }
 
 OverlayGraph::~OverlayGraph()
@@ -22,108 +269,743 @@ OverlayGraph::~OverlayGraph()
     forgetMe();
 }
 
+void OverlayGraph::Form_Load()
+{
+    Overlay::OverlayDocument& d = document();
+    d.OverlayChanged = 0;
+    d.CurveCount = 0;
+    d.OverlaySampleFrequency = 0;
+    d.SequentialTrue = 0;
+    m_plot->stopCursorTimers();
+    makeActive();
+    d.CurrentView.BackColour = tableColourRgb(Module1::ColourTable[1]);
+    d.CurrentView.GridColour = tableColourRgb(Module1::ColourTable[2]);
+    d.CurrentView.TextColour = 0xff000000u;
+    SetUpGraphics();
+    updateButtons();
+}
+
+OverlayGraph* OverlayGraph::NewOverlay(QMdiArea* area)
+{
+    Module1::NewOverlayCount += 1;
+    Module1::OverlayWindowCount += 1;
+    auto* overlay = new OverlayGraph;
+    Module1::OverlayWindows.add(Module1::OverlayWindowCount, overlay);
+    overlay->OverlayIndex = Module1::OverlayWindowCount;
+    if (area) {
+        QMdiSubWindow* sub = area->addSubWindow(overlay);
+        Zyl::PlaceNewSubWindow(area, sub, sub->sizeHint());
+        sub->show();
+        sub->raise();
+    } else {
+        overlay->show();
+        overlay->raise();
+    }
+    overlay->SetFileName();
+    overlay->SetNewForm();
+    return overlay;
+}
+
+OverlayGraph* OverlayGraph::OpenOverlay(QMdiArea* area)
+{
+    Module1::OverlayWindowCount += 1;
+    auto* overlay = new OverlayGraph;
+    Module1::OverlayWindows.add(Module1::OverlayWindowCount, overlay);
+    overlay->OverlayIndex = Module1::OverlayWindowCount;
+    if (area) {
+        QMdiSubWindow* sub = area->addSubWindow(overlay);
+        Zyl::PlaceNewSubWindow(area, sub, sub->sizeHint());
+    }
+    QPointer<OverlayGraph> guard(overlay);
+    overlay->OpenOverlaySub();
+    return guard.data();
+}
+
+QSize OverlayGraph::sizeHint() const
+{
+    return QSize(kDesignWidth, kDesignHeight);
+}
+
+QMdiSubWindow* OverlayGraph::subWindow() const
+{
+    return qobject_cast<QMdiSubWindow*>(parentWidget());
+}
+
+QWidget* OverlayGraph::Picture1() const
+{
+    return m_plot;
+}
+
+QMdiArea* OverlayGraph::frameArea() const
+{
+    if (QMdiSubWindow* sub = subWindow())
+        return sub->mdiArea();
+    return nullptr;
+}
+
 void OverlayGraph::forgetMe()
 {
-    Module1::OverlayWindows.remove(OverlayIndex);
+    if (m_doc && m_doc->OverlayIndex > 0)
+        Module1::OverlayWindows.remove(m_doc->OverlayIndex);
     Module1::ActiveMeasurementWindow.forget(this);
 }
+
+void OverlayGraph::makeActive()
+{
+    Module1::ActiveMeasurementWindow.set(this, m_graph.get());
+}
+
+OverlayGraphWindow& OverlayGraph::graph()
+{
+    return *m_graph;
+}
+
+void OverlayGraph::makeActiveWithCaption()
+{
+    makeActive();
+    Module1::ActiveWindowCaption = windowTitle();
+}
+
+void OverlayGraph::setCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+    if (Module1::ActiveMeasurementWindow.refersTo(this))
+        Module1::ActiveWindowCaption = caption;
+}
+
+// --- commands ---------------------------------------------------------------
+
+void OverlayGraph::createCommands()
+{
+    m_commands = std::make_unique<Zyl::GraphCommands>(this, m_menuBar);
+    Zyl::GraphCommands& c = *m_commands;
+    auto run = [this](void (OverlayGraph::*f)()) { return [this, f] { (this->*f)(); }; };
+    auto entry = [&](QMenu* menu, const char* name, const QString& caption, std::function<void()> handler) {
+        menu->addAction(c.addCommand(name, caption, std::move(handler)));
+    };
+
+    QMenu* file = m_menuBar->addMenu(tr("&File"));
+    entry(file, "OpenTitle", tr("&Open"), run(&OverlayGraph::OpenTitle_Click));
+    QMenu* newMeasurement = file->addMenu(tr("&New Measurement"));
+    newMeasurement->menuAction()->setObjectName(QStringLiteral("NewMeasurementTitle"));
+    entry(newMeasurement, "FFR", tr("&Normal Tranfer Function"), run(&OverlayGraph::FFR_Click));
+    entry(newMeasurement, "Distortion", tr("&Distortion"), run(&OverlayGraph::Distortion_Click));
+    entry(newMeasurement, "ToneGen", tr("&Tone Generator"), run(&OverlayGraph::ToneGen_Click));
+    entry(newMeasurement, "Average", tr("&Average"), run(&OverlayGraph::Average_Click));
+    entry(file, "DeviDesigner", tr("&Device Designer"), run(&OverlayGraph::DeviDesigner_Click));
+    entry(file, "CloseTitle", tr("&Close"), [this] {
+        if (QMdiSubWindow* sub = subWindow())
+            sub->close();
+        else
+            close();
+    });
+    file->addSeparator();
+    entry(file, "SaveTitle", tr("&Save"), [this] { SaveTitle_Click(); });
+    entry(file, "SaveAsTitle", tr("S&ave As"), [this] { SaveAsTitle_Click(); });
+    file->addSeparator();
+    entry(file, "PrintTitle", tr("&Print"), run(&OverlayGraph::PrintView));
+    entry(file, "Export", tr("&Export Data"), run(&OverlayGraph::Export_Click));
+    file->addSeparator();
+    entry(file, "ExitTitle", tr("&Exit"), [this] {
+        if (QWidget* top = window(); top && top != this)
+            top->close();
+    });
+
+    QMenu* overlay = m_menuBar->addMenu(tr("O&verlay"));
+    entry(overlay, "NewOverlay", tr("&New"), [this] { NewOverlay(frameArea()); });
+    entry(overlay, "OpenOverlay", tr("&Open"), [this] { OpenOverlay(frameArea()); });
+    entry(overlay, "AddCurve", tr("&Add Curve"), run(&OverlayGraph::AddCurve_Click));
+
+    QMenu* edit = m_menuBar->addMenu(tr("&Edit"));
+    entry(edit, "Copytitle", tr("&Copy"), run(&OverlayGraph::Copytitle_Click));
+
+    QMenu* view = m_menuBar->addMenu(tr("&View"));
+    auto viewEntry = [&](const char* name, const QString& caption, std::int32_t code, bool keepActive = false) {
+        entry(view, name, caption, [this, code, keepActive] { ShowView(code, keepActive); });
+    };
+    viewEntry("ImpulseTitle", tr("&Impulse Response"), 1);
+    viewEntry("LinearFrequencyResponse", tr("&Linear Frequency Response"), 2);
+    viewEntry("EnergyTimeCurves", tr("&ETC"), 6);
+    viewEntry("VoltageTitle", tr("Low Frequency &Response"), 4);
+    viewEntry("ImpedanceTitle", tr("Logarthmic &Frequency Response"), 3);
+    // The one view command that leaves the active window as it is.
+    viewEntry("LoudspeakeTitle", tr("&Loudspeaker Phase"), 7, true);
+
+    QMenu* tools = m_menuBar->addMenu(tr("&Tools"));
+    entry(tools, "PropertiesTitle", tr("&Properties"), run(&OverlayGraph::PropertiesTitle_Click));
+    entry(tools, "BufferAdjust", tr("&Sound Card Buffer Setting"), run(&OverlayGraph::BufferAdjust_Click));
+
+    QMenu* graphics = m_menuBar->addMenu(tr("&Graphics"));
+    entry(graphics, "CoOrdinatesTitle", tr("&Co-Ordinates"), run(&OverlayGraph::CoOrdinatesTitle_Click));
+    entry(graphics, "ColoursTitle", tr("Colo&urs"), run(&OverlayGraph::ColoursTitle_Click));
+
+    QMenu* windows = m_menuBar->addMenu(tr("&Window"));
+    auto arrange = [](int code) {
+        return [code] {
+            if (frame.arrange)
+                frame.arrange(code);
+        };
+    };
+    entry(windows, "TileWindowTitle", tr("&Tile Horizontally"), arrange(2));
+    entry(windows, "TileverticalTitle", tr("T&ile Vertically"), arrange(1));
+    entry(windows, "CascadeTitle", tr("&Cascade"), arrange(0));
+    // The open windows, listed afresh each time the menu opens.
+    connect(windows, &QMenu::aboutToShow, this, [this, windows] { Zyl::AddWindowList(windows, frameArea()); });
+
+    QMenu* help = m_menuBar->addMenu(tr("&Help"));
+    entry(help, "HelpTopics", tr("&Help Topics"), [this] {
+        if (const std::int32_t context = Overlay::HelpContextOfView(GraphShown))
+            ContextIDs::ShowHelpContext(context);
+    });
+
+    // The toolbar, left to right, as designed.
+    auto viewButton = [&](const char* name, const QString& tip, const QString& glyph, std::int32_t code) {
+        c.addButton(name, tip, glyph, 1.0, [this, code] { ShowView(code); });
+    };
+    c.addButton("MeasNewCurve", tr("Add overlay curve from measurement"), QStringLiteral("+M"), 1.0,
+                run(&OverlayGraph::MeasNewCurve_Click));
+    c.addButton("AddCurveBut", tr("Add overlay curve from file"), QStringLiteral("+F"), 1.0,
+                run(&OverlayGraph::AddCurve_Click));
+    c.addButton("Horizontal", tr("X/Y  Axis Limits"), QStringLiteral("X/Y"), 1.25,
+                run(&OverlayGraph::Horizontal_Click));
+    c.addButton("GatingBut", tr("Gating Control"), QStringLiteral("Gate"), 1.25, run(&OverlayGraph::GatingBut_Click));
+    viewButton("ImpulseBut", tr("Impulse Response"), QStringLiteral("IR"), 1);
+    viewButton("LinFreqResp", tr("Linear Frequency Response"), QStringLiteral("Lin"), 2);
+    viewButton("LowFreqBut", tr("Low Frequency Room Response"), QStringLiteral("LF"), 4);
+    viewButton("ETCBut", tr("Energy Time Curves"), QStringLiteral("ETC"), 6);
+    viewButton("LogFreqRespBut", tr("Logarthmic Frequency Response"), QStringLiteral("Log"), 3);
+    viewButton("SNBut", tr("Loudspeaker Phase Response"), QStringLiteral("Ph"), 7);
+    c.addButton("Colors", tr("Color Selection"), QStringLiteral("Col"), 1.0, run(&OverlayGraph::Colors_Click));
+    c.addButton("PrintGraph", tr("Print"), QStringLiteral("Prn"), 1.0, run(&OverlayGraph::PrintView));
+    c.addButton("PropertiesBut", tr("Measurement Information"), QStringLiteral("i"), 1.0,
+                run(&OverlayGraph::PropertiesBut_Click));
+    c.addButton("NewMeasurement", tr("New Measurement"), QStringLiteral("New"), 1.0,
+                run(&OverlayGraph::NewMeasurement_Click));
+}
+
+QAction* OverlayGraph::action(const QString& controlName) const
+{
+    return m_commands ? m_commands->action(controlName) : nullptr;
+}
+
+QToolButton* OverlayGraph::button(const QString& controlName) const
+{
+    return m_commands ? m_commands->button(controlName) : nullptr;
+}
+
+void OverlayGraph::updateButtons()
+{
+    const Overlay::OverlayButtons& b = document().Buttons;
+    const std::pair<const char*, bool> states[] = {
+        {"MeasNewCurve", b.MeasNewCurve}, {"LinFreqResp", b.LinFreqResp}, {"ETCBut", b.ETCBut}, {"SNBut", b.SNBut}};
+    for (const auto& [name, on] : states)
+        if (QAction* a = action(QString::fromLatin1(name)))
+            a->setEnabled(on);
+}
+
+void OverlayGraph::ShowView(std::int32_t viewCode, bool keepActive)
+{
+    if (!keepActive)
+        makeActive();
+    GraphShown = viewCode;
+    LoadGraphics();
+}
+
+void OverlayGraph::OpenTitle_Click()
+{
+    const QString path = fileDialog(this, FileDialogKind::Open, QStringLiteral("Open *.zyl File"), FileName,
+                                    QStringLiteral("zyl files (*.zyl)|*.zyl"));
+    if (path.isEmpty())
+        return;
+    // The measurement window reports a file it refuses itself and leaves
+    // no window behind.
+    if (frame.openMeasurementFile)
+        frame.openMeasurementFile(path);
+}
+
+void OverlayGraph::FFR_Click()
+{
+    RecPlayfrm* rec = Tool<RecPlayfrm>();
+    if (!rec)
+        return;
+    rec->ClearHeadRoom();
+    rec->PrepareAllSignals();
+    ShowModeless(rec);
+}
+
+void OverlayGraph::Distortion_Click()
+{
+    QPointer<OverlayGraph> self(this);
+    setCursor(Qt::WaitCursor);
+    RunModal(Tool<DistForm>());
+    if (self)
+        unsetCursor();
+}
+
+void OverlayGraph::ToneGen_Click()
+{
+    RunModal(Tool<ToneGenerator>());
+}
+
+void OverlayGraph::Average_Click()
+{
+    Average* average = Tool<Average>();
+    if (!average)
+        return;
+    average->raise();
+    average->InitializeAverageVariables();
+    average->show();
+}
+
+void OverlayGraph::DeviDesigner_Click()
+{
+    ShowModeless(Tool<DeviceDesigner>());
+}
+
+void OverlayGraph::BufferAdjust_Click()
+{
+    RunModalRaised(Tool<BufferSetting>());
+}
+
+void OverlayGraph::openCoOrdinates()
+{
+    QPointer<CoOrdinates> dialog = Tool<CoOrdinates>();
+    if (!dialog)
+        return;
+    RunModal(dialog);
+    // Later showings appear a third of the way down, under their own
+    // caption.
+    if (dialog) {
+        const QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
+        if (screen)
+            dialog->move(dialog->x(), screen->geometry().height() / 3);
+        dialog->setWindowTitle(QStringLiteral("Co Ordinate Axis Range Selection"));
+        dialog->raise();
+    }
+}
+
+void OverlayGraph::CoOrdinatesTitle_Click()
+{
+    openCoOrdinates();
+}
+
+void OverlayGraph::Horizontal_Click()
+{
+    makeActiveWithCaption();
+    openCoOrdinates();
+}
+
+void OverlayGraph::GatingBut_Click()
+{
+    makeActive();
+    QPointer<OverlayGraph> self(this);
+    RunModal(Tool<Overlayparms>());
+    if (self)
+        document().OverlayChanged = 1;
+}
+
+void OverlayGraph::MeasNewCurve_Click()
+{
+    makeActive();
+    RunModal(Tool<OverlayUpdate>());
+}
+
+void OverlayGraph::Colors_Click()
+{
+    makeActive();
+    RunModalRaised(Tool<ColorForm>());
+}
+
+void OverlayGraph::ColoursTitle_Click()
+{
+    RunModalRaised(Tool<ColorForm>());
+}
+
+void OverlayGraph::PropertiesBut_Click()
+{
+    makeActive();
+    document().OverlayChanged = 1;
+    Module1::ActiveWindowCaption = windowTitle();
+    RunModal(Tool<PropertiesForm>());
+}
+
+void OverlayGraph::PropertiesTitle_Click()
+{
+    makeActiveWithCaption();
+    RunModal(Tool<PropertiesForm>());
+}
+
+void OverlayGraph::NewMeasurement_Click()
+{
+    makeActive();
+    RecPlayfrm* rec = Tool<RecPlayfrm>();
+    if (!rec)
+        return;
+    rec->ClearHeadRoom();
+    ShowModeless(rec);
+}
+
+void OverlayGraph::Export_Click()
+{
+    Module1::ClearCurveRecords(Module1::ExportCurves, 10);
+    makeActive();
+    Zyl::CopyCurveRecords(document().CurrentCurves, Module1::ExportCurves);
+    RunModal(Tool<DataExport>());
+}
+
+Zyl::ViewPictureSource OverlayGraph::pictureSource()
+{
+    Overlay::OverlayDocument& d = document();
+    Zyl::ViewPictureSource s;
+    s.record = &d.CurrentView;
+    s.curves = d.CurrentCurves;
+    s.graphShown = d.GraphShown;
+    s.psycOnOff = d.OverlayConfig.PsycOnOff;
+    s.informationLines.assign(d.FormInfo.begin(), d.FormInfo.end());
+    s.gateWindowLabelOnView3 = true;
+    return s;
+}
+
+void OverlayGraph::Copytitle_Click()
+{
+    makeActive();
+    Zyl::CopyShownViewToClipboard(pictureSource());
+}
+
+void OverlayGraph::PrintView()
+{
+    Zyl::PrintShownView(pictureSource(), this,
+                        [this](QPrinter& printer) { return printerSetup(this, printer); });
+}
+
+// --- the document's commands ---------------------------------------------------
 
 void OverlayGraph::SetFileName()
 {
     FileName = QStringLiteral("NewOverlay ") + QString::number(Module1::NewOverlayCount);
-    setWindowTitle(QStringLiteral("FileOverlay ") + FileName);
+    setCaption(QStringLiteral("FileOverlay ") + FileName);
 }
 
 void OverlayGraph::OpenOverlaySub()
 {
+    if (QMdiSubWindow* sub = subWindow())
+        sub->show();
     show();
     raise();
+    LoadGraphics();
+    OpenOverlayFile();
+    document().OverlayChanged = 0;
 }
 
-OverlayGraph::Limits* OverlayGraph::shownLimits()
+void OverlayGraph::OpenOverlayFile()
 {
-    switch (GraphShown) {
-    case 1: return &m_limits[0];
-    case 2: return &m_limits[1];
-    case 3: return &m_limits[2];
-    case 4:
-    case 12: return &m_limits[3];
-    case 6: return &m_limits[5];
-    case 7: return &m_limits[6];
-    case 10:
-    case 11: return &m_limits[7];
-    default: return nullptr;
-    }
-}
-
-const OverlayGraph::Limits* OverlayGraph::shownLimits() const
-{
-    return const_cast<OverlayGraph*>(this)->shownLimits();
-}
-
-std::int32_t OverlayGraph::LowerX() const
-{
-    const Limits* l = shownLimits();
-    return l ? l->lowerX : 0;
-}
-
-std::int32_t OverlayGraph::UpperX() const
-{
-    const Limits* l = shownLimits();
-    return l ? l->upperX : 0;
-}
-
-std::int32_t OverlayGraph::LowerY() const
-{
-    if (GraphShown == 7)
-        return -180;
-    const Limits* l = shownLimits();
-    return l ? l->lowerY : 0;
-}
-
-std::int32_t OverlayGraph::UpperY() const
-{
-    if (GraphShown == 7)
-        return 180;
-    const Limits* l = shownLimits();
-    return l ? l->upperY : 0;
-}
-
-std::int16_t OverlayGraph::GetLog() const
-{
-    const Limits* l = shownLimits();
-    return l ? l->log : 0;
-}
-
-void OverlayGraph::SetAxisLimits(std::int32_t& lowerX, std::int32_t& upperX, std::int32_t& lowerY,
-                                 std::int32_t& upperY, bool& logX)
-{
-    Limits* l = shownLimits();
-    if (!l)
+    const QString path =
+        fileDialog(this, FileDialogKind::Open, QStringLiteral("Open Overlay File"), FileName, kOlyFilter);
+    if (path.isEmpty())
         return;
-    l->lowerX = lowerX;
-    l->upperX = upperX;
-    switch (GraphShown) {
-    case 1:
-        *l = {lowerX, upperX, -100, 100, 0};
-        break;
-    case 2:
-        *l = {lowerX, upperX, lowerY, upperY, static_cast<std::int16_t>(logX ? -1 : 0)};
-        break;
-    case 3:
-        *l = {lowerX, upperX, lowerY, upperY, -1};
-        break;
-    case 7:
-        *l = {lowerX, upperX, -180, 180, static_cast<std::int16_t>(logX ? -1 : 0)};
-        break;
-    default: // 4, 12, 6, 10, 11
-        *l = {lowerX, upperX, lowerY, upperY, 0};
-        break;
+    // A file that cannot be used leaves the window with what it held (a
+    // fresh window stays empty).
+    const Overlay::OverlayReadResult result = Overlay::ReadOverlayFile(path, document());
+    if (!result.ok) {
+        Zyl::ShowWarning(result.message);
+        return;
+    }
+    FileName = path;
+    setCaption(QStringLiteral("File Overlays  ") + path);
+    LoadGraphics();
+}
+
+void OverlayGraph::AddCurve_Click()
+{
+    const QString path = fileDialog(this, FileDialogKind::Open, QStringLiteral("Add Overlay Measurement"), QString(),
+                                    QStringLiteral("overlay files (*.zyl)|*.zyl"));
+    AddOverlayFile(path);
+}
+
+Overlay::AddHooks OverlayGraph::addHooks()
+{
+    Overlay::AddHooks hooks;
+    hooks.busyPointer = [](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+    return hooks;
+}
+
+void OverlayGraph::AddOverlayFile(const QString& path)
+{
+    showAddResult(Overlay::AddOverlayFile(document(), path, addHooks()));
+}
+
+bool OverlayGraph::AddNewMeasuredCurve()
+{
+    const Overlay::AddOutcome outcome =
+        Overlay::AddNewMeasuredCurve(document(), Module1::MicImpulse, Module1::ReferenceImpulse, addHooks());
+    showAddResult(outcome);
+    return outcome == Overlay::AddOutcome::Added;
+}
+
+void OverlayGraph::showAddResult(Overlay::AddOutcome outcome)
+{
+    updateButtons();
+    if (outcome != Overlay::AddOutcome::Added)
+        return;
+    try {
+        LoadGraphics();
+        if (QMdiSubWindow* sub = subWindow())
+            sub->show();
+        show();
+    } catch (...) {
+        Zyl::ShowNotice(QStringLiteral("error 2237"));
     }
 }
+
+bool OverlayGraph::writeTo(const QString& path)
+{
+    QString error;
+    if (Overlay::WriteOverlayFile(document(), path, &error))
+        return true;
+    Zyl::ShowWarning(QStringLiteral("The overlay could not be saved to ") + path + QStringLiteral(": ") + error);
+    return false;
+}
+
+bool OverlayGraph::SaveTitle_Click()
+{
+    if (Module1::FileExists(FileName)) {
+        const Zyl::MsgAnswer a = Zyl::AskQuestion(FileName + QStringLiteral(" Already Exists, Overwrite ?"),
+                                                  Zyl::MsgButtons::YesNo);
+        if (a != Zyl::MsgAnswer::Yes)
+            return false;
+    }
+    return writeTo(FileName);
+}
+
+bool OverlayGraph::SaveAsTitle_Click()
+{
+    for (;;) {
+        const QString path =
+            fileDialog(this, FileDialogKind::Save, QStringLiteral("Save Overlay"), FileName, kOlyFilter);
+        if (path.isEmpty())
+            return false;
+        FileName = path;
+        if (Module1::FileExists(path)) {
+            const Zyl::MsgAnswer a = Zyl::AskQuestion(path + QStringLiteral(" Already Exists, Overwrite ?"),
+                                                      Zyl::MsgButtons::YesNoCancel);
+            if (a == Zyl::MsgAnswer::Cancel)
+                continue;
+            if (a != Zyl::MsgAnswer::Yes)
+                return false;
+        }
+        if (!writeTo(path))
+            return false;
+        setCaption(FileName);
+        return true;
+    }
+}
+
+bool OverlayGraph::QueryUnload(bool frameClosing)
+{
+    if (document().OverlayChanged != 1)
+        return true;
+    const Zyl::MsgAnswer answer =
+        Zyl::AskQuestion(QStringLiteral("Save ") + FileName + QStringLiteral(" ?"), Zyl::MsgButtons::YesNoCancel);
+    if (answer == Zyl::MsgAnswer::No)
+        return true;
+    if (answer != Zyl::MsgAnswer::Yes)
+        return false;
+    // The dialog confirms an overwrite itself: the close never replaces a
+    // file unasked.
+    const QString path =
+        fileDialog(this, FileDialogKind::SaveReplacing, QStringLiteral("Save Overlay"), FileName, kOlyFilter);
+    if (path.isEmpty())
+        return frameClosing;
+    if (!writeTo(path))
+        return false;
+    FileName = path;
+    document().CurrentView.Metafile = 0;
+    return true;
+}
+
+void OverlayGraph::SaveExistingQuery()
+{
+    if (document().OverlayChanged == 1) {
+        const Zyl::MsgAnswer answer = Zyl::AskQuestion(QStringLiteral("Save ") + FileName + QStringLiteral(" ?"),
+                                                       Zyl::MsgButtons::YesNoCancel);
+        if (answer == Zyl::MsgAnswer::Yes) {
+            const QString path = fileDialog(this, FileDialogKind::Save, QStringLiteral("Save Overlay"), FileName,
+                                            QStringLiteral("zyl files (*.oly)|*.oly"));
+            if (!path.isEmpty()) {
+                FileName = path;
+                const Zyl::MsgAnswer write = Zyl::AskQuestion(path + QStringLiteral(" Aready exists, Overwrite ? "),
+                                                              Zyl::MsgButtons::YesNo);
+                if (write == Zyl::MsgAnswer::Yes)
+                    writeTo(path);
+                if (write != Zyl::MsgAnswer::No)
+                    document().CurrentView.Metafile = 0;
+            }
+        }
+    }
+    LoadGraphics();
+}
+
+void OverlayGraph::NewOverlaySub()
+{
+    show();
+    raise();
+    SaveExistingQuery();
+    Overlay::ClearOverlayCurves(document());
+    LoadGraphics();
+    FileName = QStringLiteral(" ");
+    setCaption(QStringLiteral("File Overlays ") + FileName);
+}
+
+bool OverlayGraph::CloseAllForShutdown()
+{
+    std::vector<QPointer<OverlayGraph>> windows;
+    for (OverlayGraph* w : Module1::OverlayWindows.windows())
+        windows.emplace_back(w);
+    for (const QPointer<OverlayGraph>& w : windows) {
+        if (w && !w->QueryUnload(true))
+            return false;
+    }
+    for (const QPointer<OverlayGraph>& w : windows) {
+        if (!w)
+            continue;
+        w->m_closeAgreed = true;
+        if (QMdiSubWindow* sub = w->subWindow())
+            sub->close();
+        else
+            w->close();
+    }
+    return true;
+}
+
+// --- editing through the interface ------------------------------------------------
+
+QString OverlayGraph::GetCurveCount() const
+{
+    return QString::number(m_doc->CurveCount);
+}
+
+QString OverlayGraph::GetTitle(std::int32_t CurveNo) const
+{
+    return Zyl::FromLatin1(Overlay::GetTitle(*m_doc, CurveNo));
+}
+
+
+
+void OverlayGraph::UpdateOverlay(std::int32_t CurveNo, const QString& Title, float LevelChange)
+{
+    if (Overlay::UpdateOverlay(document(), CurveNo, Zyl::ToLatin1(Title), LevelChange))
+        LoadGraphics();
+}
+
+std::int32_t OverlayGraph::DeleteOverlayCurve(std::int32_t CurveNumber)
+{
+    const std::int32_t result = Overlay::DeleteOverlayCurve(document(), CurveNumber);
+    if (result == 1)
+        LoadGraphics();
+    return result;
+}
+
+
+
+// --- display ------------------------------------------------------------------
+
+std::int32_t OverlayGraph::LowerX() { return Overlay::LowerX(document()); }
+std::int32_t OverlayGraph::UpperX() { return Overlay::UpperX(document()); }
+std::int32_t OverlayGraph::LowerY() { return Overlay::LowerY(document()); }
+std::int32_t OverlayGraph::UpperY() { return Overlay::UpperY(document()); }
+std::int16_t OverlayGraph::GetLog() { return Overlay::GetLog(document()); }
+
+void OverlayGraph::SetAxisLimits(std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY,
+                                 std::int32_t upperY, bool log)
+{
+    Overlay::SetAxisLimits(document(), lowerX, upperX, lowerY, upperY, log);
+}
+
+void OverlayGraph::SetAllAxisLimits(std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY,
+                                    std::int32_t upperY, bool log)
+{
+    Overlay::SetAllAxisLimits(document(), lowerX, upperX, lowerY, upperY, log);
+}
+
+void OverlayGraph::LoadGraphics()
+{
+    if (Overlay::LoadGraphics(document())) {
+        m_plot->drawGraph();
+        Zyl::CopyCurveRecords(document().CurrentCurves, Module1::ExportCurves);
+    } else {
+        m_plot->drawGraph();
+    }
+}
+
+void OverlayGraph::RefreshGraph()
+{
+    Overlay::OverlayDocument& d = document();
+    m_plot->hideMarker();
+    if (d.GraphShown >= 1 && d.GraphShown <= 7)
+        Zyl::LoadViewScale(d.ViewRecords[static_cast<std::size_t>(d.GraphShown - 1)], d.CurrentView);
+    m_plot->drawGraph();
+}
+
+void OverlayGraph::SetUpGraphics()
+{
+    Overlay::SetUpGraphics(document());
+    m_plot->drawGraph();
+}
+
+void OverlayGraph::focusPicture1()
+{
+    if (m_plot)
+        m_plot->setFocus();
+}
+
+// --- window events --------------------------------------------------------------
 
 void OverlayGraph::closeEvent(QCloseEvent* event)
 {
+    if (!m_closeAgreed && !QueryUnload(false)) {
+        event->ignore();
+        return;
+    }
+    m_closeAgreed = true;
     forgetMe();
     event->accept();
+}
+
+void OverlayGraph::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const QRect r = Zyl::GraphCommands::PlotRect(m_plot->geometry(), size(), 0);
+    m_plot->setGeometry(r);
+    m_plot->setPictureTop(r.top());
+    m_plot->hideMarker();
+    if (m_commands)
+        m_commands->layoutButtons(r.top() + r.height() + 1);
+}
+
+void OverlayGraph::mousePressEvent(QMouseEvent* event)
+{
+    m_plot->stopCursorTimers();
+    QWidget::mousePressEvent(event);
+}
+
+void OverlayGraph::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange) {
+        m_plot->stopCursorTimers();
+        if (isActiveWindow())
+            makeActiveWithCaption();
+    }
+    QWidget::changeEvent(event);
+}
+
+void OverlayGraph::focusInEvent(QFocusEvent* event)
+{
+    m_plot->repaintPicture();
+    m_plot->redrawGraph();
+    QWidget::focusInEvent(event);
 }

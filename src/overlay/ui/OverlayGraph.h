@@ -1,85 +1,226 @@
 #pragma once
-// The overlay window: up to eight curves of several measurements per view.
-// Placeholder window: it lives in the frame's area under its number, has
-// its name, caption, information lines and axis limits, and leaves
-// OverlayWindows and the active-window reference when it closes; curve
-// sets, overlay files and drawing come with the overlay subsystem.
+// The overlay window ("File Overlays"): up to eight curves of several
+// measurements per view, in the frame's area under its number. It owns an
+// Overlay::OverlayDocument (curve sets, settings, overlay file, analyses:
+// src/overlay) and offers it through the graph-window interface: the
+// settings accessors act on the block of the measurement file added last,
+// the overlay-only members are on OverlayGraphWindow. This class shows
+// the dialogs and messages around the document, draws through the plot
+// widget (GraphCanvas) and carries its menus and fourteen toolbar buttons,
+// each a QAction named after its control (action("ImpulseBut")).
+//
+// It leaves OverlayWindows and the active-window reference when it closes,
+// and asks before unsaved curves are lost.
+
+#include "document/GraphWindow.h"
+#include "display/ShownViewPicture.h"
+#include "overlay/OverlayDocument.h"
+#include "ui/DocumentMenus.h"
 
 #include <QString>
 #include <QWidget>
 
-#include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
-class OverlayGraph : public QWidget {
+class GraphCanvas;
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenuBar;
+class QPrinter;
+class QToolButton;
+
+namespace Zyl {
+class GraphCommands;
+}
+
+class OverlayGraph : public QWidget, public Zyl::DocumentMenus {
     Q_OBJECT
+    // Declared first: the public variables below refer into it.
+    std::unique_ptr<Overlay::OverlayDocument> m_doc;
+
 public:
     explicit OverlayGraph(QWidget* parent = nullptr);
     ~OverlayGraph() override;
 
-    // Public variables.
-    std::int32_t OverlayIndex = 0; // key in OverlayWindows
-    QString FileName;
-    std::int32_t GraphShown = 1; // 1, 2, 3, 4, 6 or 7
-    std::int32_t SequentialTrue = 0;
+    // --- public variables (the document's fields) ---
+    std::int32_t& GraphShown;
+    QString& FileName;
+    std::int32_t& SequentialTrue;
+    std::int32_t& CurveCount;
+    std::int32_t& CreateCalibration;
+    std::int32_t& OverlayIndex; // key in OverlayWindows
+
+    // The window as panels and dialogs reach it (ActiveMeasurementWindow):
+    // the graph-window interface with the overlay's members.
+    OverlayGraphWindow& graph();
+
+    // --- creation: the New and Open Overlay commands of every window ---
+
+    // A new overlay window under the next window number, in `area` (or
+    // top-level when nullptr), shown and named "NewOverlay n".
+    static OverlayGraph* NewOverlay(QMdiArea* area);
+    // A new overlay window that asks for an overlay file to read.
+    static OverlayGraph* OpenOverlay(QMdiArea* area);
+
+    // --- what the window asks of the program around it (replaceable) ---
+
+    enum class FileDialogKind {
+        Open,         // an existing file
+        Save,         // the program asks its own overwrite question
+        SaveReplacing // the dialog itself confirms an overwrite
+    };
+    // `filter` as "Overlay files (*.oly)|*.oly". The chosen path, or "" on
+    // cancel.
+    using FileDialogFunction = QString (*)(QWidget* parent, FileDialogKind kind, const QString& title,
+                                           const QString& preset, const QString& filter);
+    static FileDialogFunction fileDialog;
+    static QString RunQtFileDialog(QWidget* parent, FileDialogKind kind, const QString& title,
+                                   const QString& preset, const QString& filter);
+    // The frame's services, installed by the application: File > Open of a
+    // measurement file into a new measurement window, and the Window menu's
+    // arrangements (0 cascade, 1 one above another, 2 side by side).
+    struct FrameServices {
+        std::function<void(const QString& path)> openMeasurementFile;
+        std::function<void(int arrangement)> arrange;
+    };
+    static FrameServices frame;
+    // Prepares the printer for File > Print; false when cancelled.
+    using PrinterSetupFunction = bool (*)(QWidget* parent, QPrinter& printer);
+    static PrinterSetupFunction printerSetup;
+    // What the two defaults above ask first when the application set them
+    // (it hands the measurement window's replaceable dialogs on).
+    struct DialogServices {
+        FileDialogFunction fileDialog = nullptr;
+        PrinterSetupFunction printerSetup = nullptr;
+    };
+    static DialogServices dialogs;
+
+    // --- the document ---
+    Overlay::OverlayDocument& document() { return *m_doc; }
+    const Overlay::OverlayDocument& document() const { return *m_doc; }
 
     // FileName := "NewOverlay " + NewOverlayCount; caption "FileOverlay "
-    // + FileName. The caller has incremented the counter.
+    // + FileName.
     void SetFileName();
-    void SetNewForm() { m_newForm = 1; }
-    // Shows the window and (with the overlay subsystem) asks for a file.
+    // Shows the window, then asks for an overlay file and reads it.
     void OpenOverlaySub();
+    void OpenOverlayFile();
+    // Asks whether to save unsaved curves, then clears the window.
+    void NewOverlaySub();
+    void SaveExistingQuery();
 
-    QString GetFormInfoOne() const { return m_info[0]; }
-    QString GetFormInfoTwo() const { return m_info[1]; }
-    QString GetFormInfoThree() const { return m_info[2]; }
-    QString GetForminfoFour() const { return m_info[3]; }
-    QString getFormInfoFive() const { return m_info[4]; }
-    QString GetFormInfoSix() const { return m_info[5]; }
-    QString GetFormInfoSeven() const { return m_info[6]; }
-    QString GetFormInfoEight() const { return m_info[7]; }
-    QString getForminfonine() const { return m_info[8]; }
-    void SetFormInfoOne(const QString& s) { m_info[0] = s; }
-    void SetFormInfoTwo(const QString& s) { m_info[1] = s; }
-    void SetFormInfoThree(const QString& s) { m_info[2] = s; }
-    void SetFormInfoFour(const QString& s) { m_info[3] = s; }
-    void SetFormInfoFive(const QString& s) { m_info[4] = s; }
-    void SetFormInfoSix(const QString& s) { m_info[5] = s; }
-    void SetFormInfoSeven(const QString& s) { m_info[6] = s; }
-    void SetFormInfoEight(const QString& s) { m_info[7] = s; }
-    void SetFormInfoNine(const QString& s) { m_info[8] = s; }
+    // Overlay > Add Curve and the "Add overlay curve from file" button.
+    void AddCurve_Click();
+    // Adds a measurement file (the document's add, then the redraw).
+    void AddOverlayFile(const QString& path);
+    // File > Save and File > Save As; true when the file was written.
+    bool SaveTitle_Click();
+    bool SaveAsTitle_Click();
+    // The close question; `frameClosing` lets a cancelled save dialog
+    // close the window unsaved. True when the window may close.
+    bool QueryUnload(bool frameClosing);
+    // The frame's shutdown: every overlay asked in turn; false when one
+    // stays open.
+    static bool CloseAllForShutdown();
 
-    // Limits of the shown view; view 7 has y -180..180; views the overlay
-    // does not know give 0.
-    std::int32_t LowerX() const;
-    std::int32_t UpperX() const;
-    std::int32_t LowerY() const;
-    std::int32_t UpperY() const;
-    std::int16_t GetLog() const; // -1 logarithmic, 0 linear
-    std::int32_t GetDownSampleFactor() const { return m_downSampleFactor; }
-    // Stores limits into the shown view's record as that view allows (no
-    // redraw).
-    void SetAxisLimits(std::int32_t& lowerX, std::int32_t& upperX, std::int32_t& lowerY,
-                       std::int32_t& upperY, bool& logX);
-    void RefreshGraph() { update(); }
-    void LoadGraphics() { update(); }
-    void Export_Click() {}
-    QWidget* Picture1() const { return const_cast<OverlayGraph*>(this); }
+    // Views 1, 2, 3, 4, 6, 7: this window active (unless `keepActive`),
+    // the view loaded.
+    void ShowView(std::int32_t viewCode, bool keepActive = false);
+    // File > Export Data, Edit > Copy, File > Print.
+    void Export_Click();
+    void Copytitle_Click();
+    void PrintView();
+    // What Copy and Print draw: the working view, the information lines,
+    // the overlay's legend ("Gate Window:" on view 3 too).
+    Zyl::ViewPictureSource pictureSource();
+
+    QAction* action(const QString& controlName) const;
+    QToolButton* button(const QString& controlName) const;
+    QMenuBar* menuBar() const { return m_menuBar; }
+    QMenuBar* documentMenuBar() const override { return m_menuBar; }
+    GraphCanvas* canvas() const { return m_plot; }
+    QWidget* Picture1() const;
+    QMdiSubWindow* subWindow() const;
+    QSize sizeHint() const override;
+
+    // --- graph-window members ---
+    std::int32_t LowerX();
+    std::int32_t UpperX();
+    std::int32_t LowerY();
+    std::int32_t UpperY();
+    std::int16_t GetLog();
+    void SetAxisLimits(std::int32_t LowerX, std::int32_t UpperX, std::int32_t LowerY, std::int32_t UpperY, bool Log);
+    void SetAllAxisLimits(std::int32_t LowerX, std::int32_t UpperX, std::int32_t LowerY, std::int32_t UpperY,
+                          bool Log);
+    void LoadGraphics();
+    void RefreshGraph();
+    void SetUpGraphics();
+    void SetNewForm() { m_newForm = 1; }
+    void focusPicture1();
+    std::int32_t GetDownSampleFactor() const { return m_doc->OverlayDownSampleFactor; }
+
+    // --- overlay members ---
+    QString GetCurveCount() const;
+    QString GetTitle(std::int32_t CurveNo) const;
+    void UpdateOverlay(std::int32_t CurveNo, const QString& Title, float LevelChange);
+    std::int32_t DeleteOverlayCurve(std::int32_t CurveNumber);
+    void SetOverlayAverageSPL(float AverageSPLVal) { m_doc->OverlayAverageSPL = AverageSPLVal; }
+    void SetOverlayLowAverageSPL(float LowAverageSPLVal) { m_doc->OverlayLowAverageSPL = LowAverageSPLVal; }
+    void SetOverlaySPLCalibrated(std::int32_t SPLCalibrated) { m_doc->OverlaySPLCalibrated = SPLCalibrated; }
+    // The measurement in Module1::MicImpulse and ReferenceImpulse as the
+    // next curve; false when nothing was added (the message was shown).
+    bool AddNewMeasuredCurve();
+    // Does nothing on an overlay.
+    void CreateReferenceCalibrationFile() {}
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    struct Limits {
-        std::int32_t lowerX = 0, upperX = 0, lowerY = 0, upperY = 0;
-        std::int16_t log = 0;
-    };
-    Limits* shownLimits();
-    const Limits* shownLimits() const;
+    void createCommands();
+    void updateButtons();
+    void Form_Load();
+    void makeActive();
+    void makeActiveWithCaption();
+    void setCaption(const QString& caption);
     void forgetMe();
+    QMdiArea* frameArea() const;
+    bool writeTo(const QString& path);
+    void showAddResult(Overlay::AddOutcome outcome);
+    Overlay::AddHooks addHooks();
+    // Commands of the menus and buttons.
+    void OpenTitle_Click();
+    void Horizontal_Click();
+    void CoOrdinatesTitle_Click();
+    void GatingBut_Click();
+    void MeasNewCurve_Click();
+    void Colors_Click();
+    void ColoursTitle_Click();
+    void PropertiesBut_Click();
+    void PropertiesTitle_Click();
+    void NewMeasurement_Click();
+    void FFR_Click();
+    void Distortion_Click();
+    void ToneGen_Click();
+    void Average_Click();
+    void DeviDesigner_Click();
+    void BufferAdjust_Click();
+    void openCoOrdinates();
 
-    std::array<QString, 11> m_info;
-    std::array<Limits, 8> m_limits{};
-    std::int32_t m_downSampleFactor = 1;
+    class Interface;
+    std::unique_ptr<Interface> m_graph;
+    QMenuBar* m_menuBar = nullptr;
+    GraphCanvas* m_plot = nullptr;
+    std::unique_ptr<Zyl::GraphCommands> m_commands;
     int m_newForm = 0;
+    // Set once the close was agreed (shutdown): closeEvent asks nothing.
+    bool m_closeAgreed = false;
+    bool m_frameClosing = false;
 };

@@ -1,0 +1,462 @@
+#include "overlay/OverlayDocument.h"
+
+#include "analysis/AnalysisShared.h"
+#include "document/CurveSets.h"
+#include "document/MeasurementDocument.h"
+#include "document/MeasurementFile.h"
+#include "document/Messages.h"
+#include "document/Module1Services.h"
+#include "document/Numbers.h"
+#include "overlay/OverlayAnalysis.h"
+#include "overlay/OverlayView.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace Overlay {
+
+namespace {
+
+// Fields 0..41 of the settings block: the gate, fraction, slice, RT,
+// phase and energy-time settings that the first file hands to the overlay.
+constexpr std::size_t kAnalysisFieldBytes = 42 * 4;
+
+void clearSamples(std::vector<std::int16_t>& s)
+{
+    std::fill(s.begin(), s.end(), std::int16_t{0});
+}
+
+// The single reference pulse of a one-channel or test-CD measurement, 50 ms
+// in at the file's full rate.
+void setReferencePulse(OverlayDocument& doc, std::int16_t value)
+{
+    const std::int32_t p = Zyl::RoundHalfEven(doc.OverlaySampleFrequency * 0.05);
+    if (p >= 0 && p < SampleCount)
+        doc.ReferenceSamples[static_cast<std::size_t>(p)] = value;
+}
+
+void testCdReference(OverlayDocument& doc)
+{
+    if (doc.FileConfig.FromCD != 1)
+        return;
+    std::fill_n(doc.ReferenceSamples.begin(), 262144, std::int16_t{0});
+    setReferencePulse(doc, 15000);
+}
+
+// Runs the six analyses of measurement CurveCount into `doc`. An exception
+// from the library (or the test fault) leaves the analysis's number.
+bool runAnalyses(OverlayDocument& doc, const std::string& title, const AddHooks& hooks, AnalysisStep& failed)
+{
+    AnalysisInput in;
+    in.system = doc.SystemSamples;
+    in.reference = doc.ReferenceSamples;
+    in.config = &doc.OverlayConfig;
+    in.fs = doc.OverlaySampleFrequency;
+    in.dsf = doc.OverlayDownSampleFactor;
+    in.splCalibrated = doc.OverlaySPLCalibrated;
+    in.averageSPL = doc.OverlayAverageSPL;
+    in.lowAverageSPL = doc.OverlayLowAverageSPL;
+    in.calibration = doc.OverlayMicCalibrationUsable == 1 ? &doc.OverlayMicCalibration : nullptr;
+    in.sequentialTrue = doc.SequentialTrue;
+    in.measurement = doc.CurveCount;
+    in.earlierTitles = doc.OverlayCurves[ImpulseSet].span();
+
+    auto set = [&](int k) { return doc.OverlayCurves[static_cast<std::size_t>(k)].span(); };
+    const std::pair<AnalysisStep, std::function<void()>> steps[] = {
+        {AnalysisStep::Impulse, [&] { OverlayImpulse(in, set(ImpulseSet), title); }},
+        {AnalysisStep::Linear, [&] { OverlayLinearFrequency(in, set(LinearSet), title); }},
+        {AnalysisStep::EnergyTime, [&] { OverlayETC(in, set(EnergyTimeSet), title); }},
+        {AnalysisStep::LowFrequency, [&] { OverlayLF(in, set(LowFrequencySet), title); }},
+        {AnalysisStep::Phase, [&] { OverlayPhase(in, set(PhaseSet), title); }},
+        {AnalysisStep::Log, [&] { OverlayLog(in, set(LogSet), title, doc.ViewRecords[2].Title); }},
+    };
+    for (const auto& [step, run] : steps) {
+        try {
+            doc.OverlayChanged = 1;
+            if (hooks.fault)
+                hooks.fault(step);
+            run();
+        } catch (...) {
+            failed = step;
+            return false;
+        }
+    }
+    return true;
+}
+
+
+// The analyses and what follows them, on `work`; true when it may replace
+// the document.
+bool analyseAndFinish(OverlayDocument& work, const std::string& title, const AddHooks& hooks)
+{
+    AnalysisStep failed = AnalysisStep::Impulse;
+    bool ok = false;
+    {
+        Analysis::BusyPointer busy(hooks.busyPointer);
+        ok = runAnalyses(work, title, hooks, failed);
+    }
+    if (!ok) {
+        Zyl::ShowNotice(QStringLiteral("error ") + QString::number(static_cast<int>(failed)));
+        return false;
+    }
+    Module1::ClearCurveRecords(work.CurrentCurves, ShownCurveSet::LastIndex);
+    for (int i = work.CurveCount + 1; i <= 7; ++i)
+        work.FormInfo[static_cast<std::size_t>(i)] = "    ";
+    return true;
+}
+
+OverlayReadResult refusedOverlay(const QString& path)
+{
+    OverlayReadResult r;
+    r.message = OverlayFileRefusedMessage(path);
+    return r;
+}
+
+} // namespace
+
+int CurveSetOfView(int viewCode)
+{
+    switch (viewCode) {
+    case 1: return ImpulseSet;
+    case 2: return LinearSet;
+    case 3: return LogSet;
+    case 4: return LowFrequencySet;
+    case 6: return EnergyTimeSet;
+    case 7: return PhaseSet;
+    default: return -1;
+    }
+}
+
+OverlayDocument::OverlayDocument() : SystemSamples(SampleCount, 0), ReferenceSamples(SampleCount, 0) {}
+
+// --- file -------------------------------------------------------------------
+
+Zyl::Bytes EncodeOverlayFile(OverlayDocument& doc)
+{
+    Zyl::BinaryWriter out;
+    out.bytes().reserve(EmptyOverlayFileBytes + 4096);
+    doc.OverlayConfig.writeBlock(out);
+    out.writeInt32(doc.CurveCount);
+    for (int k = 0; k < StoredCurveSets; ++k)
+        Zyl::WriteCurveSet(out, doc.OverlayCurves[static_cast<std::size_t>(k)].span());
+    for (const std::string& line : doc.FormInfo)
+        out.writeString(line);
+    doc.OverlayChanged = 0;
+    Zyl::WriteAxisGroups(out, doc.ViewRecords);
+    return std::move(out.bytes());
+}
+
+bool WriteOverlayFile(OverlayDocument& doc, const QString& path, QString* error)
+{
+    const std::int32_t changed = doc.OverlayChanged;
+    if (Zyl::SafeWriteFile(path, EncodeOverlayFile(doc), error))
+        return true;
+    doc.OverlayChanged = changed;
+    return false;
+}
+
+QString OverlayFileRefusedMessage(const QString& path)
+{
+    return QStringLiteral("The file ") + path
+        + QStringLiteral(" is not an overlay file or is damaged; it was not opened.");
+}
+
+OverlayReadResult DecodeOverlayFile(const Zyl::Bytes& data, OverlayDocument& doc)
+{
+    // Read into copies of the stored parts; they replace the document's only
+    // once the whole file was accepted.
+    Zyl::BinaryReader in(data);
+    MeasurementConfig config;
+    config.readBlock(in);
+    const std::int32_t count = in.readInt32();
+    if (in.readPastEnd() || count < 0 || count > MaxCurves)
+        return refusedOverlay(doc.FileName);
+    std::array<OverlayCurveSet, StoredCurveSets> sets;
+    for (auto& set : sets)
+        if (!Zyl::ReadCurveSet(in, set.span(), nullptr, Zyl::CurveSetCheck::CountedCurves) || set[0].CurveCount < 0)
+            return refusedOverlay(doc.FileName);
+    std::array<std::string, InfoLineCount> info;
+    for (std::string& line : info) {
+        if (!in.fitsString())
+            return refusedOverlay(doc.FileName);
+        line = in.readString();
+    }
+    const bool earlierLayout = in.atEnd();
+    ViewRecordArray views = doc.ViewRecords;
+    if (!earlierLayout) {
+        Zyl::ReadAxisGroups(in, views);
+        if (in.readPastEnd())
+            return refusedOverlay(doc.FileName);
+    }
+
+    doc.OverlayConfig = config;
+    doc.CurveCount = count;
+    for (int k = 0; k < StoredCurveSets; ++k)
+        doc.OverlayCurves[static_cast<std::size_t>(k)] = std::move(sets[static_cast<std::size_t>(k)]);
+    doc.FormInfo = std::move(info);
+    doc.OverlayChanged = 0;
+    doc.ViewRecords = views;
+    if (earlierLayout)
+        SetUpGraphics(doc);
+    doc.GraphShown = 1;
+
+    OverlayReadResult r;
+    r.ok = true;
+    r.earlierLayout = earlierLayout;
+    return r;
+}
+
+OverlayReadResult ReadOverlayFile(const QString& path, OverlayDocument& doc)
+{
+    Zyl::Bytes data;
+    if (!Zyl::ReadWholeFile(path, &data))
+        return refusedOverlay(path);
+    const QString previous = doc.FileName;
+    doc.FileName = path; // names the file in the message
+    OverlayReadResult r = DecodeOverlayFile(data, doc);
+    doc.FileName = previous;
+    return r;
+}
+
+// --- adding ---------------------------------------------------------------
+
+AddOutcome AddOverlayFile(OverlayDocument& doc, const QString& path, const AddHooks& hooks)
+{
+    doc.Buttons.MeasNewCurve = doc.CurveCount == 1;
+    if (path.isEmpty())
+        return AddOutcome::NoPath;
+    if (doc.CurveCount >= MaxCurves) {
+        Zyl::ShowWarning(QStringLiteral("Overlay curve number cannot exceed 8"));
+        return AddOutcome::Full;
+    }
+
+    auto file = std::make_unique<MeasurementDocument>();
+    Zyl::MeasurementReadOptions prefix;
+    prefix.stopAfterSequentialFlag = true;
+    if (!Zyl::ReadMeasurementFile(path, *file, prefix).ok) {
+        Zyl::ShowNotice(QStringLiteral("Error 5219"));
+        return AddOutcome::FileRefused;
+    }
+
+    auto work = std::make_unique<OverlayDocument>(doc);
+    OverlayDocument& w = *work;
+    w.FileConfig = file->FormConfig;
+    w.OverlayMicCalibration = file->FormMicCalibration;
+    w.OverlayMicCalibrationUsable = file->FormConfig.MicCalibrated;
+    w.OverlayMicSpkrDist = file->MicSpkrDist;
+    w.OverlaySpeedOfSound = file->SpeedOfSound;
+    w.OverlaySampleDelay = file->FormSampleDelay;
+    Module1::ClearCurveRecords(w.FileImpulseCurves, ImpulseCurveSet::LastIndex);
+    Zyl::CopyCurveRecords(file->ImpulseCurves, w.FileImpulseCurves);
+    w.OverlaySampleFrequency = file->FormSampleFrequency == 0 ? 44100 : file->FormSampleFrequency;
+    w.OverlayDownSampleFactor = file->FormDownSampleFactor == 0 ? 1 : file->FormDownSampleFactor;
+    w.OverlayAverageSPL = file->FormRefAverageSPL;
+    w.OverlayLowAverageSPL = file->FormRefLowAverageSPL;
+    w.OverlaySPLCalibrated = file->FormSPLCalibrated;
+    w.SequentialTrue = file->SequentialTrue;
+
+    clearSamples(w.SystemSamples);
+    clearSamples(w.ReferenceSamples);
+    std::copy_n(file->SystemSamples.begin(), Zyl::PackedSystemCount + 1, w.SystemSamples.begin());
+    std::copy_n(file->ReferenceSamples.begin(), Zyl::PackedReferenceCount, w.ReferenceSamples.begin());
+
+    if (w.OverlayDownSampleFactor > 1) {
+        w.Buttons.LinFreqResp = false;
+        w.Buttons.ETCBut = false;
+    }
+    testCdReference(w);
+    if (w.FileConfig.TwoChannel == 0) {
+        w.Buttons.SNBut = false;
+        setReferencePulse(w, 30000);
+    }
+
+    w.CurveCount += 1;
+    if (w.CurveCount == 1) {
+        w.Buttons.MeasNewCurve = true;
+        SetOverlayConfiguration(w);
+        SetViewTitlesFromConfiguration(w);
+    } else {
+        w.Buttons.MeasNewCurve = false;
+    }
+    const QString name = modGetFNam::GetFileName(path);
+    const std::string title = Zyl::ToLatin1(modGetFNam::StripExtension(name));
+    if (!analyseAndFinish(w, title, hooks))
+        return AddOutcome::AnalysisFailed;
+    w.FormInfo[static_cast<std::size_t>(w.CurveCount)] = Zyl::ToLatin1(name);
+    w.OverlayChanged = 1;
+    doc = std::move(w);
+    return AddOutcome::Added;
+}
+
+AddOutcome AddNewMeasuredCurve(OverlayDocument& doc, std::span<const std::int16_t> micImpulse,
+                               std::span<const std::int16_t> referenceImpulse, const AddHooks& hooks)
+{
+    if (doc.CurveCount >= MaxCurves) {
+        Zyl::ShowWarning(QStringLiteral("Error: Overlay curve number cannot exceed 8"));
+        return AddOutcome::Full;
+    }
+    auto work = std::make_unique<OverlayDocument>(doc);
+    OverlayDocument& w = *work;
+    w.CurveCount += 1;
+    // The whole pair: a short measurement must not leave the previous
+    // file's samples behind its own.
+    clearSamples(w.SystemSamples);
+    clearSamples(w.ReferenceSamples);
+    std::copy_n(micImpulse.begin(), std::min<std::size_t>(micImpulse.size(), SampleCount), w.SystemSamples.begin());
+    std::copy_n(referenceImpulse.begin(), std::min<std::size_t>(referenceImpulse.size(), SampleCount),
+                w.ReferenceSamples.begin());
+    testCdReference(w);
+    if (!analyseAndFinish(w, Zyl::NumberText(w.CurveCount), hooks))
+        return AddOutcome::AnalysisFailed;
+    w.OverlayChanged = 1;
+    doc = std::move(w);
+    return AddOutcome::Added;
+}
+
+// --- editing ----------------------------------------------------------------
+
+std::int32_t DeleteOverlayCurve(OverlayDocument& doc, std::int32_t k)
+{
+    if (k < 1 || k > doc.CurveCount)
+        return 0;
+    for (auto& set : doc.OverlayCurves)
+        Module1::DeleteCurve(k, set.span());
+    doc.CurveCount -= 1;
+    return 1;
+}
+
+bool UpdateOverlay(OverlayDocument& doc, std::int32_t k, const std::string& title, float levelChange)
+{
+    if (k < 1 || k > doc.CurveCount)
+        return false;
+    auto holds = [k](const OverlayCurveSet& set) { return set[0].CurveCount >= k; };
+    const int shifted = doc.GraphShown == 2 ? LinearSet : doc.GraphShown == 4 ? LowFrequencySet
+                      : doc.GraphShown == 3 ? LogSet : -1;
+    if (shifted >= 0) {
+        OverlayCurveSet& set = doc.OverlayCurves[static_cast<std::size_t>(shifted)];
+        if (holds(set)) {
+            CurveRecord& r = set[static_cast<std::size_t>(k)];
+            const int last = std::clamp(r.PointCount, 0, CurvePointCapacity - 1);
+            for (int i = 0; i <= last; ++i)
+                r.Level[static_cast<std::size_t>(i)] += levelChange;
+        }
+    }
+    for (int s : {LogSet, ImpulseSet, LinearSet, LowFrequencySet, EnergyTimeSet, PhaseSet}) {
+        OverlayCurveSet& set = doc.OverlayCurves[static_cast<std::size_t>(s)];
+        if (holds(set))
+            set[static_cast<std::size_t>(k)].Title = title;
+    }
+    return true;
+}
+
+void ClearOverlayCurves(OverlayDocument& doc)
+{
+    for (int k = 0; k < StoredCurveSets; ++k)
+        Module1::ClearCurveRecords(doc.OverlayCurves[static_cast<std::size_t>(k)], OverlayCurveSet::LastIndex);
+    doc.CurveCount = 0;
+}
+
+std::string GetTitle(const OverlayDocument& doc, std::int32_t k)
+{
+    const int s = CurveSetOfView(doc.GraphShown);
+    if (s < 0 || k < 0 || k > OverlayCurveSet::LastIndex)
+        return {};
+    return doc.OverlayCurves[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)].Title;
+}
+
+// --- settings ---------------------------------------------------------------
+
+QString CheckGateTime(std::int32_t sequentialTrue, float gateMs)
+{
+    if (sequentialTrue == 1 && gateMs > 700.0f) {
+        Zyl::ShowMessage(QStringLiteral("SliceSpacing, Number of Slices, GateTime or RT/60 Finish Time is too high "
+                                        "for Sequential measurements. - Reduce values."));
+        return QStringLiteral("1");
+    }
+    if (sequentialTrue == 0 && gateMs > 3000.0f) {
+        Zyl::ShowMessage(
+            QStringLiteral("SliceSpacing, Number of Slices or GateTime is too high. - Reduce one or all values."));
+        return QStringLiteral("1");
+    }
+    return QStringLiteral("0");
+}
+
+void SetOverlayConfiguration(OverlayDocument& doc)
+{
+    Zyl::Bytes block = doc.OverlayConfig.toBlock();
+    const Zyl::Bytes from = doc.FileConfig.toBlock();
+    std::copy_n(from.begin(), kAnalysisFieldBytes, block.begin());
+    MeasurementConfig& c = doc.OverlayConfig;
+    c = MeasurementConfig::fromBlock(block);
+    const MeasurementConfig& f = doc.FileConfig;
+    c.PsycOnOff = f.PsycOnOff;
+    c.PsycLFResolution = f.PsycLFResolution;
+    c.PsycGateTime = f.PsycGateTime;
+    c.ShelfTime = f.ShelfTime;
+    c.ShelfLevel = f.ShelfLevel;
+    c.TestSignalDistribution = f.TestSignalDistribution;
+    c.TwoChannel = f.TwoChannel;
+
+    c.MicCalibrated = 1;
+    if (c.TwoChannel == 0) {
+        std::fill_n(doc.ReferenceSamples.begin(), 262145, std::int16_t{0});
+        setReferencePulse(doc, 30000);
+        c.TwoChannel = 1;
+    }
+
+    std::int32_t MeasurementConfig::* const fractions[] = {
+        &MeasurementConfig::OneHalf,  &MeasurementConfig::OneThird, &MeasurementConfig::OneForth,
+        &MeasurementConfig::OneSixth, &MeasurementConfig::OneEight, &MeasurementConfig::OneTenth,
+        &MeasurementConfig::OneTwelfth,
+    };
+    if (c.PsycOnOff == 1) {
+        for (auto flag : fractions)
+            c.*flag = 0;
+    } else {
+        bool kept = false;
+        for (auto flag : fractions) {
+            if (c.*flag == 1 && !kept)
+                kept = true;
+            else
+                c.*flag = 0;
+        }
+        c.PsycOnOff = 0;
+    }
+    std::int32_t MeasurementConfig::* const etcs[] = {
+        &MeasurementConfig::ETCFull,  &MeasurementConfig::ETCOne,  &MeasurementConfig::ETCTwo,
+        &MeasurementConfig::ETCThree, &MeasurementConfig::ETCFour, &MeasurementConfig::ETCFive,
+    };
+    bool kept = false;
+    for (auto flag : etcs) {
+        if (c.*flag == 1 && !kept)
+            kept = true;
+        else
+            c.*flag = 0;
+    }
+    c.LowFreqSliceNum = 0;
+}
+
+void SetViewTitlesFromConfiguration(OverlayDocument& doc)
+{
+    const MeasurementConfig& c = doc.OverlayConfig;
+    const std::pair<std::int32_t MeasurementConfig::*, const char*> fractions[] = {
+        {&MeasurementConfig::OneHalf, "1/2 Octave Response"},   {&MeasurementConfig::OneThird, "1/3 Octave Response"},
+        {&MeasurementConfig::OneForth, "1/4 Octave Response"},  {&MeasurementConfig::OneSixth, "1/6 Octave Response"},
+        {&MeasurementConfig::OneEight, "1/8 Octave Response"},  {&MeasurementConfig::OneTenth, "1/10 Octave Response"},
+        {&MeasurementConfig::OneTwelfth, "1/12 Octave Response"},
+    };
+    for (const auto& [flag, text] : fractions)
+        if (c.*flag == 1)
+            doc.ViewRecords[2].Title = text;
+    const std::pair<std::int32_t MeasurementConfig::*, const char*> etcs[] = {
+        {&MeasurementConfig::ETCFull, "Full Range ETC"},      {&MeasurementConfig::ETCOne, "Schroeder Plot"},
+        {&MeasurementConfig::ETCTwo, "500 Hz - 1 KHz"},       {&MeasurementConfig::ETCThree, "1 KHz - 2 KHz ETC"},
+        {&MeasurementConfig::ETCFour, "2 KHz - 4 KHz ETC"},   {&MeasurementConfig::ETCFive, "4 KHz - 8 KHz ETC"},
+    };
+    for (const auto& [flag, text] : etcs)
+        if (c.*flag == 1)
+            doc.ViewRecords[5].Title = text;
+}
+
+} // namespace Overlay

@@ -1,0 +1,119 @@
+#include "ui/GraphCommands.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolButton>
+#include <QWidget>
+
+namespace Zyl {
+
+std::function<void(QDialog*)> GraphCommands::modalRunner;
+
+GraphCommands::GraphCommands(QWidget* owner, QMenuBar* menuBar) : m_owner(owner), m_menuBar(menuBar) {}
+
+QIcon GraphCommands::ButtonIcon(const QString& glyph, int width)
+{
+    QPixmap pixmap(width, ButtonIconHeight);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = painter.font();
+    font.setPixelSize(glyph.size() > 2 ? 9 : 12);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(0, 0, 128));
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
+    return QIcon(pixmap);
+}
+
+QAction* GraphCommands::addCommand(const char* controlName, const QString& caption, std::function<void()> handler)
+{
+    auto* act = new QAction(caption, m_owner);
+    act->setObjectName(QString::fromLatin1(controlName));
+    act->setStatusTip(QString(caption).remove(QLatin1Char('&')));
+    if (handler)
+        QObject::connect(act, &QAction::triggered, m_owner, [handler = std::move(handler)] { handler(); });
+    return act;
+}
+
+QAction* GraphCommands::addButton(const char* controlName, const QString& toolTip, const QString& glyph,
+                                  double widthFactor, std::function<void()> handler)
+{
+    QAction* act = addCommand(controlName, toolTip, std::move(handler));
+    act->setToolTip(toolTip);
+    const int width = static_cast<int>(ButtonWidth * widthFactor);
+    act->setIcon(ButtonIcon(glyph, width - 4));
+    auto* button = new QToolButton(m_owner);
+    button->setObjectName(act->objectName());
+    button->setDefaultAction(act);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setIconSize(QSize(width - 4, ButtonIconHeight));
+    button->setFixedSize(width, ButtonHeight);
+    button->setAutoRaise(false);
+    m_buttons.append(button);
+    return act;
+}
+
+QAction* GraphCommands::action(const QString& controlName) const
+{
+    const QList<QAction*> all = m_owner->findChildren<QAction*>(controlName, Qt::FindDirectChildrenOnly);
+    if (!all.isEmpty())
+        return all.front();
+    // The submenus' own actions belong to their menus.
+    if (m_menuBar) {
+        for (QMenu* menu : m_menuBar->findChildren<QMenu*>()) {
+            if (menu->menuAction()->objectName() == controlName)
+                return menu->menuAction();
+        }
+    }
+    return nullptr;
+}
+
+QToolButton* GraphCommands::button(const QString& controlName) const
+{
+    for (QToolButton* b : m_buttons) {
+        if (b->objectName() == controlName)
+            return b;
+    }
+    return nullptr;
+}
+
+void GraphCommands::layoutButtons(int top, int left)
+{
+    for (QToolButton* b : m_buttons) {
+        b->move(left, top);
+        left += b->width();
+    }
+}
+
+QRect GraphCommands::PlotRect(const QRect& current, QSize windowSize, int menuHeight)
+{
+    const int innerWidth = windowSize.width();
+    const int innerHeight = windowSize.height() - menuHeight;
+    QRect r = current;
+    r.moveLeft(5);
+    r.moveTop(menuHeight + 2);
+    if (innerWidth > 10)
+        r.setWidth(innerWidth - 10);
+    if (innerHeight > 100)
+        r.setHeight(innerHeight - 40);
+    return r;
+}
+
+void GraphCommands::RunModal(QWidget* window)
+{
+    auto* dialog = qobject_cast<QDialog*>(window);
+    if (!dialog)
+        return;
+    if (modalRunner)
+        modalRunner(dialog);
+    else
+        dialog->exec();
+}
+
+} // namespace Zyl

@@ -1,0 +1,70 @@
+#pragma once
+// The command plumbing of a graph window (measurement or overlay): every
+// menu entry and toolbar button is a QAction named after its control, and a
+// button's action also drives a QToolButton of the same name in the row
+// below the plot. Buttons show a short glyph drawn on the fly, so the row
+// reads at a glance without image files. Modal dialogs opened from a
+// command go through one replaceable runner, so tests never block.
+
+#include <QIcon>
+#include <QList>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QDialog;
+class QMenuBar;
+class QToolButton;
+class QWidget;
+
+namespace Zyl {
+
+class GraphCommands {
+public:
+    // The designed width of a plain button and the row's height, pixels.
+    static constexpr int ButtonWidth = 34;
+    static constexpr int ButtonHeight = 34;
+    static constexpr int ButtonIconHeight = 24;
+
+    // Actions and buttons become children of `owner`; `menuBar` is where
+    // submenu actions are searched by name.
+    GraphCommands(QWidget* owner, QMenuBar* menuBar);
+
+    // An action named `controlName`, its status tip the caption without
+    // '&', running `handler` when triggered (none when empty).
+    QAction* addCommand(const char* controlName, const QString& caption, std::function<void()> handler);
+    // The same with a toolbar button `widthFactor` plain buttons wide
+    // showing `glyph`; `toolTip` is also its caption.
+    QAction* addButton(const char* controlName, const QString& toolTip, const QString& glyph,
+                       double widthFactor, std::function<void()> handler);
+
+    // The action of a control (a submenu's own action included), nullptr
+    // for an unknown name.
+    QAction* action(const QString& controlName) const;
+    // The toolbar button of that name, nullptr for a menu entry.
+    QToolButton* button(const QString& controlName) const;
+    const QList<QToolButton*>& buttons() const { return m_buttons; }
+    // Lefts and sizes as designed, from `left`; the row's top at `top`.
+    void layoutButtons(int top, int left = 5);
+    // The plot's place in a graph window of `windowSize` under a menu bar
+    // `menuHeight` high: 5 in from the left, 2 below the bar, 10 narrower
+    // than the window and 40 lower than the area under the bar (room for
+    // the button row); a window too small for that keeps `current`'s size.
+    static QRect PlotRect(const QRect& current, QSize windowSize, int menuHeight);
+
+    static QIcon ButtonIcon(const QString& glyph, int width);
+
+    // Shows a dialog modally; returns when it hides or closes. Replaceable
+    // (the application sets its own; tests one that does not block).
+    static std::function<void(QDialog*)> modalRunner;
+    static void RunModal(QWidget* window);
+
+private:
+    QWidget* m_owner;
+    QMenuBar* m_menuBar;
+    QList<QToolButton*> m_buttons;
+};
+
+} // namespace Zyl
