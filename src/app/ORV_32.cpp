@@ -20,6 +20,7 @@
 #include "document/Messages.h"
 #include "document/Module1Services.h"
 #include "document/Module1State.h"
+#include "platform/velk/VirtualSoundLevelMeter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -120,6 +121,13 @@ void ORV_32::MDIForm_Load()
     // Without a sound card the program runs on the virtual room; say so,
     // or every recording would puzzle the user.
     setAudioStatus(AudioModule::AudioStatusText());
+    // The virtual room's sound-level meter reads each recording; its
+    // reading is what the SPL calibration asks the user to type in.
+    QPointer<ORV_32> self(this);
+    Velk::SetSoundLevelMeterObserver([self](const Velk::SoundLevelMeterReading& r) {
+        if (self && r.valid)
+            self->statusBar()->showMessage(Velk::SoundLevelMeterText(r));
+    });
 }
 
 // --- window area ------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include "platform/dovrin/Fft.h"
 #include "platform/velk/Backend.h"
+#include "platform/velk/VirtualCdPlayer.h"
+#include "platform/velk/VirtualSoundLevelMeter.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -371,6 +373,8 @@ Status render(const VirtualRoomSettings& s, const RoomResponses& r, const std::i
         std::vector<double> z(static_cast<std::size_t>(std::min(needed, full)), 0.0);
         if (playCount > 0 && x)
             convolve(x, playCount, h, z);
+        if (dest == microphone)
+            ObserveMicrophonePath(z, latency, recordCount);
         Gaussian noise(seed);
         for (long n = 0; n < recordCount; ++n) {
             const long k = n - latency;
@@ -417,10 +421,16 @@ public:
         Status status = cachedResponses(s, run.sampleRate, r);
         if (!status.isOK())
             return status;
-        if (run.record)
+        Status cd = Status::ok();
+        if (run.record && !run.play && RenderCuedTestCd(s, run.sampleRate, run.channel2Reference,
+                                                        run.channel1Microphone, run.recordCount, cd)) {
+            if (!cd.isOK())
+                return cd;
+        } else if (run.record) {
             render(s, *r, run.play ? run.firstChannel : nullptr, run.play ? run.secondChannel : nullptr,
                    run.play ? run.playCount : 0, run.channel2Reference, run.channel1Microphone,
                    run.recordCount);
+        }
         report.latencyFrames = s.latencyFrames;
         report.warning.clear();
 
@@ -626,6 +636,21 @@ Status RenderRoomRecording(const VirtualRoomSettings& settings, int sampleRate,
     Status status = ComputeRoomResponses(s, sampleRate, r);
     if (!status.isOK())
         return status;
+    return render(s, r, firstChannel, secondChannel, playCount, channel2Reference, channel1Microphone,
+                  recordCount);
+}
+
+Status RenderRoomRecordingUnchecked(const VirtualRoomSettings& settings, int sampleRate,
+                                    const std::int16_t* firstChannel, const std::int16_t* secondChannel,
+                                    int playCount, float* channel2Reference, float* channel1Microphone,
+                                    int recordCount)
+{
+    RoomResponses r;
+    Status status = ComputeRoomResponses(settings, sampleRate, r);
+    if (!status.isOK())
+        return status;
+    VirtualRoomSettings s = settings.validated();
+    s.latencyFrames = settings.latencyFrames;
     return render(s, r, firstChannel, secondChannel, playCount, channel2Reference, channel1Microphone,
                   recordCount);
 }
