@@ -15,6 +15,16 @@
 
 namespace Acquisition {
 
+SplCalibration SplCalibrationInForce()
+{
+    SplCalibration c;
+    c.calibrated = Module1::SPLCalibrated == 1;
+    c.calibrationSPL = Module1::CalibrationSPL;
+    c.calibrationBandLevel = Module1::CalibrationBandLevel[0];
+    c.calibrationLowBandLevel = Module1::CalibrationLowBandLevel[0];
+    return c;
+}
+
 bool ParseSplText(const QString& text, float* value)
 {
     bool ok = false;

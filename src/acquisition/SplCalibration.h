@@ -12,6 +12,8 @@
 // Plain core over the globals (HandOver.h, AcquisitionState.h,
 // TestSignals.h); user-interface thread.
 
+#include "acquisition/Extraction.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +23,10 @@ namespace Acquisition {
 
 // First recorded frame the calibration and the short analyses measure.
 inline constexpr int SplFirstFrame = 10000;
+
+// The calibration in force (SPLCalibrated and the stored levels), as the
+// analyses refer to it.
+SplCalibration SplCalibrationInForce();
 
 // The meter value as typed: numeric (leading and trailing blanks allowed,
 // '.' as the decimal separator, optional sign and exponent) and finite.

@@ -8,6 +8,7 @@
 #include "acquisition/AcquisitionState.h"
 #include "acquisition/AudioModule.h"
 #include "acquisition/SequentialTakes.h"
+#include "acquisition/SplCalibration.h"
 #include "document/Axes.h"
 #include "display/ui/GraphCanvas.h"
 #include "display/ShownView.h"
@@ -686,10 +687,7 @@ bool MainGraph::sequentialTake(bool lowFrequency)
     t.frames = AudioModule::RecordBufferDescriptor().frameCount;
     t.sampleRate = Module1::SampleFrequency;
     t.signalType = Module1::NewMeasurementConfig.TestSignalDistribution;
-    t.spl.calibrated = Module1::SPLCalibrated == 1;
-    t.spl.calibrationSPL = Module1::CalibrationSPL;
-    t.spl.calibrationBandLevel = Module1::CalibrationBandLevel[0];
-    t.spl.calibrationLowBandLevel = Module1::CalibrationLowBandLevel[0];
+    t.spl = Acquisition::SplCalibrationInForce();
     const Acquisition::SequentialOutcome out = lowFrequency ? Acquisition::SequentialLowFrequencyTake(document(), t)
                                                             : Acquisition::SequentialFullRangeTake(document(), t);
     unsetCursor();

@@ -6,6 +6,7 @@
 
 #include "acquisition/AcquisitionState.h"
 #include "acquisition/AudioModule.h"
+#include "acquisition/ui/CDCalibrationForm.h"
 #include "document/HandOver.h"
 #include "app/MainGraph.h"
 #include "app/ORV_32.h"
@@ -17,13 +18,17 @@
 #include "ui/Windows.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QDeadlineTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace ZylTest {
 
@@ -111,11 +116,38 @@ protected:
         return Zyl::ToolWindows().get<RecPlayfrm>();
     }
 
+    // Test CD ticked in the acquisition window and both calibration steps
+    // recorded in the window it brings up; the acquisition window.
+    RecPlayfrm* calibrateTestCd();
+
     MainGraph* lastWindow() const { return Module1::MeasurementWindows.item(Module1::MeasurementWindowCount); }
 
     QTemporaryDir m_config;
     QTemporaryDir m_start;
     std::unique_ptr<ORV_32> m_frame;
 };
+
+inline int PeakIndex(const std::vector<std::int16_t>& x, int n)
+{
+    int best = 0;
+    for (int i = 1; i < n; ++i)
+        if (std::abs(x[static_cast<std::size_t>(i)]) > std::abs(x[static_cast<std::size_t>(best)]))
+            best = i;
+    return best;
+}
+
+inline RecPlayfrm* FrameTest::calibrateTestCd()
+{
+    RecPlayfrm* rec = openAcquisition();
+    rec->show();
+    rec->testCDBox()->click();
+    CDCalibrationForm* cd = Zyl::ToolWindows().get<CDCalibrationForm>();
+    for (int step = 0; step < 2; ++step) {
+        cd->recordButton()->click();
+        EXPECT_TRUE(WaitFor([cd] { return AudioIdle() && cd->recordButton()->isEnabled(); }));
+    }
+    EXPECT_EQ(Module1::CDCalibrationLoaded, 1);
+    return rec;
+}
 
 } // namespace ZylTest

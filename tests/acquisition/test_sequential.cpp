@@ -31,14 +31,7 @@ namespace {
 
 using ZylTest::WaitFor;
 
-int peakIndex(const std::vector<std::int16_t>& x, int n)
-{
-    int best = 0;
-    for (int i = 1; i < n; ++i)
-        if (std::abs(x[static_cast<std::size_t>(i)]) > std::abs(x[static_cast<std::size_t>(best)]))
-            best = i;
-    return best;
-}
+using ZylTest::PeakIndex;
 
 bool zeroFrom(const std::vector<std::int16_t>& x, int from)
 {
@@ -100,8 +93,8 @@ TEST_F(Sequential, FullRangeOneShotAtEveryLatency)
         EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(" | ").toStdString();
         EXPECT_EQ(Module1::MeasurementWindows.count(), windows);
         const MeasurementDocument& doc = w->document();
-        EXPECT_EQ(peakIndex(doc.SystemSamples, 32768), 2400);
-        EXPECT_EQ(peakIndex(doc.ReferenceSamples, 32768), 2400);
+        EXPECT_EQ(PeakIndex(doc.SystemSamples, 32768), 2400);
+        EXPECT_EQ(PeakIndex(doc.ReferenceSamples, 32768), 2400);
         EXPECT_TRUE(zeroFrom(doc.SystemSamples, 32768));
         EXPECT_TRUE(zeroFrom(doc.ReferenceSamples, 32768));
         EXPECT_EQ(doc.MLSLength, 32768);
@@ -150,7 +143,7 @@ TEST_F(Sequential, SeriesKeepsItsDelayUntilTheNextStart)
     seq->stopTimer_Timer();
     ASSERT_TRUE(oneShot(seq));
     EXPECT_EQ(w->document().FormSampleDelay, 960);
-    EXPECT_EQ(peakIndex(w->document().SystemSamples, 32768), 2400);
+    EXPECT_EQ(PeakIndex(w->document().SystemSamples, 32768), 2400);
 }
 
 // A low-frequency one-shot: decimated impulse 50 ms in, 1024 points,
@@ -163,7 +156,7 @@ TEST_F(Sequential, LowFrequencyOneShot)
     SeqForm* seq = controller(w);
     ASSERT_TRUE(oneShot(seq));
     const MeasurementDocument& doc = w->document();
-    EXPECT_EQ(peakIndex(doc.SystemSamples, 1024), 38);
+    EXPECT_EQ(PeakIndex(doc.SystemSamples, 1024), 38);
     EXPECT_TRUE(zeroFrom(doc.SystemSamples, 1024));
     EXPECT_EQ(doc.MLSLength, 1024);
     EXPECT_NEAR(doc.FormSampleDelay, 7.5, 1.0);
@@ -185,7 +178,7 @@ TEST_F(Sequential, TakeFollowsThePlayedKind)
             Module1::NewMeasurementConfig.TestSignalDistribution = played;
             SeqForm* seq = controller(w);
             ASSERT_TRUE(oneShot(seq));
-            EXPECT_EQ(peakIndex(w->document().SystemSamples, 32768), 2400);
+            EXPECT_EQ(PeakIndex(w->document().SystemSamples, 32768), 2400);
             EXPECT_EQ(w->document().FormSampleDelay, 480);
             EXPECT_EQ(w->document().FormConfig.TestSignalDistribution, played);
             w->closeWithoutQuestion();
@@ -269,16 +262,10 @@ TEST_F(Sequential, TestCdSeries)
 {
     Velk::SetVirtualRoomSettings(ZylTest::QuietRoom(700));
     Module1::SampleFrequency = 44100;
-    RecPlayfrm* rec = openAcquisition();
-    rec->show();
-    rec->testCDBox()->click();
-    CDCalibrationForm* cd = Zyl::ToolWindows().get<CDCalibrationForm>();
-    for (int step = 0; step < 2; ++step) {
-        cd->recordButton()->click();
-        ASSERT_TRUE(WaitFor([cd] { return ZylTest::AudioIdle() && cd->recordButton()->isEnabled(); }));
-    }
+    RecPlayfrm* rec = calibrateTestCd();
+    ASSERT_EQ(Module1::CDCalibrationLoaded, 1);
     Zyl::RecordingMessages messages;
-    cd->OK_Click();
+    Zyl::ToolWindows().get<CDCalibrationForm>()->OK_Click();
     rec->autoBox()->click();
     rec->startButton()->click();
     ASSERT_TRUE(WaitFor([rec] { return ZylTest::AudioIdle() && rec->startButton()->isEnabled(); }));
@@ -296,7 +283,7 @@ TEST_F(Sequential, TestCdSeries)
     EXPECT_EQ(w->document().SystemSamples, before);
     ASSERT_TRUE(WaitFor([seq] { return seq->processedTakes() >= 1 && ZylTest::AudioIdle(); }));
     EXPECT_EQ(AudioModule::RecordBufferDescriptor().frameCount, 36045);
-    EXPECT_EQ(peakIndex(w->document().SystemSamples, 32768), 2205);
+    EXPECT_EQ(PeakIndex(w->document().SystemSamples, 32768), 2205);
     seq->CDTimer_Timer();
     ASSERT_TRUE(WaitFor([seq] { return seq->processedTakes() >= 2 && ZylTest::AudioIdle(); }));
     seq->Stop_Click();

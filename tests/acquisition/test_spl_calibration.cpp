@@ -165,17 +165,10 @@ TEST_F(Spl, TestCdCalibrationAndMeasurement)
 {
     Velk::SetVirtualRoomSettings(ZylTest::QuietRoom(700));
     Module1::SampleFrequency = 44100;
-    RecPlayfrm* rec = openAcquisition();
-    rec->show();
-    rec->testCDBox()->click();
-    CDCalibrationForm* cd = Zyl::ToolWindows().get<CDCalibrationForm>();
-    for (int step = 0; step < 2; ++step) {
-        cd->recordButton()->click();
-        ASSERT_TRUE(WaitFor([cd] { return ZylTest::AudioIdle() && cd->recordButton()->isEnabled(); }));
-    }
+    RecPlayfrm* rec = calibrateTestCd();
     ASSERT_EQ(Module1::CDCalibrationLoaded, 1);
     Zyl::RecordingMessages messages;
-    cd->OK_Click();
+    Zyl::ToolWindows().get<CDCalibrationForm>()->OK_Click();
 
     SLPCalibrationForm* spl = Zyl::ToolWindows().get<SLPCalibrationForm>();
     spl->show();

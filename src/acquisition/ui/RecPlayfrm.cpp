@@ -8,6 +8,7 @@
 #include "acquisition/ui/TestSignalProgress.h"
 #include "acquisition/TestSignals.h"
 #include "acquisition/TestCdAnalysis.h"
+#include "acquisition/SplCalibration.h"
 #include "platform/velk/VirtualCdPlayer.h"
 #include "distortion/ui/PSDForm.h"
 #include "document/BinaryIO.h"
@@ -617,10 +618,7 @@ void RecPlayfrm::AnalyzeTestCDRecording()
     }
     Acquisition::TestCdParameters p;
     p.sampleRate = m_cdRate;
-    p.spl.calibrated = Module1::SPLCalibrated == 1;
-    p.spl.calibrationSPL = Module1::CalibrationSPL;
-    p.spl.calibrationBandLevel = Module1::CalibrationBandLevel[0];
-    p.spl.calibrationLowBandLevel = Module1::CalibrationLowBandLevel[0];
+    p.spl = Acquisition::SplCalibrationInForce();
     Acquisition::TestCdResult r;
     try {
         r = Acquisition::ProcessTestCdRecording(Module1::MicRecordBuffer.data(), d.frameCount, p,
@@ -741,10 +739,7 @@ RecPlayfrm::AnalysisOutcome RecPlayfrm::analyze(Variant v)
     p.sampleRate = m_measurement.sampleRate;
     p.signalType = m_measurement.signalType;
     p.recordedFrames = AudioModule::RecordBufferDescriptor().frameCount;
-    p.spl.calibrated = Module1::SPLCalibrated == 1;
-    p.spl.calibrationSPL = Module1::CalibrationSPL;
-    p.spl.calibrationBandLevel = Module1::CalibrationBandLevel[0];
-    p.spl.calibrationLowBandLevel = Module1::CalibrationLowBandLevel[0];
+    p.spl = Acquisition::SplCalibrationInForce();
     Acquisition::ExtractionResult r;
     try {
         r = Acquisition::ExtractImpulses(Module1::MicRecordBuffer.data(), Module1::ReferenceRecordBuffer.data(), p,

@@ -84,17 +84,21 @@ double Kernel::eval(const T* x, long n, double t, bool periodic) const
     const double fl = std::floor(t);
     const double pos = (t - fl) * m_phases;
     const int p = std::min(m_phases - 1, static_cast<int>(pos));
-    const double a = pos - p;
+    const float a = static_cast<float>(pos - p);
     const float* w0 = m_table.data() + static_cast<std::size_t>(p) * m_taps;
     const float* w1 = w0 + m_taps;
     const long first = static_cast<long>(fl) - m_half + 1;
-    double s0 = 0.0, s1 = 0.0;
+    // Eight partial sums of the weights between the two tabulated phases:
+    // independent lanes the compiler turns into vector operations.
+    float s[8] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     if (!periodic && first >= 0 && first + m_taps <= n) {
         const T* xs = x + first;
-        for (int j = 0; j < m_taps; ++j) {
-            s0 += w0[j] * static_cast<double>(xs[j]);
-            s1 += w1[j] * static_cast<double>(xs[j]);
-        }
+        int j = 0;
+        for (; j + 8 <= m_taps; j += 8)
+            for (int k = 0; k < 8; ++k)
+                s[k] += (w0[j + k] + a * (w1[j + k] - w0[j + k])) * static_cast<float>(xs[j + k]);
+        for (; j < m_taps; ++j)
+            s[0] += (w0[j] + a * (w1[j] - w0[j])) * static_cast<float>(xs[j]);
     } else {
         for (int j = 0; j < m_taps; ++j) {
             long k = first + j;
@@ -105,11 +109,10 @@ double Kernel::eval(const T* x, long n, double t, bool periodic) const
             } else if (k < 0 || k >= n) {
                 continue;
             }
-            s0 += w0[j] * static_cast<double>(x[k]);
-            s1 += w1[j] * static_cast<double>(x[k]);
+            s[j & 7] += (w0[j] + a * (w1[j] - w0[j])) * static_cast<float>(x[k]);
         }
     }
-    return s0 + a * (s1 - s0);
+    return static_cast<double>((s[0] + s[4]) + (s[1] + s[5])) + ((s[2] + s[6]) + (s[3] + s[7]));
 }
 
 double Kernel::at(const float* x, long n, double t, bool periodic) const { return eval(x, n, t, periodic); }
@@ -156,12 +159,20 @@ void GetMaximumLevelFrequency(const float* data, std::int32_t order, std::int32_
     // Blackman-Harris over the data only: its main lobe is smooth enough for
     // a parabola through the log magnitudes to place the peak within a few
     // thousandths of a bin, and its side lobes (-92 dB) keep other tones out.
-    const double m = used - 1;
-    for (int i = 0; i < used; ++i) {
-        const double u = 2.0 * kPi * i / m;
-        const double w = 0.35875 - 0.48829 * std::cos(u) + 0.14128 * std::cos(2 * u) - 0.01168 * std::cos(3 * u);
-        t.time()[i] = w * (std::isfinite(data[i]) ? data[i] : 0.0f);
+    // The window of the last length is kept: a calibration measures one
+    // length again and again.
+    thread_local std::vector<double> window;
+    if (static_cast<int>(window.size()) != used) {
+        window.resize(static_cast<std::size_t>(used));
+        const double m = used - 1;
+        for (int i = 0; i < used; ++i) {
+            const double u = 2.0 * kPi * i / m;
+            window[static_cast<std::size_t>(i)] =
+                0.35875 - 0.48829 * std::cos(u) + 0.14128 * std::cos(2 * u) - 0.01168 * std::cos(3 * u);
+        }
     }
+    for (int i = 0; i < used; ++i)
+        t.time()[i] = window[static_cast<std::size_t>(i)] * (std::isfinite(data[i]) ? data[i] : 0.0f);
     std::fill(t.time() + used, t.time() + size, 0.0);
     t.forward();
     const fftw::Complex* x = t.spectrum();
