@@ -6,9 +6,12 @@
 
 #include "acquisition/CdCalibration.h"
 #include "acquisition/SplCalibration.h"
+#include "acquisition/TestSignals.h"
+#include "platform/dovrin/Dovrin.h"
 #include "acquisition/ui/CDCalibrationForm.h"
 #include "acquisition/ui/SLPCalibrationForm.h"
 #include "document/Messages.h"
+#include "document/Numbers.h"
 #include "platform/velk/VirtualSoundLevelMeter.h"
 #include "support/QtTestApp.h"
 
@@ -17,6 +20,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
+
+#include <cmath>
 
 [[maybe_unused]] const auto* const kQtTestApp =
     ZylTest::QtTestApp::Install("test_spl_calibration", ZylTest::AtExit::Delete);
@@ -34,6 +40,8 @@ protected:
         EXPECT_TRUE(WaitFor([spl] { return ZylTest::AudioIdle() && spl->calibrationButton()->isEnabled(); }));
         const Velk::SoundLevelMeterReading r = Velk::LastSoundLevelMeterReading();
         EXPECT_TRUE(r.valid);
+        // The frame's status bar shows the meter.
+        EXPECT_EQ(m_frame->statusBar()->currentMessage(), Velk::SoundLevelMeterText(r));
         return r.dbSpl;
     }
 
@@ -157,6 +165,30 @@ TEST_F(Spl, ResetAndFailedStartLeaveTheWindowUsable)
     EXPECT_TRUE(ZylTest::AudioIdle());
     EXPECT_TRUE(spl->calibrationButton()->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The noise-shaped sweep's low band comes from the short signals, not
+// from the recording (whose low band that signal hardly excites).
+TEST_F(Spl, NoiseShapedLowBandFromTheSignals)
+{
+    for (int i = 0; i <= Module1::DistributionTableBound; ++i)
+        Module1::DistributionTable[static_cast<std::size_t>(i)] = -3.0f * std::log10(1.0f + static_cast<float>(i));
+    ASSERT_NE(Zyl::BuildTestSignals(48000, Zyl::NoiseShapedSweep).outcome, Zyl::TestSignalOutcome::Refused);
+    std::vector<float> recording(49152);
+    for (int i = 0; i < 49152; ++i)
+        recording[static_cast<std::size_t>(i)] = 0.5f * Module1::ShortSignal[static_cast<std::size_t>(i)];
+    Acquisition::StoreSplCalibration(recording.data(), 49152, 48000, Zyl::NoiseShapedSweep, 90.0f);
+    float a[1], b[1], band[1];
+    Dovrin::PeriodicEnergyDensity(Module1::ShortSignal.data(), 1000.0f, 10000.0f, 15, 48000, a, 2);
+    Dovrin::PeriodicEnergyDensity(Module1::ShortLowSignal.data(), 100.0f, 150.0f, 15, 48000, b, 2);
+    std::vector<std::int16_t> fromFrame10000(32768);
+    for (int i = 0; i < 32768; ++i)
+        fromFrame10000[static_cast<std::size_t>(i)] = Zyl::SaturateToInt16(recording[static_cast<std::size_t>(10000 + i)]);
+    Dovrin::PeriodicEnergyDensity(fromFrame10000.data(), 1000.0f, 10000.0f, 15, 48000, band, 2);
+    EXPECT_FLOAT_EQ(Module1::CalibrationBandLevel[0], band[0]);
+    EXPECT_NEAR(Module1::CalibrationLowBandLevel[0], b[0] - a[0] + band[0] - 3.0f, 1e-3);
+    EXPECT_FLOAT_EQ(Module1::CalibrationSPL, 90.0f);
+    EXPECT_EQ(Module1::SPLCalibrated, 1);
 }
 
 // With a test CD the calibration only records what the player plays; a

@@ -288,6 +288,25 @@ TEST_F(TestCd, CdsRoundTripAndRefusals)
     EXPECT_EQ(messages.texts().size(), 1);
 }
 
+// Two starts that used to leave the window without a way back: a level
+// check the card refuses, and Record with both steps done.
+TEST_F(TestCd, FailedLevelCheckAndCompleteRecordKeepTheButtons)
+{
+    CDCalibrationForm* cd = calibrate(48000, 0.0);
+    Zyl::RecordingMessages messages;
+    cd->recordButton()->click();
+    EXPECT_TRUE(ZylTest::AudioIdle());
+    EXPECT_TRUE(cd->recordButton()->isEnabled() && cd->levelButton()->isEnabled());
+    Velk::VirtualRoomFaults faults;
+    faults.failPrepare = true;
+    Velk::SetVirtualRoomFaults(faults);
+    cd->levelButton()->click();
+    EXPECT_TRUE(messages.texts().contains(QStringLiteral("error 4298")));
+    EXPECT_TRUE(ZylTest::AudioIdle());
+    EXPECT_TRUE(cd->recordButton()->isEnabled() && cd->levelButton()->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 struct MeasureCase {
     const char* name;
     int rate;
