@@ -5,11 +5,18 @@
 //
 // Run by hand: bench_dovrin [--benchmark_filter=...]
 
+#include "platform/dovrin/Bands.h"
 #include "platform/dovrin/Dovrin.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
 #include <cstdint>
 #include <vector>
 
@@ -384,4 +391,73 @@ BENCHMARK(BM_RoomAgain<RoomCall::Reverberation>)->Name("BM_ReverberationTime_Sam
 BENCHMARK(BM_RoomAgain<RoomCall::Clarity>)->Name("BM_RTClarity_SameData")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoomAgain<RoomCall::Definition>)->Name("BM_RTDefinition_SameData")->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// The first reverberation call of a process (transform plans, band weights
+// for the size and rate, first-touch memory) against the steady cost of a
+// new measurement afterwards; target: the first within three times the
+// steady one. Each first call runs in a fresh process (this program started
+// again with --first-call), so no earlier benchmark has warmed it.
+static double firstCallMs()
+{
+    const std::vector<std::int16_t>& s = impulse();
+    Work w;
+    const auto t0 = std::chrono::steady_clock::now();
+    roomCall(RoomCall::Reverberation, s, w);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+static void BM_ReverberationTime_FirstCall(benchmark::State& state)
+{
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
+        state.SkipWithError("this program's path is unknown");
+        return;
+    }
+    const std::string command = std::string("'") + self + "' --first-call";
+    for (auto _ : state) {
+        FILE* child = popen(command.c_str(), "r");
+        double ms = -1.0;
+        if (!child || std::fscanf(child, "%lf", &ms) != 1) {
+            state.SkipWithError("the first-call process did not report");
+            if (child)
+                pclose(child);
+            return;
+        }
+        pclose(child);
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+BENCHMARK(BM_ReverberationTime_FirstCall)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Steady: warmed by one call, then each call on other data than the last.
+static void BM_ReverberationTime_Steady(benchmark::State& state)
+{
+    Work w;
+    roomCall(RoomCall::Reverberation, otherImpulse(), w);
+    bool other = false;
+    for (auto _ : state) {
+        roomCall(RoomCall::Reverberation, other ? otherImpulse() : impulse(), w);
+        other = !other;
+    }
+    // What the shared band-weight table holds for this size and rate.
+    const int n = Dovrin::bands::niceFftSize(Dovrin::bands::validLength(impulse().data(), kLength) + kRate / 2);
+    const auto weights = Dovrin::bands::thirdOctaveWeights(n, kRate, 70.0);
+    double bytes = 0.0;
+    for (const auto& b : *weights)
+        bytes += static_cast<double>(b.w.size() * sizeof(double));
+    state.counters["weight_bytes"] = bytes;
+}
+BENCHMARK(BM_ReverberationTime_Steady)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--first-call") == 0) {
+        std::printf("%.3f\n", firstCallMs());
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -291,6 +291,7 @@ RunId StartPlay(AudioClient client, int device, int sampleRate, const std::int16
 }
 
 RunId CurrentRun() { return engine().currentRun(); }
+int LastRunLatencyFrames() { return Velk::LastRunReport().latencyFrames; }
 AudioClient CurrentRunClient() { return engine().currentClient(); }
 
 void SetWatchdogMargin(int milliseconds) { engine().setMargin(milliseconds); }

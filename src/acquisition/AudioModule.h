@@ -131,6 +131,10 @@ RunId StartPlay(AudioClient client, int device, int sampleRate, const std::int16
 
 // The run in progress (0 when none) and its client.
 RunId CurrentRun();
+// The play-to-record round trip (frames) the back end reported for the run
+// started last: the card's output plus input latency, the virtual room's
+// latency setting.
+int LastRunLatencyFrames();
 AudioClient CurrentRunClient();
 
 // Watchdog: a run is stopped when its completions have not all come within

@@ -350,12 +350,36 @@ ExtractionResult ExtractImpulses(const float* micRecording, const float* referen
     return r;
 }
 
+bool LatencyOutsideWindow(Variant v, std::int32_t latencyFrames)
+{
+    return v == Variant::ShortFullRange && latencyFrames > ShortFullRangeLatencyMarginFrames;
+}
+
+QString LatencyWarning(std::int32_t latencyFrames)
+{
+    if (latencyFrames <= LatencyWarningFrames)
+        return QString();
+    return QStringLiteral("The sound card delays its recording by %1 frames. Short full-range measurements "
+                          "allow %2 frames at most (%3 to keep clear of the room's response): %4")
+        .arg(latencyFrames)
+        .arg(ShortFullRangeLatencyMarginFrames)
+        .arg(LatencyWarningFrames)
+        .arg(latencyFrames > ShortFullRangeLatencyMarginFrames
+                 ? QStringLiteral("they are refused; use Long, or a card or buffer setting with less latency.")
+                 : QStringLiteral("their impulse may lose its start; Long is safer."));
+}
+
 QString NewMeasurementName(const QString& startDirectory, std::int32_t testNumber,
                            bool lowFrequency)
 {
-    const QString name = QStringLiteral("NewTest_") + QString::fromLatin1(Zyl::NumberText(testNumber)) +
-                         (lowFrequency ? QStringLiteral(".LF.zyl") : QStringLiteral(".zyl"));
-    return QDir(startDirectory).filePath(name);
+    return MeasurementName(startDirectory, QStringLiteral("NewTest_"), testNumber,
+                           lowFrequency ? QStringLiteral(".LF.zyl") : QStringLiteral(".zyl"));
+}
+
+QString MeasurementName(const QString& startDirectory, const QString& prefix,
+                        std::int32_t testNumber, const QString& suffix)
+{
+    return QDir(startDirectory).filePath(prefix + QString::fromLatin1(Zyl::NumberText(testNumber)) + suffix);
 }
 
 } // namespace Acquisition

@@ -115,11 +115,30 @@ ExtractionResult ExtractImpulses(const float* micRecording, const float* referen
                                  const ExtractionParameters& parameters,
                                  std::int16_t* micImpulse, std::int16_t* referenceImpulse);
 
+// Round trips (play-to-record frames) and the short full-range
+// measurement: its reference window starts 5000 frames into the recording,
+// so a round trip beyond that cuts the start of the played period out of
+// the window and the reference impulse falls outside it; from 4000 frames
+// on the microphone's own acoustic delay and room response are squeezed
+// too. The long and low-frequency variants drop 25000 frames and more.
+inline constexpr std::int32_t ShortFullRangeLatencyMarginFrames = 5000;
+inline constexpr std::int32_t LatencyWarningFrames = 4000;
+// True when a run of variant v with this round trip cannot be analysed.
+bool LatencyOutsideWindow(Variant v, std::int32_t latencyFrames);
+// What the user is told of a round trip above LatencyWarningFrames (empty
+// at or below it).
+QString LatencyWarning(std::int32_t latencyFrames);
+
 // The names of new measurement windows: StartDirectory joined with
 // "NewTest_", the number with its sign place (a blank; never negative)
 // and ".zyl", or ".LF.zyl" for low frequency:
 // "/work/NewTest_ 7.zyl", "/work/NewTest_ 8.LF.zyl".
 QString NewMeasurementName(const QString& startDirectory, std::int32_t testNumber,
                            bool lowFrequency);
+// The rule behind it for other kinds of new window: StartDirectory joined
+// with `prefix`, the number with its sign place and `suffix`
+// ("Averaged file_", 7, ".AVG.zyl" gives "/work/Averaged file_ 7.AVG.zyl").
+QString MeasurementName(const QString& startDirectory, const QString& prefix,
+                        std::int32_t testNumber, const QString& suffix);
 
 } // namespace Acquisition

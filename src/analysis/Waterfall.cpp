@@ -110,10 +110,10 @@ bool RecalculateTDLF(MeasurementDocument& doc, float g, std::int32_t t, float s)
     const int n = WaterfallSliceCount;
     const float spacing = s / static_cast<float>(n);
     WaterfallCurveSet& set = doc.LFTDCurves;
-    if (CheckTDGateTime(doc, g * 1.25f + 50.0f + s) != 0) {
-        emptySet(set);
+    // A refusal leaves the set as it was: the slices of the last accepted
+    // settings stay on view rather than an empty frame.
+    if (CheckTDGateTime(doc, g * 1.25f + 50.0f + s) != 0)
         return false;
-    }
 
     emptySet(set);
     Module1::ClearWorkArrays(1000);

@@ -57,7 +57,7 @@ std::int32_t& DoneFlagOf(MeasurementDocument& doc, WaterfallKind kind);
 
 // Low-frequency waterfall with gate g ms, type t, span s ms. First the
 // gate check CheckTDGateTime(g 1.25 + 50 + s), which shows its message
-// when it refuses; then the set is emptied and false returned. Otherwise
+// when it refuses; then the set keeps its slices and false is returned. Otherwise
 // `saved` becomes 0 and the 35 slices are computed at the decimated rate
 // round(Fs / DSF), the analysis window starting at round(Fs 0.048 / DSF),
 // transform order from round(g Fs 2.5 / (DSF 1000)) (15..18 at full rate,

@@ -1,5 +1,6 @@
 #include "app/MainGraph.h"
 
+#include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 #include "analysis/CalibrationFromMeasurement.h"
 #include "analysis/Recalculate.h"
@@ -94,6 +95,7 @@ MainGraph::MainGraph(QWidget* parent)
     createActions();
     buildLayout();
     createCommands();
+    createDeveloperCommand();
     resize(kDesignWidth, kDesignHeight);
     Form_Load();
 }
@@ -148,11 +150,10 @@ void MainGraph::buildLayout()
     file->addSeparator();
     file->addAction(m_exitAct);
 
-    // The layout manages the menu bar only; the plot is placed by
+    // The menus show in the frame's menu bar while this window is active
+    // (ui/DocumentMenus.h), never inside the window. The plot is placed by
     // resizeEvent, which keeps its size below the minimum window sizes.
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setMenuBar(m_menuBar);
+    m_menuBar->hide();
 
     m_plot = new GraphCanvas(this);
     // The canvas asks for the view whenever it draws, so a document
@@ -211,7 +212,8 @@ MainGraph* MainGraph::AddMeasurementWindow(QMdiArea* area)
     Module1::MeasurementWindows.add(number, window);
     if (area) {
         QMdiSubWindow* sub = area->addSubWindow(window);
-        sub->resize(sub->sizeHint());
+        // Cascaded from the last window, so it never covers that one.
+        Zyl::PlaceNewSubWindow(area, sub, sub->sizeHint());
         sub->hide();
         connect(sub, &QMdiSubWindow::windowStateChanged, window,
                 [window](Qt::WindowStates, Qt::WindowStates now) {
@@ -353,7 +355,6 @@ void MainGraph::OpenTitle_Click()
 
 void MainGraph::LoadFromBuffers()
 {
-    makeActive();
     Zyl::NewMeasurementHandOver handOver;
     handOver.MicImpulse = Module1::MicImpulse;
     handOver.ReferenceImpulse = Module1::ReferenceImpulse;
@@ -365,6 +366,12 @@ void MainGraph::LoadFromBuffers()
     handOver.MicCalibration = &Module1::MicCalibration;
     handOver.NewMeasurementConfig = &Module1::NewMeasurementConfig;
     handOver.SampleFrequency = Module1::SampleFrequency;
+    LoadFromBuffers(handOver);
+}
+
+void MainGraph::LoadFromBuffers(const Zyl::NewMeasurementHandOver& handOver)
+{
+    makeActive();
     Zyl::LoadFromBuffers(document(), handOver);
     if (document().FormDownSampleFactor > 1)
         disableControls({"LinFreqResp", "RT60But", "SpkrMicDist", "CSDButton", "CSDTD", "ETCBut"});
@@ -505,7 +512,7 @@ void MainGraph::Form_Unload()
 void MainGraph::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int top = m_menuBar ? m_menuBar->sizeHint().height() : 0;
+    const int top = 0;
     const int innerWidth = width();
     const int innerHeight = height() - top;
     QRect r = m_plot->geometry();

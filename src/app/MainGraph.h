@@ -7,7 +7,8 @@
 // Reading and writing the measurement file, the settings and the curve sets
 // live in the document core, the analyses in the analysis engine and the
 // drawing in the plot widget (GraphCanvas); this class shows the dialogs
-// and messages around them and carries the window's menus and toolbar.
+// and messages around them and carries the window's menus and toolbar. The
+// menus show in the frame's menu bar while the window is active.
 //
 // Commands. Every menu entry and toolbar button is a QAction named after
 // its control (action("ImpulseBut"), action("GatingTitle")); a button's
@@ -27,7 +28,9 @@
 #include "analysis/ui/PanelServices.h"
 #include "display/Exports.h"
 #include "display/ShownViewPicture.h"
+#include "distortion/Products.h"
 #include "document/MeasurementDocument.h"
+#include "ui/DocumentMenus.h"
 
 #include <QSet>
 #include <QString>
@@ -43,9 +46,10 @@ class QCloseEvent;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenuBar;
+class QPushButton;
 class QPrinter;
 
-class MainGraph : public QWidget, public MeasurementDocumentWindow, public PanelServices {
+class MainGraph : public QWidget, public MeasurementDocumentWindow, public PanelServices, public Zyl::DocumentMenus {
     Q_OBJECT
 public:
     explicit MainGraph(QWidget* parent = nullptr);
@@ -120,6 +124,8 @@ public:
     // (Module1::MicImpulse, ReferenceImpulse, SampleDelay, ...) and clears
     // the impulse buffers.
     void LoadFromBuffers() override;
+    // The same from an explicit hand-over; the globals are not touched.
+    void LoadFromBuffers(const Zyl::NewMeasurementHandOver& handOver) override;
     // Composes the information lines 1 to 7 and disables the views that do
     // not apply.
     void FixFormInfo() override;
@@ -191,7 +197,9 @@ public:
     QMdiSubWindow* subWindow() const;
     QWidget* Picture1() const;
     GraphCanvas* canvas() const { return m_plot; }
+    // The window's menus; the frame shows them while the window is active.
     QMenuBar* menuBar() const { return m_menuBar; }
+    QMenuBar* documentMenuBar() const override { return m_menuBar; }
     QAction* openAction() const { return m_openAct; }
     QAction* closeAction() const { return m_closeAct; }
     QAction* saveAction() const { return m_saveAct; }
@@ -238,6 +246,16 @@ public:
     // save dialog.
     Analysis::AnalysisHooks analysisHooks();
 
+    // The developer command on the invisible button "Command1": searches a
+    // multitone set whose products lie more than 0.45 Hz apart and writes
+    // it to "aaaaaTestExcitationFrequencies.txt" in the user's home folder.
+    // The generator (the program's own when null) and the draw limit are
+    // replaceable for tests.
+    void Command1_Click();
+    QPushButton* Command1() const { return m_command1; }
+    static inline Distortion::UniformGenerator* searchGenerator = nullptr;
+    static inline std::int32_t searchDrawLimit = Distortion::SearchDrawLimit;
+
     // The designed size: the sub-window opens at it (the layout alone would
     // ask for no more than the menu bar).
     QSize sizeHint() const override;
@@ -265,6 +283,8 @@ private:
     void makeActiveWithCaption();
     void showToolModal(QWidget* dialog);
     void showModeless(QWidget* window);
+    // Moves a dialog that edits this window's plot beside the plot.
+    void placeBesidePlot(QWidget* dialog);
     // The command of each control.
     void Horizontal_Click();
     void GatingBut_Click();
@@ -323,4 +343,6 @@ private:
     // Set once the close was agreed (shutdown, failed open): closeEvent
     // then asks nothing.
     bool m_closeAgreed = false;
+    QPushButton* m_command1 = nullptr;
+    void createDeveloperCommand();
 };

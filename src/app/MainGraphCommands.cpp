@@ -10,6 +10,7 @@
 #include "app/ORV_32.h"
 #include "document/ui/PropertiesForm.h"
 #include "ui/ToolWindow.h"
+#include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 
 #include "acquisition/ui/MicSpeaker.h"
@@ -224,6 +225,8 @@ void MainGraph::createCommands()
     QAction* cascade = addCommand("CascadeTitle", tr("&Cascade"), nullptr);
     connect(cascade, &QAction::triggered, this, [this] { arrange(0); });
     window->addAction(cascade);
+    // The open windows follow, as in the frame's own Window menu.
+    connect(window, &QMenu::aboutToShow, this, [this, window] { Zyl::AddWindowList(window, frameArea()); });
 
     QMenu* help = m_menuBar->addMenu(tr("&Help"));
     QAction* topics = addCommand("HelpTopics", tr("&Help Topics"), nullptr);
@@ -346,6 +349,11 @@ void MainGraph::showModeless(QWidget* window)
     window->activateWindow();
 }
 
+void MainGraph::placeBesidePlot(QWidget* dialog)
+{
+    Zyl::PlaceBeside(dialog, m_plot);
+}
+
 QMdiArea* MainGraph::frameArea() const
 {
     if (QMdiSubWindow* sub = subWindow())
@@ -389,10 +397,12 @@ void MainGraph::openViewPanel()
     // and then the next test sees the new one. A panel's modal loop may
     // also close this window.
     QPointer<MainGraph> self(this);
-    auto open = [](QWidget* panel) {
+    auto open = [&self](QWidget* panel) {
         QPointer<QWidget> guard(panel);
         if (!guard)
             return;
+        if (self)
+            self->placeBesidePlot(guard);
         RunModal(guard);
         if (guard && !guard->isHidden())
             guard->raise();
@@ -500,12 +510,17 @@ void MainGraph::openCoOrdinates()
     if (!dialog)
         return;
     QPointer<CoOrdinates> guard(dialog);
+    // The first showing opens beside the plot; later showings appear a
+    // third of the way down the screen.
+    const char* const reopened = "zylReopened";
+    if (!dialog->property(reopened).toBool())
+        placeBesidePlot(dialog);
     showToolModal(dialog);
-    // Later showings appear a third of the way down the screen.
     if (guard) {
         const QScreen* screen = guard->screen() ? guard->screen() : QGuiApplication::primaryScreen();
         if (screen)
             guard->move(guard->x(), screen->geometry().height() / 3);
+        guard->setProperty(reopened, true);
     }
 }
 
@@ -525,6 +540,9 @@ void MainGraph::CoOrdinatesTitle_Click()
 void MainGraph::Prop_Click()
 {
     makeActiveWithCaption();
+    // The dialog edits the information lines: marked unsaved as by the
+    // toolbar button, or the edits would close without a question.
+    saved() = 0;
     showToolModal(Tool<PropertiesForm>());
 }
 
@@ -539,27 +557,37 @@ void MainGraph::PropertiesBut_Click()
 
 void MainGraph::ColoursTitle_Click()
 {
-    showToolModal(Tool<ColorForm>());
+    ColorForm* colours = Tool<ColorForm>();
+    placeBesidePlot(colours);
+    showToolModal(colours);
 }
 
 void MainGraph::Colors_Click()
 {
     applyGatingRule(false);
     Module1::ActiveMeasurementWindow.set(this, this);
-    showToolModal(Tool<ColorForm>());
+    ColorForm* colours = Tool<ColorForm>();
+    placeBesidePlot(colours);
+    showToolModal(colours);
 }
 
 void MainGraph::MicrophoneSpeakDist_Click()
 {
     Module1::ActiveMeasurementWindow.set(this, this);
-    showModeless(Tool<MicSpeaker>());
+    MicSpeaker* distance = Tool<MicSpeaker>();
+    // One the user has open and placed stays where it is.
+    if (distance && !distance->isVisible())
+        placeBesidePlot(distance);
+    showModeless(distance);
 }
 
 void MainGraph::SpkrMicDist_Click()
 {
     applyGatingRule(false);
     makeActiveWithCaption();
-    showToolModal(Tool<MicSpeaker>());
+    MicSpeaker* distance = Tool<MicSpeaker>();
+    placeBesidePlot(distance);
+    showToolModal(distance);
 }
 
 void MainGraph::BufferAdjust_Click()
@@ -635,7 +663,9 @@ void MainGraph::Export_Click()
     Module1::ClearCurveRecords(Module1::ExportCurves, 10);
     Module1::ActiveMeasurementWindow.set(this, this);
     Zyl::CopyCurveArray(document().ShownCurves, Module1::ExportCurves);
-    showToolModal(Tool<DataExport>());
+    DataExport* exporter = Tool<DataExport>();
+    placeBesidePlot(exporter);
+    showToolModal(exporter);
 }
 
 void MainGraph::ExportBode_Click()
@@ -707,6 +737,7 @@ void MainGraph::NewOverlay_Click()
         overlay->OverlayIndex = Module1::OverlayWindowCount;
         if (QMdiArea* area = frameArea()) {
             QMdiSubWindow* sub = area->addSubWindow(overlay);
+            Zyl::PlaceNewSubWindow(area, sub, sub->sizeHint());
             sub->show();
             sub->raise();
         } else {
@@ -725,8 +756,10 @@ void MainGraph::OpenOverlay_Click()
         Module1::OverlayWindowCount += 1;
         auto* overlay = new OverlayGraph;
         Module1::OverlayWindows.add(Module1::OverlayWindowCount, overlay);
-        if (QMdiArea* area = frameArea())
-            area->addSubWindow(overlay);
+        if (QMdiArea* area = frameArea()) {
+            QMdiSubWindow* sub = area->addSubWindow(overlay);
+            Zyl::PlaceNewSubWindow(area, sub, sub->sizeHint());
+        }
         overlay->OverlayIndex = Module1::OverlayWindowCount;
         overlay->OpenOverlaySub();
         overlay->SetNewForm();

@@ -1,9 +1,11 @@
 #include "app/ORV_32.h"
 
+#include "ui/DocumentMenus.h"
 #include "ui/HelpWindow.h"
 #include "app/MainGraph.h"
 #include "ui/ToolWindow.h"
 #include "app/ToolWindowList.h"
+#include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 
 #include "acquisition/AudioModule.h"
@@ -68,6 +70,8 @@ ORV_32::~ORV_32()
     // Child windows still open die with the area; their activation must not
     // reach a frame that is half destroyed.
     disconnect(m_mdi, &QMdiArea::subWindowActivated, this, &ORV_32::subWindowActivated);
+    if (m_documentBar)
+        m_documentBar->removeEventFilter(this);
     Acquisition::NewMeasurementWindows = {};
     if (!m_unloaded)
         MDIForm_Unload();
@@ -123,10 +127,14 @@ void ORV_32::MDIForm_Load()
     setAudioStatus(AudioModule::AudioStatusText());
     // The virtual room's sound-level meter reads each recording; its
     // reading is what the SPL calibration asks the user to type in.
-    QPointer<ORV_32> self(this);
-    Velk::SetSoundLevelMeterObserver([self](const Velk::SoundLevelMeterReading& r) {
-        if (self && r.valid)
-            self->statusBar()->showMessage(Velk::SoundLevelMeterText(r));
+    // It has a label of its own, so it never hides the status bar's notes.
+    auto* meter = new QLabel(this);
+    meter->setObjectName(QStringLiteral("SoundLevelMeter"));
+    statusBar()->addPermanentWidget(meter);
+    QPointer<QLabel> label(meter);
+    Velk::SetSoundLevelMeterObserver([label](const Velk::SoundLevelMeterReading& r) {
+        if (label && r.valid)
+            label->setText(Velk::SoundLevelMeterText(r));
     });
 }
 
@@ -134,14 +142,22 @@ void ORV_32::MDIForm_Load()
 
 QMdiSubWindow* ORV_32::addDocumentWindow(QWidget* window)
 {
-    return m_mdi->addSubWindow(window);
+    QMdiSubWindow* sub = m_mdi->addSubWindow(window);
+    Zyl::PlaceNewSubWindow(m_mdi, sub, sub->sizeHint());
+    return sub;
 }
 
 void ORV_32::Arrange(int arrangement)
 {
-    const QList<QMdiSubWindow*> subs = m_mdi->subWindowList();
-    if (arrangement == 0 || subs.isEmpty()) {
-        m_mdi->cascadeSubWindows();
+    // Windows not shown yet (a measurement being made) stay out of it.
+    QList<QMdiSubWindow*> subs;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        if (!sub->isHidden())
+            subs.append(sub);
+    if (subs.isEmpty())
+        return;
+    if (arrangement == 0) {
+        Zyl::CascadeSubWindows(m_mdi);
         return;
     }
     const QRect area = m_mdi->viewport()->rect();
@@ -160,16 +176,80 @@ void ORV_32::Arrange(int arrangement)
     }
 }
 
+void ORV_32::StepWindow_Click()
+{
+    m_mdi->activateNextSubWindow();
+}
+
 void ORV_32::subWindowActivated(QMdiSubWindow* sub)
 {
-    if (!sub)
+    updateWindowMenu();
+    if (!sub) {
+        // The activation went to a window outside the area (a tool window,
+        // a dialog): the last window's menus stay, unless it is gone.
+        if (!m_menuOwner || m_menuOwner->isHidden())
+            showMenusOf(nullptr);
         return;
+    }
+    showMenusOf(sub);
     // Measurement windows make themselves active; the overlay placeholder
     // does not know the interface yet, so the frame does it for them.
     if (auto* overlay = qobject_cast<OverlayGraph*>(sub->widget())) {
         Module1::ActiveMeasurementWindow.set(overlay, nullptr);
         Module1::ActiveWindowCaption = overlay->windowTitle();
     }
+}
+
+void ORV_32::showMenusOf(QMdiSubWindow* sub)
+{
+    auto* menus = sub ? dynamic_cast<Zyl::DocumentMenus*>(sub->widget()) : nullptr;
+    QMenuBar* own = menus ? menus->documentMenuBar() : nullptr;
+    if (m_documentBar && m_documentBar != own)
+        m_documentBar->removeEventFilter(this);
+    m_documentBar = own;
+    m_menuOwner = own ? sub : nullptr;
+    if (own) {
+        own->installEventFilter(this);
+        if (!sub->property("zylMenusWatched").toBool()) {
+            sub->setProperty("zylMenusWatched", true);
+            connect(sub, &QObject::destroyed, m_windowWatch.get(), [this] { menuOwnerGone(); });
+        }
+    }
+    // The actions stay the window's: the bar only lists them.
+    QMenuBar* bar = menuBar();
+    const QList<QAction*> wanted = own ? own->actions() : m_frameMenus;
+    if (bar->actions() == wanted)
+        return;
+    for (QAction* a : bar->actions())
+        bar->removeAction(a);
+    bar->addActions(wanted);
+}
+
+void ORV_32::menuOwnerGone()
+{
+    // The window's menus went with it; show what is current now.
+    QMdiSubWindow* current = m_mdi->currentSubWindow();
+    showMenusOf(current && !current->isHidden() ? current : nullptr);
+}
+
+bool ORV_32::eventFilter(QObject* watched, QEvent* event)
+{
+    // Menus the active window adds or removes show at once.
+    if (watched == m_documentBar
+        && (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved))
+        QMetaObject::invokeMethod(this, [this] { showMenusOf(m_menuOwner); }, Qt::QueuedConnection);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void ORV_32::updateWindowMenu()
+{
+    int open = 0;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        if (!sub->isHidden())
+            ++open;
+    m_stepWindow->setEnabled(open > 1);
+    for (QAction* a : m_arrangeActions)
+        a->setEnabled(open > 0);
 }
 
 void ORV_32::setAudioStatus(const QString& text)
@@ -198,7 +278,9 @@ void ORV_32::createMenus()
     QMenuBar* bar = menuBar();
 
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    addItem(file, QStringLiteral("&Open"), true, &ORV_32::Open_Click);
+    // Ctrl+O as in the measurement window's File menu; only the menus in
+    // the bar are live, so the two never compete.
+    addItem(file, QStringLiteral("&Open"), true, &ORV_32::Open_Click)->setShortcut(QKeySequence::Open);
     QMenu* newMeasurement = file->addMenu(QStringLiteral("&New Measurement"));
     addItem(newMeasurement, QStringLiteral("&Normal Transfer Function"), true, &ORV_32::FFR_Click);
     addItem(newMeasurement, QStringLiteral("&Distortion"), true, &ORV_32::Distortion_Click);
@@ -235,14 +317,25 @@ void ORV_32::createMenus()
     addItem(graphics, QStringLiteral("&Co-Ordinates"), false);
     addItem(graphics, QStringLiteral("Colo&urs"), false);
 
-    QMenu* window = bar->addMenu(QStringLiteral("&Window"));
-    addItem(window, QStringLiteral("&Step Window"), false);
-    addItem(window, QStringLiteral("&Tile Horizontal"), false);
-    addItem(window, QStringLiteral("T&ile Vertical"), false);
-    addItem(window, QStringLiteral("&Cascade"), false);
+    // Enabled by the windows open; the captions name the layout as the
+    // measurement window's do ("Tile Horizontal" puts them side by side).
+    m_windowMenu = bar->addMenu(QStringLiteral("&Window"));
+    m_stepWindow = addItem(m_windowMenu, QStringLiteral("&Step Window"), false, &ORV_32::StepWindow_Click);
+    m_arrangeActions = {addItem(m_windowMenu, QStringLiteral("&Tile Horizontal"), false),
+                        addItem(m_windowMenu, QStringLiteral("T&ile Vertical"), false),
+                        addItem(m_windowMenu, QStringLiteral("&Cascade"), false)};
+    connect(m_arrangeActions[0], &QAction::triggered, this, [this] { Arrange(2); });
+    connect(m_arrangeActions[1], &QAction::triggered, this, [this] { Arrange(1); });
+    connect(m_arrangeActions[2], &QAction::triggered, this, [this] { Arrange(0); });
+    connect(m_windowMenu, &QMenu::aboutToShow, this, [this] {
+        updateWindowMenu();
+        Zyl::AddWindowList(m_windowMenu, m_mdi);
+    });
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     addItem(help, QStringLiteral("&Help Topics"), true, &ORV_32::HelpTop_Click);
+
+    m_frameMenus = bar->actions();
 }
 
 void ORV_32::createStatusBar()

@@ -10,6 +10,9 @@
 // Cancel keeps the frame open), then the tool windows are closed in their
 // order.
 //
+// Menus: while a measurement or overlay window is active, the menu bar
+// shows that window's menus (ui/DocumentMenus.h), otherwise the frame's.
+//
 // Not owned here: the documents' data and files (MainGraph and the
 // document core), the settings files' layout (document/SettingsFiles.h).
 
@@ -24,6 +27,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QMenuBar;
 
 namespace Zyl {
 class HelpWindow;
@@ -45,9 +49,11 @@ public:
     // Puts a document window into the frame's area; returns its
     // sub-window.
     QMdiSubWindow* addDocumentWindow(QWidget* window);
-    // Arranges the child windows: 0 cascade, 1 one above another, 2 side
-    // by side.
+    // Arranges the shown child windows: 0 cascade, 1 one above another, 2
+    // side by side.
     void Arrange(int arrangement);
+    // Window > Step Window: activates the next child window.
+    void StepWindow_Click();
 
     // The audio back end's state, shown in the status bar.
     void setAudioStatus(const QString& text);
@@ -91,8 +97,25 @@ private:
     void createStatusBar();
     QAction* addItem(QMenu* menu, const QString& caption, bool enabled, void (ORV_32::*handler)() = nullptr);
     void subWindowActivated(QMdiSubWindow* sub);
+    // The menu bar shows the menus of `sub`'s window (ui/DocumentMenus.h),
+    // or the frame's own for nullptr or a window without menus.
+    void showMenusOf(QMdiSubWindow* sub);
+    void menuOwnerGone();
+    // Window menu: enabled by the windows open, then their list.
+    void updateWindowMenu();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QMdiArea* m_mdi;
+    // The frame's own menus, and the window whose menus the bar shows.
+    QList<QAction*> m_frameMenus;
+    QPointer<QMdiSubWindow> m_menuOwner;
+    QPointer<QMenuBar> m_documentBar;
+    QMenu* m_windowMenu = nullptr;
+    QAction* m_stepWindow = nullptr;
+    QList<QAction*> m_arrangeActions;
+    // Context of the connections to the windows' destruction: destroyed
+    // with the frame's members, before the area deletes its windows.
+    std::unique_ptr<QObject> m_windowWatch = std::make_unique<QObject>();
     QLabel* m_audioStatus = nullptr;
     std::unique_ptr<Zyl::HelpWindow> m_help;
     bool m_unloaded = false;

@@ -1,8 +1,11 @@
 #include "ui/HelpWindow.h"
 
 #include <QFile>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
+#include <QVBoxLayout>
 
 static void InitHelpResources()
 {
@@ -13,7 +16,7 @@ namespace Zyl {
 
 HelpWindow::~HelpWindow()
 {
-    delete m_browser.data();
+    delete m_window.data();
 }
 
 QString HelpWindow::TopicFor(std::int32_t context)
@@ -23,35 +26,68 @@ QString HelpWindow::TopicFor(std::int32_t context)
     return context > 0 && QFile::exists(path) ? path : QString();
 }
 
+void HelpWindow::build()
+{
+    // A window of its own, kept above the frame but not modal.
+    m_window = new QWidget(m_owner, Qt::Window);
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
+    m_window->setWindowTitle(QStringLiteral("ZYL Help"));
+    m_browser = new QTextBrowser(m_window);
+    m_browser->setOpenLinks(true);
+    auto* back = new QPushButton(QStringLiteral("Back"), m_window);
+    back->setObjectName(QStringLiteral("Back"));
+    back->setEnabled(false);
+    auto* contents = new QPushButton(QStringLiteral("Contents"), m_window);
+    contents->setObjectName(QStringLiteral("Contents"));
+    auto* close = new QPushButton(QStringLiteral("Close"), m_window);
+    close->setObjectName(QStringLiteral("Close"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(back);
+    row->addWidget(contents);
+    row->addStretch();
+    row->addWidget(close);
+    auto* layout = new QVBoxLayout(m_window);
+    layout->addWidget(m_browser);
+    layout->addLayout(row);
+    QObject::connect(back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
+    QObject::connect(m_browser, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
+    QObject::connect(contents, &QPushButton::clicked, m_browser,
+                     [this] { m_browser->setSource(QUrl(QStringLiteral("qrc") + TopicFor(10))); });
+    QObject::connect(close, &QPushButton::clicked, m_window, &QWidget::close);
+    QObject::connect(m_browser, &QTextBrowser::sourceChanged, m_browser, [this](const QUrl& url) {
+        // "qrc:/help/..." back to the resource path the topics are named by.
+        m_topic = url.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + url.path() : url.toString();
+    });
+    m_window->resize(640, 560);
+}
+
 void HelpWindow::showContext(std::int32_t context)
 {
     QString topic = TopicFor(context);
     if (topic.isEmpty())
         topic = TopicFor(10);
-    if (!m_browser) {
-        // A window of its own, kept above the frame but not modal.
-        m_browser = new QTextBrowser(m_owner);
-        m_browser->setWindowFlag(Qt::Window);
-        m_browser->setAttribute(Qt::WA_DeleteOnClose);
-        m_browser->setWindowTitle(QStringLiteral("ZYL Help"));
-        m_browser->setOpenLinks(true);
-        m_browser->resize(520, 420);
-    }
+    if (!m_window)
+        build();
     m_browser->setSource(QUrl(QStringLiteral("qrc") + topic));
     m_topic = topic;
-    m_browser->show();
-    m_browser->raise();
+    m_window->show();
+    m_window->raise();
 }
 
 void HelpWindow::close()
 {
-    if (m_browser)
-        m_browser->close();
+    if (m_window)
+        m_window->close();
+}
+
+QTextBrowser* HelpWindow::browser() const
+{
+    return m_browser.data();
 }
 
 QWidget* HelpWindow::window() const
 {
-    return m_browser.data();
+    return m_window.data();
 }
 
 } // namespace Zyl

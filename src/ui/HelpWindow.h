@@ -1,7 +1,8 @@
 #pragma once
 // The help viewer: a window showing the program's HTML help topics
-// (resources ":/help/topicNNNN.html"), chosen by context number. An
-// unknown number shows the contents topic.
+// (resources ":/help/topicNNNN.html"), chosen by context number, with
+// links between topics, Back, Contents and its own Close. An unknown
+// number shows the contents topic.
 
 #include "document/ContextIDs.h"
 
@@ -25,11 +26,16 @@ public:
     static QString TopicFor(std::int32_t context);
     // The viewer window, nullptr until the first topic was shown.
     QWidget* window() const;
-    // The topic last shown.
+    // The topic shown (also after a link was followed).
     QString shownTopic() const { return m_topic; }
+    // The topic text widget, nullptr until the first topic was shown.
+    QTextBrowser* browser() const;
 
 private:
+    void build();
+
     QPointer<QWidget> m_owner;
+    QPointer<QWidget> m_window;
     QPointer<QTextBrowser> m_browser;
     QString m_topic;
 };

@@ -8,7 +8,10 @@
 // registry creates a fresh instance and runs its onLoad() again. A window
 // that hides instead (the mixer) refuses the user's close, but not the
 // shutdown's. Hiding a dialog (Escape, a modal dialog's end) keeps it
-// loaded.
+// loaded: done() (and so accept() and reject(), which Escape calls) hides
+// the window instead of closing it, since Qt 6's QDialog::done() would
+// close a WA_DeleteOnClose dialog without the close event that runs the
+// unload handler.
 //
 // Part of the window kit below every window folder, so that each can derive
 // from ToolWindow and reach the registry without knowing the frame; the
@@ -44,6 +47,19 @@ public:
     virtual bool hidesInsteadOfClosing() const { return false; }
 
     bool isUnloaded() const { return m_unloaded; }
+
+    // Ends a modal run or dismisses the window (Escape): hides it, keeping
+    // it loaded, and emits what QDialog::done() emits.
+    void done(int result) override
+    {
+        setResult(result);
+        hide(); // also ends a modal exec()
+        if (result == QDialog::Accepted)
+            emit accepted();
+        else if (result == QDialog::Rejected)
+            emit rejected();
+        emit finished(result);
+    }
 
     // Closes the window for good without asking (shutdown): runs the
     // unload handler and hides it; the caller deletes it.
@@ -119,6 +135,7 @@ public:
         m_defs.insert(name, Definition{std::move(make), std::move(place)});
     }
     bool isDefined(const QString& name) const { return m_defs.contains(name); }
+    QStringList definedNames() const { return m_defs.keys(); }
     void undefineAll()
     {
         releaseAll();

@@ -27,11 +27,15 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -238,6 +242,145 @@ INSTANTIATE_TEST_SUITE_P(
                       EndToEndCase{"LongLowSweep", true, true, 1, 48000, 0, false},
                       EndToEndCase{"ShortLowMls44k", false, true, 0, 44100, 700, true}),
     [](const ::testing::TestParamInfo<EndToEndCase>& info) { return std::string(info.param.name); });
+
+// During a run the length, bandwidth and test-signal groups are disabled,
+// so no choice shows that the next Start would not use; Escape then only
+// hides the window: it stays loaded, takes its completion and restores the
+// pointer, and the groups come back with the buttons.
+TEST_F(Acquire, ChoicesWaitForTheRunAndEscapeKeepsTheRun)
+{
+    Velk::VirtualRoomSettings room = anechoic(700);
+    room.extraDelayMs = 150;
+    Velk::SetVirtualRoomSettings(room);
+    RecPlayfrm* rec = open();
+    ASSERT_NE(rec, nullptr);
+    QPointer<RecPlayfrm> guard(rec);
+    rec->show();
+    for (int g = 0; g < 3; ++g)
+        EXPECT_TRUE(rec->choiceGroup(g)->isEnabled()) << g;
+
+    rec->startButton()->click();
+    ASSERT_NE(Module1::RecordBusy, 0);
+    for (int g = 0; g < 3; ++g)
+        EXPECT_FALSE(rec->choiceGroup(g)->isEnabled()) << g;
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    if (std::getenv("ZYL_GRAB"))
+        rec->grab().save(QStringLiteral("/tmp/acquisition-running.png"));
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(rec, &press);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(guard) << "Escape destroyed the window during its run";
+    EXPECT_FALSE(rec->isVisible());
+    EXPECT_EQ(Zyl::ToolWindows().loaded("RecPlayfrm"), rec);
+
+    ASSERT_TRUE(WaitFor([rec] { return rec->startButton()->isEnabled(); }));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor outlived the run";
+    EXPECT_TRUE(rec->analyzeButton()->isEnabled());
+    for (int g = 0; g < 3; ++g)
+        EXPECT_TRUE(rec->choiceGroup(g)->isEnabled()) << g;
+}
+
+// The default room measured with the default choices (short MLS): both
+// inputs read "Level OK " at full range and at low frequency, and the
+// full-range system impulse peaks at 25 to 60 % of the scale the views
+// draw samples on (30000 shows as 99.9). A long low-frequency measurement,
+// viewed with a gate long enough to resolve modes, shows the room's 42 Hz
+// mode as its strongest resonance.
+TEST_F(Acquire, DefaultRoomLooksLikeARoom)
+{
+    Velk::SetVirtualRoomSettings(Velk::VirtualRoomSettings{});
+    RecPlayfrm* rec = open();
+    ASSERT_NE(rec, nullptr);
+    rec->autoBox()->click();
+    const struct {
+        const char* name;
+        bool longSignal, low;
+    } runs[] = {{"short full range", false, false}, {"short low frequency", false, true}, {"long low frequency", true, true}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.name);
+        choose(rec, r.longSignal, r.low);
+        Zyl::RecordingMessages messages;
+        ASSERT_TRUE(record(rec));
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(" | ").toStdString();
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ(rec->levelCaption(ch)->text(), QStringLiteral("Level OK ")) << "channel " << ch;
+        MainGraph* w = Module1::MeasurementWindows.item(Module1::MeasurementWindowCount);
+        ASSERT_NE(w, nullptr);
+        MeasurementDocument& doc = w->document();
+        if (!r.low) {
+            const double peak = std::abs(doc.SystemSamples[static_cast<std::size_t>(peakIndex(doc.SystemSamples, 32768))]) / 30000.0;
+            EXPECT_GE(peak, 0.25);
+            EXPECT_LE(peak, 0.60);
+        }
+        if (r.low && r.longSignal) {
+            w->SLowFreqGateTime(2000.0f);
+            w->RecalculateLF();
+            const CurveRecord& c = doc.LFCurves[1];
+            int best = 0;
+            for (int i = 0; i < c.PointCount; ++i)
+                if (c.X[static_cast<std::size_t>(i)] >= 20.0f && c.X[static_cast<std::size_t>(i)] <= 120.0f &&
+                    c.Level[static_cast<std::size_t>(i)] > c.Level[static_cast<std::size_t>(best)])
+                    best = i;
+            EXPECT_NEAR(c.X[static_cast<std::size_t>(best)], 42.0, 0.5);
+        }
+        if (std::getenv("ZYL_GRAB") && !r.longSignal) {
+            m_frame->resize(1100, 800);
+            m_frame->show();
+            if (QMdiSubWindow* sub = w->subWindow())
+                sub->showMaximized();
+            w->RecalculateImpulse();
+            w->LoadGraphics();
+            QCoreApplication::processEvents();
+            m_frame->grab().save(QStringLiteral("/tmp/default-room-%1.png").arg(r.low ? "lf" : "full"));
+            m_frame->hide();
+        }
+    }
+}
+
+// A round trip the short full-range measurement cannot absorb, set through
+// the virtual room's latency: the user is told once, in words, in the
+// window and the status bar; past the 5000-frame margin the short
+// measurement is refused with a numbered message and nothing is analysed,
+// while a long one still measures.
+TEST_F(Acquire, LatencyPastTheShortMeasurementsMarginIsToldAndRefused)
+{
+    Velk::SetVirtualRoomSettings(anechoic(6000));
+    RecPlayfrm* rec = open();
+    ASSERT_NE(rec, nullptr);
+    rec->autoBox()->click();
+    choose(rec, false, false);
+    EXPECT_TRUE(rec->latencyNote()->isHidden());
+    Zyl::RecordingMessages messages;
+    const int before = Module1::MeasurementWindows.count();
+    ASSERT_TRUE(record(rec));
+    EXPECT_FALSE(rec->latencyNote()->isHidden());
+    EXPECT_TRUE(rec->latencyNote()->text().contains(QStringLiteral("6000 frames"))) << rec->latencyNote()->text().toStdString();
+    EXPECT_EQ(m_frame->statusBar()->currentMessage(), rec->latencyNote()->text());
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(" | ").toStdString();
+    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Error 6492"))) << messages.texts()[0].toStdString();
+    EXPECT_EQ(Module1::MeasurementWindows.count(), before) << "a cut impulse was analysed";
+    if (std::getenv("ZYL_GRAB")) {
+        rec->show();
+        rec->grab().save(QStringLiteral("/tmp/acquisition-latency.png"));
+    }
+
+    // Told once: the next run with the same card says nothing new.
+    m_frame->statusBar()->clearMessage();
+    messages.clear();
+    choose(rec, true, false);
+    ASSERT_TRUE(record(rec));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(" | ").toStdString();
+    EXPECT_TRUE(m_frame->statusBar()->currentMessage().isEmpty());
+    EXPECT_EQ(Module1::MeasurementWindows.count(), before + 1) << "a long measurement has room for the latency";
+
+    // Within the warning's 4000 frames: no note.
+    Velk::SetVirtualRoomSettings(anechoic(3000));
+    choose(rec, false, false);
+    ASSERT_TRUE(record(rec));
+    EXPECT_TRUE(rec->latencyNote()->isHidden());
+    EXPECT_EQ(Module1::MeasurementWindows.count(), before + 2);
+}
 
 // Analyze works on the recording's own length and bandwidth, whatever the
 // controls say now; without a recording of this window's measurement

@@ -18,12 +18,16 @@
 #include "platform/dovrin/Dovrin.h"
 #include "platform/velk/VirtualRoom.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <random>
 #include <vector>
 
 namespace {
@@ -349,6 +353,10 @@ TEST_P(ExtractionReverberation, MatchesTheRoomsOwnResponse)
     Velk::VirtualRoomSettings room;
     room.room = Velk::VirtualRoomSettings::Room::Synthetic;
     room.rt60Seconds = c.rt60;
+    // The reverberant room these figures were set for: its tail keeps its
+    // full energy, and no modes.
+    room.directToReverberantDb = Velk::UnscaledDirectToReverberantDb(c.rt60);
+    room.modes.clear();
     room.referenceNoiseRms = 0.0;
     room.microphoneNoiseRms = 0.0;
     room.latencyFrames = 700;
@@ -390,6 +398,111 @@ INSTANTIATE_TEST_SUITE_P(Rooms, ExtractionReverberation,
                                            RtCase{Variant::ShortFullRange, 0, 0.2, 150, 2.0, 0.05},
                                            RtCase{Variant::ShortFullRange, 0, 0.5, 200, 0.5, 0.05}),
                          rtCaseName);
+
+// -- the virtual room as a room --
+
+// A 16-bit mono WAV file of `h` (values in -1..1).
+void writeWav16(const QString& path, int rate, const std::vector<double>& h)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const auto frames = static_cast<std::uint32_t>(h.size());
+    auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) { char c = char(v >> (8 * i)); f.write(&c, 1); } };
+    auto u16 = [&](std::uint32_t v) { for (int i = 0; i < 2; ++i) { char c = char(v >> (8 * i)); f.write(&c, 1); } };
+    f.write("RIFF", 4);
+    u32(36 + frames * 2);
+    f.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(static_cast<std::uint32_t>(rate));
+    u32(static_cast<std::uint32_t>(rate) * 2);
+    u16(2);
+    u16(16);
+    f.write("data", 4);
+    u32(frames * 2);
+    for (double v : h)
+        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::nearbyint(v * 32767.0))));
+}
+
+Velk::VirtualRoomSettings quietRoom(Velk::VirtualRoomSettings::Room kind)
+{
+    Velk::VirtualRoomSettings s;
+    s.room = kind;
+    s.referenceNoiseRms = 0.0;
+    s.microphoneNoiseRms = 0.0;
+    s.latencyFrames = 700;
+    return s;
+}
+
+int peakOf(const std::vector<std::int16_t>& x, int n)
+{
+    return std::abs(x[static_cast<std::size_t>(peakIndex(x, n))]);
+}
+
+// A measured response stored quietly (peak 0.02 in a 16-bit file) and far
+// more reverberant than the synthetic room (as much energy after the direct
+// sound as in it) is scaled to a peak of 1 after reading: its impulse peaks
+// within 1 dB of the synthetic room's at the same gains, and its tail stays
+// above the 16-bit resolution.
+TEST(VirtualRoomAsARoom, MeasuredResponsePeaksAsTheSyntheticRoom)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int rate = 48000;
+    std::vector<double> h(static_cast<std::size_t>(rate) / 2, 0.0);
+    h[480] = 1.0;
+    std::mt19937 gen(3);
+    std::normal_distribution<double> g(0.0, 1.0);
+    const double a = std::sqrt(2.0 * std::log(1000.0) / (0.4 * rate)); // tail energy 1, RT 0.4 s
+    for (std::size_t n = 600; n < h.size(); ++n)
+        h[n] = a * std::exp(-std::log(1000.0) * static_cast<double>(n - 480) / (0.4 * rate)) * g(gen);
+    for (double& v : h)
+        v *= 0.02;
+    const QString path = dir.filePath(QStringLiteral("room.wav"));
+    writeWav16(path, rate, h);
+
+    Velk::VirtualRoomSettings measured = quietRoom(Velk::VirtualRoomSettings::Room::Measured);
+    measured.wavPath = path;
+    Recording wav, synthetic;
+    measure(wav, Variant::ShortFullRange, 0, rate, measured);
+    measure(synthetic, Variant::ShortFullRange, 0, rate, quietRoom(Velk::VirtualRoomSettings::Room::Synthetic));
+    ASSERT_TRUE(wav.result.ok());
+    ASSERT_TRUE(synthetic.result.ok());
+    const int m = Acquisition::ImpulseLength(Variant::ShortFullRange);
+    const double differenceDb = 20.0 * std::log10(double(peakOf(wav.micImpulse, m)) / peakOf(synthetic.micImpulse, m));
+    EXPECT_NEAR(differenceDb, 0.0, 1.0) << peakOf(wav.micImpulse, m) << " vs " << peakOf(synthetic.micImpulse, m);
+    // 200 ms on, 45 dB below the peak, the tail still reads in whole samples.
+    const int pre = Acquisition::PreSamples(Variant::ShortFullRange, rate);
+    double tail = 0.0;
+    for (int i = pre + 9600; i < pre + 9600 + 480; ++i)
+        tail += std::abs(wav.micImpulse[static_cast<std::size_t>(i)]);
+    EXPECT_GT(tail / 480.0, 3.0);
+}
+
+// An acoustic delay of 480.5 samples is delayed by interpolation: the two
+// samples either side share the peak (within 5 % of each other), and the
+// delay reads 480, the half rounded to even.
+TEST(VirtualRoomAsARoom, FractionalDelayIsInterpolated)
+{
+    Velk::VirtualRoomSettings room = quietRoom(Velk::VirtualRoomSettings::Room::Anechoic);
+    room.delayMs = 480.5 / 48.0;
+    Recording run;
+    measure(run, Variant::ShortFullRange, 0, 48000, room);
+    ASSERT_TRUE(run.result.ok());
+    const int m = Acquisition::ImpulseLength(Variant::ShortFullRange);
+    const int pre = Acquisition::PreSamples(Variant::ShortFullRange, 48000);
+    std::vector<int> magnitudes;
+    for (int i = 0; i < m; ++i)
+        magnitudes.push_back(std::abs(run.micImpulse[static_cast<std::size_t>(i)]));
+    std::vector<int> sorted = magnitudes;
+    std::sort(sorted.rbegin(), sorted.rend());
+    EXPECT_GT(sorted[0], 5000);
+    EXPECT_NEAR(double(sorted[1]) / sorted[0], 1.0, 0.05);
+    EXPECT_GE(magnitudes[static_cast<std::size_t>(pre)], sorted[1]) << "the peak stays pre samples in";
+    EXPECT_GE(magnitudes[static_cast<std::size_t>(pre) + 1], sorted[1]) << "and its twin follows it";
+    EXPECT_EQ(run.result.sampleDelay, 480);
+}
 
 // -- level meter --
 

@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -41,7 +42,8 @@ protected:
         const Velk::SoundLevelMeterReading r = Velk::LastSoundLevelMeterReading();
         EXPECT_TRUE(r.valid);
         // The frame's status bar shows the meter.
-        EXPECT_EQ(m_frame->statusBar()->currentMessage(), Velk::SoundLevelMeterText(r));
+        const QLabel* meter = m_frame->statusBar()->findChild<QLabel*>(QStringLiteral("SoundLevelMeter"));
+        EXPECT_TRUE(meter && meter->text() == Velk::SoundLevelMeterText(r));
         return r.dbSpl;
     }
 

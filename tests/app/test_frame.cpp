@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -227,6 +228,36 @@ TEST_F(Frame, AClosedToolWindowIsCreatedAgainAndTheMixerOnlyHides)
 
     EXPECT_TRUE(m_frame->close());
     EXPECT_TRUE(mixer.isNull()) << "the shutdown closes the mixer for good";
+}
+
+// Escape ends a tool window as a hide: it stays loaded (the same instance,
+// no second load handler), for every window the frame defines; the mixer
+// keeps its sound card.
+TEST_F(Frame, EscapeHidesEveryToolWindowAndKeepsItLoaded)
+{
+    start();
+    const QStringList names = Zyl::ToolWindows().definedNames();
+    ASSERT_GE(names.size(), 29);
+    Mixer::Soundcardused = 3;
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QPointer<ToolWindow> w = Zyl::ToolWindows().window(name);
+        ASSERT_TRUE(w);
+        w->show();
+        QCoreApplication::processEvents();
+        if (!w->isVisible())
+            continue; // a window with nothing to act on hides itself at once
+        QWidget* target = w->focusWidget() ? w->focusWidget() : w.data();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w) << "Escape destroyed the window";
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_FALSE(w->isUnloaded());
+        EXPECT_EQ(Zyl::ToolWindows().loaded(name), w.data());
+    }
+    EXPECT_EQ(Mixer::Soundcardused, 3) << "the mixer was not created again";
 }
 
 TEST_F(Frame, MenusReadAsDesigned)

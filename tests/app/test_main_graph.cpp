@@ -15,6 +15,8 @@
 
 #include "support/QtTestApp.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -422,6 +424,41 @@ TEST_F(MainGraphTest, CloseQuestionAnswers)
             flushDeletes();
         }
     }
+}
+
+// File > Properties, Tools > Properties and the toolbar's information
+// button each open the dialog that edits the information lines, and each
+// marks the window unsaved, so its close asks before the edits are lost.
+TEST_F(MainGraphTest, PropertyCommandsMarkTheWindowUnsaved)
+{
+    const QString a = writeMeasurement("props.zyl");
+    const ORV_32::ModalFunction savedModal = ORV_32::showModal;
+    ORV_32::showModal = [](QDialog*) {};
+    const char* commands[] = {"Prop", "PropertiesTitle", "PropertiesBut"};
+    for (const char* command : commands) {
+        SCOPED_TRACE(command);
+        MainGraph* w = openWindow(a);
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->saved(), 0);
+        QAction* action = w->findChild<QAction*>(QString::fromLatin1(command));
+        QAbstractButton* button = w->findChild<QAbstractButton*>(QString::fromLatin1(command));
+        ASSERT_TRUE(action || button);
+        if (action)
+            action->trigger();
+        else
+            button->click();
+        EXPECT_EQ(w->saved(), 0);
+
+        Zyl::RecordingMessages messages;
+        messages.answer(MsgAnswer::Cancel);
+        EXPECT_FALSE(w->close());
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].text, "Save " + a + " ?");
+        w->saved() = -1;
+        w->close();
+        flushDeletes();
+    }
+    ORV_32::showModal = savedModal;
 }
 
 TEST_F(MainGraphTest, SavedWindowClosesWithoutQuestion)

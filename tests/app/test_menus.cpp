@@ -23,17 +23,23 @@
 #include "document/Module1Services.h"
 #include "document/Module1State.h"
 #include "overlay/ui/OverlayGraph.h"
+#include "document/ui/PropertiesForm.h"
+#include "ui/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QRegularExpression>
+#include <QTextBrowser>
+#include <QUrl>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -43,6 +49,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -788,13 +795,13 @@ TEST_F(Menus, ToolCommandsOpenTheirWindowOnTheRightActiveWindow)
             EXPECT_EQ(g_modals[0].active == w, r.active) << "the dialog saw the window it acts on";
         }
     }
-    // The properties button marks the window changed first.
-    w->saved() = -1;
-    trigger(w, "PropertiesBut");
-    EXPECT_EQ(w->saved(), 0);
-    w->saved() = -1;
-    trigger(w, "Prop");
-    EXPECT_EQ(w->saved(), -1);
+    // Every properties command marks the window changed first: the dialog
+    // edits its information lines.
+    for (const char* control : {"PropertiesBut", "Prop", "PropertiesTitle"}) {
+        w->saved() = -1;
+        trigger(w, control);
+        EXPECT_EQ(w->saved(), 0) << control;
+    }
 }
 
 TEST_F(Menus, AxisLimitsDialogReopensAThirdDownTheScreen)
@@ -1004,6 +1011,322 @@ TEST_F(Menus, EveryTwoDimensionalViewIsDrawnAtTwoSizes)
     w->grab();
     EXPECT_EQ(CountColour(w->canvas()->backBuffer(), Module1::ColourTable[3]), 0);
     EXPECT_TRUE(w->grab().save("/tmp/menus-view-5-empty.png"));
+}
+
+
+// --- the frame: one menu bar, the Window menu, placement, dialogs -----------------
+
+QMenu* MenuTitled(const QList<QAction*>& bar, const QString& title)
+{
+    for (QAction* a : bar)
+        if (a->text() == title)
+            return a->menu();
+    return nullptr;
+}
+
+QAction* EntryNamed(QMenu* menu, const QString& text)
+{
+    for (QAction* a : menu->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+void Activate(ORV_32* frame, MainGraph* w)
+{
+    frame->mdiArea()->setActiveSubWindow(w->subWindow());
+    QCoreApplication::processEvents();
+}
+
+void CloseNow(MainGraph* w)
+{
+    w->saved() = -1;
+    w->subWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+TEST_F(Menus, FrameBarShowsTheActiveWindowsMenusAndItsSaveSaves)
+{
+    const QList<QAction*> own = frame->menuBar()->actions();
+    ASSERT_NE(MenuTitled(own, "&File"), nullptr);
+    EXPECT_NE(EntryNamed(MenuTitled(own, "&File"), "Device Designer"), nullptr) << "the frame's own File menu";
+
+    MainGraph* a = newMeasurement("first.zyl");
+    MainGraph* b = newMeasurement("second.zyl");
+    for (MainGraph* w : {a, b, a}) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        Activate(frame, w);
+        EXPECT_EQ(frame->menuBar()->actions(), w->menuBar()->actions());
+        EXPECT_FALSE(w->menuBar()->isVisible()) << "no second bar inside the window";
+        // Exactly one Ctrl+S reaches the bar: the active window's.
+        QList<QAction*> saves;
+        std::function<void(QMenu*)> walk = [&](QMenu* m) {
+            for (QAction* x : m->actions()) {
+                if (x->shortcut() == QKeySequence(QKeySequence::Save))
+                    saves << x;
+                if (x->menu())
+                    walk(x->menu());
+            }
+        };
+        for (QAction* top : frame->menuBar()->actions())
+            walk(top->menu());
+        EXPECT_EQ(saves, QList<QAction*>{w->saveAction()});
+    }
+    EXPECT_EQ(a->Picture1()->geometry().top(), 2) << "the plot starts at the window's top";
+
+    // File > Save of the frame's bar saves the active window.
+    Zyl::RecordingMessages messages;
+    a->saved() = 0;
+    QAction* save = EntryNamed(MenuTitled(frame->menuBar()->actions(), "&File"), "&Save");
+    ASSERT_NE(save, nullptr);
+    EXPECT_TRUE(save->isEnabled());
+    save->trigger();
+    EXPECT_TRUE(QFile::exists(a->FormFileName()));
+    EXPECT_EQ(a->saved(), -1);
+    EXPECT_FALSE(QFile::exists(b->FormFileName()));
+
+    // A tool window taking the focus leaves the menus; closing every
+    // window brings the frame's own back.
+    frame->DevDesigner_Click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->menuBar()->actions(), a->menuBar()->actions());
+    CloseNow(a);
+    CloseNow(b);
+    EXPECT_EQ(frame->menuBar()->actions(), own);
+}
+
+TEST_F(Menus, FrameWindowMenuStepsTilesAndCascadesThreeWindows)
+{
+    frame->resize(1000, 700);
+    QMenu* menu = MenuTitled(frame->menuBar()->actions(), "&Window");
+    ASSERT_NE(menu, nullptr);
+    auto entry = [&](const char* text) { return EntryNamed(menu, QString::fromLatin1(text)); };
+    emit menu->aboutToShow();
+    for (const char* e : {"&Step Window", "&Tile Horizontal", "T&ile Vertical", "&Cascade"})
+        EXPECT_FALSE(entry(e)->isEnabled()) << e << " with no window";
+
+    MainGraph* w1 = newMeasurement("one.zyl");
+    QCoreApplication::processEvents();
+    if (std::getenv("ZYL_GRAB")) {
+        EXPECT_TRUE(frame->grab().save("/tmp/frame-one.png"));
+    }
+    MainGraph* w2 = newMeasurement("two.zyl");
+    MainGraph* w3 = newMeasurement("three.zyl");
+    Activate(frame, w3);
+    emit menu->aboutToShow();
+    for (const char* e : {"&Step Window", "&Tile Horizontal", "T&ile Vertical", "&Cascade"})
+        EXPECT_TRUE(entry(e)->isEnabled()) << e;
+    // The live list: every window, the current one checked.
+    const QString list[] = {"&1 " + w1->windowTitle(), "&2 " + w2->windowTitle(), "&3 " + w3->windowTitle()};
+    for (const QString& text : list)
+        ASSERT_NE(EntryNamed(menu, text), nullptr) << text.toStdString();
+    EXPECT_TRUE(EntryNamed(menu, list[2])->isChecked());
+    EXPECT_FALSE(EntryNamed(menu, list[0])->isChecked());
+    emit menu->aboutToShow();
+    EXPECT_EQ(menu->actions().size(), 4 + 1 + 3) << "a second showing replaces the list";
+    // The measurement window's own Window menu lists them too.
+    QMenu* own = MenuTitled(w3->menuBar()->actions(), "&Window");
+    ASSERT_NE(own, nullptr);
+    emit own->aboutToShow();
+    EXPECT_NE(EntryNamed(own, list[1]), nullptr);
+    EntryNamed(menu, list[0])->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->mdiArea()->activeSubWindow(), w1->subWindow());
+    entry("&Step Window")->trigger();
+    EXPECT_NE(frame->mdiArea()->activeSubWindow(), w1->subWindow());
+
+    const QSize area = frame->mdiArea()->viewport()->size();
+    const std::vector<MainGraph*> windows = {w1, w2, w3};
+    auto rects = [&] {
+        std::vector<QRect> r;
+        for (MainGraph* w : windows)
+            r.push_back(w->subWindow()->geometry());
+        return r;
+    };
+    entry("&Tile Horizontal")->trigger(); // side by side
+    std::vector<QRect> r = rects();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r[i].top(), 0);
+        EXPECT_EQ(r[i].height(), area.height());
+        EXPECT_EQ(r[i].width(), area.width() / 3);
+        EXPECT_EQ(r[i].left(), i * (area.width() / 3));
+    }
+    if (std::getenv("ZYL_GRAB")) {
+        EXPECT_TRUE(frame->grab().save("/tmp/frame-three-tiled.png"));
+    }
+    entry("T&ile Vertical")->trigger(); // one above another
+    r = rects();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r[i].left(), 0);
+        EXPECT_EQ(r[i].width(), area.width());
+        EXPECT_EQ(r[i].top(), i * (area.height() / 3));
+    }
+    // Cascade: the active window last and in front, every title bar in view.
+    MainGraph* active = qobject_cast<MainGraph*>(frame->mdiArea()->currentSubWindow()->widget());
+    entry("&Cascade")->trigger();
+    EXPECT_EQ(frame->mdiArea()->currentSubWindow(), active->subWindow());
+    std::vector<QRect> stack;
+    for (MainGraph* w : windows)
+        if (w != active)
+            stack.push_back(w->subWindow()->geometry());
+    stack.push_back(active->subWindow()->geometry());
+    for (std::size_t i = 0; i < stack.size(); ++i) {
+        EXPECT_EQ(stack[i].topLeft(), QPoint(int(i) * Zyl::CascadeStep, int(i) * Zyl::CascadeStep));
+        EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(stack[i]));
+        for (std::size_t j = i + 1; j < stack.size(); ++j)
+            EXPECT_FALSE(stack[j].contains(stack[i].topLeft() + QPoint(2, 2))) << i << " under " << j;
+    }
+    if (std::getenv("ZYL_GRAB")) {
+        EXPECT_TRUE(frame->grab().save("/tmp/frame-three-cascaded.png"));
+    }
+}
+
+TEST_F(Menus, NewWindowsCascadeFromTheLastInsideTheFrame)
+{
+    frame->resize(1000, 700);
+    QCoreApplication::processEvents();
+    const QRect area(QPoint(0, 0), frame->mdiArea()->viewport()->size());
+    std::vector<MainGraph*> windows;
+    for (const char* name : {"a.zyl", "b.zyl", "c.zyl"})
+        windows.push_back(newMeasurement(name));
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const QRect r = windows[i]->subWindow()->geometry();
+        EXPECT_TRUE(area.contains(r)) << i;
+        if (i == 0)
+            continue;
+        const QRect before = windows[i - 1]->subWindow()->geometry();
+        EXPECT_EQ(r.topLeft(), before.topLeft() + QPoint(Zyl::CascadeStep, Zyl::CascadeStep)) << i;
+        EXPECT_FALSE(r.contains(before.topLeft())) << "the earlier window's title bar stays in view";
+    }
+    // Closing the last: the next cascades from the one now last.
+    CloseNow(windows[2]);
+    MainGraph* d = newMeasurement("d.zyl");
+    EXPECT_EQ(d->subWindow()->geometry().topLeft(),
+              windows[1]->subWindow()->geometry().topLeft() + QPoint(Zyl::CascadeStep, Zyl::CascadeStep));
+}
+
+TEST(WindowPlacement, CascadeAndBesideGeometry)
+{
+    const QSize wanted(400, 300);
+    // Cascade: start, step, shrink to the area, restart when too small.
+    EXPECT_EQ(Zyl::CascadeGeometry(QSize(1000, 800), QRect(), wanted), QRect(0, 0, 400, 300));
+    EXPECT_EQ(Zyl::CascadeGeometry(QSize(1000, 800), QRect(24, 24, 400, 300), wanted), QRect(48, 48, 400, 300));
+    EXPECT_EQ(Zyl::CascadeGeometry(QSize(420, 800), QRect(24, 24, 400, 300), wanted), QRect(48, 48, 372, 300));
+    EXPECT_EQ(Zyl::CascadeGeometry(QSize(500, 800), QRect(240, 24, 260, 300), wanted), QRect(0, 0, 400, 300))
+        << "below 60 % of its width the cascade starts again";
+    EXPECT_EQ(Zyl::CascadeGeometry(QSize(300, 200), QRect(), wanted), QRect(0, 0, 300, 200));
+
+    const QRect screen(0, 0, 1000, 800);
+    const QSize dialog(200, 150);
+    struct Case {
+        const char* name;
+        QRect plot;
+        QPoint at;
+    } cases[] = {
+        {"right", QRect(100, 100, 300, 200), QPoint(408, 100)},
+        {"left", QRect(600, 100, 300, 200), QPoint(392, 100)},
+        {"neither: the roomier side, inside", QRect(40, 100, 900, 200), QPoint(800, 100)},
+        {"low plot: kept on the screen", QRect(100, 700, 300, 200), QPoint(408, 650)},
+        {"plot above the screen", QRect(100, -50, 300, 200), QPoint(408, 0)},
+    };
+    for (const Case& c : cases) {
+        const QPoint at = Zyl::BesidePosition(c.plot, dialog, screen);
+        EXPECT_EQ(at, c.at) << c.name;
+        EXPECT_TRUE(screen.contains(QRect(at, dialog))) << c.name;
+    }
+}
+
+TEST_F(Menus, ToolDialogsOpenBesideThePlotAndPropertiesShowWholeLines)
+{
+    MainGraph* w = newMeasurement("beside.zyl");
+    // A small window at the top left leaves room on the screen's right.
+    frame->resize(700, 560);
+    w->subWindow()->setGeometry(0, 0, 360, 260);
+    QCoreApplication::processEvents();
+    const QRect plot(w->Picture1()->mapToGlobal(QPoint(0, 0)), w->Picture1()->size());
+    const QRect screen = w->Picture1()->screen()->availableGeometry();
+    std::map<QString, QRect> seen;
+    g_duringModal = [&](QDialog* d) { seen[d->objectName()] = d->frameGeometry(); };
+    for (const char* control : {"Colors", "SpkrMicDist", "Horizontal", "ImpulseTitle"}) {
+        SCOPED_TRACE(control);
+        if (std::string(control) == "ImpulseTitle")
+            w->document().ImpulseCurves[0].CurveCount = 0; // an empty view opens its panel
+        trigger(w, control);
+    }
+    for (const char* dialog : {"ColorForm", "MicSpeaker", "CoOrdinates", "ImpulseControl"}) {
+        SCOPED_TRACE(dialog);
+        ASSERT_TRUE(seen.count(dialog));
+        EXPECT_FALSE(seen[dialog].intersects(plot)) << "beside, not over the plot";
+        EXPECT_TRUE(screen.contains(seen[dialog].topLeft()));
+    }
+
+    // Properties: every line whole, from its first letter.
+    g_duringModal = [&](QDialog* d) {
+        auto* props = qobject_cast<PropertiesForm*>(d);
+        ASSERT_NE(props, nullptr);
+        QCoreApplication::processEvents();
+        for (int k = 1; k <= 9; ++k) {
+            QLineEdit* line = props->text(k);
+            SCOPED_TRACE(line->text().toStdString());
+            EXPECT_EQ(line->cursorPosition(), 0);
+            EXPECT_GE(line->width(), line->fontMetrics().horizontalAdvance(line->text()) + 8);
+        }
+        if (std::getenv("ZYL_GRAB")) {
+            EXPECT_TRUE(d->grab().save("/tmp/properties.png"));
+        }
+    };
+    w->document().FormInfo[2] = "Created: 16/12/2026 13:45:00 in the listening room, second row, left seat";
+    trigger(w, "Prop");
+    g_duringModal = nullptr;
+}
+
+
+// --- help topics ---------------------------------------------------------------------
+
+TEST(HelpTopics, EveryLinkLeadsToATopicAndTheWindowClosesItself)
+{
+    const QDir topics(QStringLiteral(":/help"));
+    Zyl::HelpWindow::TopicFor(10); // registers the topics
+    const QStringList files = QDir(QStringLiteral(":/help")).entryList({QStringLiteral("topic*.html")});
+    ASSERT_GE(files.size(), 30);
+    const QRegularExpression href(QStringLiteral("href=\"([^\"]+)\""));
+    for (const QString& name : files) {
+        QFile f(topics.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QString html = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(html.contains(QStringLiteral("<h2>"))) << name.toStdString();
+        for (auto m = href.globalMatch(html); m.hasNext();) {
+            const QString target = m.next().captured(1);
+            EXPECT_TRUE(QFile::exists(topics.filePath(target))) << name.toStdString() << " links " << target.toStdString();
+        }
+    }
+
+    Zyl::HelpWindow help(nullptr);
+    help.showContext(10);
+    ASSERT_NE(help.window(), nullptr);
+    // A link is followed, Back returns, and the shown topic follows both.
+    // (resolved against the topic shown, as the browser does for a click)
+    help.browser()->setSource(help.browser()->source().resolved(QUrl(QStringLiteral("topic0730.html"))));
+    EXPECT_EQ(help.shownTopic(), QStringLiteral(":/help/topic0730.html"));
+    auto* back = help.window()->findChild<QPushButton*>(QStringLiteral("Back"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isEnabled());
+    back->click();
+    EXPECT_EQ(help.shownTopic(), QStringLiteral(":/help/topic0010.html"));
+    if (std::getenv("ZYL_GRAB")) {
+        for (int context : {10, 730, 940}) {
+            help.showContext(context);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(help.window()->grab().save(QStringLiteral("/tmp/help-%1.png").arg(context)));
+        }
+    }
+    QPointer<QWidget> window = help.window();
+    auto* close = window->findChild<QPushButton*>(QStringLiteral("Close"));
+    ASSERT_NE(close, nullptr);
+    close->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
 }
 
 } // namespace

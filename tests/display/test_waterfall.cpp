@@ -190,12 +190,13 @@ TEST(WaterfallFlags, ComputedOnceThenOnlyRedrawn)
     EXPECT_FALSE(Analysis::RecalculateTDGraphics(*doc, 4)) << "not a waterfall view";
 }
 
-TEST(WaterfallFlags, RefusedComputationEmptiesTheSetAndIsNotRepeated)
+TEST(WaterfallFlags, RefusedComputationKeepsItsSlicesAndIsNotRepeated)
 {
     RecordingMessages messages;
     auto doc = makeDocument();
     ASSERT_TRUE(Analysis::RecalculateTDGraphics(*doc, WaterfallKind::LowFrequency));
     ASSERT_EQ(doc->LFTDCurves[0].CurveCount, 35);
+    const WaterfallCurveSet before = doc->LFTDCurves;
 
     // A sequential window with gate 200 and span 500: 250 + 50 + 500 = 800 > 700.
     doc->SequentialTrue = 1;
@@ -209,14 +210,16 @@ TEST(WaterfallFlags, RefusedComputationEmptiesTheSetAndIsNotRepeated)
               QStringLiteral("Time Span + Gate Time is too high for Sequential measurements. - Reduce values."));
     EXPECT_EQ(doc->TDLFDone, 1);
     EXPECT_EQ(doc->saved, -1) << "nothing was computed";
-    EXPECT_EQ(doc->LFTDCurves[0].CurveCount, 0) << "no stale slices remain";
-    for (int k = 1; k <= 35; ++k)
-        EXPECT_NE(doc->LFTDCurves[k].Slot, k) << "element " << k << " would still be drawn";
+    ASSERT_EQ(doc->LFTDCurves[0].CurveCount, 35) << "the view keeps the slices it had";
+    for (int k = 0; k <= 35; ++k) {
+        EXPECT_EQ(doc->LFTDCurves[k].Slot, before[k].Slot) << "element " << k;
+        EXPECT_EQ(doc->LFTDCurves[k].Level, before[k].Level) << "element " << k;
+    }
 
     // Showing again neither recomputes nor repeats the message; the view
-    // command finds an empty set and opens the panel.
+    // command finds the kept slices and just draws them.
     EXPECT_FALSE(Analysis::RecalculateTDGraphics(*doc, WaterfallKind::LowFrequency));
-    EXPECT_TRUE(Analysis::WaterfallViewCommand(*doc, Zyl::LowFrequencyWaterfallView));
+    EXPECT_FALSE(Analysis::WaterfallViewCommand(*doc, Zyl::LowFrequencyWaterfallView));
     EXPECT_EQ(messages.shown().size(), 1u);
 
     // Settings within the limit compute again once the flag is cleared (a panel Update).

@@ -165,6 +165,33 @@ TEST(Definition, DefinitionIsClarityThroughTheIdentity)
     }
 }
 
+// Time zero is the first arrival even when it precedes the strongest one by
+// more than the 2 ms the callers' `pre` leaves: a direct sound at half the
+// peak's amplitude 5 ms before the peak. Its reference is the same room with
+// the two arrivals' amplitudes swapped, so the first arrival is also the
+// strongest: both counted as early, the early and late energies of the two
+// agree wherever the band filter's ringing of a spike stays within 50 ms.
+TEST(Clarity, OnsetIsTheFirstArrivalWithinTwentyDecibelsOfThePeak)
+{
+    const int first = kPeak - 240; // 5 ms before the peak
+    Samples late = decayingNoise(0.5, 77);
+    late[static_cast<std::size_t>(first)] = 15000;
+    late[kPeak] = 30000;
+    Samples reference = late;
+    reference[static_cast<std::size_t>(first)] = 30000;
+    reference[kPeak] = 15000;
+
+    std::vector<float> x(kBands), got(kBands), want(kBands);
+    // The callers place `pre` 2 ms before their impulse's peak.
+    Dovrin::RTClarity(late.data(), x.data(), got.data(), kRate, kPeak - 96, kBands, 16, 50);
+    Dovrin::RTClarity(reference.data(), x.data(), want.data(), kRate, first - 96, kBands, 16, 50);
+    for (int b = bandOf(500.f); b <= bandOf(10000.f); ++b) {
+        const auto bi = static_cast<std::size_t>(b);
+        ASSERT_NE(want[bi], 0.0f) << "band " << b;
+        EXPECT_NEAR(got[bi], want[bi], 0.3) << "band " << x[bi] << " Hz";
+    }
+}
+
 // The library reuses its band analysis while the data stay the same; every
 // result must still be that of the data passed, whichever buffer holds them
 // and however they were changed.

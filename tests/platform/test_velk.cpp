@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <complex>
+
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -319,6 +321,66 @@ TEST(VirtualRoom, NoiseIsSeededAndOutputSaturates)
     s.noiseSeed = 2;
     ASSERT_TRUE(RenderRoomRecording(s, 48000, silent.data(), silent.data(), count, ref2.data(), mic2.data(), count).isOK());
     EXPECT_NE(ref, ref2);
+}
+
+// Each run through the backend draws its own noise, as repeated real runs
+// differ; what differs between two runs is only that noise. A fixed seed
+// repeats it.
+TEST_F(VelkRun, EachRunDrawsNewNoiseUnlessTheSeedIsFixed)
+{
+    const int count = 8192;
+    const auto ch1 = randomSamples(count, 5);
+    const auto ch2 = randomSamples(count, 6);
+    auto twoRuns = [&](std::uint32_t seed, std::vector<float> (&mic)[2], std::vector<float> (&ref)[2]) {
+        VirtualRoomSettings s = exactRoom(VirtualRoomSettings::Room::Synthetic);
+        s.referenceNoiseRms = 20.0;
+        s.microphoneNoiseRms = 20.0;
+        s.noiseSeed = seed;
+        SetVirtualRoomSettings(s);
+        for (int r = 0; r < 2; ++r) {
+            m_events.clear();
+            playAndRecord(48000, ch1, ch2, count, ref[r], mic[r]);
+        }
+    };
+    auto differenceRms = [](const std::vector<float>& a, const std::vector<float>& b) {
+        double e = 0.0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            e += double(a[i] - b[i]) * (a[i] - b[i]);
+        return std::sqrt(e / static_cast<double>(a.size()));
+    };
+    std::vector<float> mic[2], ref[2];
+    twoRuns(0, mic, ref);
+    // Two independent realisations of 20 rms: their difference is 20 sqrt 2.
+    EXPECT_NEAR(differenceRms(mic[0], mic[1]), 20.0 * std::sqrt(2.0), 3.0);
+    EXPECT_NEAR(differenceRms(ref[0], ref[1]), 20.0 * std::sqrt(2.0), 3.0);
+    twoRuns(7, mic, ref);
+    EXPECT_EQ(mic[0], mic[1]);
+    EXPECT_EQ(ref[0], ref[1]);
+}
+
+// The band limit of the loudspeaker and microphone path: second-order
+// Butterworth high-pass and low-pass, -3 dB at their corners, 12 dB an
+// octave outside, flat between; off, the path is flat.
+TEST(VirtualRoom, BandLimitIsASecondOrderHighAndLowPass)
+{
+    VirtualRoomSettings s = exactRoom();
+    s.bandLimited = true;
+    RoomResponses r;
+    ASSERT_TRUE(ComputeRoomResponses(s, 48000, r).isOK());
+    auto levelAt = [](const std::vector<double>& h, double hz) {
+        std::complex<double> sum = 0.0;
+        for (std::size_t n = 0; n < h.size(); ++n)
+            sum += h[n] * std::polar(1.0, -2.0 * 3.14159265358979 * hz * static_cast<double>(n) / 48000.0);
+        return 20.0 * std::log10(std::abs(sum));
+    };
+    const double mid = levelAt(r.microphone, 1000.0);
+    EXPECT_NEAR(levelAt(r.microphone, 40.0) - mid, -3.0, 0.2);
+    EXPECT_NEAR(levelAt(r.microphone, 20.0) - mid, -12.3, 0.5);
+    EXPECT_NEAR(levelAt(r.microphone, 18000.0) - mid, -3.0, 0.5);
+    EXPECT_NEAR(levelAt(r.microphone, 300.0) - mid, 0.0, 0.2);
+    s.bandLimited = false;
+    ASSERT_TRUE(ComputeRoomResponses(s, 48000, r).isOK());
+    EXPECT_NEAR(levelAt(r.microphone, 20.0) - levelAt(r.microphone, 1000.0), 0.0, 1e-6);
 }
 
 // -- completions and run control --
@@ -645,6 +707,50 @@ TEST(VirtualRoomSettingsFile, RoundTripsAndValidates)
     EXPECT_EQ(bad.delayMs, 200.0);
     EXPECT_EQ(bad.referenceGain, 0.0);
     EXPECT_EQ(bad.latencyFrames, -48000);
+}
+
+// The room's acoustics in the file: ratio, modes, band limit and the noise
+// seed come back as saved; a file without modes keeps the default ones, an
+// empty entry means none, and entries that are not three numbers are
+// skipped, out-of-range ones clamped.
+TEST(VirtualRoomSettingsFile, RoomAcousticsRoundTrip)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("VirtualRoom.ini"));
+    VirtualRoomSettings s;
+    s.directToReverberantDb = -4.5;
+    s.modes = {{35.5, 1.2, 10.0}, {71.0, 0.3, -3.0}};
+    s.bandLimited = true;
+    s.highPassHz = 55.0;
+    s.lowPassHz = 16000.0;
+    s.noiseSeed = 9;
+    ASSERT_TRUE(SaveVirtualRoomSettings(s, path).isOK());
+    const VirtualRoomSettings back = LoadVirtualRoomSettings(path);
+    EXPECT_EQ(back.directToReverberantDb, -4.5);
+    EXPECT_EQ(back.modes, s.modes);
+    EXPECT_TRUE(back.bandLimited);
+    EXPECT_EQ(back.highPassHz, 55.0);
+    EXPECT_EQ(back.lowPassHz, 16000.0);
+    EXPECT_EQ(back.noiseSeed, 9u);
+
+    struct Case {
+        const char* text;
+        std::vector<RoomMode> modes;
+    };
+    const Case cases[] = {
+        {"[General]\nroom=synthetic\n", VirtualRoomSettings().modes},
+        {"[General]\nmodes=\n", {}},
+        {"[General]\nmodes=\"42:0.6:6, x:1:2 50:1 9000:99:99\"\n", {{42.0, 0.6, 6.0}, {500.0, 5.0, 30.0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+        EXPECT_EQ(LoadVirtualRoomSettings(path).modes, c.modes);
+    }
 }
 
 // -- back ends --

@@ -28,6 +28,8 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -237,6 +239,7 @@ void RecPlayfrm::buildLayout()
 
     auto* options = new QHBoxLayout;
     auto* time = new QGroupBox(QStringLiteral("Meas. Time"), this);
+    m_choices[0] = time;
     auto* timeLayout = new QVBoxLayout(time);
     m_long = new QRadioButton(QStringLiteral("Long (5 sec)"), time);
     m_short = new QRadioButton(QStringLiteral("Short (1 sec)"), time);
@@ -248,6 +251,7 @@ void RecPlayfrm::buildLayout()
     options->addWidget(time);
 
     auto* band = new QGroupBox(QStringLiteral("Bandwidth"), this);
+    m_choices[1] = band;
     auto* bandLayout = new QVBoxLayout(band);
     m_fullRange = new QRadioButton(QStringLiteral("Full Range"), band);
     m_lowFrequency = new QRadioButton(QStringLiteral("Low Freq"), band);
@@ -259,6 +263,7 @@ void RecPlayfrm::buildLayout()
     options->addWidget(band);
 
     auto* measurement = new QGroupBox(QStringLiteral("Measurement"), this);
+    m_choices[2] = measurement;
     auto* measurementLayout = new QVBoxLayout(measurement);
     const char* names[3] = {"MLS", "Sweep", "PSD/Sweep"};
     for (std::size_t i = 0; i < m_signal.size(); ++i) {
@@ -296,6 +301,12 @@ void RecPlayfrm::buildLayout()
     calibration->addWidget(m_calibration);
     calibration->addWidget(m_micCal);
     layout->addLayout(calibration);
+
+    m_latencyNote = new QLabel(this);
+    m_latencyNote->setWordWrap(true);
+    m_latencyNote->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
+    m_latencyNote->hide();
+    layout->addWidget(m_latencyNote);
 }
 
 void RecPlayfrm::onLoad()
@@ -381,6 +392,36 @@ void RecPlayfrm::setStartButtonsEnabled(bool enabled)
     m_levelCheck->setEnabled(enabled);
     m_startTest->setEnabled(enabled);
     m_splCal->setEnabled(enabled);
+    setChoicesEnabled(enabled);
+}
+
+void RecPlayfrm::setChoicesEnabled(bool enabled)
+{
+    // The handlers ignore a click during a run, but a radio button or box
+    // would still show the new choice while the next Start used the old one;
+    // a disabled group shows what is in force. The single buttons that the
+    // test CD disables stay disabled inside an enabled group.
+    for (QGroupBox* g : m_choices)
+        g->setEnabled(enabled);
+}
+
+void RecPlayfrm::noteLatency(std::int32_t latencyFrames)
+{
+    // Told once per round trip, in the window and the status bar; a card
+    // whose latency became harmless clears the note.
+    const QString text = Acquisition::LatencyWarning(latencyFrames);
+    if (text.isEmpty()) {
+        m_latencyNote->hide();
+        m_latencyTold = 0;
+        return;
+    }
+    if (latencyFrames == m_latencyTold)
+        return;
+    m_latencyTold = latencyFrames;
+    m_latencyNote->setText(text);
+    m_latencyNote->show();
+    if (auto* frame = qobject_cast<QMainWindow*>(parentWidget()))
+        frame->statusBar()->showMessage(text);
 }
 
 bool RecPlayfrm::runBusy() const
@@ -426,6 +467,8 @@ void RecPlayfrm::StartLevelCheckPlayRecord()
     m_levelCheckRun = AudioModule::StartPlayAndRecord(AudioModule::AudioClient::RecPlayfrm, Mixer::Soundcardused,
                                                       Module1::SampleFrequency, first, second,
                                                       low ? 98304 : 49152, AudioModule::Busy::Both);
+    if (m_levelCheckRun != 0)
+        noteLatency(AudioModule::LastRunLatencyFrames());
 }
 
 void RecPlayfrm::StartTest_Click()
@@ -497,6 +540,10 @@ void RecPlayfrm::StartMeasurementPlayRecord()
     run.runId = AudioModule::StartPlayAndRecord(AudioModule::AudioClient::RecPlayfrm, Mixer::Soundcardused,
                                                 run.sampleRate, first, second, Acquisition::RecordCount(v),
                                                 AudioModule::Busy::Both);
+    if (run.runId != 0) {
+        run.latencyFrames = AudioModule::LastRunLatencyFrames();
+        noteLatency(run.latencyFrames);
+    }
     m_measurement = std::move(run);
 }
 
@@ -516,6 +563,7 @@ void RecPlayfrm::MainLevelCheckProc()
         return;
     if (!trapped("Error 3418", [&] { m_splCal->setEnabled(true); }))
         return;
+    setChoicesEnabled(true);
     setBusyPointer(false);
 }
 
@@ -733,6 +781,15 @@ RecPlayfrm::AnalysisOutcome RecPlayfrm::analyze(Variant v)
         return AnalysisOutcome::Refused;
     }
     Module1::RecordingAvailable = 0;
+    // A cut reference window would give a plausible-looking but wrong
+    // impulse: refused, not analysed.
+    if (Acquisition::LatencyOutsideWindow(v, m_measurement.latencyFrames)) {
+        Zyl::ShowNotice(QStringLiteral("Error 6492: the sound card delays its recording by %1 frames, more than "
+                                       "the %2 a short measurement allows. Use Long.")
+                            .arg(m_measurement.latencyFrames)
+                            .arg(Acquisition::ShortFullRangeLatencyMarginFrames));
+        return AnalysisOutcome::Refused;
+    }
 
     Acquisition::ExtractionParameters p;
     p.variant = v;
@@ -902,15 +959,15 @@ void RecPlayfrm::chooseSignal(std::int32_t kind, const QString& question)
     if (kind != Zyl::NoiseShapedSweep) {
         PrepareAllSignals();
     } else if (PSDForm* psd = Zyl::ToolWindows().get<PSDForm>()) {
-        // Until the noise-shaping window builds its signal, closing it goes
-        // back to the kind in force before.
+        // Its Cancel and frame close go back to the kind in force before;
+        // its Create builds through the progress window.
         QPointer<RecPlayfrm> self(this);
-        auto reset = [self] {
+        PSDForm::resetToLastTypeFromCustom = [self] {
             if (self)
                 self->ResetToLastTypeFromCustom();
         };
-        disconnect(psd, &QObject::destroyed, this, nullptr);
-        connect(psd, &QObject::destroyed, this, reset);
+        PSDForm::prepareTestSignals = [] { return prepareTestSignals(); };
+        psd->FormSetUp();
         psd->show();
         psd->raise();
     }

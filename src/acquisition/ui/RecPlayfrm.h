@@ -13,6 +13,12 @@
 // analyses run only on the recording of that very run and take those
 // values from it, never from the controls at the time Analyze is pressed.
 //
+// While a run is in progress the start buttons and the length, bandwidth
+// and test-signal groups are disabled. A card whose reported round trip is
+// above 4000 frames is named once in the window and the status bar; a short
+// full-range recording with more than 5000 frames of it is refused (Error
+// 6492), as its reference window would be cut.
+//
 // The extraction and the hand-over are the plain core of
 // acquisition/Extraction.h and MeasurementHandOver.h; this window adds
 // the counters, the messages, the busy pointer and the buttons.
@@ -28,6 +34,7 @@
 #include <vector>
 
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -167,6 +174,8 @@ public:
     }
     QLineEdit* calibrationName() const { return m_micCal; }
     QLabel* splCaption() const { return m_splCaption; }
+    // The round-trip warning; hidden while the card's latency is harmless.
+    QLabel* latencyNote() const { return m_latencyNote; }
     QPushButton* levelCheckButton() const { return m_levelCheck; }
     QPushButton* startButton() const { return m_startTest; }
     QPushButton* analyzeButton() const { return m_analyze; }
@@ -177,6 +186,8 @@ public:
     QRadioButton* shortButton() const { return m_short; }
     QRadioButton* fullRangeButton() const { return m_fullRange; }
     QRadioButton* lowFrequencyButton() const { return m_lowFrequency; }
+    // The length, bandwidth and test-signal groups; disabled during a run.
+    QGroupBox* choiceGroup(int i) const { return m_choices[static_cast<std::size_t>(i)]; }
 
     // What the last measurement run of this window played; runId 0 before
     // the first one.
@@ -188,6 +199,7 @@ public:
         std::int32_t sampleRate = 0;
         std::int32_t twoChannel = 1;
         std::vector<float> distributionTable; // sweeps: the shape played
+        std::int32_t latencyFrames = 0;       // round trip the card reported
     };
     const MeasurementRun& lastMeasurementRun() const { return m_measurement; }
 
@@ -200,6 +212,8 @@ private:
     void buildLayout();
     void setBusyPointer(bool busy);
     void setStartButtonsEnabled(bool enabled);
+    void setChoicesEnabled(bool enabled);
+    void noteLatency(std::int32_t latencyFrames);
     bool runBusy() const;
     void selectSignalOption(std::int32_t kind);
     void chooseSignal(std::int32_t kind, const QString& question);
@@ -245,7 +259,10 @@ private:
     std::array<QLineEdit*, 2> m_head{};
     std::array<QLabel*, 2> m_text{};
     QLineEdit* m_micCal = nullptr;
+    std::array<QGroupBox*, 3> m_choices{}; // length, bandwidth, test signal and Test CD
     QLabel* m_splCaption = nullptr;
+    QLabel* m_latencyNote = nullptr;
+    std::int32_t m_latencyTold = 0; // the round trip last told of, 0 none
 
     std::int32_t m_kindBeforeCustom = 0;
     bool m_busyPointer = false;

@@ -3,8 +3,12 @@
 #include "document/GraphWindow.h"
 #include "document/Module1Services.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QShowEvent>
+
+#include <algorithm>
 
 PropertiesForm::PropertiesForm(QWidget* parent) : ToolWindow(parent)
 {
@@ -69,6 +73,23 @@ void PropertiesForm::reload()
                               w->GetFormInfoSeven(), w->GetFormInfoEight(), w->getForminfonine()};
     for (std::size_t k = 0; k < m_text.size(); ++k)
         m_text[k]->setText(lines[k]);
+    fitLines();
+}
+
+void PropertiesForm::fitLines()
+{
+    // Every box as wide as the longest line (within the screen) and showing
+    // its start: a box left scrolled to its end hides the first letters.
+    int widest = 0;
+    for (QLineEdit* t : m_text) {
+        t->setCursorPosition(0);
+        widest = std::max(widest, t->fontMetrics().horizontalAdvance(t->text()));
+    }
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() - 60 : widest + 16;
+    const int width = std::min(widest + 16, room);
+    for (QLineEdit* t : m_text)
+        t->setMinimumWidth(width);
 }
 
 void PropertiesForm::writeBack()

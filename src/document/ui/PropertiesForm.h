@@ -43,6 +43,7 @@ protected:
 private:
     void attachToActiveWindow();
     void reload();
+    void fitLines();
     void writeBack();
 
     std::array<QLineEdit*, 9> m_text{};

@@ -3,28 +3,276 @@
 #include "document/Module1State.h"
 #include "mixer/ui/VolumeControl.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStyle>
+
+#include <algorithm>
+#include <type_traits>
+
+using ZylMixer::Box;
+using ZylMixer::Group;
+
+namespace {
+
+Mixer::BackendFactory& backendFactory()
+{
+    static Mixer::BackendFactory factory;
+    return factory;
+}
+
+int Px(int twips) { return twips / ZylMixer::Twips::PerPixel; }
+
+void Place(QWidget* w, const Box& b) { w->setGeometry(Px(b.left), Px(b.top), Px(b.width), Px(b.height)); }
+
+// The design's widths were made for a narrower font than most desktops
+// have: a caption that does not fit is shortened with an ellipsis and
+// shown whole in the tooltip.
+template <class W>
+void SetFittedText(W* w, const QString& text)
+{
+    int room = w->width();
+    if constexpr (!std::is_same_v<W, QLabel>)
+        room -= w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w)
+            + w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w) + 4;
+    w->setText(w->fontMetrics().elidedText(text, Qt::ElideRight, std::max(room, 0)));
+    w->setToolTip(text);
+}
+
+} // namespace
+
+void Mixer::SetBackendFactory(BackendFactory factory) { backendFactory() = std::move(factory); }
+
 Mixer::Mixer(QWidget* parent) : ToolWindow(parent)
 {
+    using namespace ZylMixer::Twips;
     setWindowTitle(QStringLiteral("ZYL Automatic Mixer"));
     setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-    resize(396, 440);
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch();
-    auto* row = new QHBoxLayout;
-    auto* help = new QPushButton(QStringLiteral("Help"), this);
-    auto* defaultMixer = new QPushButton(QStringLiteral("Default Mixer"), this);
-    auto* tools = new QPushButton(QStringLiteral("Tools"), this);
-    help->setObjectName(QStringLiteral("Help"));
-    defaultMixer->setObjectName(QStringLiteral("DefaultMixer"));
-    tools->setObjectName(QStringLiteral("BufferSettingAccess"));
-    connect(help, &QPushButton::clicked, this, [this] { Help_Click(); });
-    connect(defaultMixer, &QPushButton::clicked, this, [this] { DefaultMixer_Click(); });
-    connect(tools, &QPushButton::clicked, this, [this] { BufferSettingAccess_Click(); });
-    row->addWidget(help);
-    row->addWidget(defaultMixer);
-    row->addWidget(tools);
-    row->addStretch();
-    layout->addLayout(row);
+    resize(Px(WindowWidth), Px(WindowHeight));
+    // The design's point size, so that captions keep to the twip layout.
+    QFont f = font();
+    f.setPointSizeF(8.0);
+    setFont(f);
+
+    for (int g = 0; g < ZylMixer::GroupCount; ++g) {
+        auto* frame = new QGroupBox(ZylMixer::GroupCaption(static_cast<Group>(g)), this);
+        static const char* const names[] = {"WaveOutConnectionFrame", "WaveOutMasterFrame", "WaveInConnectionFrame",
+                                            "WaveInMasterFrame"};
+        frame->setObjectName(QLatin1String(names[g]));
+        frame->setGeometry(0, 0, 0, 0);
+        frame->hide();
+        m_groups[static_cast<std::size_t>(g)].frame = frame;
+    }
+
+    auto button = [this](const QString& caption, const char* name, int left, int width, auto handler) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setGeometry(Px(left), 0, Px(width), Px(ButtonHeight));
+        connect(b, &QPushButton::clicked, this, handler);
+        return b;
+    };
+    m_help = button(QStringLiteral("Help"), "Help", 120, 970, [this] { Help_Click(); });
+    m_defaultMixer = button(QStringLiteral("Default Mixer"), "DefaultMixer", 1080, 1570, [this] { DefaultMixer_Click(); });
+    m_tools = button(QStringLiteral("Tools"), "BufferSettingAccess", 2640, 970, [this] { BufferSettingAccess_Click(); });
+    placeButtons(ZylMixer::PanelModel{}.buttonsTop);
+    buildDeviceOptions();
+}
+
+Mixer::~Mixer() = default;
+
+void Mixer::onLoad()
+{
+    Soundcardused = -1;
+    AudioModule::Hook(AudioModule::AudioClient::Mixer, this);
+}
+
+void Mixer::onUnload()
+{
+    hide();
+    // The card gets back what the walk changed, as when another device is
+    // chosen, so the program leaves it as it found it.
+    if (m_core)
+        m_core->RestoreAndCloseMixer();
+    AudioModule::Unhook(AudioModule::AudioClient::Mixer, this);
+}
+
+void Mixer::SetUp()
+{
+    if (!m_core) {
+        m_backend = backendFactory() ? backendFactory()() : ZylMixer::MakeMixerBackend();
+        m_core = std::make_unique<ZylMixer::MixerCore>(
+            *m_backend, [](int message) { AudioModule::PostMixerMessage(message); });
+    }
+    if (m_core->setUpDone())
+        return;
+    m_core->SetUp();
+    buildDeviceOptions();
+}
+
+void Mixer::buildDeviceOptions()
+{
+    // Element 0 is the design's option; it is hidden until a device is listed.
+    const std::vector<ZylMixer::MixerCore::DeviceOption> options =
+        m_core ? m_core->deviceOptions() : std::vector<ZylMixer::MixerCore::DeviceOption>{{}};
+    while (m_deviceOptions.size() < options.size()) {
+        const int index = static_cast<int>(m_deviceOptions.size());
+        auto* o = new QRadioButton(this);
+        o->setObjectName(QStringLiteral("MixerSelect%1").arg(index));
+        connect(o, &QRadioButton::clicked, this, [this, index] { MixerSelect_Click(index); });
+        m_deviceOptions.push_back(o);
+    }
+    int right = 0;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        QRadioButton* o = m_deviceOptions[i];
+        Place(o, options[i].box);
+        SetFittedText(o, options[i].caption);
+        o->setVisible(options[i].visible);
+        if (options[i].visible)
+            right = std::max(right, options[i].box.left + options[i].box.width);
+    }
+    if (right + 120 > ZylMixer::Twips::WindowWidth && !(m_core && m_core->panel().built))
+        resize(Px(right + 120), height());
+    widenLastDeviceOption();
+}
+
+void Mixer::placeButtons(int topTwips)
+{
+    for (QWidget* b : {m_help, m_defaultMixer, m_tools})
+        b->move(b->x(), Px(topTwips));
+}
+
+void Mixer::MixerSelect_Click(int index)
+{
+    if (!m_core)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool built = m_core->MixerSelect_Click(index);
+    QApplication::restoreOverrideCursor();
+    if (built) {
+        buildPanel();
+        UpdateMixer();
+    }
+}
+
+void Mixer::buildPanel()
+{
+    const ZylMixer::PanelModel& model = m_core->panel();
+    for (int gi = 0; gi < ZylMixer::GroupCount; ++gi) {
+        const Group g = static_cast<Group>(gi);
+        const ZylMixer::ControlGroup& cg = model.group(g);
+        GroupWidgets& w = m_groups[static_cast<std::size_t>(gi)];
+        for (QWidget* old : w.frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            delete old;
+        w.labels.clear();
+        w.sliders.clear();
+        w.checks.clear();
+        w.options.clear();
+        Place(w.frame, cg.frame);
+        w.frame->setVisible(cg.visible);
+
+        for (std::size_t i = 0; i < cg.volumes.size(); ++i) {
+            auto* label = new QLabel(w.frame);
+            Place(label, cg.labels[i]);
+            SetFittedText(label, cg.volumes[i].control.name);
+            w.labels.push_back(label);
+            auto* slider = new QSlider(Qt::Vertical, w.frame);
+            // Min at the top, as the design has it: the top end is full volume.
+            slider->setRange(0, 100);
+            slider->setInvertedAppearance(true);
+            slider->setInvertedControls(true);
+            slider->setTickPosition(QSlider::TicksBothSides);
+            slider->setTickInterval(10);
+            slider->setPageStep(10);
+            slider->setToolTip(cg.volumes[i].control.name);
+            Place(slider, cg.sliders[i]);
+            connect(slider, &QSlider::valueChanged, this, [this, g, i](int v) { m_core->ApplyVolume(g, i, v); });
+            w.sliders.push_back(slider);
+        }
+        for (std::size_t i = 0; i < cg.switches.size(); ++i) {
+            auto* check = new QCheckBox(w.frame);
+            Place(check, cg.checks[i]);
+            SetFittedText(check, cg.switches[i].control.name);
+            connect(check, &QCheckBox::clicked, this, [this, g, i](bool checked) {
+                if (m_core->ApplySwitch(g, i, checked) != 0)
+                    showRefresh(g, m_core->RefreshControlGroup(g)); // the box shows the card's state
+            });
+            w.checks.push_back(check);
+        }
+        for (std::size_t k = 0; k < cg.options.size(); ++k) {
+            auto* option = new QRadioButton(w.frame);
+            Place(option, cg.options[k].box);
+            SetFittedText(option, cg.options[k].caption);
+            connect(option, &QRadioButton::clicked, this, [this, g, k] { m_core->ApplySourceSelection(g, k); });
+            w.options.push_back(option);
+        }
+        for (QWidget* child : w.frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->show();
+    }
+    placeButtons(model.buttonsTop);
+    // Wide enough for the device row and the buttons, whatever the groups.
+    int width = std::max(model.width, m_tools->geometry().right() * ZylMixer::Twips::PerPixel + 120);
+    for (const ZylMixer::MixerCore::DeviceOption& o : m_core->deviceOptions())
+        if (o.visible)
+            width = std::max(width, o.box.left + o.box.width + 120);
+    resize(Px(width), Px(model.height));
+    widenLastDeviceOption();
+    update();
+}
+
+void Mixer::widenLastDeviceOption()
+{
+    // The last device option may use the rest of the row for its name.
+    for (auto it = m_deviceOptions.rbegin(); it != m_deviceOptions.rend(); ++it) {
+        if ((*it)->isHidden())
+            continue;
+        const QString name = (*it)->toolTip();
+        (*it)->resize(std::max((*it)->width(), width() - (*it)->x() - 8), (*it)->height());
+        SetFittedText(*it, name);
+        break;
+    }
+}
+
+void Mixer::showRefresh(Group g, const ZylMixer::GroupRefresh& r)
+{
+    GroupWidgets& w = m_groups[static_cast<std::size_t>(g)];
+    // Blocked, so that showing the card's state writes nothing back.
+    for (std::size_t i = 0; i < w.sliders.size() && i < r.sliders.size(); ++i)
+        if (r.sliders[i]) {
+            const QSignalBlocker block(w.sliders[i]);
+            w.sliders[i]->setValue(*r.sliders[i]);
+        }
+    for (std::size_t i = 0; i < w.checks.size() && i < r.checks.size(); ++i)
+        if (r.checks[i]) {
+            const QSignalBlocker block(w.checks[i]);
+            w.checks[i]->setChecked(*r.checks[i]);
+        }
+    // Radio buttons of one frame exclude each other only while one is
+    // being checked; clearing all needs the exclusivity off.
+    for (QRadioButton* o : w.options)
+        o->setAutoExclusive(false);
+    for (std::size_t k = 0; k < w.options.size() && k < r.options.size(); ++k)
+        if (r.options[k]) {
+            const QSignalBlocker block(w.options[k]);
+            w.options[k]->setChecked(*r.options[k]);
+        }
+    for (QRadioButton* o : w.options)
+        o->setAutoExclusive(true);
+}
+
+void Mixer::UpdateMixer()
+{
+    if (!m_core || !m_core->panel().built)
+        return;
+    const auto refresh = m_core->UpdateMixer();
+    for (int g = 0; g < ZylMixer::GroupCount; ++g)
+        showRefresh(static_cast<Group>(g), refresh[static_cast<std::size_t>(g)]);
 }
 
 void Mixer::DefaultMixer_Click()

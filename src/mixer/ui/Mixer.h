@@ -1,41 +1,56 @@
 #pragma once
-// The sound-card mixer panel. A close by the user only hides it; the
-// shutdown closes it for good.
-// Placeholder window as far as the device walk and the panel go; the
-// device index, the hide-on-close and the Default Mixer and Tools buttons
-// are real.
+// The sound-card mixer panel "ZYL Automatic Mixer": a row of device
+// options, then four framed groups (Rec Master, Rec SoundCard, Play
+// Master, Play SoundCard) of labelled vertical sliders, check boxes and
+// source options built from the controls the device walk saved, and the
+// Help, Default Mixer and Tools buttons. The logic is MixerCore's; this
+// class makes the widgets, passes their changes on and shows the refresh.
+//
+// A close by the user only hides it; the shutdown closes it for good and
+// then gives the card its saved states back.
 
 #include "acquisition/AudioModule.h"
+#include "mixer/MixerCore.h"
 #include "ui/ToolWindow.h"
 
+#include <QPointer>
+
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QRadioButton;
+class QSlider;
 
 class Mixer : public ToolWindow, public AudioModule::AudioClientWindow {
     Q_OBJECT
 public:
     explicit Mixer(QWidget* parent = nullptr);
+    ~Mixer() override;
 
     // The wave device index every play and record preparation uses;
     // -1 is the default device.
-    static inline std::int32_t Soundcardused = -1;
+    static inline std::int32_t& Soundcardused = ZylMixer::Soundcardused;
 
-    void onLoad() override
-    {
-        Soundcardused = -1;
-        AudioModule::Hook(AudioModule::AudioClient::Mixer, this);
-    }
-    void onUnload() override
-    {
-        AudioModule::Unhook(AudioModule::AudioClient::Mixer, this);
-        hide();
-    }
+    // Which mixer back end a new window uses (tests install a fake);
+    // nullptr restores the one that goes with the audio library's.
+    using BackendFactory = std::function<std::unique_ptr<ZylMixer::MixerBackend>()>;
+    static void SetBackendFactory(BackendFactory factory);
+
+    void onLoad() override;
+    void onUnload() override;
     bool hidesInsteadOfClosing() const override { return true; }
 
     // Lists the mixer devices (once).
-    void SetUp() {}
-    // Refreshes every control from the device (on the mixer's change
-    // notifications, routed by AudioModule).
-    virtual void UpdateMixer() {}
+    void SetUp();
+    // Refreshes every widget from the device (on the mixer's change
+    // notifications, routed by AudioModule); writes nothing.
+    virtual void UpdateMixer();
     void runAudioHandler(AudioModule::AudioHandler handler) override
     {
         if (handler == AudioModule::AudioHandler::UpdateMixer)
@@ -44,9 +59,42 @@ public:
     // Hides the window.
     void ResetMixer() { hide(); }
 
+    // Gives the card back its saved states and opens device `index`.
+    void MixerSelect_Click(int index);
     // The operating system's volume control instead, the default device.
     void DefaultMixer_Click();
     void Help_Click();
     // The sample-rate and buffer dialog, modal.
     void BufferSettingAccess_Click();
+
+    // For tests and the program: the core, nullptr before SetUp.
+    ZylMixer::MixerCore* core() const { return m_core.get(); }
+    ZylMixer::MixerBackend* backend() const { return m_backend.get(); }
+
+    // The widgets of one group, element i standing for record i of its
+    // table (see ControlGroup).
+    struct GroupWidgets {
+        QGroupBox* frame = nullptr;
+        std::vector<QLabel*> labels;
+        std::vector<QSlider*> sliders;
+        std::vector<QCheckBox*> checks;
+        std::vector<QRadioButton*> options;
+    };
+    const GroupWidgets& groupWidgets(ZylMixer::Group g) const { return m_groups[static_cast<std::size_t>(g)]; }
+    const std::vector<QRadioButton*>& deviceOptions() const { return m_deviceOptions; }
+
+private:
+    void buildDeviceOptions();
+    void widenLastDeviceOption();
+    void buildPanel();
+    void placeButtons(int topTwips);
+    void showRefresh(ZylMixer::Group g, const ZylMixer::GroupRefresh& r);
+
+    std::unique_ptr<ZylMixer::MixerBackend> m_backend;
+    std::unique_ptr<ZylMixer::MixerCore> m_core;
+    std::vector<QRadioButton*> m_deviceOptions;
+    std::array<GroupWidgets, ZylMixer::GroupCount> m_groups;
+    QWidget* m_help = nullptr;
+    QWidget* m_defaultMixer = nullptr;
+    QWidget* m_tools = nullptr;
 };

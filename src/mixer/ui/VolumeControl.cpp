@@ -5,6 +5,8 @@
 #include "document/Module1State.h"
 #include "mixer/ui/Mixer.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -17,13 +19,37 @@ QString FindOnPath(const QString& program)
     return QStandardPaths::findExecutable(program);
 }
 
+// The copy this program started last: its process id and program.
+qint64 g_startedPid = 0;
+QString g_startedProgram;
+
 bool StartDetached(const QString& executable)
 {
-    return QProcess::startDetached(executable, QStringList());
+    qint64 pid = 0;
+    if (!QProcess::startDetached(executable, QStringList(), QString(), &pid))
+        return false;
+    g_startedPid = pid;
+    g_startedProgram = executable;
+    return true;
+}
+
+// Whether the copy started last still runs: its process exists and runs
+// the same program (a reused process id runs something else).
+bool StartedCopyRuns()
+{
+    if (g_startedPid <= 0)
+        return false;
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(g_startedPid));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray argv0 = cmdline.readAll().split('\0').value(0);
+    return !argv0.isEmpty() && QFileInfo(QString::fromLocal8Bit(argv0)).fileName()
+        == QFileInfo(g_startedProgram).fileName();
 }
 
 ExecutableFinder g_find = &FindOnPath;
 ProgramStarter g_start = &StartDetached;
+RunningCheck g_running = &StartedCopyRuns;
 
 } // namespace
 
@@ -41,19 +67,24 @@ QStringList KnownVolumeControlPrograms()
     };
 }
 
-void SetVolumeControlSeams(ExecutableFinder find, ProgramStarter start)
+void SetVolumeControlSeams(ExecutableFinder find, ProgramStarter start, RunningCheck running)
 {
     g_find = std::move(find);
     g_start = std::move(start);
+    g_running = running ? std::move(running) : RunningCheck([] { return false; });
 }
 
 void ResetVolumeControlSeams()
 {
-    SetVolumeControlSeams(&FindOnPath, &StartDetached);
+    SetVolumeControlSeams(&FindOnPath, &StartDetached, &StartedCopyRuns);
 }
 
 bool RaiseVolumeControl()
 {
+    // Its window is the desktop's to raise; a second copy would only
+    // stand beside the first.
+    if (g_running())
+        return true;
     for (const QString& program : KnownVolumeControlPrograms()) {
         const QString executable = g_find(program);
         if (!executable.isEmpty() && g_start(executable))

@@ -19,10 +19,13 @@ QStringList KnownVolumeControlPrograms();
 // How a program is looked up and started; tests replace them.
 using ExecutableFinder = std::function<QString(const QString& program)>; // "" when absent
 using ProgramStarter = std::function<bool(const QString& executable)>;
-void SetVolumeControlSeams(ExecutableFinder find, ProgramStarter start);
+// Whether the copy started earlier still runs; without one given, none runs.
+using RunningCheck = std::function<bool()>;
+void SetVolumeControlSeams(ExecutableFinder find, ProgramStarter start, RunningCheck running = {});
 void ResetVolumeControlSeams();
 
-// Starts the first known program found. False (after the message "No
+// Starts the first known program found, unless the copy it started
+// earlier still runs (then nothing is started and the result is true). False (after the message "No
 // volume control program was found. ...") when none is found or it
 // cannot be started.
 bool RaiseVolumeControl();

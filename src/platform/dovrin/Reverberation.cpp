@@ -75,7 +75,12 @@ private:
     {
         if (rateHz <= 0)
             return;
-        const int onset = decay::onsetSample(s, pre, valid);
+        // The onset is searched over the whole lead the hand-over keeps
+        // before the peak, not from `pre` (2 ms before it): a first arrival
+        // may precede the strongest one by several milliseconds, and a late
+        // onset moves early energy into the late part.
+        (void)pre;
+        const int onset = decay::onsetSample(s, 0, valid);
         if (onset < 0)
             return;
         const int pad = static_cast<int>(std::nearbyint(kPadS * rateHz));

@@ -132,7 +132,7 @@ std::vector<double> TestCdLineOutput(TestCdTrack track, const VirtualCdPlayerSet
 }
 
 bool RenderCuedTestCd(const VirtualRoomSettings& roomSettings, int sampleRate, float* reference,
-                      float* microphone, int recordCount, Status& status)
+                      float* microphone, int recordCount, Status& status, std::uint32_t runNumber)
 {
     PlayerState& st = state();
     if (st.cued == TestCdTrack::None)
@@ -171,7 +171,7 @@ bool RenderCuedTestCd(const VirtualRoomSettings& roomSettings, int sampleRate, f
     // latency does not apply to a source that never stops.
     room.latencyFrames = -static_cast<int>(lead - 1);
     status = RenderRoomRecordingUnchecked(room, sampleRate, first.data(), silent.data(), static_cast<int>(total),
-                                          reference, microphone, recordCount);
+                                          reference, microphone, recordCount, runNumber);
     return true;
 }
 

@@ -75,7 +75,9 @@ std::vector<double> TestCdLineOutput(TestCdTrack track, const VirtualCdPlayerSet
 // Inside the virtual back end: when a track is cued, renders the record-only
 // run of `recordCount` frames into the two inputs, clears the cue and
 // returns true; false (nothing written) when nothing is cued.
+// runNumber: the run's number, for the room's noise per run. The card's
+// mixer gains do not apply (the player is not played through the card).
 bool RenderCuedTestCd(const VirtualRoomSettings& room, int sampleRate, float* channel2Reference,
-                      float* channel1Microphone, int recordCount, Status& status);
+                      float* channel1Microphone, int recordCount, Status& status, std::uint32_t runNumber = 0);
 
 } // namespace Velk

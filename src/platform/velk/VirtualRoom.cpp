@@ -2,7 +2,9 @@
 
 #include "platform/dovrin/Fft.h"
 #include "platform/velk/Backend.h"
+#include "platform/velk/VirtualCard.h"
 #include "platform/velk/VirtualCdPlayer.h"
+#include "platform/velk/VirtualRoomNonlinearity.h"
 #include "platform/velk/VirtualSoundLevelMeter.h"
 
 #include <QCoreApplication>
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
@@ -215,22 +218,68 @@ std::vector<double> resample(const std::vector<double>& in, int inRate, int outR
 
 // -- responses --
 
-void scaleToLevel(std::vector<double>& h, double gain)
+// The expected peak of a full-scale noise-like signal played through h.
+double expectedPeak(const std::vector<double>& h)
 {
     double peak = 0.0, energy = 0.0;
     for (double v : h) {
         peak = std::max(peak, std::abs(v));
         energy += v * v;
     }
-    const double expected = std::sqrt(peak * peak + 16.0 * std::max(0.0, energy - peak * peak));
-    const double k = expected > 0.0 ? gain / expected : 0.0;
+    return std::sqrt(peak * peak + 16.0 * std::max(0.0, energy - peak * peak));
+}
+
+void scaleBy(std::vector<double>& h, double k)
+{
     for (double& v : h)
         v *= k;
 }
 
-std::vector<double> synthetic(const VirtualRoomSettings& s, int rate)
+void scaleToLevel(std::vector<double>& h, double gain)
 {
-    const int direct = samplesAt(s.delayMs, rate);
+    const double expected = expectedPeak(h);
+    scaleBy(h, expected > 0.0 ? gain / expected : 0.0);
+}
+
+// A measured channel to a peak of 1: files store responses at any level.
+void scaleToPeak(std::vector<double>& h)
+{
+    double peak = 0.0;
+    for (double v : h)
+        peak = std::max(peak, std::abs(v));
+    if (peak > 0.0)
+        scaleBy(h, 1.0 / peak);
+}
+
+struct Reflection {
+    double ms, gain;
+};
+constexpr Reflection kReflections[] = {{2.9, 0.45}, {5.3, -0.38}, {8.1, 0.30}, {12.7, -0.22}, {17.6, 0.16}};
+
+// Energy of the reflections and of the nominal tail, re the direct sound's.
+double unscaledReverberantEnergy(double rt60Seconds)
+{
+    double e = 8.0 * rt60Seconds;
+    for (const Reflection& r : kReflections)
+        e += r.gain * r.gain;
+    return e;
+}
+
+// The response with the direct sound at a whole sample; `fraction` gets the
+// rest of the acoustic delay, by which the scaled response is delayed
+// afterwards (after the level, which an interpolation kernel's spread would
+// otherwise lower as if it were reverberant energy). A delay within 1e-6
+// samples of a whole one is that one, so whole-sample rooms stay exact.
+std::vector<double> synthetic(const VirtualRoomSettings& s, int rate, double& fraction)
+{
+    const double exact = s.delayMs * rate / 1000.0;
+    double whole = std::floor(exact);
+    fraction = exact - whole;
+    if (fraction < 1e-6 || fraction > 1.0 - 1e-6) {
+        whole = std::nearbyint(exact);
+        fraction = 0.0;
+    }
+    const int direct = static_cast<int>(whole);
     if (s.room == VirtualRoomSettings::Room::Anechoic) {
         std::vector<double> h(static_cast<std::size_t>(direct) + 1, 0.0);
         h.back() = 1.0;
@@ -239,23 +288,36 @@ std::vector<double> synthetic(const VirtualRoomSettings& s, int rate)
     const int tailEnd = direct + static_cast<int>(std::ceil(s.rt60Seconds * rate));
     std::vector<double> h(static_cast<std::size_t>(tailEnd) + 1, 0.0);
     h[static_cast<std::size_t>(direct)] = 1.0;
+    // The reverberant part, reflections and tail, scaled as a whole to the
+    // direct-to-reverberant ratio; unscaled, the tail carries 8 x RT60(s)
+    // times the direct sound's energy.
+    const double reverberant = std::sqrt(std::pow(10.0, -s.directToReverberantDb / 10.0) /
+                                         unscaledReverberantEnergy(s.rt60Seconds));
     // Tail: energy 8 x RT60 times the direct sound's, which needs a start
     // amplitude a with a^2 * rate * RT60 / (2 * 6.9078) = 8 * RT60.
     const double decay = 6.907755 / s.rt60Seconds; // amplitude falls 60 dB over RT60
-    const double a = std::sqrt(8.0 * 2.0 * 6.907755 / rate);
+    const double a = reverberant * std::sqrt(8.0 * 2.0 * 6.907755 / rate);
     Gaussian g(0x5EED5EEDu); // the room itself is fixed; only the noise seed varies
     for (int n = direct + samplesAt(3.0, rate); n <= tailEnd; ++n) {
         const double t = static_cast<double>(n - direct) / rate;
         h[static_cast<std::size_t>(n)] += a * std::exp(-decay * t) * g.next();
     }
-    struct Reflection { double ms, gain; };
-    static constexpr Reflection reflections[] = {
-        {2.9, 0.45}, {5.3, -0.38}, {8.1, 0.30}, {12.7, -0.22}, {17.6, 0.16}};
-    for (const Reflection& r : reflections) {
+    for (const Reflection& r : kReflections) {
         const int n = direct + samplesAt(r.ms, rate);
         if (n <= tailEnd)
-            h[static_cast<std::size_t>(n)] += r.gain;
+            h[static_cast<std::size_t>(n)] += reverberant * r.gain;
     }
+    AddRoomModes(h, direct, s.modes, rate);
+    return h;
+}
+
+// The synthetic or anechoic microphone path before its level: the room,
+// then the band limit of the loudspeaker and microphone.
+std::vector<double> syntheticPath(const VirtualRoomSettings& s, int rate, double& fraction)
+{
+    std::vector<double> h = synthetic(s, rate, fraction);
+    if (s.bandLimited)
+        ApplyBandLimit(h, s.highPassHz, s.lowPassHz, rate);
     return h;
 }
 
@@ -263,7 +325,9 @@ bool sameRoom(const VirtualRoomSettings& a, const VirtualRoomSettings& b)
 {
     return a.room == b.room && a.rt60Seconds == b.rt60Seconds && a.delayMs == b.delayMs
         && a.referenceGain == b.referenceGain && a.microphoneGain == b.microphoneGain
-        && a.wavPath == b.wavPath;
+        && a.wavPath == b.wavPath && a.directToReverberantDb == b.directToReverberantDb
+        && a.modes == b.modes && a.bandLimited == b.bandLimited && a.highPassHz == b.highPassHz
+        && a.lowPassHz == b.lowPassHz;
 }
 
 // -- convolution --
@@ -271,7 +335,8 @@ bool sameRoom(const VirtualRoomSettings& a, const VirtualRoomSettings& b)
 // z[k] += sum_j h[j] x[k - j] for k < zLen. Sparse responses (a gain, the
 // anechoic room) are applied tap by tap, which is exact; dense ones by
 // overlap-add FFT, so a long run with a seconds-long tail stays fast.
-void convolve(const std::int16_t* x, int n, const std::vector<double>& h, std::vector<double>& z)
+template <class Sample>
+void convolve(const Sample* x, int n, const std::vector<double>& h, std::vector<double>& z)
 {
     const auto zLen = static_cast<long>(z.size());
     std::vector<std::pair<long, double>> taps;
@@ -323,6 +388,7 @@ struct RoomState {
     int cachedRate = 0;
     QDateTime cachedWavTime;
     RoomResponses cachedResponses;
+    std::uint32_t runs = 0; // runs started, for the noise of seed 0
 };
 
 RoomState& roomState()
@@ -360,33 +426,49 @@ Status cachedResponses(const VirtualRoomSettings& s, int rate, const RoomRespons
     return Status::ok();
 }
 
-Status render(const VirtualRoomSettings& s, const RoomResponses& r, const std::int16_t* first,
+Status render(const VirtualRoomSettings& s, const RoomResponses& r, int rate, const std::int16_t* first,
               const std::int16_t* second, int playCount, float* reference, float* microphone,
-              int recordCount)
+              int recordCount, std::uint32_t runNumber, const VirtualCardGains& card = {})
 {
+    // The card's gains are exactly 1 in its start state, so they change no
+    // bit of a recording then.
+    const double signalGain = card.play * card.signal;
     // Recorded sample k + latency is convolution output k.
     const long latency = s.latencyFrames;
     const long needed = std::max(0L, static_cast<long>(recordCount) - latency);
-    auto path = [&](const std::int16_t* x, const std::vector<double>& h, double noiseRms,
+    auto path = [&](const auto* x, const std::vector<double>& h, double noiseRms, double noiseSlope,
                     std::uint32_t seed, float* dest) {
         const long full = playCount > 0 ? playCount + static_cast<long>(h.size()) - 1 : 0;
         std::vector<double> z(static_cast<std::size_t>(std::min(needed, full)), 0.0);
         if (playCount > 0 && x)
             convolve(x, playCount, h, z);
         if (dest == microphone)
-            ObserveMicrophonePath(z, latency, recordCount);
+            ObserveMicrophonePath(z, latency, recordCount, signalGain);
         Gaussian noise(seed);
+        const std::vector<double> coloured = RoomDetail::IsWhiteNoise(noiseSlope)
+            ? std::vector<double>()
+            : RoomDetail::ColouredNoise(seed, noiseRms, noiseSlope, rate, recordCount);
         for (long n = 0; n < recordCount; ++n) {
             const long k = n - latency;
             double v = k >= 0 && k < static_cast<long>(z.size()) ? z[static_cast<std::size_t>(k)] : 0.0;
-            if (noiseRms > 0.0)
+            v *= signalGain;
+            if (!coloured.empty())
+                v += coloured[static_cast<std::size_t>(n)];
+            else if (noiseRms > 0.0)
                 v += noiseRms * noise.next();
-            dest[n] = toSample(v);
+            dest[n] = toSample(v * card.record);
         }
     };
     // Distinct streams per input from one seed.
-    path(second, r.reference, s.referenceNoiseRms, s.noiseSeed * 2u + 1u, reference);
-    path(first, r.microphone, s.microphoneNoiseRms, s.noiseSeed * 2u + 2u, microphone);
+    const std::uint32_t seed = RunNoiseSeed(s.noiseSeed, runNumber);
+    path(second, r.reference, s.referenceNoiseRms, s.referenceNoiseSlope, seed * 2u + 1u, reference);
+    if (RoomDetail::IsLinearLoudspeaker(s) || playCount <= 0 || !first) {
+        path(first, r.microphone, s.microphoneNoiseRms, s.microphoneNoiseSlope, seed * 2u + 2u, microphone);
+    } else {
+        const std::vector<double> driven = RoomDetail::DriveLoudspeaker(s, first, playCount);
+        path(driven.data(), r.microphone, s.microphoneNoiseRms, s.microphoneNoiseSlope, seed * 2u + 2u,
+             microphone);
+    }
     return Status::ok();
 }
 
@@ -421,15 +503,16 @@ public:
         Status status = cachedResponses(s, run.sampleRate, r);
         if (!status.isOK())
             return status;
+        const std::uint32_t runNumber = ++st.runs;
         Status cd = Status::ok();
         if (run.record && !run.play && RenderCuedTestCd(s, run.sampleRate, run.channel2Reference,
-                                                        run.channel1Microphone, run.recordCount, cd)) {
+                                                        run.channel1Microphone, run.recordCount, cd, runNumber)) {
             if (!cd.isOK())
                 return cd;
         } else if (run.record) {
-            render(s, *r, run.play ? run.firstChannel : nullptr, run.play ? run.secondChannel : nullptr,
+            render(s, *r, run.sampleRate, run.play ? run.firstChannel : nullptr, run.play ? run.secondChannel : nullptr,
                    run.play ? run.playCount : 0, run.channel2Reference, run.channel1Microphone,
-                   run.recordCount);
+                   run.recordCount, runNumber, GainsOf(CurrentVirtualCard()));
         }
         report.latencyFrames = s.latencyFrames;
         report.warning.clear();
@@ -497,7 +580,45 @@ const char* roomName(VirtualRoomSettings::Room room)
     return "synthetic";
 }
 
+// Modes in the settings file: "frequency Hz:T60 s:level dB" each, separated
+// by blanks ("42:0.6:12 57:0.45:9"); an empty text is a room without modes.
+// Entries that do not read as three numbers are skipped.
+std::vector<RoomMode> parseModes(const QVariant& value)
+{
+    // An unquoted text with commas comes back as a list.
+    const QString text = value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(' '))
+                                                                  : value.toString();
+    std::vector<RoomMode> modes;
+    const QStringList entries = text.split(QRegularExpression(QStringLiteral("[\\s,;]+")), Qt::SkipEmptyParts);
+    for (const QString& entry : entries) {
+        const QStringList parts = entry.split(QLatin1Char(':'));
+        if (parts.size() != 3)
+            continue;
+        bool ok[3] = {false, false, false};
+        RoomMode m;
+        m.frequencyHz = parts[0].toDouble(&ok[0]);
+        m.decaySeconds = parts[1].toDouble(&ok[1]);
+        m.levelDb = parts[2].toDouble(&ok[2]);
+        if (ok[0] && ok[1] && ok[2])
+            modes.push_back(m);
+    }
+    return modes;
+}
+
+QString modesText(const std::vector<RoomMode>& modes)
+{
+    QStringList entries;
+    for (const RoomMode& m : modes)
+        entries.append(QStringLiteral("%1:%2:%3").arg(m.frequencyHz).arg(m.decaySeconds).arg(m.levelDb));
+    return entries.join(QLatin1Char(' '));
+}
+
 } // namespace
+
+double UnscaledDirectToReverberantDb(double rt60Seconds)
+{
+    return -10.0 * std::log10(unscaledReverberantEnergy(rt60Seconds));
+}
 
 VirtualRoomSettings VirtualRoomSettings::validated() const
 {
@@ -505,11 +626,26 @@ VirtualRoomSettings VirtualRoomSettings::validated() const
     VirtualRoomSettings v = *this;
     v.rt60Seconds = clampOr(rt60Seconds, 0.05, 3.0, d.rt60Seconds);
     v.delayMs = clampOr(delayMs, 0.0, 200.0, d.delayMs);
+    v.directToReverberantDb = clampOr(directToReverberantDb, -30.0, 40.0, d.directToReverberantDb);
+    if (v.modes.size() > 8)
+        v.modes.resize(8);
+    for (RoomMode& m : v.modes) {
+        const RoomMode dm;
+        m.frequencyHz = clampOr(m.frequencyHz, 10.0, 500.0, dm.frequencyHz);
+        m.decaySeconds = clampOr(m.decaySeconds, 0.05, 5.0, dm.decaySeconds);
+        m.levelDb = clampOr(m.levelDb, -40.0, 30.0, dm.levelDb);
+    }
+    v.highPassHz = clampOr(highPassHz, 0.0, 1000.0, d.highPassHz);
+    v.lowPassHz = clampOr(lowPassHz, 1000.0, 96000.0, d.lowPassHz);
     v.referenceGain = clampOr(referenceGain, 0.0, 4.0, d.referenceGain);
     v.microphoneGain = clampOr(microphoneGain, 0.0, 4.0, d.microphoneGain);
     v.referenceNoiseRms = clampOr(referenceNoiseRms, 0.0, 10000.0, d.referenceNoiseRms);
     v.microphoneNoiseRms = clampOr(microphoneNoiseRms, 0.0, 10000.0, d.microphoneNoiseRms);
     v.latencyFrames = std::clamp(latencyFrames, -48000, 48000);
+    v.loudspeakerA2 = clampOr(loudspeakerA2, -1.0, 1.0, d.loudspeakerA2);
+    v.loudspeakerA3 = clampOr(loudspeakerA3, -1.0, 1.0, d.loudspeakerA3);
+    v.referenceNoiseSlope = clampOr(referenceNoiseSlope, -12.0, 12.0, d.referenceNoiseSlope);
+    v.microphoneNoiseSlope = clampOr(microphoneNoiseSlope, -12.0, 12.0, d.microphoneNoiseSlope);
     v.extraDelayMs = std::clamp(extraDelayMs, 0, 10000);
     return v;
 }
@@ -545,6 +681,12 @@ VirtualRoomSettings LoadVirtualRoomSettings(const QString& path)
         s.room = VirtualRoomSettings::Room::Measured;
     s.rt60Seconds = number("rt60Seconds", s.rt60Seconds);
     s.delayMs = number("delayMs", s.delayMs);
+    s.directToReverberantDb = number("directToReverberantDb", s.directToReverberantDb);
+    if (ini.contains(QStringLiteral("modes")))
+        s.modes = parseModes(ini.value(QStringLiteral("modes")));
+    s.bandLimited = ini.value(QStringLiteral("bandLimited"), s.bandLimited).toBool();
+    s.highPassHz = number("highPassHz", s.highPassHz);
+    s.lowPassHz = number("lowPassHz", s.lowPassHz);
     s.referenceGain = number("referenceGain", s.referenceGain);
     s.microphoneGain = number("microphoneGain", s.microphoneGain);
     s.referenceNoiseRms = number("referenceNoiseRms", s.referenceNoiseRms);
@@ -558,6 +700,10 @@ VirtualRoomSettings LoadVirtualRoomSettings(const QString& path)
     s.realTime = ini.value(QStringLiteral("realTime"), false).toBool();
     s.extraDelayMs = integer("extraDelayMs", s.extraDelayMs);
     s.wavPath = ini.value(QStringLiteral("wavFile")).toString();
+    s.loudspeakerA2 = number("loudspeakerA2", s.loudspeakerA2);
+    s.loudspeakerA3 = number("loudspeakerA3", s.loudspeakerA3);
+    s.referenceNoiseSlope = number("referenceNoiseSlope", s.referenceNoiseSlope);
+    s.microphoneNoiseSlope = number("microphoneNoiseSlope", s.microphoneNoiseSlope);
     return s.validated();
 }
 
@@ -570,6 +716,11 @@ Status SaveVirtualRoomSettings(const VirtualRoomSettings& settings, const QStrin
     ini.setValue(QStringLiteral("room"), QString::fromLatin1(roomName(s.room)));
     ini.setValue(QStringLiteral("rt60Seconds"), s.rt60Seconds);
     ini.setValue(QStringLiteral("delayMs"), s.delayMs);
+    ini.setValue(QStringLiteral("directToReverberantDb"), s.directToReverberantDb);
+    ini.setValue(QStringLiteral("modes"), modesText(s.modes));
+    ini.setValue(QStringLiteral("bandLimited"), s.bandLimited);
+    ini.setValue(QStringLiteral("highPassHz"), s.highPassHz);
+    ini.setValue(QStringLiteral("lowPassHz"), s.lowPassHz);
     ini.setValue(QStringLiteral("referenceGain"), s.referenceGain);
     ini.setValue(QStringLiteral("microphoneGain"), s.microphoneGain);
     ini.setValue(QStringLiteral("referenceNoiseRms"), s.referenceNoiseRms);
@@ -582,6 +733,10 @@ Status SaveVirtualRoomSettings(const VirtualRoomSettings& settings, const QStrin
     ini.setValue(QStringLiteral("realTime"), s.realTime);
     ini.setValue(QStringLiteral("extraDelayMs"), s.extraDelayMs);
     ini.setValue(QStringLiteral("wavFile"), s.wavPath);
+    ini.setValue(QStringLiteral("loudspeakerA2"), s.loudspeakerA2);
+    ini.setValue(QStringLiteral("loudspeakerA3"), s.loudspeakerA3);
+    ini.setValue(QStringLiteral("referenceNoiseSlope"), s.referenceNoiseSlope);
+    ini.setValue(QStringLiteral("microphoneNoiseSlope"), s.microphoneNoiseSlope);
     ini.sync();
     if (ini.status() != QSettings::NoError)
         return Status::failure(QStringLiteral("The virtual room settings could not be written to %1.")
@@ -613,11 +768,28 @@ Status ComputeRoomResponses(const VirtualRoomSettings& settings, int sampleRate,
         } else {
             microphone = resample(wav.channels[0], wav.rate, sampleRate);
         }
+        // To a peak of 1 after reading, then the levels of the synthetic
+        // room at these settings: the loop-back gain for the reference, the
+        // synthetic path's factor for the microphone, so a measured room's
+        // impulse peaks where the synthetic one's does instead of being
+        // pressed down by its own reverberant energy.
+        scaleToPeak(reference);
+        scaleToPeak(microphone);
+        if (s.bandLimited)
+            ApplyBandLimit(microphone, s.highPassHz, s.lowPassHz, sampleRate);
+        VirtualRoomSettings asSynthetic = s;
+        asSynthetic.room = VirtualRoomSettings::Room::Synthetic;
+        double unused = 0.0;
+        const double expected = expectedPeak(syntheticPath(asSynthetic, sampleRate, unused));
+        scaleBy(reference, s.referenceGain);
+        scaleBy(microphone, expected > 0.0 ? s.microphoneGain / expected : 0.0);
     } else {
-        microphone = synthetic(s, sampleRate);
+        double fraction = 0.0;
+        microphone = syntheticPath(s, sampleRate, fraction);
+        scaleToLevel(reference, s.referenceGain);
+        scaleToLevel(microphone, s.microphoneGain);
+        DelayByFraction(microphone, fraction);
     }
-    scaleToLevel(reference, s.referenceGain);
-    scaleToLevel(microphone, s.microphoneGain);
     out.reference = std::move(reference);
     out.microphone = std::move(microphone);
     return Status::ok();
@@ -626,7 +798,7 @@ Status ComputeRoomResponses(const VirtualRoomSettings& settings, int sampleRate,
 Status RenderRoomRecording(const VirtualRoomSettings& settings, int sampleRate,
                            const std::int16_t* firstChannel, const std::int16_t* secondChannel,
                            int playCount, float* channel2Reference, float* channel1Microphone,
-                           int recordCount)
+                           int recordCount, std::uint32_t runNumber)
 {
     if (recordCount < 0 || playCount < 0 || (recordCount > 0 && (!channel2Reference || !channel1Microphone))
         || (playCount > 0 && (!firstChannel || !secondChannel)))
@@ -636,14 +808,14 @@ Status RenderRoomRecording(const VirtualRoomSettings& settings, int sampleRate,
     Status status = ComputeRoomResponses(s, sampleRate, r);
     if (!status.isOK())
         return status;
-    return render(s, r, firstChannel, secondChannel, playCount, channel2Reference, channel1Microphone,
-                  recordCount);
+    return render(s, r, sampleRate, firstChannel, secondChannel, playCount, channel2Reference, channel1Microphone,
+                  recordCount, runNumber);
 }
 
 Status RenderRoomRecordingUnchecked(const VirtualRoomSettings& settings, int sampleRate,
                                     const std::int16_t* firstChannel, const std::int16_t* secondChannel,
                                     int playCount, float* channel2Reference, float* channel1Microphone,
-                                    int recordCount)
+                                    int recordCount, std::uint32_t runNumber)
 {
     RoomResponses r;
     Status status = ComputeRoomResponses(settings, sampleRate, r);
@@ -651,8 +823,8 @@ Status RenderRoomRecordingUnchecked(const VirtualRoomSettings& settings, int sam
         return status;
     VirtualRoomSettings s = settings.validated();
     s.latencyFrames = settings.latencyFrames;
-    return render(s, r, firstChannel, secondChannel, playCount, channel2Reference, channel1Microphone,
-                  recordCount);
+    return render(s, r, sampleRate, firstChannel, secondChannel, playCount, channel2Reference, channel1Microphone,
+                  recordCount, runNumber);
 }
 
 std::unique_ptr<Backend> MakeVirtualRoomBackend() { return std::make_unique<VirtualRoomBackend>(); }

@@ -12,16 +12,35 @@
 // Room responses, at the run's rate:
 //  - Anechoic: the direct sound only, after the acoustic delay.
 //  - Synthetic: the direct sound, five early reflections (0.16 to 0.45 of
-//    the direct sound, within 18 ms of it) and an exponentially decaying
-//    noise tail that falls 60 dB over the RT60 and carries about 8 x RT60(s)
-//    times the direct sound's energy.
+//    each other, within 18 ms of the direct sound) and an exponentially
+//    decaying noise tail that falls 60 dB over the RT60, the reflections and
+//    tail together scaled so that the direct sound's energy stands
+//    directToReverberantDb above theirs (+10 dB by default: a default
+//    measurement's impulse peaks near a third of full scale, with both
+//    inputs at "Level OK "); plus the low-frequency room modes
+//    (RoomAcoustics.h; 42 Hz and 57 Hz by default).
+//  - The acoustic delay may be fractional: the synthetic and anechoic
+//    responses are then delayed by band-limited interpolation.
 //  - Measured: a WAV file (16/24/32-bit integer or 32-bit float), resampled
 //    to the run's rate; mono is the microphone path (the loop-back stays a
 //    gain), stereo has the reference path on the left and the microphone
 //    path on the right. The file's own delay is kept; the acoustic delay
-//    setting is not added.
+//    setting is not added. Each channel is scaled to a peak of 1 once it
+//    is read (whatever its sample format or level); the microphone path
+//    then gets the level factor the synthetic room of the same settings
+//    gets, so its impulse uses the 16-bit range as that room's does (a
+//    response with more reverberant energy records louder), and the
+//    reference path the loop-back gain.
 //
-// Level. A path's response h is scaled by gain / sqrt(p^2 + 16 (E - p^2)),
+// Band limit (bandLimited): the loudspeaker and microphone path is
+// filtered by a second-order high-pass and low-pass (40 Hz and 18 kHz by
+// default), applied to the microphone response before its level.
+//
+// Noise: each input gets Gaussian noise of its own; noiseSeed 0 (the
+// default) draws a new realisation for every run, from a run counter, as
+// repeated real runs differ; a fixed seed repeats it (tests).
+//
+// Level. A synthetic or anechoic path's response h is scaled by gain / sqrt(p^2 + 16 (E - p^2)),
 // p its largest tap and E its energy: the expected peak of a full-scale
 // noise-like signal (MLS or sweep) played through it, a direct sound plus
 // four standard deviations of what follows. With the default gains 0.5 an
@@ -29,6 +48,7 @@
 // (the level meter reads "Level OK " between -15 and 0 dB), and in the
 // anechoic room the microphone gets exactly gain x the played sample.
 
+#include "platform/velk/RoomAcoustics.h"
 #include "platform/velk/Velk.h"
 
 #include <cstdint>
@@ -42,21 +62,42 @@ struct VirtualRoomSettings {
 
     Room room = Room::Synthetic;
     double rt60Seconds = 0.5;      // synthetic tail, 0.05 .. 3
-    double delayMs = 10.0;         // acoustic delay, 0 .. 200 (10 ms: 480 samples at 48 kHz, 441 at 44.1 kHz)
+    double delayMs = 10.0;         // acoustic delay, 0 .. 200 (10 ms: 480 samples at 48 kHz, 441 at 44.1 kHz); may be fractional
+    double directToReverberantDb = 10.0; // synthetic: direct energy over reflections and tail, -30 .. +40 dB
+    std::vector<RoomMode> modes = {{42.0, 0.6, 6.0}, {57.0, 0.45, 4.0}}; // synthetic room, at most 8
+    bool bandLimited = false;      // loudspeaker and microphone path band limit
+    double highPassHz = 40.0;      // 0 .. 1000; 0 = open
+    double lowPassHz = 18000.0;    // 1000 .. 96000; at or above rate / 2 = open
     double referenceGain = 0.5;    // loop-back, linear, 0 .. 4 (0.5 = -6 dB)
     double microphoneGain = 0.5;   // microphone path level as above, linear, 0 .. 4
     double referenceNoiseRms = 2.0;  // 16-bit sample units, 0 .. 10000; 0 = none
     double microphoneNoiseRms = 2.0; // 16-bit sample units, 0 .. 10000
-    std::uint32_t noiseSeed = 1;
+    std::uint32_t noiseSeed = 0;   // 0: a new noise realisation every run
     int latencyFrames = 128;       // input behind output, both inputs; -48000 .. 48000
     Order order = Order::PlayFirst; // completion order when both end together
     bool realTime = false;         // post completions after the run's duration
     int extraDelayMs = 0;          // further wait before completions, 0 .. 10000
     QString wavPath;               // measured response
+    // Loudspeaker nonlinearity on output channel 1 only, ahead of the room
+    // response: u = sample / 32768 drives the room as u + a2 u^2 + a3 u^3
+    // (in 16-bit units, times 32768). Memoryless; each -1 .. 1, 0 = linear.
+    double loudspeakerA2 = 0.0;
+    double loudspeakerA3 = 0.0;
+    // Noise colour per input: its power density changes by this many dB per
+    // octave (0 = white, -3 = pink), held flat below 20 Hz; the rms stays
+    // the noise setting above. -12 .. 12.
+    double referenceNoiseSlope = 0.0;
+    double microphoneNoiseSlope = 0.0;
 
     // Out-of-range numbers clamped, NaN replaced by the default.
     VirtualRoomSettings validated() const;
 };
+
+// The direct-to-reverberant ratio at which the synthetic room's reflections
+// and tail keep their unscaled energy (the tail 8 x RT60 in s times the
+// direct sound's): the room of earlier versions, far more reverberant at
+// its distance than a domestic room.
+double UnscaledDirectToReverberantDb(double rt60Seconds);
 
 // Faults for tests; they hold until changed, and are not saved.
 struct VirtualRoomFaults {
@@ -89,11 +130,13 @@ Status ComputeRoomResponses(const VirtualRoomSettings& settings, int sampleRate,
 
 // One run through the room: fills recordCount samples of both inputs from
 // playCount samples of both outputs (playCount 0: silence in). Pure and
-// deterministic for given settings.
+// deterministic for given settings and run number (which chooses the noise
+// when noiseSeed is 0). The room alone: the runs of the back end also apply
+// its card's mixer (VirtualCard.h), which in its start state changes nothing.
 Status RenderRoomRecording(const VirtualRoomSettings& settings, int sampleRate,
                            const std::int16_t* firstChannel, const std::int16_t* secondChannel,
                            int playCount, float* channel2Reference, float* channel1Microphone,
-                           int recordCount);
+                           int recordCount, std::uint32_t runNumber = 0);
 
 // As RenderRoomRecording, but latencyFrames is taken as given (the virtual
 // CD player renders ahead of the first frame with a negative latency longer
@@ -101,6 +144,6 @@ Status RenderRoomRecording(const VirtualRoomSettings& settings, int sampleRate,
 Status RenderRoomRecordingUnchecked(const VirtualRoomSettings& settings, int sampleRate,
                                     const std::int16_t* firstChannel, const std::int16_t* secondChannel,
                                     int playCount, float* channel2Reference, float* channel1Microphone,
-                                    int recordCount);
+                                    int recordCount, std::uint32_t runNumber = 0);
 
 } // namespace Velk

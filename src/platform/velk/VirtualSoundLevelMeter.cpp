@@ -44,13 +44,13 @@ void SetSoundLevelMeterObserver(std::function<void(const SoundLevelMeterReading&
     meter().observer = std::move(observer);
 }
 
-void ObserveMicrophonePath(const std::vector<double>& z, long latency, int recordCount)
+void ObserveMicrophonePath(const std::vector<double>& z, long latency, int recordCount, double gain)
 {
     double energy = 0.0;
     long frames = 0;
     for (long n = kFirstFrame; n < recordCount; ++n) {
         const long k = n - latency;
-        const double v = k >= 0 && k < static_cast<long>(z.size()) ? z[static_cast<std::size_t>(k)] : 0.0;
+        const double v = gain * (k >= 0 && k < static_cast<long>(z.size()) ? z[static_cast<std::size_t>(k)] : 0.0);
         energy += v * v;
         ++frames;
     }

@@ -34,7 +34,8 @@ QString SoundLevelMeterText(const SoundLevelMeterReading& reading);
 void SetSoundLevelMeterObserver(std::function<void(const SoundLevelMeterReading&)> observer);
 
 // Inside the virtual room: the microphone path of one recording, z[k]
-// being recorded frame k + latency.
-void ObserveMicrophonePath(const std::vector<double>& z, long latency, int recordCount);
+// being recorded frame k + latency, times `gain` (the card's playback
+// gains: a louder loudspeaker is louder at the meter too).
+void ObserveMicrophonePath(const std::vector<double>& z, long latency, int recordCount, double gain = 1.0);
 
 } // namespace Velk

@@ -1,0 +1,58 @@
+#include "ui/DocumentMenus.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+
+namespace Zyl {
+
+namespace {
+
+const char* const WindowListEntry = "zylWindowListEntry";
+
+} // namespace
+
+void AddWindowList(QMenu* menu, QMdiArea* area)
+{
+    if (!menu)
+        return;
+    for (QAction* a : menu->actions()) {
+        if (a->property(WindowListEntry).toBool()) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    }
+    if (!area)
+        return;
+    QList<QMdiSubWindow*> open;
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder))
+        if (!sub->isHidden())
+            open.append(sub);
+    if (open.isEmpty())
+        return;
+    QAction* separator = menu->addSeparator();
+    separator->setProperty(WindowListEntry, true);
+    // The current window, not only the active one: while the menu is open
+    // the frame itself is not the active window on every platform.
+    QMdiSubWindow* current = area->currentSubWindow();
+    for (qsizetype i = 0; i < open.size(); ++i) {
+        QMdiSubWindow* sub = open[i];
+        const QString title = sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle();
+        const QString text = i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title)
+                                   : QStringLiteral("%1 %2").arg(i + 1).arg(title);
+        QAction* entry = menu->addAction(text);
+        entry->setProperty(WindowListEntry, true);
+        entry->setCheckable(true);
+        entry->setChecked(sub == current);
+        QPointer<QMdiArea> guardedArea(area);
+        QPointer<QMdiSubWindow> guardedSub(sub);
+        QObject::connect(entry, &QAction::triggered, entry, [guardedArea, guardedSub] {
+            if (guardedArea && guardedSub)
+                guardedArea->setActiveSubWindow(guardedSub);
+        });
+    }
+}
+
+} // namespace Zyl
