@@ -28,6 +28,7 @@ Velk::VirtualRoomSettings quietRoom()
     s.referenceNoiseRms = 0.0;
     s.microphoneNoiseRms = 0.0;
     s.latencyFrames = 700;
+    s.bandLimited = false;
     return s;
 }
 
