@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -150,6 +151,9 @@ TEST_P(TestCdPilot, CalibrationReadsThePlayersClock)
     cd->show();
     ASSERT_TRUE(record(cd));
     EXPECT_EQ(AudioModule::RecordBufferDescriptor().frameCount, 5 * c.rate);
+    // The player feeds the microphone input only.
+    EXPECT_TRUE(std::all_of(Module1::ReferenceRecordBuffer.begin(), Module1::ReferenceRecordBuffer.begin() + 5 * c.rate,
+                            [](float v) { return v == 0.0f; }));
     EXPECT_NEAR(cd->pendingPilotFrequency(), c.pilot, 0.02);
     EXPECT_EQ(cd->rateBox()->text(), QString::fromLatin1(c.fsText));
     EXPECT_EQ(cd->levelCaption()->text(), QStringLiteral("Level OK "));
