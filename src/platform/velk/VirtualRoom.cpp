@@ -712,7 +712,12 @@ Status SaveVirtualRoomSettings(const VirtualRoomSettings& settings, const QStrin
     const VirtualRoomSettings s = settings.validated();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSettings ini(path, QSettings::IniFormat);
+    // The test-CD player keeps its own keys in the same file.
+    const VirtualCdPlayerSettings player = CurrentVirtualCdPlayerSettings();
     ini.clear();
+    ini.setValue(QStringLiteral("cdPlayer/clockOffsetPpm"), player.clockOffsetPpm);
+    ini.setValue(QStringLiteral("cdPlayer/level"), player.level);
+    ini.setValue(QStringLiteral("cdPlayer/phaseSeed"), static_cast<qlonglong>(player.phaseSeed));
     ini.setValue(QStringLiteral("room"), QString::fromLatin1(roomName(s.room)));
     ini.setValue(QStringLiteral("rt60Seconds"), s.rt60Seconds);
     ini.setValue(QStringLiteral("delayMs"), s.delayMs);
