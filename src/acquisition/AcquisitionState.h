@@ -29,8 +29,14 @@ inline std::vector<float> CalibrationLowBandLevel(16, 0.0f);
 inline std::vector<float> MeasuredBandLevel(16, 0.0f);
 inline std::vector<float> MeasuredLowBandLevel(16, 0.0f);
 
-// Pilot tone frequency the test-CD calibration measured, Hz (element 0).
+// The test-CD calibration in force: the pilot tone frequency measured
+// through the card, Hz (element 0), and the reference track as recorded
+// and resampled (elements 0..441000; 0..36045 used, the rest 0).
+// CDCalibrationLoaded is 1 while they hold a complete calibration; the
+// test-CD analyses refuse to run while it is 0. See acquisition/CdCalibration.h.
 inline std::vector<float> MeasuredPilotFrequency(16, 0.0f);
+inline std::vector<std::int16_t> CDReferenceSignal(441001, 0);
+inline std::int32_t CDCalibrationLoaded = 0;
 
 // Scratch the alignment is given; it needs none of its own (see Dovrin).
 inline std::vector<std::int32_t> AlignWorkBuffer(262145, 0);

@@ -253,7 +253,12 @@ std::int32_t PreSamples(Variant v, std::int32_t sampleRate)
 std::int32_t SampleDelayOf(Variant v, std::int32_t micPosition, std::int32_t referencePosition)
 {
     const Constants& c = constantsOf(v);
-    const std::int32_t d = c.micDrop - c.referenceDrop;
+    return SampleDelayOf(v, micPosition, referencePosition, c.micDrop - c.referenceDrop);
+}
+
+std::int32_t SampleDelayOf(Variant v, std::int32_t micPosition, std::int32_t referencePosition,
+                           std::int32_t d)
+{
     if (!IsLowFrequency(v))
         return micPosition - referencePosition + d;
     // The positions count decimated samples, D full-rate ones.
@@ -271,6 +276,8 @@ ExtractionResult ExtractImpulses(const float* micRecording, const float* referen
     }
     const Constants& c = constantsOf(p.variant);
     const bool low = IsLowFrequency(p.variant);
+    const std::int32_t referenceDrop =
+        p.variant == Variant::ShortFullRange && p.referenceDrop > 0 ? p.referenceDrop : c.referenceDrop;
 
     // Conversion of the run's frames; what lies beyond them in the
     // recording arrays is an older run and is never part of this one.
@@ -300,7 +307,7 @@ ExtractionResult ExtractImpulses(const float* micRecording, const float* referen
             fullRangeSpl(mic, 18, lengthCorrection(262144), p, r);
         break;
     case Variant::ShortFullRange:
-        shiftDown(ref, c.referenceDrop, 436000, 436000, kLast);
+        shiftDown(ref, referenceDrop, kLast - referenceDrop, kLast - referenceDrop + 1, kLast);
         shiftDown(mic, c.micDrop, 431000, 431000, kLast);
         if (spl)
             fullRangeSpl(mic, 15, 0.0, p, r);
@@ -339,7 +346,7 @@ ExtractionResult ExtractImpulses(const float* micRecording, const float* referen
         Dovrin::FindAndAlignImpulse(mic, c.alignLength, pre, r.micPosition,
                                     Module1::AlignWorkBuffer.data());
     }
-    r.sampleDelay = SampleDelayOf(p.variant, r.micPosition, r.referencePosition);
+    r.sampleDelay = SampleDelayOf(p.variant, r.micPosition, r.referencePosition, c.micDrop - referenceDrop);
     return r;
 }
 

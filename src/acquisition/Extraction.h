@@ -49,6 +49,9 @@ std::int32_t PreSamples(Variant v, std::int32_t sampleRate);
 // D / 64), so the result counts samples at rate / 64, positive when the
 // microphone arrives later.
 std::int32_t SampleDelayOf(Variant v, std::int32_t micPosition, std::int32_t referencePosition);
+// The same with the offset D given.
+std::int32_t SampleDelayOf(Variant v, std::int32_t micPosition, std::int32_t referencePosition,
+                           std::int32_t offsetD);
 
 // The SPL calibration a measurement is referred to.
 struct SplCalibration {
@@ -70,6 +73,11 @@ struct ExtractionParameters {
     // measured from the recording's first sample, and the long
     // low-frequency correction is 10 lg(64 x 4096 / 32768).
     bool overlayTwin = false;
+    // Reference samples dropped ahead of the period, 0 for the variant's
+    // own (the sequential full-range take drops 6000 against the
+    // microphone's 10000, D = 4000); the delay uses the offset D that
+    // results. Only the short full-range variant takes another value.
+    std::int32_t referenceDrop = 0;
 };
 
 struct ExtractionResult {

@@ -82,7 +82,69 @@ void lowFrequency(MeasurementGraphWindow* w, Variant v, const QString& name, std
     w->SetNewForm();
 }
 
+void testCd(MeasurementGraphWindow* w, const QString& name, Trap& trap, QString& second)
+{
+    constexpr std::int32_t rate = 44100;
+    trap.message = QStringLiteral("error 1029");
+    w->Index() = Module1::MeasurementWindowCount;
+    w->FileName() = name;
+    w->SetSampleFrequency(rate);
+    w->SetDownSampleFactor(1);
+    w->SetMLSLength(32768);
+    w->SetImpulseLength(32768);
+    w->LoadFromBuffers();
+    NewMeasurementWindows.setCaption(w, name);
+    w->FormFileName() = name;
+    w->SetSampleFrequency(rate);
+    w->SetDownSampleFactor(1);
+    w->FixFormInfo();
+    w->SetSequentialTrue();
+    second = QStringLiteral("The signal may not have been recorded");
+    trap.message = QStringLiteral("error 174");
+    w->RecalculateImpulse();
+    trap.message = QStringLiteral("error 1745");
+    w->RecalculatePhase();
+    trap.message = QStringLiteral("error 175");
+    w->RecalculateCSD();
+    trap.message = QStringLiteral("error 176");
+    w->RecalculateETC();
+    trap.message = QStringLiteral("error 177");
+    w->RecalcLog();
+    trap.message = QStringLiteral("error 1757");
+    w->RecalculateLinearFrequency();
+    w->RecalculateLF();
+    w->RecalculateImpulse();
+    w->LoadGraphics();
+    w->SetNewForm();
+    NewMeasurementWindows.show(w);
+}
+
 } // namespace
+
+HandOverOutcome HandOverTestCdToNewWindow(const QString& name)
+{
+    HandOverOutcome out;
+    Trap trap;
+    trap.message = QStringLiteral("error 1029");
+    if (!NewMeasurementWindows.installed()) {
+        out.failureMessage = trap.message;
+        return out;
+    }
+    MeasurementGraphWindow* w = nullptr;
+    QString second;
+    try {
+        w = NewMeasurementWindows.create();
+        testCd(w, name, trap, second);
+    } catch (const std::exception&) {
+        if (w)
+            NewMeasurementWindows.discard(w);
+        out.failureMessage = trap.message;
+        out.secondMessage = second;
+        return out;
+    }
+    out.window = w;
+    return out;
+}
 
 HandOverOutcome HandOverToNewWindow(Variant variant, const QString& name, std::int32_t sampleRate)
 {

@@ -47,6 +47,8 @@ struct HandOverOutcome {
     // empty where the variant has no message of its own there (its caller
     // reports it).
     QString failureMessage;
+    // A second message after it (the test-CD stages), or empty.
+    QString secondMessage;
 
     bool ok() const { return window != nullptr; }
 };
@@ -74,5 +76,19 @@ struct HandOverOutcome {
 // none before LoadFromBuffers; low frequency none.
 HandOverOutcome HandOverToNewWindow(Variant variant, const QString& name,
                                     std::int32_t sampleRate);
+
+// The test-CD measurement (the third kind): Index, FileName,
+// SetSampleFrequency(44100), SetDownSampleFactor(1), SetMLSLength and
+// SetImpulseLength (32768), LoadFromBuffers, Caption, FormFileName,
+// SetSampleFrequency and SetDownSampleFactor again, FixFormInfo,
+// SetSequentialTrue, then the impulse, phase, cumulative-decay,
+// energy-time, fractional-octave, linear and low-frequency recalculations,
+// the impulse once more, LoadGraphics, SetNewForm and last Visible. The
+// window is at 44100 Hz whatever the card ran at. Messages by stage: "error
+// 1029" up to SetSequentialTrue; then "error 174", "error 1745", "error
+// 175", "error 176", "error 177" (impulse, phase, decay, energy-time,
+// fractional octave) and "error 1757" for the rest, each followed by "The
+// signal may not have been recorded".
+HandOverOutcome HandOverTestCdToNewWindow(const QString& name);
 
 } // namespace Acquisition

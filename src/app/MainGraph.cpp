@@ -7,6 +7,10 @@
 #include "analysis/Recalculate.h"
 #include "analysis/Sequential.h"
 #include "analysis/Waterfall.h"
+#include "acquisition/AcquisitionState.h"
+#include "acquisition/AudioModule.h"
+#include "acquisition/SequentialTakes.h"
+#include "acquisition/SplCalibration.h"
 #include "document/Axes.h"
 #include "display/ui/GraphCanvas.h"
 #include "display/ShownView.h"
@@ -674,6 +678,47 @@ void MainGraph::RecalculateRT() { Analysis::RecalculateRT(document()); }
 void MainGraph::RecalculateETC() { Analysis::RecalculateETC(document()); }
 void MainGraph::RecalculatePhase() { Analysis::RecalculatePhase(document()); }
 void MainGraph::RecalculateCSD() { Analysis::RecalculateCSD(document()); }
+
+bool MainGraph::sequentialTake(bool lowFrequency)
+{
+    Acquisition::SequentialTake t;
+    t.microphone = Module1::MicRecordBuffer.data();
+    t.reference = Module1::ReferenceRecordBuffer.data();
+    t.frames = AudioModule::RecordBufferDescriptor().frameCount;
+    t.sampleRate = Module1::SampleFrequency;
+    t.signalType = Module1::NewMeasurementConfig.TestSignalDistribution;
+    t.spl = Acquisition::SplCalibrationInForce();
+    const Acquisition::SequentialOutcome out = lowFrequency ? Acquisition::SequentialLowFrequencyTake(document(), t)
+                                                            : Acquisition::SequentialFullRangeTake(document(), t);
+    unsetCursor();
+    if (!out.ok) {
+        Zyl::ShowNotice(out.message.isEmpty() ? QStringLiteral("error 3526") : out.message);
+        return false;
+    }
+    saved() = 0;
+    FixFormInfo();
+    return true;
+}
+
+bool MainGraph::SequentialFHTForm() { return sequentialTake(false); }
+bool MainGraph::SequentialLowFHTForm() { return sequentialTake(true); }
+
+bool MainGraph::HalfDuplexFormCDProcessing()
+{
+    const Acquisition::SequentialOutcome out = Acquisition::SequentialTestCdTake(
+        document(), Module1::MicRecordBuffer.data(), AudioModule::RecordBufferDescriptor().frameCount,
+        Module1::SampleFrequency, Acquisition::CurrentCdCalibration(), Module1::CDCalibrationLoaded == 1);
+    if (!out.ok) {
+        Zyl::ShowNotice(out.message);
+        return false;
+    }
+    saved() = 0;
+    FixFormInfo();
+    return true;
+}
+
+void MainGraph::UpdateSequentialGraph() { Analysis::UpdateSequentialGraph(document(), analysisHooks()); }
+void MainGraph::ClearNonSequential() { Analysis::ClearNonSequential(document()); }
 
 void MainGraph::CreateReferenceCalibrationFile()
 {

@@ -233,6 +233,13 @@ public:
     void RecalculatePhase() override;
     void RecalculateCSD() override;
 
+    // Sequential takes (acquisition/SequentialTakes.h), messages shown here.
+    bool SequentialFHTForm() override;
+    bool SequentialLowFHTForm() override;
+    bool HalfDuplexFormCDProcessing() override;
+    void UpdateSequentialGraph() override;
+    void ClearNonSequential() override;
+
     // PanelServices
     void CreateReferenceCalibrationFile() override;
     void CreateSmoothedCalibrationFile() override;
@@ -271,6 +278,7 @@ private:
                        void (MainGraph::*handler)());
     void layoutButtons();
     void updateActions();
+    bool sequentialTake(bool lowFrequency);
     void disableControls(std::initializer_list<const char*> names);
     // Before every toolbar command: in an averaged window the gating
     // controls follow `enablesGating`.

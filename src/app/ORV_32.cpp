@@ -25,6 +25,7 @@
 #include "document/Messages.h"
 #include "document/Module1Services.h"
 #include "document/Module1State.h"
+#include "platform/velk/VirtualSoundLevelMeter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -156,6 +157,17 @@ void ORV_32::MDIForm_Load()
     // Without a sound card the program runs on the virtual room; say so,
     // or every recording would puzzle the user.
     setAudioStatus(AudioModule::AudioStatusText());
+    // The virtual room's sound-level meter reads each recording; its
+    // reading is what the SPL calibration asks the user to type in.
+    // It has a label of its own, so it never hides the status bar's notes.
+    auto* meter = new QLabel(this);
+    meter->setObjectName(QStringLiteral("SoundLevelMeter"));
+    statusBar()->addPermanentWidget(meter);
+    QPointer<QLabel> label(meter);
+    Velk::SetSoundLevelMeterObserver([label](const Velk::SoundLevelMeterReading& r) {
+        if (label && r.valid)
+            label->setText(Velk::SoundLevelMeterText(r));
+    });
 }
 
 // --- window area ------------------------------------------------------------

@@ -319,6 +319,20 @@ public:
     virtual void RecalculateETC() = 0;
     virtual void RecalculatePhase() = 0;
     virtual void RecalculateCSD() = 0;
+
+    // --- sequential takes (the sequential controller) ---
+    // Each processes the take now in the recording buffers into this
+    // window (full range, low frequency, test CD). False: the take was
+    // refused or failed, its one message has been shown, and the window's
+    // data and views are as they were. A window that takes no sequential
+    // data refuses silently.
+    virtual bool SequentialFHTForm() { return false; }
+    virtual bool SequentialLowFHTForm() { return false; }
+    virtual bool HalfDuplexFormCDProcessing() { return false; }
+    // After a processed take: the shown view recomputed under the
+    // sequential limits, then every other view emptied.
+    virtual void UpdateSequentialGraph() {}
+    virtual void ClearNonSequential() {}
 };
 
 // Members only an overlay window (OverlayGraph) has. Callers reach them by

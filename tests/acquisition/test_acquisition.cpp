@@ -606,14 +606,15 @@ TEST_F(Acquire, OptionsAndPlaceholdersLeadBack)
     EXPECT_EQ(Module1::NewMeasurementConfig.TwoChannel, 1);
     EXPECT_EQ(Module1::NewMeasurementConfig.FromCD, 0);
 
-    // The SPL calibration opens; the test-CD analysis says it is not there.
+    // The SPL calibration opens; the test-CD analysis without a test-CD
+    // recording of this window refuses.
     static int modal = 0;
     RecPlayfrm::showModal = [](QDialog* d) { modal += qobject_cast<SLPCalibrationForm*>(d) ? 1 : 0; };
     rec->splCalButton()->click();
     EXPECT_EQ(modal, 1);
     messages.clear();
     rec->AnalyzeTestCDRecording();
-    EXPECT_EQ(messages.texts(), QStringList{"The test-CD analysis is not available yet."});
+    EXPECT_EQ(messages.texts(), QStringList{"You must record data before proceeding with analysis"});
     EXPECT_TRUE(rec->startButton()->isEnabled());
 }
 

@@ -1,11 +1,120 @@
 #include "acquisition/ui/MicSpeaker.h"
 
+#include "document/GraphWindow.h"
 #include "document/Module1Services.h"
 #include "document/Module1State.h"
+#include "document/Numbers.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+// Cuts a plain number text after `decimals` decimals (no rounding).
+QString cut(const std::string& text, int decimals)
+{
+    QString t = QString::fromLatin1(text);
+    if (t.contains(QLatin1Char('E')) || t.contains(QLatin1Char('e')))
+        return t;
+    const int dot = t.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return t;
+    t.truncate(decimals > 0 ? dot + 1 + decimals : dot);
+    while (t.endsWith(QLatin1Char('0')) && t.contains(QLatin1Char('.')))
+        t.chop(1);
+    if (t.endsWith(QLatin1Char('.')))
+        t.chop(1);
+    if (t == QLatin1String("-0") || t.isEmpty())
+        t = QStringLiteral("0");
+    return t;
+}
+
+// The numeric prefix of a text, '.' as the decimal separator; 0 without one.
+double numericPrefix(const QString& text)
+{
+    const QString t = text.trimmed();
+    int end = 0;
+    bool digits = false, dot = false;
+    if (end < t.size() && (t[end] == QLatin1Char('+') || t[end] == QLatin1Char('-')))
+        ++end;
+    for (; end < t.size(); ++end) {
+        if (t[end].isDigit())
+            digits = true;
+        else if (t[end] == QLatin1Char('.') && !dot)
+            dot = true;
+        else
+            break;
+    }
+    if (!digits)
+        return 0.0;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t.left(end), &ok);
+    return ok ? v : 0.0;
+}
+
+} // namespace
 
 MicSpeaker::MicSpeaker(QWidget* parent) : ToolWindow(parent)
 {
-    buildPlaceholder(CaptionFor(Module1::ActiveWindowCaption), QStringLiteral("Mic/Loudspeaker Distance"), 530);
+    setWindowTitle(CaptionFor(Module1::ActiveWindowCaption));
+    auto* layout = new QVBoxLayout(this);
+    auto box = [this]() {
+        auto* e = new QLineEdit(this);
+        e->setMaximumWidth(110);
+        return e;
+    };
+    auto* input = new QGroupBox(QStringLiteral("User Input"), this);
+    auto* inputLayout = new QHBoxLayout(input);
+    m_text1 = box();
+    inputLayout->addWidget(new QLabel(QStringLiteral("Speed Of Sound"), input));
+    inputLayout->addWidget(m_text1);
+    inputLayout->addWidget(new QLabel(QStringLiteral("m/s"), input));
+    layout->addWidget(input);
+
+    layout->addWidget(new QLabel(QStringLiteral("Microphone - Loudspeaker Distance"), this));
+    auto* grid = new QGridLayout;
+    m_text2 = box();
+    m_text4 = box();
+    m_text3 = box();
+    for (QLineEdit* e : {m_text2, m_text3, m_text4})
+        e->setReadOnly(true);
+    grid->addWidget(m_text2, 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("m"), this), 0, 1);
+    grid->addWidget(m_text4, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("ft."), this), 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Time"), this), 1, 0, Qt::AlignRight);
+    grid->addWidget(m_text3, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("ms"), this), 1, 3);
+    layout->addLayout(grid);
+
+    auto* buttons = new QHBoxLayout;
+    auto* update = new QPushButton(QStringLiteral("Update"), this);
+    auto* help = new QPushButton(QStringLiteral("Help"), this);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    for (QPushButton* b : {update, help, close}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    connect(update, &QPushButton::clicked, this, [this] { Update_Click(); });
+    connect(help, &QPushButton::clicked, this, [] { ContextIDs::ShowHelpContext(530); });
+    connect(close, &QPushButton::clicked, this, [this] {
+        hide();
+        if (Module1::ActiveMeasurementWindow)
+            Module1::ActiveMeasurementWindow->focusPicture1();
+    });
+    layout->addLayout(buttons);
+
+    // The read-outs follow the active window while the dialog is open.
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (isVisible() && Module1::ActiveMeasurementWindow.object() != m_shown)
+            Refresh();
+    });
 }
 
 QString MicSpeaker::CaptionFor(const QString& activeWindowCaption)
@@ -14,9 +123,65 @@ QString MicSpeaker::CaptionFor(const QString& activeWindowCaption)
         + QStringLiteral("Mic/Loudspeaker Distance  ");
 }
 
+QString MicSpeaker::CutText(float value, int decimals)
+{
+    return cut(Zyl::PlainNumberText(value), decimals);
+}
+
+QString MicSpeaker::CutText(double value, int decimals)
+{
+    return cut(Zyl::PlainNumberText(value), decimals);
+}
+
 void MicSpeaker::showEvent(QShowEvent* event)
 {
-    // The window it shows may have changed since it was last visible.
-    setWindowTitle(CaptionFor(Module1::ActiveWindowCaption));
+    Refresh();
     ToolWindow::showEvent(event);
+}
+
+void MicSpeaker::Refresh()
+{
+    setWindowTitle(CaptionFor(Module1::ActiveWindowCaption));
+    m_shown = Module1::ActiveMeasurementWindow.object();
+    GraphWindow* w = Module1::ActiveMeasurementWindow.graph();
+    m_rate = 0;
+    if (w) {
+        const std::int32_t factor = w->GetDownSampleFactor();
+        const std::int32_t rate = w->GetSampleFrequency();
+        m_rate = factor > 0 ? Zyl::RoundHalfEven(static_cast<double>(rate) / factor) : 0;
+        m_delay = Zyl::RoundHalfEven(w->GetSampleDelay());
+    }
+    if (!w || m_rate <= 0) {
+        for (QLineEdit* e : {m_text1, m_text2, m_text3, m_text4})
+            e->clear();
+        return;
+    }
+    const float c = w->GetSpeedOfSound();
+    const float distance = static_cast<float>(static_cast<double>(m_delay) / m_rate * c);
+    m_text1->setText(CutText(c, 2));
+    showDistance(distance);
+    m_text3->setText(CutText(static_cast<double>(m_delay) / m_rate * 1000.0, 3));
+}
+
+void MicSpeaker::showDistance(float distance)
+{
+    m_text2->setText(CutText(distance, 3));
+    // Feet from the distance's own text, as shown.
+    const double shown = QString::fromLatin1(Zyl::PlainNumberText(distance)).toDouble();
+    m_text4->setText(cut(Zyl::PlainNumberText(std::trunc(shown * 3280.0 + 1e-9) / 1000.0), 3));
+}
+
+void MicSpeaker::Update_Click()
+{
+    GraphWindow* w = Module1::ActiveMeasurementWindow.graph();
+    if (!w || m_rate <= 0)
+        return;
+    const float c = static_cast<float>(numericPrefix(m_text1->text()));
+    if (!(c > 0.0f))
+        return;
+    const float distance = static_cast<float>(static_cast<double>(c) * (static_cast<double>(m_delay) / m_rate));
+    showDistance(distance);
+    w->SetSpeedOfSound(c);
+    w->SetMicSpkrDist(distance);
+    m_text3->setText(CutText(static_cast<double>(m_delay) / m_rate * 1000.0, 2));
 }

@@ -7,6 +7,9 @@
 #include "acquisition/ui/SLPCalibrationForm.h"
 #include "acquisition/ui/TestSignalProgress.h"
 #include "acquisition/TestSignals.h"
+#include "acquisition/TestCdAnalysis.h"
+#include "acquisition/SplCalibration.h"
+#include "platform/velk/VirtualCdPlayer.h"
 #include "distortion/ui/PSDForm.h"
 #include "document/BinaryIO.h"
 #include "document/CalibrationFile.h"
@@ -38,7 +41,6 @@ namespace {
 
 using Acquisition::Variant;
 
-constexpr int kPictureWidthUnits = 1000;
 constexpr int kPictureHeightUnits = 66536;
 
 QString colourCss(std::int32_t bgr)
@@ -125,6 +127,12 @@ TracePicture::TracePicture(QWidget* parent) : QWidget(parent)
     setPalette(p);
 }
 
+void TracePicture::setHorizontalUnits(int units)
+{
+    m_widthUnits = std::max(1, units);
+    update();
+}
+
 void TracePicture::clear()
 {
     m_lines.clear();
@@ -141,7 +149,7 @@ void TracePicture::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setPen(Qt::black);
-    const double sx = width() / static_cast<double>(kPictureWidthUnits);
+    const double sx = width() / static_cast<double>(m_widthUnits);
     const double sy = height() / static_cast<double>(kPictureHeightUnits);
     for (const auto& [column, sample] : m_lines) {
         const double x = column * sx;
@@ -439,6 +447,7 @@ void RecPlayfrm::LevelCheck_Click()
     setStartButtonsEnabled(false);
     Module1::PendingAudioAction = AudioModule::CDLevelCheckAction;
     setBusyPointer(true);
+    Velk::CueTestCd(Velk::TestCdTrack::Sweep, Velk::TestCdRoute::Room);
     m_levelCheckRun = AudioModule::StartRecord(AudioModule::AudioClient::RecPlayfrm, Mixer::Soundcardused,
                                                Module1::SampleFrequency, 49152, AudioModule::Busy::Record);
 }
@@ -481,8 +490,11 @@ void RecPlayfrm::StartTest_Click()
     setBusyPointer(true);
     // The test-CD recording sets RecordBusy too, so the option clicks stay
     // blocked while the CD plays.
-    if (AudioModule::StartRecord(AudioModule::AudioClient::RecPlayfrm, Mixer::Soundcardused,
-                                 Module1::SampleFrequency, 49152, AudioModule::Busy::Record) == 0) {
+    Velk::CueTestCd(Velk::TestCdTrack::Sweep, Velk::TestCdRoute::Room);
+    m_cdRate = Module1::SampleFrequency;
+    m_cdRun = AudioModule::StartRecord(AudioModule::AudioClient::RecPlayfrm, Mixer::Soundcardused,
+                                       Module1::SampleFrequency, 49152, AudioModule::Busy::Record);
+    if (m_cdRun == 0) {
         Zyl::ShowNotice(QStringLiteral("Data may not have been recorded"));
         setStartButtonsEnabled(true);
         setBusyPointer(false);
@@ -635,10 +647,69 @@ void RecPlayfrm::AnalyzeRecording()
 
 void RecPlayfrm::AnalyzeTestCDRecording()
 {
-    setBusyPointer(false);
-    setStartButtonsEnabled(true);
+    ShowChannelCaptions();
+    Module1::NewMeasurementConfig.FromCD = 1;
+    Module1::NewTestNumber += 1;
     m_analyze->setEnabled(false);
-    Zyl::ShowNotice(QStringLiteral("The test-CD analysis is not available yet."));
+    // Only this window's own test-CD recording is a test-CD measurement;
+    // its run was record-only, so the measurement is single-channel.
+    const AudioModule::RecordingDescriptor& d = AudioModule::RecordBufferDescriptor();
+    if (!d.isFrom(AudioModule::AudioClient::RecPlayfrm, m_cdRun) || d.frameCount != 49152) {
+        Zyl::ShowWarning(QStringLiteral("You must record data before proceeding with analysis"));
+        return;
+    }
+    if (Module1::CDCalibrationLoaded == 0) {
+        Zyl::ShowNotice(QStringLiteral(
+            "A calibration file for wireless data transfer must be made before a measurement can be taken"));
+        ShowCDCalibration();
+        return;
+    }
+    Acquisition::TestCdParameters p;
+    p.sampleRate = m_cdRate;
+    p.spl = Acquisition::SplCalibrationInForce();
+    Acquisition::TestCdResult r;
+    try {
+        r = Acquisition::ProcessTestCdRecording(Module1::MicRecordBuffer.data(), d.frameCount, p,
+                                                Acquisition::CurrentCdCalibration(), true,
+                                                Module1::MicImpulse.data(), Module1::ReferenceImpulse.data());
+    } catch (const std::exception&) {
+        Zyl::ShowNotice(QStringLiteral("error 1029"));
+        return;
+    }
+    if (r.status == Acquisition::TestCdResult::Status::Overflow) {
+        Zyl::ShowNotice(QStringLiteral("error 3249"));
+        return;
+    }
+    if (!r.ok()) {
+        Zyl::ShowNotice(QStringLiteral("error 1017"));
+        return;
+    }
+    if (r.averageSplSet)
+        Module1::RefAverageSPL = r.averageSPL;
+    if (r.lowAverageSplSet)
+        Module1::RefLowAverageSPL = r.lowAverageSPL;
+    // A test CD has no loop-back: no delay to hand over.
+    Module1::SampleDelay = 0;
+    Module1::NewMeasurementConfig.TwoChannel = 0;
+    Module1::NewMeasurementConfig.FileAverage = 0;
+    const QString name = Acquisition::NewTestCdName(Module1::StartDirectory, Module1::NewTestNumber);
+    Acquisition::HandOverOutcome outcome;
+    {
+        // The window and its synthetic reference are at 44100 Hz whatever
+        // the card ran at.
+        MeasurementRun run;
+        run.sampleRate = 44100;
+        run.downSampleFactor = 1;
+        run.signalType = Module1::NewMeasurementConfig.TestSignalDistribution;
+        run.twoChannel = 0;
+        RecordingSettingsScope scope(run);
+        outcome = Acquisition::HandOverTestCdToNewWindow(name);
+    }
+    if (!outcome.ok()) {
+        Zyl::ShowNotice(outcome.failureMessage);
+        if (!outcome.secondMessage.isEmpty())
+            Zyl::ShowNotice(outcome.secondMessage);
+    }
 }
 
 void RecPlayfrm::ResetAnalyze()
@@ -725,10 +796,7 @@ RecPlayfrm::AnalysisOutcome RecPlayfrm::analyze(Variant v)
     p.sampleRate = m_measurement.sampleRate;
     p.signalType = m_measurement.signalType;
     p.recordedFrames = AudioModule::RecordBufferDescriptor().frameCount;
-    p.spl.calibrated = Module1::SPLCalibrated == 1;
-    p.spl.calibrationSPL = Module1::CalibrationSPL;
-    p.spl.calibrationBandLevel = Module1::CalibrationBandLevel[0];
-    p.spl.calibrationLowBandLevel = Module1::CalibrationLowBandLevel[0];
+    p.spl = Acquisition::SplCalibrationInForce();
     Acquisition::ExtractionResult r;
     try {
         r = Acquisition::ExtractImpulses(Module1::MicRecordBuffer.data(), Module1::ReferenceRecordBuffer.data(), p,
@@ -993,18 +1061,9 @@ void RecPlayfrm::ShowCDCalibration()
     CDCalibrationForm* cd = Zyl::ToolWindows().get<CDCalibrationForm>();
     if (!cd)
         return;
+    // Its close brings this window back (and unticks Test CD unless the
+    // calibration was completed).
     hide();
-    // When the calibration window goes, this window comes back with the
-    // box unticked (no calibration was completed in it).
-    QPointer<RecPlayfrm> self(this);
-    disconnect(cd, &QObject::destroyed, this, nullptr);
-    connect(cd, &QObject::destroyed, this, [self] {
-        if (!self)
-            return;
-        self->show();
-        self->raise();
-        self->ResetTestCDBox();
-    });
     cd->show();
     cd->raise();
 }

@@ -41,11 +41,13 @@ class QPushButton;
 class QRadioButton;
 
 // A picture box that keeps its drawing: vertical lines in a logical space
-// of 1000 units across and 66536 down (0 at the top left); a sample s at
-// column x is a black line from y = 32768 to 32768 - s.
+// of 1000 units across (or as set) and 66536 down (0 at the top left); a
+// sample s at column x is a black line from y = 32768 to 32768 - s.
 class TracePicture : public QWidget {
 public:
     explicit TracePicture(QWidget* parent = nullptr);
+    // Logical width; lines beyond it fall outside the picture.
+    void setHorizontalUnits(int units);
     void clear();
     void drawSample(int column, float sample);
     int lineCount() const { return static_cast<int>(m_lines.size()); }
@@ -57,6 +59,7 @@ protected:
 
 private:
     std::vector<std::pair<int, float>> m_lines;
+    int m_widthUnits = 1000;
 };
 
 class RecPlayfrm : public ToolWindow, public AudioModule::AudioClientWindow {
@@ -134,8 +137,10 @@ public:
     QString GetRefLowAverageSPL() const;
     QString GetTestSignalDistribution() const;
 
-    // The test-CD analysis (not available yet): restores the pointer and
-    // the buttons and says so.
+    // The test-CD analysis of this window's own test-CD recording into a
+    // new measurement window "NewTest_ n.CD.zyl" at 44100 Hz
+    // (acquisition/TestCdAnalysis.h); a missing calibration shows the
+    // calibration window.
     void AnalyzeTestCDRecording();
 
     // --- microphone calibration file ---
@@ -263,4 +268,7 @@ private:
     bool m_busyPointer = false;
     MeasurementRun m_measurement;
     AudioModule::RunId m_levelCheckRun = 0;
+    // The last test-CD measurement recording and its rate.
+    AudioModule::RunId m_cdRun = 0;
+    std::int32_t m_cdRate = 0;
 };

@@ -380,14 +380,40 @@ void PeriodicEnergyDensity(const std::int16_t* data, float lowHz, float highHz,
 
 // Declared for the callers of the test-CD, overlay and distortion
 // subsystems; each is built with the caller that first needs it.
-// Aligns a test-CD impulse in place with `pre` samples ahead of it.
+// Test-CD impulse alignment: the first sample of largest magnitude in
+// data[0 .. n-1] is rotated circularly to element `pre` (as
+// FindAndAlignImpulse, without reporting where it was).
 void FindAndAlignCDImpulse(std::int16_t* data, std::int32_t n, std::int32_t pre);
-// Resamples data in place from fromHz to toHz (callers pass 50000 and 25).
+// Band-limited resampling in place: data[n] := x(n * fromHz / toHz) for
+// n = 0 .. count-1, x the old data[0 .. count-1] (0 outside), read through
+// a Kaiser-windowed sinc of `quality` zero crossings each side (callers pass
+// count 50000 and quality 25), its cut-off 0.95 of the lower of the two
+// Nyquist frequencies. fromHz / toHz are any pair with the right ratio: a
+// recording whose pilot reads f Hz is brought to the player's clock by
+// (19000, f), a 48000 Hz recording to 44100 Hz by (48000, 44100). rateHz
+// (the data's rate) only has to be positive. The resampler adds no delay:
+// output n is input time n * fromHz / toHz. Its first `quality` outputs
+// read the zeros before data[0] (the run-in), and those are what the
+// callers' shift by 25 drops; after two passes the run-in is about twice as
+// long, which the test-CD analysis steps around (acquisition/TestCd.h).
+// Outputs that read past the input are 0; results are rounded half to even
+// and saturated. Bad arguments leave data unchanged.
 void ReSample(std::int16_t* data, float fromHz, float toHz, std::int32_t rateHz,
               std::int32_t count, std::int32_t quality);
-// Clears what precedes the excitation, `ms` ahead of the impulse.
+// Clean-up of an aligned test-CD impulse whose peak sits `ms` after
+// element 0 (round(ms * rateHz / 1000)): everything earlier than 10 ms
+// before the peak is the wrapped end of the circular response or noise and
+// becomes 0, with a 5 ms raised-cosine fade into those 10 ms (which keep
+// the ringing of the band limits ahead of the peak). Nothing later is
+// touched.
 void RemovePreExcitationNoise(std::int16_t* data, float ms, std::int32_t rateHz);
-// Strongest frequency of 2^order samples into frequency[0], Hz.
+// Strongest frequency of data[0 .. 2^order - 1] into frequency[0], Hz: the
+// data up to their last nonzero sample (trailing zeros are padding, so a
+// recording shorter than 2^order is passed zero-padded), Blackman-Harris
+// windowed, the largest bin of the 2^order-point spectrum and a parabola
+// through the log powers of it and its neighbours (a pure tone of 5 s at
+// 48 kHz reads within 0.005 Hz). DC and the first bin are skipped. 0 for
+// silence or bad arguments (orders 4..22).
 void GetMaximumLevelFrequency(const float* data, std::int32_t order, std::int32_t rateHz,
                               float* frequency);
 // Forward complex FFT of 2^order points in place (order 1..20): re and im

@@ -3,7 +3,9 @@
 #include "platform/dovrin/Fft.h"
 #include "platform/velk/Backend.h"
 #include "platform/velk/VirtualCard.h"
+#include "platform/velk/VirtualCdPlayer.h"
 #include "platform/velk/VirtualRoomNonlinearity.h"
+#include "platform/velk/VirtualSoundLevelMeter.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -440,6 +442,8 @@ Status render(const VirtualRoomSettings& s, const RoomResponses& r, int rate, co
         std::vector<double> z(static_cast<std::size_t>(std::min(needed, full)), 0.0);
         if (playCount > 0 && x)
             convolve(x, playCount, h, z);
+        if (dest == microphone)
+            ObserveMicrophonePath(z, latency, recordCount, signalGain);
         Gaussian noise(seed);
         const std::vector<double> coloured = RoomDetail::IsWhiteNoise(noiseSlope)
             ? std::vector<double>()
@@ -500,10 +504,16 @@ public:
         if (!status.isOK())
             return status;
         const std::uint32_t runNumber = ++st.runs;
-        if (run.record)
+        Status cd = Status::ok();
+        if (run.record && !run.play && RenderCuedTestCd(s, run.sampleRate, run.channel2Reference,
+                                                        run.channel1Microphone, run.recordCount, cd, runNumber)) {
+            if (!cd.isOK())
+                return cd;
+        } else if (run.record) {
             render(s, *r, run.sampleRate, run.play ? run.firstChannel : nullptr, run.play ? run.secondChannel : nullptr,
                    run.play ? run.playCount : 0, run.channel2Reference, run.channel1Microphone,
                    run.recordCount, runNumber, GainsOf(CurrentVirtualCard()));
+        }
         report.latencyFrames = s.latencyFrames;
         report.warning.clear();
 
@@ -702,7 +712,12 @@ Status SaveVirtualRoomSettings(const VirtualRoomSettings& settings, const QStrin
     const VirtualRoomSettings s = settings.validated();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSettings ini(path, QSettings::IniFormat);
+    // The test-CD player keeps its own keys in the same file.
+    const VirtualCdPlayerSettings player = CurrentVirtualCdPlayerSettings();
     ini.clear();
+    ini.setValue(QStringLiteral("cdPlayer/clockOffsetPpm"), player.clockOffsetPpm);
+    ini.setValue(QStringLiteral("cdPlayer/level"), player.level);
+    ini.setValue(QStringLiteral("cdPlayer/phaseSeed"), static_cast<qlonglong>(player.phaseSeed));
     ini.setValue(QStringLiteral("room"), QString::fromLatin1(roomName(s.room)));
     ini.setValue(QStringLiteral("rt60Seconds"), s.rt60Seconds);
     ini.setValue(QStringLiteral("delayMs"), s.delayMs);
@@ -798,6 +813,21 @@ Status RenderRoomRecording(const VirtualRoomSettings& settings, int sampleRate,
     Status status = ComputeRoomResponses(s, sampleRate, r);
     if (!status.isOK())
         return status;
+    return render(s, r, sampleRate, firstChannel, secondChannel, playCount, channel2Reference, channel1Microphone,
+                  recordCount, runNumber);
+}
+
+Status RenderRoomRecordingUnchecked(const VirtualRoomSettings& settings, int sampleRate,
+                                    const std::int16_t* firstChannel, const std::int16_t* secondChannel,
+                                    int playCount, float* channel2Reference, float* channel1Microphone,
+                                    int recordCount, std::uint32_t runNumber)
+{
+    RoomResponses r;
+    Status status = ComputeRoomResponses(settings, sampleRate, r);
+    if (!status.isOK())
+        return status;
+    VirtualRoomSettings s = settings.validated();
+    s.latencyFrames = settings.latencyFrames;
     return render(s, r, sampleRate, firstChannel, secondChannel, playCount, channel2Reference, channel1Microphone,
                   recordCount, runNumber);
 }

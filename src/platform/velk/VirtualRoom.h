@@ -138,4 +138,12 @@ Status RenderRoomRecording(const VirtualRoomSettings& settings, int sampleRate,
                            int playCount, float* channel2Reference, float* channel1Microphone,
                            int recordCount, std::uint32_t runNumber = 0);
 
+// As RenderRoomRecording, but latencyFrames is taken as given (the virtual
+// CD player renders ahead of the first frame with a negative latency longer
+// than any card's). Buffers must hold the counts.
+Status RenderRoomRecordingUnchecked(const VirtualRoomSettings& settings, int sampleRate,
+                                    const std::int16_t* firstChannel, const std::int16_t* secondChannel,
+                                    int playCount, float* channel2Reference, float* channel1Microphone,
+                                    int recordCount, std::uint32_t runNumber = 0);
+
 } // namespace Velk

@@ -1,0 +1,435 @@
+// Sequential measurements through the virtual room, as a user meets them:
+// a measurement window, the sequential controller's one-shots and series
+// into it, its test-CD takes; and the distance dialog and tone generator.
+
+#include "AcquisitionFixture.h"
+
+#include "acquisition/CdCalibration.h"
+#include "acquisition/SequentialTakes.h"
+#include "acquisition/ui/CDCalibrationForm.h"
+#include "acquisition/ui/MicSpeaker.h"
+#include "acquisition/ui/SLPCalibrationForm.h"
+#include "acquisition/ui/SeqForm.h"
+#include "acquisition/ui/ToneGenerator.h"
+#include "acquisition/TestSignals.h"
+#include "document/Messages.h"
+#include "platform/velk/VirtualSoundLevelMeter.h"
+#include "support/QtTestApp.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTimer>
+
+#include <cmath>
+
+[[maybe_unused]] const auto* const kQtTestApp = ZylTest::QtTestApp::Install("test_sequential", ZylTest::AtExit::Delete);
+
+namespace {
+
+using ZylTest::WaitFor;
+
+using ZylTest::PeakIndex;
+
+bool zeroFrom(const std::vector<std::int16_t>& x, int from)
+{
+    return std::all_of(x.begin() + from, x.end(), [](std::int16_t v) { return v == 0; });
+}
+
+class Sequential : public ZylTest::FrameTest {
+protected:
+    MainGraph* measure(bool longSignal, bool low, int kind = 0)
+    {
+        Module1::NewMeasurementConfig.TestSignalDistribution = kind;
+        RecPlayfrm* rec = openAcquisition();
+        (longSignal ? rec->longButton() : rec->shortButton())->click();
+        (low ? rec->lowFrequencyButton() : rec->fullRangeButton())->click();
+        if (!rec->autoBox()->isChecked())
+            rec->autoBox()->click();
+        rec->startButton()->click();
+        EXPECT_TRUE(WaitFor([rec] { return ZylTest::AudioIdle() && rec->startButton()->isEnabled(); }));
+        rec->hide();
+        return lastWindow();
+    }
+
+    // The controller as the window's sequential command opens it.
+    SeqForm* controller(MainGraph* w)
+    {
+        Module1::ActiveMeasurementWindow.set(w, w);
+        SeqForm* seq = Zyl::ToolWindows().get<SeqForm>();
+        seq->hide();
+        seq->show();
+        seq->stopTimer_Timer(); // the 3 s after loading
+        return seq;
+    }
+
+    static bool oneShot(SeqForm* seq)
+    {
+        const int before = seq->processedTakes();
+        seq->oneShotButton()->click();
+        return WaitFor([seq, before] {
+            return seq->processedTakes() > before && ZylTest::AudioIdle() && seq->oneShotButton()->isEnabled();
+        });
+    }
+};
+
+// A full-range one-shot into a window of a long measurement: no new
+// window, the impulse 50 ms in and nothing after one period, the take's
+// MLS length and the room's delay; at every latency.
+TEST_F(Sequential, FullRangeOneShotAtEveryLatency)
+{
+    for (const int latency : {0, 700, 3000}) {
+        SCOPED_TRACE(latency);
+        Velk::SetVirtualRoomSettings(ZylTest::QuietRoom(latency));
+        MainGraph* w = measure(true, false);
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(w->GetMLSLength(), 262144);
+        SeqForm* seq = controller(w);
+        const int windows = Module1::MeasurementWindows.count();
+        Zyl::RecordingMessages messages;
+        ASSERT_TRUE(oneShot(seq));
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(" | ").toStdString();
+        EXPECT_EQ(Module1::MeasurementWindows.count(), windows);
+        const MeasurementDocument& doc = w->document();
+        EXPECT_EQ(PeakIndex(doc.SystemSamples, 32768), 2400);
+        EXPECT_EQ(PeakIndex(doc.ReferenceSamples, 32768), 2400);
+        EXPECT_TRUE(zeroFrom(doc.SystemSamples, 32768));
+        EXPECT_TRUE(zeroFrom(doc.ReferenceSamples, 32768));
+        EXPECT_EQ(doc.MLSLength, 32768);
+        EXPECT_EQ(doc.FormSampleDelay, 480);
+        EXPECT_EQ(doc.SpeedOfSound, 343.0f);
+        EXPECT_EQ(Module1::SampleDelay, 0);
+        EXPECT_EQ(doc.TDLFDone, 0);
+        EXPECT_EQ(doc.TDCSDDone, 0);
+        EXPECT_EQ(doc.SequentialTrue, 1);
+        EXPECT_EQ(doc.FormInfo[5].rfind("Created: ", 0), 0u);
+        seq->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+// In a continuous series the later takes keep the first take's delay,
+// also when the room changes; Stop processes the take in flight and starts
+// no other; the next start fixes the delay anew.
+TEST_F(Sequential, SeriesKeepsItsDelayUntilTheNextStart)
+{
+    Velk::SetVirtualRoomSettings(ZylTest::QuietRoom(700));
+    MainGraph* w = measure(false, false);
+    ASSERT_NE(w, nullptr);
+    SeqForm* seq = controller(w);
+    seq->startButton()->click();
+    ASSERT_TRUE(WaitFor([seq] { return seq->processedTakes() >= 2; }));
+    Velk::SetVirtualRoomSettings(ZylTest::QuietRoom(700, 20.0));
+    const int changedAt = seq->processedTakes();
+    ASSERT_TRUE(WaitFor([seq, changedAt] { return seq->processedTakes() >= changedAt + 2; }));
+    if (std::getenv("ZYL_GRAB"))
+        seq->grab().save(QStringLiteral("/tmp/seq-series.png"));
+    EXPECT_FALSE(seq->oneShotButton()->isEnabled());
+    seq->Stop_Click();
+    const int atStop = seq->processedTakes();
+    // The take in flight is processed, then the buttons come back.
+    ASSERT_TRUE(WaitFor([seq] { return AudioModule::CurrentRun() == 0 && seq->oneShotButton()->isEnabled(); }));
+    EXPECT_EQ(seq->processedTakes(), atStop + 1);
+    EXPECT_EQ(w->document().FormSampleDelay, 480);
+    EXPECT_TRUE(seq->stopTimer()->isActive());
+    const int afterStop = seq->processedTakes();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(seq->processedTakes(), afterStop);
+
+    seq->stopTimer_Timer();
+    ASSERT_TRUE(oneShot(seq));
+    EXPECT_EQ(w->document().FormSampleDelay, 960);
+    EXPECT_EQ(PeakIndex(w->document().SystemSamples, 32768), 2400);
+}
+
+// A low-frequency one-shot: decimated impulse 50 ms in, 1024 points,
+// the delay in samples of the decimated rate.
+TEST_F(Sequential, LowFrequencyOneShot)
+{
+    Velk::SetVirtualRoomSettings(ZylTest::QuietRoom(700));
+    MainGraph* w = measure(false, true);
+    ASSERT_NE(w, nullptr);
+    SeqForm* seq = controller(w);
+    ASSERT_TRUE(oneShot(seq));
+    const MeasurementDocument& doc = w->document();
+    EXPECT_EQ(PeakIndex(doc.SystemSamples, 1024), 38);
+    EXPECT_TRUE(zeroFrom(doc.SystemSamples, 1024));
+    EXPECT_EQ(doc.MLSLength, 1024);
+    EXPECT_NEAR(doc.FormSampleDelay, 7.5, 1.0);
+}
+
+// Every pair of window kind and played kind: the take is deconvolved as
+// the kind played and the window says so.
+TEST_F(Sequential, TakeFollowsThePlayedKind)
+{
+    for (int i = 0; i <= Module1::DistributionTableBound; ++i)
+        Module1::DistributionTable[static_cast<std::size_t>(i)] = -4.0f * std::log10(1.0f + static_cast<float>(i));
+    Velk::SetVirtualRoomSettings(ZylTest::QuietRoom(700));
+    for (int windowKind = 0; windowKind < 3; ++windowKind)
+        for (int played = 0; played < 3; ++played) {
+            SCOPED_TRACE(testing::Message() << windowKind << " -> " << played);
+            MainGraph* w = measure(false, false, windowKind);
+            ASSERT_NE(w, nullptr);
+            ASSERT_EQ(w->document().FormConfig.TestSignalDistribution, windowKind);
+            Module1::NewMeasurementConfig.TestSignalDistribution = played;
+            SeqForm* seq = controller(w);
+            ASSERT_TRUE(oneShot(seq));
+            EXPECT_EQ(PeakIndex(w->document().SystemSamples, 32768), 2400);
+            EXPECT_EQ(w->document().FormSampleDelay, 480);
+            EXPECT_EQ(w->document().FormConfig.TestSignalDistribution, played);
+            w->closeWithoutQuestion();
+        }
+}
+
+// With the calibration in force both variants read the SPL the matching
+// short measurement reads; without it the window says it is uncalibrated.
+TEST_F(Sequential, OneShotSplMatchesTheShortMeasurement)
+{
+    Velk::SetVirtualRoomSettings(ZylTest::QuietRoom(3000));
+    openAcquisition()->splCalButton()->click();
+    SLPCalibrationForm* spl = Zyl::ToolWindows().get<SLPCalibrationForm>();
+    spl->show();
+    spl->calibrationButton()->click();
+    ASSERT_TRUE(WaitFor([spl] { return ZylTest::AudioIdle() && spl->calibrationButton()->isEnabled(); }));
+    spl->levelBox()->setText(QStringLiteral("94"));
+    spl->OK_Click();
+    ASSERT_EQ(Module1::SPLCalibrated, 1);
+    for (const bool low : {false, true}) {
+        SCOPED_TRACE(low);
+        MainGraph* w = measure(!low, low); // a long full-range window; a short low-frequency one
+        MainGraph* reference = measure(false, low);
+        ASSERT_TRUE(w && reference);
+        SeqForm* seq = controller(w);
+        ASSERT_TRUE(oneShot(seq));
+        const MeasurementDocument& d = w->document();
+        EXPECT_EQ(d.FormSPLCalibrated, 1);
+        EXPECT_EQ(d.FormInfo[4], "SPL Calibrated");
+        EXPECT_NEAR(d.FormRefLowAverageSPL, reference->document().FormRefLowAverageSPL, 0.05);
+        if (!low) {
+            EXPECT_NEAR(d.FormRefAverageSPL, reference->document().FormRefAverageSPL, 0.05);
+        }
+    }
+    Module1::SPLCalibrated = 0;
+    MainGraph* w = lastWindow();
+    ASSERT_TRUE(oneShot(controller(w)));
+    EXPECT_EQ(w->document().FormSPLCalibrated, 0);
+    EXPECT_EQ(w->document().FormInfo[4], "SPL Uncalibrated");
+}
+
+// A start while another run holds the device starts nothing and leaves
+// both buttons off until 3 s after Stop; a window of another factor is
+// refused with a message.
+TEST_F(Sequential, BusyDeviceAndForeignFactor)
+{
+    Velk::VirtualRoomSettings slow = ZylTest::QuietRoom(700);
+    MainGraph* w = measure(false, false);
+    ASSERT_NE(w, nullptr);
+    SeqForm* seq = controller(w);
+    slow.extraDelayMs = 3000;
+    Velk::SetVirtualRoomSettings(slow);
+    ToneGenerator* tone = Zyl::ToolWindows().get<ToneGenerator>();
+    tone->slider()->setValue(1);
+    tone->start_Click();
+    ASSERT_EQ(Module1::PlayBusy, 1);
+    seq->oneShotButton()->click();
+    EXPECT_FALSE(seq->oneShotButton()->isEnabled());
+    EXPECT_FALSE(seq->startButton()->isEnabled());
+    EXPECT_EQ(seq->processedTakes(), 0);
+    seq->Stop_Click();
+    EXPECT_TRUE(seq->stopTimer()->isActive());
+    EXPECT_FALSE(seq->oneShotButton()->isEnabled());
+    seq->stopTimer_Timer();
+    EXPECT_TRUE(seq->oneShotButton()->isEnabled());
+    ASSERT_TRUE(WaitFor([] { return ZylTest::AudioIdle(); }, 10000));
+    Velk::SetVirtualRoomSettings(ZylTest::QuietRoom(700));
+
+    w->document().FormDownSampleFactor = 50;
+    Zyl::RecordingMessages messages;
+    seq->oneShotButton()->click();
+    EXPECT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(ZylTest::AudioIdle());
+    EXPECT_TRUE(seq->oneShotButton()->isEnabled());
+}
+
+// Test-CD takes into a test-CD window: nothing is processed before the
+// first recording; a series ends at Stop and at the reverberation limit;
+// without a calibration the first take says so once and ends it.
+TEST_F(Sequential, TestCdSeries)
+{
+    Velk::SetVirtualRoomSettings(ZylTest::QuietRoom(700));
+    Module1::SampleFrequency = 44100;
+    RecPlayfrm* rec = calibrateTestCd();
+    ASSERT_EQ(Module1::CDCalibrationLoaded, 1);
+    Zyl::RecordingMessages messages;
+    Zyl::ToolWindows().get<CDCalibrationForm>()->OK_Click();
+    rec->autoBox()->click();
+    rec->startButton()->click();
+    ASSERT_TRUE(WaitFor([rec] { return ZylTest::AudioIdle() && rec->startButton()->isEnabled(); }));
+    MainGraph* w = lastWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->GetFromCD(), 1);
+    const std::vector<std::int16_t> before = w->document().SystemSamples;
+
+    SeqForm* seq = controller(w);
+    // Stale buffers: another window's recording is not processed.
+    std::fill(Module1::MicRecordBuffer.begin(), Module1::MicRecordBuffer.end(), 30000.0f);
+    messages.clear();
+    seq->startButton()->click();
+    EXPECT_EQ(seq->processedTakes(), 0);
+    EXPECT_EQ(w->document().SystemSamples, before);
+    ASSERT_TRUE(WaitFor([seq] { return seq->processedTakes() >= 1 && ZylTest::AudioIdle(); }));
+    EXPECT_EQ(AudioModule::RecordBufferDescriptor().frameCount, 36045);
+    EXPECT_EQ(PeakIndex(w->document().SystemSamples, 32768), 2205);
+    seq->CDTimer_Timer();
+    ASSERT_TRUE(WaitFor([seq] { return seq->processedTakes() >= 2 && ZylTest::AudioIdle(); }));
+    seq->Stop_Click();
+    EXPECT_FALSE(seq->cdTimer()->isActive());
+    seq->stopTimer_Timer();
+    EXPECT_TRUE(seq->oneShotButton()->isEnabled());
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(" | ").toStdString();
+
+    // The reverberation view's limit stops the series at the next tick.
+    seq->startButton()->click();
+    ASSERT_TRUE(WaitFor([seq] { return seq->CDTakeProcessed == 1 && ZylTest::AudioIdle(); }));
+    Module1::StopSequential = 1;
+    seq->CDTimer_Timer();
+    EXPECT_FALSE(seq->cdTimer()->isActive());
+    EXPECT_EQ(seq->ContinuousRun, 0);
+    EXPECT_TRUE(seq->oneShotButton()->isEnabled());
+
+    // No calibration: one message, the series ends, the window unchanged.
+    Module1::CDCalibrationLoaded = 0;
+    const std::vector<std::int16_t> kept = w->document().SystemSamples;
+    seq->startButton()->click();
+    ASSERT_TRUE(WaitFor([seq] { return ZylTest::AudioIdle() && seq->oneShotButton()->isEnabled(); }));
+    EXPECT_EQ(messages.texts(),
+              QStringList{"A calibration file for wireless data transfer must be made before a measurement can be taken"});
+    EXPECT_FALSE(seq->cdTimer()->isActive());
+    EXPECT_EQ(w->document().SystemSamples, kept);
+}
+
+// "Error: 7858": a two-channel window is left alone.
+TEST_F(Sequential, TestCdTakeRefusesATwoChannelWindow)
+{
+    MeasurementDocument doc;
+    doc.FormConfig.TwoChannel = 1;
+    doc.FormDownSampleFactor = 1;
+    doc.SystemSamples.assign(MeasurementDocument::SampleCount, 7);
+    std::vector<float> rec(60000, 100.0f);
+    const auto out = Acquisition::SequentialTestCdTake(doc, rec.data(), 36045, 44100, Acquisition::CdCalibration{}, true);
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.message, QStringLiteral("Error: 7858"));
+    EXPECT_EQ(doc.SystemSamples[100], 7);
+}
+
+struct DistanceCase {
+    float delay;
+    int rate, factor;
+    float speed;
+    const char *metres, *ms, *feet, *msAfterUpdate;
+};
+
+// The read-outs of the distance dialog, and what Update writes back.
+TEST_F(Sequential, DistanceReadOuts)
+{
+    MainGraph* w = measure(false, false);
+    ASSERT_NE(w, nullptr);
+    MicSpeaker* dialog = Zyl::ToolWindows().get<MicSpeaker>();
+    const DistanceCase cases[] = {
+        {480, 48000, 1, 343.0f, "3.43", "10", "11.25", "10"},
+        {500, 48000, 1, 343.0f, "3.572", "10.416", "11.719", "10.41"},
+        {8, 48000, 64, 343.0f, "3.658", "10.666", "12", "10.66"},
+    };
+    for (const DistanceCase& c : cases) {
+        SCOPED_TRACE(c.metres);
+        w->SetSampleDelay(c.delay);
+        w->SetSampleFrequency(c.rate);
+        w->SetDownSampleFactor(c.factor);
+        w->SetSpeedOfSound(c.speed);
+        Module1::ActiveMeasurementWindow.set(w, w);
+        dialog->hide();
+        dialog->show();
+        EXPECT_EQ(dialog->speedBox()->text(), QStringLiteral("343"));
+        EXPECT_EQ(dialog->metresBox()->text(), QString::fromLatin1(c.metres));
+        EXPECT_EQ(dialog->timeBox()->text(), QString::fromLatin1(c.ms));
+        EXPECT_EQ(dialog->feetBox()->text(), QString::fromLatin1(c.feet));
+        dialog->Update_Click();
+        EXPECT_EQ(dialog->timeBox()->text(), QString::fromLatin1(c.msAfterUpdate));
+        EXPECT_NEAR(w->GetMicSpkrDist(), QString::fromLatin1(c.metres).toFloat(), 0.001);
+    }
+    if (std::getenv("ZYL_GRAB"))
+        dialog->grab().save(QStringLiteral("/tmp/distance.png"));
+
+    // What the dialog shows reads back under a comma locale; a speed of 0
+    // or a rate of 0 changes nothing.
+    QLocale::setDefault(QLocale(QLocale::German));
+    w->SetSampleDelay(480);
+    w->SetSampleFrequency(48000);
+    w->SetDownSampleFactor(1);
+    w->SetSpeedOfSound(343.5f);
+    dialog->Refresh();
+    EXPECT_EQ(dialog->speedBox()->text(), QStringLiteral("343.5"));
+    dialog->Update_Click();
+    EXPECT_FLOAT_EQ(w->GetSpeedOfSound(), 343.5f);
+    QLocale::setDefault(QLocale::c());
+    dialog->speedBox()->setText(QStringLiteral("0 m/s"));
+    dialog->Update_Click();
+    EXPECT_FLOAT_EQ(w->GetSpeedOfSound(), 343.5f);
+    w->SetSampleFrequency(0);
+    dialog->Refresh();
+    EXPECT_TRUE(dialog->metresBox()->text().isEmpty());
+    dialog->speedBox()->setText(QStringLiteral("300"));
+    dialog->Update_Click();
+    EXPECT_FLOAT_EQ(w->GetSpeedOfSound(), 343.5f);
+}
+
+// The tone: both channels the same sine for the slider's seconds at the
+// rate in force at Play; nothing for slider 0, during playback or for a
+// frequency that is no number.
+TEST_F(Sequential, ToneGenerator)
+{
+    Module1::SampleFrequency = 48000;
+    ToneGenerator* tone = Zyl::ToolWindows().get<ToneGenerator>();
+    if (std::getenv("ZYL_GRAB"))
+        tone->grab().save(QStringLiteral("/tmp/tone.png"));
+    Velk::ClearCallLog();
+    tone->playButton()->click();
+    EXPECT_EQ(Module1::PlayBusy, 1);
+    std::vector<Velk::CallRecord> log = Velk::CallLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front().call, Velk::CallRecord::Call::PlayOutPrep);
+    EXPECT_EQ(log.front().count, 480000);
+    const std::vector<std::int16_t> start{0, 863, 1724, 2579, 3425};
+    EXPECT_EQ(std::vector<std::int16_t>(tone->ToneBuffers[0].begin(), tone->ToneBuffers[0].begin() + 5), start);
+    EXPECT_EQ(tone->ToneBuffers[0], tone->ToneBuffers[1]);
+    Velk::ClearCallLog();
+    tone->playButton()->click(); // during playback
+    EXPECT_TRUE(Velk::CallLog().empty());
+    ASSERT_TRUE(WaitFor([] { return Module1::PlayBusy == 0; }));
+
+    Zyl::RecordingMessages messages;
+    tone->slider()->setValue(3);
+    EXPECT_EQ(tone->timeBox()->text(), QStringLiteral("3"));
+    Module1::SampleFrequency = 44100;
+    Velk::ClearCallLog();
+    tone->playButton()->click();
+    ASSERT_FALSE(Velk::CallLog().empty());
+    EXPECT_EQ(Velk::CallLog().front().count, 132300);
+    ASSERT_TRUE(WaitFor([] { return Module1::PlayBusy == 0; }));
+
+    for (const int seconds : {0, 3}) {
+        tone->slider()->setValue(seconds);
+        tone->frequencyBox()->setText(seconds == 0 ? QStringLiteral("440") : QStringLiteral("high"));
+        Velk::ClearCallLog();
+        tone->playButton()->click();
+        EXPECT_TRUE(Velk::CallLog().empty());
+        EXPECT_EQ(Module1::PlayBusy, 0);
+    }
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+} // namespace
