@@ -15,7 +15,7 @@
 //    the direct sound, within 18 ms of it) and an exponentially decaying
 //    noise tail that falls 60 dB over the RT60 and carries about 8 x RT60(s)
 //    times the direct sound's energy.
-//  - Measured: a WAV file (16/24/32-bit integer or 32-bit float), resampled
+//  - Measured: a WAV file (any variant libsndfile reads; WavFile.h), resampled
 //    to the run's rate; mono is the microphone path (the loop-back stays a
 //    gain), stereo has the reference path on the left and the microphone
 //    path on the right. The file's own delay is kept; the acoustic delay
