@@ -438,8 +438,11 @@ VirtualRoomSettings LoadVirtualRoomSettings(const QString& path)
     s.microphoneGain = number("microphoneGain", s.microphoneGain);
     s.referenceNoiseRms = number("referenceNoiseRms", s.referenceNoiseRms);
     s.microphoneNoiseRms = number("microphoneNoiseRms", s.microphoneNoiseRms);
-    const int seed = integer("noiseSeed", static_cast<int>(s.noiseSeed));
-    s.noiseSeed = static_cast<std::uint32_t>(std::max(0, seed));
+    // The seed is a 32-bit unsigned number: one above 2^31 must come back
+    // as it was saved, not as the default.
+    const double seed = number("noiseSeed", s.noiseSeed);
+    if (std::isfinite(seed) && seed <= 4294967295.0)
+        s.noiseSeed = static_cast<std::uint32_t>(std::max(0.0, std::nearbyint(seed)));
     s.latencyFrames = integer("latencyFrames", s.latencyFrames);
     const QString order = ini.value(QStringLiteral("completionOrder")).toString().trimmed().toLower();
     if (order == QLatin1String("record-first"))
