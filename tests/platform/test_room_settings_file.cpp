@@ -36,3 +36,14 @@ TEST(VirtualRoomSettingsFile, ASeedAboveTwoToTheThirtyOneComesBackAsSaved)
         EXPECT_EQ(Velk::LoadVirtualRoomSettings(path).noiseSeed, c.seed) << c.text;
     }
 }
+
+// Only a regular file is read: "/dev/zero" in its place gives the defaults
+// at once instead of filling the memory.
+TEST(VirtualRoomSettingsFile, ADeviceInItsPlaceGivesTheDefaults)
+{
+    const Velk::VirtualRoomSettings s = Velk::LoadVirtualRoomSettings(QStringLiteral("/dev/zero"));
+    const Velk::VirtualRoomSettings d;
+    EXPECT_EQ(s.noiseSeed, d.noiseSeed);
+    EXPECT_EQ(s.delayMs, d.delayMs);
+    EXPECT_EQ(s.wavPath, d.wavPath);
+}

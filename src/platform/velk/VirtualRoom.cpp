@@ -412,7 +412,8 @@ QString VirtualRoomSettingsPath()
 VirtualRoomSettings LoadVirtualRoomSettings(const QString& path)
 {
     VirtualRoomSettings s;
-    if (!QFileInfo::exists(path))
+    // A device or a pipe in its place would be read without end.
+    if (!QFileInfo(path).isFile())
         return s;
     QSettings ini(path, QSettings::IniFormat);
     auto number = [&](const char* key, double fallback) {

@@ -68,7 +68,8 @@ struct VirtualRoomFaults {
 
 // "VirtualRoom.ini" in the user's configuration folder.
 QString VirtualRoomSettingsPath();
-// Missing file or keys give the defaults; bad values are validated.
+// Missing file or keys give the defaults, and so does a path that is no
+// regular file (a device, a pipe); bad values are validated.
 VirtualRoomSettings LoadVirtualRoomSettings(const QString& path);
 Status SaveVirtualRoomSettings(const VirtualRoomSettings& settings, const QString& path);
 
