@@ -77,8 +77,8 @@ bool sameSet(const Set& a, const Set& b)
 }
 
 // Every stored field (a byte-wise check by encoding would cost a file's
-// worth of writes on each input), and the path and saved flag when asked.
-bool sameStoredFields(const MeasurementDocument& a, const MeasurementDocument& b, bool withPath = true)
+// worth of writes on each refused input). Values, so no NaN may be in `b`.
+bool sameStoredFields(const MeasurementDocument& a, const MeasurementDocument& b)
 {
     Zyl::BinaryWriter va, vb;
     Zyl::WriteAxisGroups(va, a.ViewRecords);
@@ -94,7 +94,7 @@ bool sameStoredFields(const MeasurementDocument& a, const MeasurementDocument& b
         && a.LFTDTimeSpan == b.LFTDTimeSpan && a.CSDTDGateTime == b.CSDTDGateTime
         && a.CSDTDGateType == b.CSDTDGateType && a.CSDTDTimeSpan == b.CSDTDTimeSpan && a.FormInfo == b.FormInfo
         && a.CreationDate == b.CreationDate && a.SequentialTrue == b.SequentialTrue
-        && (!withPath || (a.saved == b.saved && a.FormFileName == b.FormFileName)) && va.bytes() == vb.bytes() && sameSet(a.ImpulseCurves, b.ImpulseCurves)
+        && a.saved == b.saved && a.FormFileName == b.FormFileName && va.bytes() == vb.bytes() && sameSet(a.ImpulseCurves, b.ImpulseCurves)
         && sameSet(a.LinearCurves, b.LinearCurves) && sameSet(a.LogCurves, b.LogCurves)
         && sameSet(a.LFCurves, b.LFCurves) && sameSet(a.RTCurves, b.RTCurves) && sameSet(a.ETCCurves, b.ETCCurves)
         && sameSet(a.PhaseCurves, b.PhaseCurves) && sameSet(a.CSDCurves, b.CSDCurves);
@@ -129,11 +129,12 @@ void CheckMeasurementFile(const Zyl::Bytes& data)
     ZYL_FUZZ_CHECK(doc->RTControlMode >= 1 && doc->RTControlMode <= 6);
     ZYL_FUZZ_CHECK(doc->FormMicCalibration.PointCount <= MicCalibrationTable::Capacity);
 
-    // Written back and read again: the same fields.
+    // Written back and read again: the same fields, so the same bytes
+    // (bytes, not values: a stored NaN is no value equal to itself).
     const Zyl::Bytes written = Zyl::EncodeMeasurementFile(*doc);
     const Zyl::MeasurementReadResult r2 = Zyl::DecodeMeasurementFile(written, *again);
     ZYL_FUZZ_CHECK(r2.ok && !r2.earlierLayout);
-    ZYL_FUZZ_CHECK(sameStoredFields(*again, *doc, false));
+    ZYL_FUZZ_CHECK(Zyl::EncodeMeasurementFile(*again) == written);
     *doc = *pristine;
 }
 
