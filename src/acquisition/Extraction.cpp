@@ -346,9 +346,14 @@ ExtractionResult ExtractImpulses(const float* micRecording, const float* referen
 QString NewMeasurementName(const QString& startDirectory, std::int32_t testNumber,
                            bool lowFrequency)
 {
-    const QString name = QStringLiteral("NewTest_") + QString::fromLatin1(Zyl::NumberText(testNumber)) +
-                         (lowFrequency ? QStringLiteral(".LF.zyl") : QStringLiteral(".zyl"));
-    return QDir(startDirectory).filePath(name);
+    return MeasurementName(startDirectory, QStringLiteral("NewTest_"), testNumber,
+                           lowFrequency ? QStringLiteral(".LF.zyl") : QStringLiteral(".zyl"));
+}
+
+QString MeasurementName(const QString& startDirectory, const QString& prefix,
+                        std::int32_t testNumber, const QString& suffix)
+{
+    return QDir(startDirectory).filePath(prefix + QString::fromLatin1(Zyl::NumberText(testNumber)) + suffix);
 }
 
 } // namespace Acquisition

@@ -113,5 +113,10 @@ ExtractionResult ExtractImpulses(const float* micRecording, const float* referen
 // "/work/NewTest_ 7.zyl", "/work/NewTest_ 8.LF.zyl".
 QString NewMeasurementName(const QString& startDirectory, std::int32_t testNumber,
                            bool lowFrequency);
+// The rule behind it for other kinds of new window: StartDirectory joined
+// with `prefix`, the number with its sign place and `suffix`
+// ("Averaged file_", 7, ".AVG.zyl" gives "/work/Averaged file_ 7.AVG.zyl").
+QString MeasurementName(const QString& startDirectory, const QString& prefix,
+                        std::int32_t testNumber, const QString& suffix);
 
 } // namespace Acquisition

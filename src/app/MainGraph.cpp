@@ -90,6 +90,7 @@ MainGraph::MainGraph(QWidget* parent)
     createActions();
     buildLayout();
     createCommands();
+    createDeveloperCommand();
     resize(kDesignWidth, kDesignHeight);
     Form_Load();
 }
@@ -349,7 +350,6 @@ void MainGraph::OpenTitle_Click()
 
 void MainGraph::LoadFromBuffers()
 {
-    makeActive();
     Zyl::NewMeasurementHandOver handOver;
     handOver.MicImpulse = Module1::MicImpulse;
     handOver.ReferenceImpulse = Module1::ReferenceImpulse;
@@ -361,6 +361,12 @@ void MainGraph::LoadFromBuffers()
     handOver.MicCalibration = &Module1::MicCalibration;
     handOver.NewMeasurementConfig = &Module1::NewMeasurementConfig;
     handOver.SampleFrequency = Module1::SampleFrequency;
+    LoadFromBuffers(handOver);
+}
+
+void MainGraph::LoadFromBuffers(const Zyl::NewMeasurementHandOver& handOver)
+{
+    makeActive();
     Zyl::LoadFromBuffers(document(), handOver);
     if (document().FormDownSampleFactor > 1)
         disableControls({"LinFreqResp", "RT60But", "SpkrMicDist", "CSDButton", "CSDTD", "ETCBut"});

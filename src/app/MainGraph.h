@@ -27,6 +27,7 @@
 #include "analysis/ui/PanelServices.h"
 #include "display/Exports.h"
 #include "display/ShownViewPicture.h"
+#include "distortion/Products.h"
 #include "document/MeasurementDocument.h"
 
 #include <QSet>
@@ -43,6 +44,7 @@ class QCloseEvent;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenuBar;
+class QPushButton;
 class QPrinter;
 
 class MainGraph : public QWidget, public MeasurementDocumentWindow, public PanelServices {
@@ -120,6 +122,8 @@ public:
     // (Module1::MicImpulse, ReferenceImpulse, SampleDelay, ...) and clears
     // the impulse buffers.
     void LoadFromBuffers() override;
+    // The same from an explicit hand-over; the globals are not touched.
+    void LoadFromBuffers(const Zyl::NewMeasurementHandOver& handOver) override;
     // Composes the information lines 1 to 7 and disables the views that do
     // not apply.
     void FixFormInfo() override;
@@ -231,6 +235,16 @@ public:
     // save dialog.
     Analysis::AnalysisHooks analysisHooks();
 
+    // The developer command on the invisible button "Command1": searches a
+    // multitone set whose products lie more than 0.45 Hz apart and writes
+    // it to "aaaaaTestExcitationFrequencies.txt" in the user's home folder.
+    // The generator (the program's own when null) and the draw limit are
+    // replaceable for tests.
+    void Command1_Click();
+    QPushButton* Command1() const { return m_command1; }
+    static inline Distortion::UniformGenerator* searchGenerator = nullptr;
+    static inline std::int32_t searchDrawLimit = Distortion::SearchDrawLimit;
+
     // The designed size: the sub-window opens at it (the layout alone would
     // ask for no more than the menu bar).
     QSize sizeHint() const override;
@@ -315,4 +329,6 @@ private:
     // Set once the close was agreed (shutdown, failed open): closeEvent
     // then asks nothing.
     bool m_closeAgreed = false;
+    QPushButton* m_command1 = nullptr;
+    void createDeveloperCommand();
 };

@@ -34,6 +34,10 @@
 
 #include <QString>
 
+namespace Zyl {
+struct NewMeasurementHandOver;
+}
+
 class GraphWindow {
 public:
     virtual ~GraphWindow() = default;
@@ -291,6 +295,9 @@ public:
     virtual bool OpenFile(const QString& path) = 0;
     // Fills a fresh window from the hand-over globals of the acquisition.
     virtual void LoadFromBuffers() = 0;
+    // The same from an explicit hand-over (the averaging window's own
+    // impulse pair, settings and calibration), leaving the globals alone.
+    virtual void LoadFromBuffers(const Zyl::NewMeasurementHandOver& handOver) = 0;
     // Composes the information lines and disables the views that do not
     // apply.
     virtual void FixFormInfo() = 0;

@@ -234,6 +234,13 @@ MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocume
     d.FormRefLowAverageSPL = in.readFloat();
     d.FormSPLCalibrated = in.readInt32();
     d.SequentialTrue = in.readInt32();
+    if (options.stopAfterSequentialFlag) {
+        UnpackImpulseBlock(block, d);
+        doc = std::move(d);
+        MeasurementReadResult prefix;
+        prefix.ok = true;
+        return prefix;
+    }
     d.RTControlMode = in.readInt32();
     d.DefinitionTime = in.readInt32();
     d.ClarityTime = in.readInt32();

@@ -83,6 +83,12 @@ struct MeasurementReadOptions {
     // the earlier layout. Left empty, the records keep what was read (zeros)
     // and the caller applies its defaults, as `earlierLayout` tells.
     std::function<void(ViewRecordArray&)> setUpDefaultViews;
+    // Reads only up to the sequential flag (the overlay and averaging
+    // readers): nothing after it is read or needed, and the stored settings,
+    // rate and down-sample factor are kept as they stand (no replacements,
+    // no psycho-acoustic defaults), so the caller applies its own rules.
+    // Fields stored after the flag are not filled.
+    bool stopAfterSequentialFlag = false;
 };
 
 struct MeasurementReadResult {

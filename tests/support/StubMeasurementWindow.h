@@ -22,6 +22,7 @@ public:
     void focusPicture1() override {}
     bool OpenFile(const QString&) override { return false; }
     void LoadFromBuffers() override {}
+    void LoadFromBuffers(const Zyl::NewMeasurementHandOver&) override {}
     void FixFormInfo() override {}
     void AlignImpulse(std::int32_t) override {}
     void ReversePhase() override {}

@@ -834,15 +834,15 @@ void RecPlayfrm::chooseSignal(std::int32_t kind, const QString& question)
     if (kind != Zyl::NoiseShapedSweep) {
         PrepareAllSignals();
     } else if (PSDForm* psd = Zyl::ToolWindows().get<PSDForm>()) {
-        // Until the noise-shaping window builds its signal, closing it goes
-        // back to the kind in force before.
+        // Its Cancel and frame close go back to the kind in force before;
+        // its Create builds through the progress window.
         QPointer<RecPlayfrm> self(this);
-        auto reset = [self] {
+        PSDForm::resetToLastTypeFromCustom = [self] {
             if (self)
                 self->ResetToLastTypeFromCustom();
         };
-        disconnect(psd, &QObject::destroyed, this, nullptr);
-        connect(psd, &QObject::destroyed, this, reset);
+        PSDForm::prepareTestSignals = [] { return prepareTestSignals(); };
+        psd->FormSetUp();
         psd->show();
         psd->raise();
     }

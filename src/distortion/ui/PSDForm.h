@@ -1,10 +1,22 @@
 #pragma once
-// Records the background noise that shapes the custom swept test signal.
-// Placeholder window: it opens, closes and shows its help; its controls
-// and actions come with its own subsystem.
+// Records the background noise that shapes the custom swept test signal:
+// Record takes 393216 samples of both inputs (nothing is played), Create
+// turns their power spectra into DistributionTable and has the test
+// signals rebuilt as the noise-shaped kind (2). Cancel or a close by the
+// frame puts back the kind selected before; after Create the window only
+// hides and the kind stays 2.
+//
+// The acquisition window opens it (FormSetUp, then shown) and installs
+// the two hooks below, so this window needs none of its headers.
 
 #include "acquisition/AudioModule.h"
 #include "ui/ToolWindow.h"
+
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QTimer;
 
 class PSDForm : public ToolWindow, public AudioModule::AudioClientWindow {
     Q_OBJECT
@@ -15,8 +27,47 @@ public:
     void onLoad() override;
     void onUnload() override;
 
+    // Resets the window before it is shown: Create off, "Not Recording",
+    // the bar at 0, the timer off.
+    void FormSetUp();
+
     // Audio completion handlers, called by the routing.
     // After the background-noise recording.
-    virtual void CalculatePSD() {}
+    virtual void CalculatePSD();
     void runAudioHandler(AudioModule::AudioHandler handler) override;
+    void audioRunFailed() override;
+
+    void Record_Click();
+    void Create_Click();
+    void Concel_Click();
+
+    // Puts back the test-signal kind selected before the noise-shaped
+    // choice (the acquisition window's ResetToLastTypeFromCustom); empty:
+    // nothing to put back.
+    static inline std::function<void()> resetToLastTypeFromCustom;
+    // Builds the test signals of NewMeasurementConfig's kind at the current
+    // rate, false when refused (the reason shown). Empty: the builder runs
+    // without a progress window.
+    static inline std::function<bool()> prepareTestSignals;
+
+    QPushButton* Record() const { return m_record; }
+    QPushButton* Create() const { return m_create; }
+    QPushButton* Concel() const { return m_cancel; }
+    QLabel* Text1() const { return m_text; }
+    QProgressBar* ProgressBar1() const { return m_bar; }
+    QTimer* Timer1() const { return m_timer; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void setStatus(const QString& text, int r, int g, int b);
+
+    QPushButton* m_record = nullptr;
+    QPushButton* m_create = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QLabel* m_text = nullptr;
+    QProgressBar* m_bar = nullptr;
+    QTimer* m_timer = nullptr;
+    AudioModule::RunId m_run = 0;
 };

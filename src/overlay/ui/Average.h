@@ -1,22 +1,79 @@
 #pragma once
-// Frequency-domain averaging of measurement files into a new measurement
-// window. Placeholder window: it opens, closes, resets and shows its help.
+// The averaging window "ZYL File Averaging": adds measurement files to a
+// frequency-domain average and makes the averaged measurement window of it
+// (Done). A thin window over Averaging::FileAverage, which holds the sum,
+// the settings and the calibration of the average.
+//
+// Modeless. Its load, its close, Cancel, the "&Average" commands of the
+// frame and the graph windows, and a successful Done all reset the
+// average (InitializeAverageVariables). While files are accumulated the
+// aperture is fixed (its slider disabled) until Done or a reset.
+//
+// The file dialog is replaceable (openDialog) so tests never block on it;
+// messages go through Zyl::ShowNotice.
 
+#include "overlay/Averaging.h"
 #include "ui/ToolWindow.h"
+
+#include <cstdint>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
 
 class Average : public ToolWindow {
     Q_OBJECT
 public:
     explicit Average(QWidget* parent = nullptr);
+    ~Average() override;
 
+    // Form_Load and Form_QueryUnload: both reset; a close is never refused.
     void onLoad() override { InitializeAverageVariables(); }
-    // Resets the averaging: no files, aperture 30 ms.
+    void onUnload() override { InitializeAverageVariables(); }
+
+    // No files, the sum zeroed, the aperture 30 ms with its slider enabled
+    // at 3 and " 30" in its box, the list of files empty.
     void InitializeAverageVariables();
 
-    int fileCount() const { return m_fileCount; }
-    float aperture() const { return m_apertureMs; }
+    // The command handlers of the controls.
+    void AddFile_Click();
+    void DoneAverage_Click();
+    void Command1_Click();
+    void Help_Click();
+    void Aperature_ValueChanged(int value);
+
+    // Sequential flag of the file accepted last.
+    std::int32_t ASequentialTrue() const { return m_average.ASequentialTrue(); }
+
+    // The open dialog of Add File: the chosen path, or "" when cancelled.
+    using OpenDialogFunction = QString (*)(QWidget* parent, const QString& directory);
+    static OpenDialogFunction openDialog;
+    static QString RunQtOpenDialog(QWidget* parent, const QString& directory);
+
+    const Averaging::FileAverage& average() const { return m_average; }
+
+    QPushButton* AddFile() const { return m_addFile; }
+    QPushButton* DoneAverage() const { return m_done; }
+    QPushButton* Command1() const { return m_cancel; }
+    QPushButton* Help() const { return m_help; }
+    QComboBox* Combo1() const { return m_files; }
+    QSlider* Aperature() const { return m_aperture; }
+    QLineEdit* Text2() const { return m_apertureText; }
 
 private:
-    int m_fileCount = 0;
-    float m_apertureMs = 30.0f;
+    void buildLayout();
+    // The hourglass pointer of a command, set and restored once.
+    void setBusy(bool busy);
+
+    Averaging::FileAverage m_average;
+    bool m_busy = false;
+    QPushButton* m_addFile = nullptr;
+    QPushButton* m_done = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_help = nullptr;
+    QComboBox* m_files = nullptr;
+    QSlider* m_aperture = nullptr;
+    QLineEdit* m_apertureText = nullptr;
 };

@@ -373,8 +373,8 @@ void PeriodicEnergyDensity(const std::int16_t* data, float lowHz, float highHz,
                            std::int32_t order, std::int32_t rateHz, float* level,
                            std::int32_t signalType);
 
-// Declared for the callers of the acquisition, test-CD, overlay and
-// distortion subsystems; each is built with the caller that first needs it.
+// Declared for the callers of the test-CD, overlay and distortion
+// subsystems; each is built with the caller that first needs it.
 // Aligns a test-CD impulse in place with `pre` samples ahead of it.
 void FindAndAlignCDImpulse(std::int16_t* data, std::int32_t n, std::int32_t pre);
 // Resamples data in place from fromHz to toHz (callers pass 50000 and 25).
@@ -382,16 +382,6 @@ void ReSample(std::int16_t* data, float fromHz, float toHz, std::int32_t rateHz,
               std::int32_t count, std::int32_t quality);
 // Clears what precedes the excitation, `ms` ahead of the impulse.
 void RemovePreExcitationNoise(std::int16_t* data, float ms, std::int32_t rateHz);
-// Removes noise around an impulse (callers pass 5 as `passes`).
-void RemoveImpulseNoise(float* data, std::int32_t pre, float apertureMs, std::int32_t passes,
-                        std::int32_t rateHz, std::int32_t n);
-// Scales a float array to a level.
-void ScalarArrayLevelAdjust(float* data, std::int32_t level, float n);
-// Band levels of a recording for the overload test, into two outputs.
-void OverloadEnergyDensity(const float* data, float band1LowHz, float band1HighHz,
-                           float band2LowHz, float band2HighHz, std::int32_t n,
-                           std::int32_t rateHz, std::int32_t downSampleFactor, float* out1,
-                           float* out2);
 // Strongest frequency of 2^order samples into frequency[0], Hz.
 void GetMaximumLevelFrequency(const float* data, std::int32_t order, std::int32_t rateHz,
                               float* frequency);
@@ -400,9 +390,73 @@ void GetMaximumLevelFrequency(const float* data, std::int32_t order, std::int32_
 // normalised; bin k lies at k * rate / N Hz. Orders outside 1..20 leave the
 // arrays unchanged.
 void fft(float* re, float* im, std::int32_t order);
-// Power spectrum of n complex points in place.
+
+// -- frequency-domain averaging --
+//
+// The averaging of measurement files runs, per file: its impulse levelled
+// (ScalarArrayLevelAdjust) or compensated (TimeDomainCompensation) to a
+// peak of 30000 at index round(0.05 rate), normalised to unit band energy
+// (1 / element 0 of OverloadEnergyDensity), cut to the aperture
+// (RemoveImpulseNoise), transformed (fft) and squared (Power) into a power
+// spectrum that is summed over the files; the sum becomes one impulse
+// (MinimumPhaseImpulseFromPower). Pure functions apart from the transform
+// plans; safe on several threads at once.
+
+// Length of the fade that ends every aperture, ms: the last samples of the
+// kept span fall with a half-Hann, so the cut adds no step (one sample at
+// 48 kHz is 0.02 ms; at 750 Hz the fade is one sample).
+constexpr double kApertureFadeMs = 1.0;
+// Where the averaged impulse starts, seconds from the first sample: the
+// acquisition's 50 ms, where the reference spike and every measured impulse
+// have their peak (2400 at 48 kHz, 2205 at 44.1 kHz, 38 or 34 at 48 or
+// 44.1 kHz over 64), and its peak magnitude.
+constexpr double kAveragedPeakSeconds = 0.05;
+constexpr double kAveragedPeak = 30000.0;
+
+// Scales data[0 .. round(n) - 1] so that its largest magnitude is `level`,
+// keeping signs. n is the count as a float (the callers pass 131072.0).
+// All-zero data (or non-finite n) are left unchanged.
+void ScalarArrayLevelAdjust(float* data, std::int32_t level, float n);
+
+// Band amplitudes of data[0 .. n-1] taken as one period at rateHz /
+// downSampleFactor Hz (a factor below 1 counts as 1): out1[0] = sqrt(E1)
+// for the band band1LowHz..band1HighHz and out2[0] = sqrt(E2) for
+// band2LowHz..band2HighHz, E the linear band energy PeriodicEnergyDensity
+// forms (the sum of squares of the band-limited samples, not dB). So
+// multiplying the data by 1 / out[0] gives them unit band energy. A band
+// without energy gives 0 (callers must test before dividing; 1 / 0 raises
+// nothing in C++), as do n outside 1..2^22 and a rate that is not positive.
+// Non-finite samples count as 0.
+void OverloadEnergyDensity(const float* data, float band1LowHz, float band1HighHz,
+                           float band2LowHz, float band2HighHz, std::int32_t n,
+                           std::int32_t rateHz, std::int32_t downSampleFactor, float* out1,
+                           float* out2);
+
+// Aperture cut: keeps data[pre .. pre + round((2 + apertureMs) rateHz /
+// 1000)] (the 2 ms lead before an impulse peaked at pre + 2 ms, then the
+// aperture after it), the last kApertureFadeMs of that span falling with a
+// half-Hann, and zeroes every other sample of 0..n-1. `pre` counts samples
+// at rateHz (the callers pass round(0.048 rate)); parts of the span outside
+// 0..n-1 are dropped. `passes` (5 from the callers) is accepted and unused.
+// A rate that is not positive zeroes everything.
+void RemoveImpulseNoise(float* data, std::int32_t pre, float apertureMs, std::int32_t passes,
+                        std::int32_t rateHz, std::int32_t n);
+
+// Power spectrum in place: re[i] := re[i]^2 + im[i]^2 for i = 0..n-1 (im is
+// left as it was).
 void Power(float* re, float* im, std::int32_t n);
-// Minimum-phase impulse from a power spectrum.
+
+// Minimum-phase impulse whose power spectrum is power[0 .. 2^order - 1]
+// (bins of a 2^order-point transform, order 1..20; each bin is averaged
+// with its mirror, negative or non-finite bins count as 0, and the
+// spectrum is floored at 120 dB below its maximum): the shared cepstrum
+// construction of MinimumPhase. out[0 .. 2^order - 1] receives it starting
+// at index round(kAveragedPeakSeconds rateHz), cut after apertureMs (the
+// last kApertureFadeMs falling as in RemoveImpulseNoise) and scaled so that
+// its largest magnitude is kAveragedPeak: the level does not depend on the
+// number of files summed. Nothing is written for an order outside 1..20;
+// an all-zero power, a rate that is not positive or a start beyond the
+// transform give zeros.
 void MinimumPhaseImpulseFromPower(const float* power, float* out, std::int32_t order,
                                   std::int32_t rateHz, float apertureMs);
 

@@ -2,6 +2,7 @@
 
 #include "platform/dovrin/Dovrin.h"
 
+#include "platform/dovrin/Cepstrum.h"
 #include "platform/dovrin/Fft.h"
 #include "platform/dovrin/Gates.h"
 #include "platform/dovrin/Spectrum.h"
@@ -41,6 +42,22 @@ void transferPhase(float* re1, float* im1, const float* re2, const float* im2, i
 }
 
 } // namespace
+
+void cepstrum::minimumPhaseLogSpectrum(fftw::RealFft& s)
+{
+    // Real cepstrum, folded onto positive quefrencies: the cepstrum of the
+    // minimum-phase system with the same magnitude.
+    const int size = s.size();
+    s.inverse();
+    double* c = s.time();
+    const double norm = 1.0 / size;
+    c[0] *= norm;
+    for (int k = 1; k < size / 2; ++k)
+        c[k] *= 2.0 * norm;
+    c[size / 2] *= norm;
+    std::fill(c + size / 2 + 1, c + size, 0.0);
+    s.forward();
+}
 
 void Phase(float* re1, float* im1, const float* re2, const float* im2, std::int32_t n,
            float /*gateMs*/, std::int32_t rateHz, std::int32_t order, std::int32_t twoChannel)
@@ -108,18 +125,7 @@ void MinimumPhase(const std::int16_t* system, const std::int16_t* reference, flo
     const double floorP = maxP * 1e-12; // 120 dB below the maximum
     for (int k = 0; k < bins; ++k)
         spec[k] = 0.5 * std::log(std::max(power[k], floorP));
-
-    // Real cepstrum, folded onto positive quefrencies: the cepstrum of the
-    // minimum-phase system with the same magnitude.
-    s.inverse();
-    double* c = s.time();
-    const double norm = 1.0 / size;
-    c[0] *= norm;
-    for (int k = 1; k < size / 2; ++k)
-        c[k] *= 2.0 * norm;
-    c[size / 2] *= norm;
-    std::fill(c + size / 2 + 1, c + size, 0.0);
-    s.forward();
+    cepstrum::minimumPhaseLogSpectrum(s);
 
     for (int i = 0; i < n; ++i) {
         x[i] = static_cast<float>(spectrum::gridHz(i, rateHz, grid));

@@ -2,6 +2,7 @@
 
 #include "platform/dovrin/Fft.h"
 #include "platform/velk/Backend.h"
+#include "platform/velk/VirtualRoomNonlinearity.h"
 #include "platform/velk/WavFile.h"
 
 #include <QCoreApplication>
@@ -168,7 +169,8 @@ bool sameRoom(const VirtualRoomSettings& a, const VirtualRoomSettings& b)
 // z[k] += sum_j h[j] x[k - j] for k < zLen. Sparse responses (a gain, the
 // anechoic room) are applied tap by tap, which is exact; dense ones by
 // overlap-add FFT, so a long run with a seconds-long tail stays fast.
-void convolve(const std::int16_t* x, int n, const std::vector<double>& h, std::vector<double>& z)
+template <class Sample>
+void convolve(const Sample* x, int n, const std::vector<double>& h, std::vector<double>& z)
 {
     const auto zLen = static_cast<long>(z.size());
     std::vector<std::pair<long, double>> taps;
@@ -257,31 +259,42 @@ Status cachedResponses(const VirtualRoomSettings& s, int rate, const RoomRespons
     return Status::ok();
 }
 
-Status render(const VirtualRoomSettings& s, const RoomResponses& r, const std::int16_t* first,
+Status render(const VirtualRoomSettings& s, const RoomResponses& r, int rate, const std::int16_t* first,
               const std::int16_t* second, int playCount, float* reference, float* microphone,
               int recordCount)
 {
     // Recorded sample k + latency is convolution output k.
     const long latency = s.latencyFrames;
     const long needed = std::max(0L, static_cast<long>(recordCount) - latency);
-    auto path = [&](const std::int16_t* x, const std::vector<double>& h, double noiseRms,
+    auto path = [&](const auto* x, const std::vector<double>& h, double noiseRms, double noiseSlope,
                     std::uint32_t seed, float* dest) {
         const long full = playCount > 0 ? playCount + static_cast<long>(h.size()) - 1 : 0;
         std::vector<double> z(static_cast<std::size_t>(std::min(needed, full)), 0.0);
         if (playCount > 0 && x)
             convolve(x, playCount, h, z);
         Gaussian noise(seed);
+        const std::vector<double> coloured = RoomDetail::IsWhiteNoise(noiseSlope)
+            ? std::vector<double>()
+            : RoomDetail::ColouredNoise(seed, noiseRms, noiseSlope, rate, recordCount);
         for (long n = 0; n < recordCount; ++n) {
             const long k = n - latency;
             double v = k >= 0 && k < static_cast<long>(z.size()) ? z[static_cast<std::size_t>(k)] : 0.0;
-            if (noiseRms > 0.0)
+            if (!coloured.empty())
+                v += coloured[static_cast<std::size_t>(n)];
+            else if (noiseRms > 0.0)
                 v += noiseRms * noise.next();
             dest[n] = toSample(v);
         }
     };
     // Distinct streams per input from one seed.
-    path(second, r.reference, s.referenceNoiseRms, s.noiseSeed * 2u + 1u, reference);
-    path(first, r.microphone, s.microphoneNoiseRms, s.noiseSeed * 2u + 2u, microphone);
+    path(second, r.reference, s.referenceNoiseRms, s.referenceNoiseSlope, s.noiseSeed * 2u + 1u, reference);
+    if (RoomDetail::IsLinearLoudspeaker(s) || playCount <= 0 || !first) {
+        path(first, r.microphone, s.microphoneNoiseRms, s.microphoneNoiseSlope, s.noiseSeed * 2u + 2u, microphone);
+    } else {
+        const std::vector<double> driven = RoomDetail::DriveLoudspeaker(s, first, playCount);
+        path(driven.data(), r.microphone, s.microphoneNoiseRms, s.microphoneNoiseSlope, s.noiseSeed * 2u + 2u,
+             microphone);
+    }
     return Status::ok();
 }
 
@@ -317,7 +330,7 @@ public:
         if (!status.isOK())
             return status;
         if (run.record)
-            render(s, *r, run.play ? run.firstChannel : nullptr, run.play ? run.secondChannel : nullptr,
+            render(s, *r, run.sampleRate, run.play ? run.firstChannel : nullptr, run.play ? run.secondChannel : nullptr,
                    run.play ? run.playCount : 0, run.channel2Reference, run.channel1Microphone,
                    run.recordCount);
         report.latencyFrames = s.latencyFrames;
@@ -399,6 +412,10 @@ VirtualRoomSettings VirtualRoomSettings::validated() const
     v.referenceNoiseRms = clampOr(referenceNoiseRms, 0.0, 10000.0, d.referenceNoiseRms);
     v.microphoneNoiseRms = clampOr(microphoneNoiseRms, 0.0, 10000.0, d.microphoneNoiseRms);
     v.latencyFrames = std::clamp(latencyFrames, -48000, 48000);
+    v.loudspeakerA2 = clampOr(loudspeakerA2, -1.0, 1.0, d.loudspeakerA2);
+    v.loudspeakerA3 = clampOr(loudspeakerA3, -1.0, 1.0, d.loudspeakerA3);
+    v.referenceNoiseSlope = clampOr(referenceNoiseSlope, -12.0, 12.0, d.referenceNoiseSlope);
+    v.microphoneNoiseSlope = clampOr(microphoneNoiseSlope, -12.0, 12.0, d.microphoneNoiseSlope);
     v.extraDelayMs = std::clamp(extraDelayMs, 0, 10000);
     return v;
 }
@@ -451,6 +468,10 @@ VirtualRoomSettings LoadVirtualRoomSettings(const QString& path)
     s.realTime = ini.value(QStringLiteral("realTime"), false).toBool();
     s.extraDelayMs = integer("extraDelayMs", s.extraDelayMs);
     s.wavPath = ini.value(QStringLiteral("wavFile")).toString();
+    s.loudspeakerA2 = number("loudspeakerA2", s.loudspeakerA2);
+    s.loudspeakerA3 = number("loudspeakerA3", s.loudspeakerA3);
+    s.referenceNoiseSlope = number("referenceNoiseSlope", s.referenceNoiseSlope);
+    s.microphoneNoiseSlope = number("microphoneNoiseSlope", s.microphoneNoiseSlope);
     return s.validated();
 }
 
@@ -475,6 +496,10 @@ Status SaveVirtualRoomSettings(const VirtualRoomSettings& settings, const QStrin
     ini.setValue(QStringLiteral("realTime"), s.realTime);
     ini.setValue(QStringLiteral("extraDelayMs"), s.extraDelayMs);
     ini.setValue(QStringLiteral("wavFile"), s.wavPath);
+    ini.setValue(QStringLiteral("loudspeakerA2"), s.loudspeakerA2);
+    ini.setValue(QStringLiteral("loudspeakerA3"), s.loudspeakerA3);
+    ini.setValue(QStringLiteral("referenceNoiseSlope"), s.referenceNoiseSlope);
+    ini.setValue(QStringLiteral("microphoneNoiseSlope"), s.microphoneNoiseSlope);
     ini.sync();
     if (ini.status() != QSettings::NoError)
         return Status::failure(QStringLiteral("The virtual room settings could not be written to %1.")
@@ -529,7 +554,7 @@ Status RenderRoomRecording(const VirtualRoomSettings& settings, int sampleRate,
     Status status = ComputeRoomResponses(s, sampleRate, r);
     if (!status.isOK())
         return status;
-    return render(s, r, firstChannel, secondChannel, playCount, channel2Reference, channel1Microphone,
+    return render(s, r, sampleRate, firstChannel, secondChannel, playCount, channel2Reference, channel1Microphone,
                   recordCount);
 }
 

@@ -53,6 +53,16 @@ struct VirtualRoomSettings {
     bool realTime = false;         // post completions after the run's duration
     int extraDelayMs = 0;          // further wait before completions, 0 .. 10000
     QString wavPath;               // measured response
+    // Loudspeaker nonlinearity on output channel 1 only, ahead of the room
+    // response: u = sample / 32768 drives the room as u + a2 u^2 + a3 u^3
+    // (in 16-bit units, times 32768). Memoryless; each -1 .. 1, 0 = linear.
+    double loudspeakerA2 = 0.0;
+    double loudspeakerA3 = 0.0;
+    // Noise colour per input: its power density changes by this many dB per
+    // octave (0 = white, -3 = pink), held flat below 20 Hz; the rms stays
+    // the noise setting above. -12 .. 12.
+    double referenceNoiseSlope = 0.0;
+    double microphoneNoiseSlope = 0.0;
 
     // Out-of-range numbers clamped, NaN replaced by the default.
     VirtualRoomSettings validated() const;
