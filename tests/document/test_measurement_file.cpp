@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -203,6 +204,21 @@ TEST(MeasurementFile, WrittenReadAndWrittenAgainGivesTheSameBytes)
     EXPECT_EQ(back->SystemSamples[154351], 0);
     EXPECT_EQ(back->ReferenceSamples[22050], d->ReferenceSamples[22050]);
     EXPECT_EQ(back->ReferenceSamples[22051], 0);
+}
+
+// Found by fuzzing the read-write-read promise: stored floats are kept as
+// their bits, so NaNs and infinities in levels, calibration and settings
+// come back unchanged (the views meet them later, behind their dB floor).
+TEST(MeasurementFile, NonFiniteFloatsSurviveReadingAndWritingBitForBit)
+{
+    auto d = filledDocument();
+    Bytes file = Zyl::EncodeMeasurementFile(*d);
+    putInt32(file, kSets + 12 + 2 + d->ImpulseCurves[0].GateWindow.size() + 8, 0x7fa00001); // signalling NaN, level 0
+    putInt32(file, 353074 + 4004, static_cast<std::int32_t>(0xffc00000u));                 // quiet NaN, magnitude 0
+    putFloat(file, 365086 + 4, std::numeric_limits<float>::infinity());                      // MicSpkrDist
+    auto back = std::make_unique<MeasurementDocument>();
+    ASSERT_TRUE(Zyl::DecodeMeasurementFile(file, *back).ok);
+    EXPECT_EQ(Zyl::EncodeMeasurementFile(*back), file);
 }
 
 TEST(MeasurementFile, EmptyDateIsWrittenAsOneCharacterSoTheFileStaysCurrent)

@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ZYL_FUZZ_CHECK(r.cause.isEmpty());
     ZYL_FUZZ_CHECK(table.PointCount >= 2 && table.PointCount <= MicCalibrationTable::Capacity);
-    bool spaced = true; // rows at least a few thousandths apart survive three decimals
+    // Rows at least a few thousandths apart, the first above one, survive
+    // the file's three decimals (0.0004 Hz would be written "0.000").
+    bool spaced = table.Frequency[0] >= 0.001f;
     for (int i = 0; i < table.PointCount; ++i) {
         const auto k = static_cast<std::size_t>(i);
         ZYL_FUZZ_CHECK(std::isfinite(table.Frequency[k]) && std::isfinite(table.Magnitude[k])
