@@ -303,7 +303,7 @@ bool MainGraph::OpenFile(const QString& path)
     // a refused file leaves nothing half-read behind.
     const Zyl::MeasurementReadResult result = Zyl::ReadMeasurementFile(path, document(), options);
     if (!result.ok) {
-        Zyl::ShowNotice(result.message.isEmpty() ? Zyl::MeasurementFileError : result.message);
+        Zyl::ShowNotice(result.message.isEmpty() ? Zyl::MeasurementFileError : result.message, result.cause);
         discardAfterFailedOpen();
         return false;
     }

@@ -1,9 +1,13 @@
 #include "document/BinaryIO.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace Zyl {
 
@@ -114,27 +118,77 @@ void BinaryWriter::writeBytes(const Bytes& b)
     m_bytes.insert(m_bytes.end(), b.begin(), b.end());
 }
 
-static bool safeWrite(const QString& path, const char* data, qint64 size, QString* error)
+namespace detail {
+
+SafeWriteCalls& safeWriteCalls()
 {
+    static SafeWriteCalls calls{
+        [](int fd, const void* data, std::size_t size) -> long { return ::write(fd, data, size); },
+        [](int fd) { return ::fsync(fd); }};
+    return calls;
+}
+
+} // namespace detail
+
+namespace {
+
+// The cause of a failed call: the file's own text, or the system's for the
+// errno the call left when Qt has none of its own ("Unknown error").
+QString causeOf(const QFileDevice* file, int savedErrno)
+{
+    QString why = file && file->error() != QFileDevice::NoError ? file->errorString() : QString();
+    if ((why.isEmpty() || why == QLatin1String("Unknown error")) && savedErrno != 0)
+        why = QString::fromLocal8Bit(std::strerror(savedErrno));
+    if (why.isEmpty())
+        why = QStringLiteral("Unknown error");
+    return why;
+}
+
+bool safeWrite(const QString& path, const char* data, qint64 size, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2").arg(path, why);
+        return false;
+    };
+    // The bytes go straight to the descriptor and are synced before the
+    // rename: with Qt's own buffer a small file only reached the disk
+    // inside commit(), whose failed flush went unnoticed, so a full disk
+    // replaced the old file with an empty one and reported success.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-        return false;
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(causeOf(&file, errno));
+    const int fd = file.handle();
+    const detail::SafeWriteCalls& calls = detail::safeWriteCalls();
+    qint64 done = 0;
+    while (done < size) {
+        errno = 0;
+        const auto n = calls.write(fd, data + done, static_cast<std::size_t>(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // A write that takes nothing without an error would loop for
+            // ever; the disk is as good as full.
+            const int e = n == 0 ? ENOSPC : errno;
+            file.cancelWriting();
+            return fail(causeOf(nullptr, e));
+        }
+        done += n;
     }
-    if (size > 0 && file.write(data, size) != size) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+    errno = 0;
+    if (calls.sync(fd) != 0) {
+        const int e = errno;
         file.cancelWriting();
-        return false;
+        return fail(causeOf(nullptr, e));
     }
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
+    errno = 0;
+    if (!file.commit())
+        return fail(causeOf(&file, errno));
     return true;
 }
+
+} // namespace
 
 bool SafeWriteFile(const QString& path, const Bytes& data, QString* error)
 {
@@ -147,20 +201,31 @@ bool SafeWriteFile(const QString& path, const std::string& text, QString* error)
     return safeWrite(path, text.data(), static_cast<qint64>(text.size()), error);
 }
 
-bool ReadWholeFile(const QString& path, Bytes* out, QString* error)
+bool ReadWholeFile(const QString& path, Bytes* out, QString* error, qint64 maxBytes)
 {
+    auto fail = [&](const QString& what, const QString& why) {
+        if (error)
+            *error = QStringLiteral("%1 %2: %3").arg(what, path, why);
+        return false;
+    };
+    // A device or a pipe has no end to read to: "/dev/zero" would fill the
+    // memory on the user-interface thread.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return fail(QStringLiteral("Cannot open"), QStringLiteral("it is not a regular file"));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot open %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    const QByteArray all = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Cannot open"), file.errorString());
+    if (file.size() > maxBytes)
+        return fail(QStringLiteral("Cannot read"),
+                    QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
+    // Read at most one byte beyond the bound, whatever the size said.
+    const QByteArray all = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return fail(QStringLiteral("Cannot read"), file.errorString());
+    if (all.size() > maxBytes)
+        return fail(QStringLiteral("Cannot read"),
+                    QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
     out->assign(all.begin(), all.end());
     return true;
 }

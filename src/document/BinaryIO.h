@@ -80,12 +80,31 @@ private:
 // Writes to a temporary file in the target's folder and renames it over
 // the target only when everything was written, so a failed save leaves the
 // old file whole and a shorter file never keeps a stale tail.
-// Returns false with a readable reason in *error on failure.
+// Every byte is written and synced to the disk before the rename; on any
+// failure (a full disk included) the temporary file is removed, the old
+// file stays byte for byte, and false comes back with the file and the
+// cause in *error ("Cannot write <path>: No space left on device").
 bool SafeWriteFile(const QString& path, const Bytes& data, QString* error = nullptr);
 bool SafeWriteFile(const QString& path, const std::string& text, QString* error = nullptr);
 
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const QString& path, Bytes* out, QString* error = nullptr);
+namespace detail {
+// The two system calls SafeWriteFile makes on the temporary file, so a test
+// can fail them as a full disk would (-1 with errno set). Not for other use.
+struct SafeWriteCalls {
+    long (*write)(int fd, const void* data, std::size_t size);
+    int (*sync)(int fd);
+};
+SafeWriteCalls& safeWriteCalls();
+} // namespace detail
+
+// The most ReadWholeFile takes unless told otherwise; every file the
+// program reads whole is far smaller.
+inline constexpr qint64 ReadWholeFileLimit = 256LL * 1024 * 1024;
+// Reads a whole file; false (with the path and the cause in *error) when it
+// cannot be opened or read, is no regular file (a device, a pipe), or holds
+// more than maxBytes.
+bool ReadWholeFile(const QString& path, Bytes* out, QString* error = nullptr,
+                   qint64 maxBytes = ReadWholeFileLimit);
 
 // Latin-1 bytes <-> Qt text at the user-interface boundary.
 QString FromLatin1(const std::string& s);

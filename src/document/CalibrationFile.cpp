@@ -240,4 +240,94 @@ float ParseDecimalText(const QString& text, bool* ok)
     return ParseDecimalText(Zyl::ToLatin1(text), ok);
 }
 
+namespace {
+
+CalibrationReadResult refusedCalibration(CalibrationReadStatus status, const QString& cause)
+{
+    return {status, cause};
+}
+
+QString shown(float v)
+{
+    return QString::fromLatin1(Zyl::PlainNumberText(v));
+}
+
+} // namespace
+
+CalibrationReadResult ParseMicrophoneCalibrationFile(const Zyl::Bytes& bytes, MicCalibrationTable& out)
+{
+    // Lines end with CR LF (or LF); the piece after the last line end is a
+    // line only when it holds something.
+    std::vector<std::string> lines;
+    std::string current;
+    for (std::uint8_t b : bytes) {
+        if (b == '\n') {
+            if (!current.empty() && current.back() == '\r')
+                current.pop_back();
+            lines.push_back(std::move(current));
+            current.clear();
+        } else {
+            current.push_back(static_cast<char>(b));
+        }
+    }
+    if (!current.empty())
+        lines.push_back(std::move(current));
+
+    // The writer gives at most CalFileMaxRows rows; the table holds one
+    // more, so every file the writer makes is read whole. A table that
+    // cannot calibrate (one point, zero or falling frequencies) would
+    // still label every later measurement as calibrated, so it is refused.
+    MicCalibrationTable table;
+    int count = 0;
+    for (std::size_t i = 2; i < lines.size() && count < MicCalibrationTable::Capacity; ++i) {
+        const std::string& line = lines[i];
+        if (std::all_of(line.begin(), line.end(), isBlank))
+            continue;
+        const auto lineNumber = static_cast<qulonglong>(i + 1);
+        std::string f, m, p;
+        SplitCalibrationLine(line, f, m, p);
+        bool okF = true, okM = true, okP = true;
+        const float freq = ParseDecimalText(f, &okF);
+        const float mag = ParseDecimalText(m, &okM);
+        const float phase = ParseDecimalText(p, &okP);
+        if (!okF || !okM || !okP)
+            return refusedCalibration(CalibrationReadStatus::Bad,
+                                      QStringLiteral("Line %1 holds a number without an integer part.").arg(lineNumber));
+        if (!std::isfinite(freq) || !std::isfinite(mag) || !std::isfinite(phase))
+            return refusedCalibration(CalibrationReadStatus::Bad,
+                                      QStringLiteral("Line %1 holds a number out of range.").arg(lineNumber));
+        if (freq <= 0.0f)
+            return refusedCalibration(CalibrationReadStatus::Bad,
+                                      QStringLiteral("Line %1 has no positive frequency.").arg(lineNumber));
+        if (count > 0 && freq <= table.Frequency[static_cast<std::size_t>(count - 1)])
+            return refusedCalibration(
+                CalibrationReadStatus::Bad,
+                QStringLiteral("Line %1: the frequency %2 Hz is not above the %3 Hz of the row before it.")
+                    .arg(lineNumber)
+                    .arg(shown(freq), shown(table.Frequency[static_cast<std::size_t>(count - 1)])));
+        const auto k = static_cast<std::size_t>(count);
+        table.Frequency[k] = freq;
+        table.Magnitude[k] = mag;
+        table.Phase[k] = phase;
+        ++count;
+    }
+    if (count < 2)
+        return refusedCalibration(
+            CalibrationReadStatus::TooShort,
+            count == 0 ? QStringLiteral("The file holds no calibration rows after its two header lines.")
+                       : QStringLiteral("The file holds one calibration row; a calibration needs at least two."));
+    table.PointCount = count;
+    out = table;
+    return {CalibrationReadStatus::Read, QString()};
+}
+
+CalibrationReadResult ReadMicrophoneCalibrationFile(const QString& path, MicCalibrationTable& table)
+{
+    Zyl::Bytes bytes;
+    QString error;
+    if (!Zyl::ReadWholeFile(path, &bytes, &error))
+        return refusedCalibration(CalibrationReadStatus::Bad, error);
+    return ParseMicrophoneCalibrationFile(bytes, table);
+}
+
 } // namespace Module1

@@ -14,8 +14,11 @@
 //
 // Not here: deciding when a measurement may give a calibration file, the
 // file dialog, the smoothing and group-delay removal themselves (they come
-// from the signal-processing library through the seam below), and reading a
-// whole file back.
+// from the signal-processing library through the seam below), and the
+// messages and state changes of loading a file (the acquisition window's).
+
+#include "document/BinaryIO.h"
+#include "document/MeasurementConfig.h"
 
 #include <QString>
 
@@ -121,5 +124,28 @@ void SplitCalibrationLine(const QString& line, QString& first, QString& second, 
 // *ok false, for the caller to report.
 float ParseDecimalText(const std::string& text, bool* ok = nullptr);
 float ParseDecimalText(const QString& text, bool* ok = nullptr);
+
+// Reading a microphone calibration file back into a table.
+//
+// Lines end with CR LF or LF; the first two are the header. Every later
+// line that is not blank is a row, cut by SplitCalibrationLine and read by
+// ParseDecimalText, until the table is full (rows beyond are not read).
+// A table is taken only when it is one a measurement can be calibrated
+// with: at least two rows, every number readable and finite, frequencies
+// positive and increasing from row to row.
+enum class CalibrationReadStatus {
+    Read,
+    TooShort, // fewer than two rows ("Calibration File Input Error 1")
+    Bad,      // unreadable, or a row that is not a calibration point ("Error Opening Calibration File")
+};
+struct CalibrationReadResult {
+    CalibrationReadStatus status = CalibrationReadStatus::Bad;
+    // Why it was refused, in words; empty when read.
+    QString cause;
+};
+// `table` is replaced only when the result is Read; otherwise it is left
+// exactly as it was.
+CalibrationReadResult ParseMicrophoneCalibrationFile(const Zyl::Bytes& bytes, MicCalibrationTable& table);
+CalibrationReadResult ReadMicrophoneCalibrationFile(const QString& path, MicCalibrationTable& table);
 
 } // namespace Module1

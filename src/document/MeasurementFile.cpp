@@ -60,12 +60,37 @@ std::string fileNamePart(const QString& path)
     return ToLatin1(modGetFNam::GetFileName(path));
 }
 
-MeasurementReadResult refused()
+MeasurementReadResult refused(const QString& cause)
 {
     MeasurementReadResult r;
     r.ok = false;
     r.message = MeasurementFileError;
+    r.cause = cause;
     return r;
+}
+
+// The stored sets' names, in forEachStoredSet's order, for the causes.
+constexpr const char* StoredSetNames[] = {
+    "impulse", "linear frequency", "fractional-octave", "low-frequency",
+    "reverberation", "energy-time", "phase", "cumulative spectral decay",
+};
+
+QString curveSetCause(CurveReadError why, const char* set)
+{
+    const QString name = QString::fromLatin1(set);
+    switch (why) {
+    case CurveReadError::BadCurveCount:
+        return QStringLiteral("The curve count of the %1 curve set is out of range.").arg(name);
+    case CurveReadError::BadPointCount:
+        return QStringLiteral("A curve of the %1 curve set has more than %2 points.")
+            .arg(name).arg(CurvePointCapacity);
+    case CurveReadError::StringTooLong:
+        return QStringLiteral("A text in the %1 curve set runs past the end of the file.").arg(name);
+    case CurveReadError::Truncated:
+    case CurveReadError::None:
+        break;
+    }
+    return QStringLiteral("The file is cut short in the %1 curve set.").arg(name);
 }
 
 } // namespace
@@ -165,8 +190,12 @@ MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocume
         d.CreationDate = " ";
     }
 
+    if (data.empty())
+        return refused(QStringLiteral("The file is empty."));
     if (data.size() < MeasurementFixedHeadBytes)
-        return refused();
+        return refused(QStringLiteral("It is not a measurement file: %1 bytes, fewer than the %2 "
+                                      "every measurement file starts with.")
+                           .arg(data.size()).arg(MeasurementFixedHeadBytes));
     BinaryReader in(data);
 
     std::vector<std::int16_t> block(FileSampleCount);
@@ -178,20 +207,26 @@ MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocume
     readFloats(in, d.FormMicCalibration.Phase);
     d.FormMicCalibration.PointCount = in.readInt32();
     if (d.FormMicCalibration.PointCount > MicCalibrationTable::Capacity)
-        return refused();
+        return refused(QStringLiteral("The calibration point count %1 is above %2.")
+                           .arg(d.FormMicCalibration.PointCount).arg(MicCalibrationTable::Capacity));
     d.MicSpkrDist = in.readFloat();
     d.SpeedOfSound = in.readFloat();
     d.FormSampleDelay = in.readInt32();
 
     bool setsOk = true;
+    int setIndex = 0;
+    CurveReadError why = CurveReadError::None;
     forEachStoredSet(d, [&](auto& set) {
-        setsOk = setsOk && ReadCurveSet(in, set.span(), nullptr, CurveSetCheck::CountedCurves);
+        if (setsOk && !ReadCurveSet(in, set.span(), &why, CurveSetCheck::CountedCurves))
+            setsOk = false;
+        else if (setsOk)
+            ++setIndex;
     });
     if (!setsOk)
-        return refused();
-    for (std::string& line : d.FormInfo)
-        if (!readText(in, line))
-            return refused();
+        return refused(curveSetCause(why, StoredSetNames[setIndex]));
+    for (std::size_t i = 0; i < d.FormInfo.size(); ++i)
+        if (!readText(in, d.FormInfo[i]))
+            return refused(QStringLiteral("The file is cut short in information line %1.").arg(i + 1));
 
     // From here on a missing value reads as 0: files of the earlier layout
     // stop somewhere after SequentialTrue.
@@ -267,8 +302,9 @@ MeasurementReadResult ReadMeasurementFile(const QString& path, MeasurementDocume
 {
     // A path naming no file is refused rather than created empty.
     Bytes data;
-    if (!ReadWholeFile(path, &data))
-        return refused();
+    QString error;
+    if (!ReadWholeFile(path, &data, &error))
+        return refused(error);
     MeasurementReadResult result = DecodeMeasurementFile(data, doc, options);
     if (result.ok)
         doc.FormFileName = path;

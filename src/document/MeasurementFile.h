@@ -97,6 +97,10 @@ struct MeasurementReadResult {
     bool ok = false;
     // "Error 2951" when refused; empty on success.
     QString message;
+    // Why it was refused, in words (a sentence): the file is empty, is not
+    // a measurement file, is cut short in a named part, holds a count out
+    // of range, or cannot be read (with the system's reason).
+    QString cause;
     // The file ended before the creation date.
     bool earlierLayout = false;
 };

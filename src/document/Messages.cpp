@@ -10,7 +10,10 @@ class StderrMessages : public MessageSink {
 public:
     MsgAnswer show(const ShownMessage& m) override
     {
-        std::fprintf(stderr, "[%s] %s\n", qPrintable(m.title), qPrintable(m.text));
+        if (m.detail.isEmpty())
+            std::fprintf(stderr, "[%s] %s\n", qPrintable(m.title), qPrintable(m.text));
+        else
+            std::fprintf(stderr, "[%s] %s: %s\n", qPrintable(m.title), qPrintable(m.text), qPrintable(m.detail));
         switch (m.buttons) {
         case MsgButtons::Ok:
             return MsgAnswer::Ok;
@@ -49,6 +52,11 @@ MsgAnswer AskQuestion(const QString& text, MsgButtons buttons)
 
 void ShowNotice(const QString& text) { ShowMessage(text, ApplicationTitle, MsgButtons::Ok); }
 
+void ShowNotice(const QString& text, const QString& detail)
+{
+    CurrentMessageSink()->show({text, ApplicationTitle, MsgButtons::Ok, detail});
+}
+
 RecordingMessages::RecordingMessages() : m_previous(g_sink) { g_sink = this; }
 RecordingMessages::~RecordingMessages() { g_sink = m_previous; }
 
@@ -75,6 +83,14 @@ QStringList RecordingMessages::texts() const
     QStringList out;
     for (const auto& m : m_shown)
         out << m.text;
+    return out;
+}
+
+QStringList RecordingMessages::details() const
+{
+    QStringList out;
+    for (const auto& m : m_shown)
+        out << m.detail;
     return out;
 }
 

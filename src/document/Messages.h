@@ -26,6 +26,9 @@ struct ShownMessage {
     QString text;
     QString title;
     MsgButtons buttons;
+    // What went wrong, in words, shown below a numbered text ("Error
+    // 2951"); empty for most messages.
+    QString detail = {};
 };
 
 class MessageSink {
@@ -48,6 +51,8 @@ MsgAnswer ShowWarning(const QString& text, MsgButtons buttons = MsgButtons::Ok);
 MsgAnswer AskQuestion(const QString& text, MsgButtons buttons = MsgButtons::YesNoCancel);
 // A numbered error or a plain notice: the application title.
 void ShowNotice(const QString& text);
+// The same with the cause in words below it (nothing when `detail` is empty).
+void ShowNotice(const QString& text, const QString& detail);
 
 // Test sink: answers questions from a queue (Ok/Cancel default when the
 // queue is empty), keeps every message. Installs itself for its lifetime.
@@ -60,6 +65,8 @@ public:
     void answer(MsgAnswer a) { m_answers.push_back(a); }
     const std::vector<ShownMessage>& shown() const { return m_shown; }
     QStringList texts() const;
+    // The details, in the same order; "" where a message had none.
+    QStringList details() const;
     void clear() { m_shown.clear(); }
 
 private:

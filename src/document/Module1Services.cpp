@@ -62,8 +62,9 @@ void LoadSampleRateSettings()
 
 bool SaveSampleRateSettings()
 {
-    if (!Zyl::WriteSampleRateFile(SampleRateFilePath(), {SampleFrequency, BufferSize})) {
-        Zyl::ShowNotice(QStringLiteral("Error 23618"));
+    QString error;
+    if (!Zyl::WriteSampleRateFile(SampleRateFilePath(), {SampleFrequency, BufferSize}, &error)) {
+        Zyl::ShowNotice(QStringLiteral("Error 23618"), error);
         return false;
     }
     return true;

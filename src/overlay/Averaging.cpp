@@ -36,13 +36,17 @@ bool allFinite(const std::vector<float>& v)
 
 } // namespace
 
-bool ReadAveragingFile(const QString& path, AveragingFile& file)
+bool ReadAveragingFile(const QString& path, AveragingFile& file, QString* cause)
 {
     MeasurementDocument doc;
     Zyl::MeasurementReadOptions options;
     options.stopAfterSequentialFlag = true;
-    if (!Zyl::ReadMeasurementFile(path, doc, options).ok)
+    const Zyl::MeasurementReadResult read = Zyl::ReadMeasurementFile(path, doc, options);
+    if (!read.ok) {
+        if (cause)
+            *cause = read.cause;
         return false;
+    }
     file.path = path;
     file.config = doc.FormConfig;
     file.calibration = doc.FormMicCalibration;

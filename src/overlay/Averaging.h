@@ -79,8 +79,9 @@ struct AveragingFile {
 };
 
 // Reads the file at `path`; false when it cannot be read or the reader
-// refuses it (too short, a count past its bound).
-bool ReadAveragingFile(const QString& path, AveragingFile& file);
+// refuses it (too short, a count past its bound), with the reader's cause
+// in words in *cause when given.
+bool ReadAveragingFile(const QString& path, AveragingFile& file, QString* cause = nullptr);
 
 // The calibration comparison: point counts, then points 0..count-1 of the
 // three arrays.

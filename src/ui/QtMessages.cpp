@@ -10,6 +10,8 @@ MsgAnswer QtMessages::show(const ShownMessage& m)
     QMessageBox box(m_parent);
     box.setWindowTitle(m.title);
     box.setText(m.text);
+    if (!m.detail.isEmpty())
+        box.setInformativeText(m.detail);
     QMessageBox::StandardButtons buttons;
     switch (m.buttons) {
     case MsgButtons::Ok:

@@ -543,6 +543,25 @@ TEST_F(Acquire, CalibrationFileSurvivesAndRefusalsChangeNothing)
         EXPECT_EQ(rec->calibrationName()->text(), QStringLiteral("mic.cal"));
     }
     EXPECT_EQ(messages.texts(), (QStringList{"Calibration File Input Error 1", "Error Opening Calibration File"}));
+    ASSERT_EQ(messages.details().size(), 2);
+    EXPECT_EQ(messages.details()[0], "The file holds no calibration rows after its two header lines.");
+    EXPECT_TRUE(messages.details()[1].endsWith("No such file or directory")) << messages.details()[1].toStdString();
+
+    // Frequencies that fall are refused with the line that breaks the order.
+    const QString falling = m_start.filePath("falling.cal");
+    {
+        QFile f(falling);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Mic\r\nFreq Mag Phase\r\n1000 0 0\r\n900 1 0\r\n");
+    }
+    messages.clear();
+    chosen = falling;
+    rec->Calibration_Click();
+    EXPECT_EQ(messages.texts(), QStringList{"Error Opening Calibration File"});
+    EXPECT_EQ(messages.details(),
+              QStringList{"Line 4: the frequency 900 Hz is not above the 1000 Hz of the row before it."});
+    EXPECT_EQ(Module1::MicCalibrationPath, good);
+    EXPECT_EQ(Module1::MicCalibration.PointCount, 2);
 
     rec->close();
     QCoreApplication::processEvents();

@@ -445,7 +445,7 @@ TEST_F(Frame, CalibrationLoaderReadsEveryFileTheWriterMakes)
     const CalibrationCase cases[] = {
         {"writer, 1000 rows", written, RecPlayfrm::CalibrationLoad::Loaded, 1000},
         {"three rows", Rows(3), RecPlayfrm::CalibrationLoad::Loaded, 3},
-        {"decimal commas", "a\r\nb\r\n1000,5 -0,25 12,0\r\n", RecPlayfrm::CalibrationLoad::Loaded, 1},
+        {"decimal commas", "a\r\nb\r\n1000,5 -0,25 12,0\r\n2000,5 0,5 1,0\r\n", RecPlayfrm::CalibrationLoad::Loaded, 2},
         {"header only", Rows(0), RecPlayfrm::CalibrationLoad::TooShort, 0},
         {"more rows than the table", Rows(1005), RecPlayfrm::CalibrationLoad::Loaded, 1001},
         {"one line", "header only\r\n", RecPlayfrm::CalibrationLoad::TooShort, 0},

@@ -248,6 +248,18 @@ TEST_F(MainGraphTest, RefusedFileGivesError2951AndLeavesNoWindow)
     }
 }
 
+// The box keeps its number and says below it what was wrong.
+TEST_F(MainGraphTest, RefusedFileNamesItsCauseBelowTheNumber)
+{
+    const QString p = path("empty.zyl");
+    ASSERT_TRUE(Zyl::SafeWriteFile(p, Zyl::Bytes{}));
+    Zyl::RecordingMessages messages;
+    EXPECT_EQ(MainGraph::OpenMeasurementFile(nullptr, p), nullptr);
+    EXPECT_EQ(messages.texts(), QStringList{"Error 2951"});
+    EXPECT_EQ(messages.details(), QStringList{"The file is empty."});
+    flushDeletes();
+}
+
 // --- saving -------------------------------------------------------------------
 
 TEST_F(MainGraphTest, SaveAsAndSaveWriteTheSameBytesTheFileHeld)

@@ -347,3 +347,63 @@ TEST(CalibrationFile, WrittenUnderAGermanLocaleWithPointAndReadBackWithEitherSep
         }
     }
 }
+
+// A table is taken only when it can calibrate: two or more rows of
+// readable numbers with positive, increasing frequencies. Anything else is
+// refused with its cause and leaves the loaded table as it was.
+TEST(CalibrationFileReader, RefusesTablesThatCannotCalibrate)
+{
+    using Module1::CalibrationReadStatus;
+    const char* head = "ZYL microphone calibration file\r\n \r\n";
+    const struct {
+        const char* name;
+        std::string rows;
+        CalibrationReadStatus status;
+        const char* cause;
+        int count;
+    } cases[] = {
+        {"two rows", "100 0 0\r\n200 1,5 -2\r\n", CalibrationReadStatus::Read, "", 2},
+        {"blank lines are no rows", "100 0 0\r\n\r\n  \r\n200 1 2\n\n", CalibrationReadStatus::Read, "", 2},
+        {"header only", "", CalibrationReadStatus::TooShort,
+         "The file holds no calibration rows after its two header lines.", 0},
+        {"one row", "1000 0 0\r\n", CalibrationReadStatus::TooShort,
+         "The file holds one calibration row; a calibration needs at least two.", 0},
+        {"falling frequency", "100 0 0\r\n200 0 0\r\n150 0 0\r\n", CalibrationReadStatus::Bad,
+         "Line 5: the frequency 150 Hz is not above the 200 Hz of the row before it.", 0},
+        {"repeated frequency", "100 0 0\r\n100 0 0\r\n", CalibrationReadStatus::Bad,
+         "Line 4: the frequency 100 Hz is not above the 100 Hz of the row before it.", 0},
+        {"zero frequency", "0 0 0\r\n100 0 0\r\n", CalibrationReadStatus::Bad,
+         "Line 3 has no positive frequency.", 0},
+        {"text where a row should be", "100 0 0\r\nend of table\r\n", CalibrationReadStatus::Bad,
+         "Line 4 has no positive frequency.", 0},
+        {"negative frequency", "-100 0 0\r\n100 0 0\r\n", CalibrationReadStatus::Bad,
+         "Line 3 has no positive frequency.", 0},
+        {"no integer part", "100 0 0\r\n200 .5 0\r\n", CalibrationReadStatus::Bad,
+         "Line 4 holds a number without an integer part.", 0},
+        {"beyond a float", "100 0 0\r\n200 " + std::string(60, '9') + " 0\r\n", CalibrationReadStatus::Bad,
+         "Line 4 holds a number out of range.", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = head + c.rows;
+        MicCalibrationTable table;
+        table.PointCount = 7;
+        table.Frequency[0] = 42.0f;
+        const MicCalibrationTable before = table;
+        const auto r = Module1::ParseMicrophoneCalibrationFile(Bytes(text.begin(), text.end()), table);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.cause, c.cause);
+        if (c.status == CalibrationReadStatus::Read) {
+            EXPECT_EQ(table.PointCount, c.count);
+            EXPECT_FLOAT_EQ(table.Frequency[1], 200.0f);
+        } else {
+            EXPECT_EQ(table, before);
+        }
+    }
+
+    // A device is refused unread, with its cause.
+    MicCalibrationTable table;
+    const auto r = Module1::ReadMicrophoneCalibrationFile("/dev/zero", table);
+    EXPECT_EQ(r.status, CalibrationReadStatus::Bad);
+    EXPECT_EQ(r.cause, "Cannot open /dev/zero: it is not a regular file");
+}

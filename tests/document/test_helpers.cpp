@@ -1,12 +1,21 @@
 #include "document/BinaryIO.h"
+#include "document/CalibrationFile.h"
+#include "document/MeasurementFile.h"
 #include "document/Messages.h"
 #include "document/Numbers.h"
+#include "document/SettingsFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <memory>
+
+#include <unistd.h>
 
 using namespace Zyl;
 
@@ -110,4 +119,139 @@ TEST(Messages, TitlesAndScriptedAnswers)
     EXPECT_EQ(rec.shown()[1].title, "ZYL5.xxx");
     EXPECT_EQ(rec.shown()[2].title, ApplicationTitle);
     EXPECT_EQ(AskQuestion("again"), MsgAnswer::Cancel);
+}
+
+// --- a full disk: every writer keeps the old file or writes the new one whole ---
+
+namespace {
+
+// Fails SafeWriteFile's system calls as a full disk does: the first write
+// takes `room` bytes (if any), the next fails with `writeErrno`; or the sync
+// fails with `syncErrno`. Restores the real calls when it goes.
+class FailingDisk {
+public:
+    FailingDisk(std::size_t room, int writeErrno, int syncErrno)
+        : m_saved(detail::safeWriteCalls())
+    {
+        s_room = room;
+        s_writeErrno = writeErrno;
+        s_syncErrno = syncErrno;
+        detail::safeWriteCalls() = {&FailingDisk::write, &FailingDisk::sync};
+    }
+    ~FailingDisk() { detail::safeWriteCalls() = m_saved; }
+
+private:
+    static long write(int fd, const void* data, std::size_t size)
+    {
+        if (s_writeErrno == 0)
+            return ::write(fd, data, size);
+        if (s_room > 0) {
+            const std::size_t n = std::min(size, s_room);
+            s_room -= n;
+            return ::write(fd, data, n);
+        }
+        errno = s_writeErrno;
+        return -1;
+    }
+    static int sync(int fd)
+    {
+        if (s_syncErrno == 0)
+            return ::fsync(fd);
+        errno = s_syncErrno;
+        return -1;
+    }
+    detail::SafeWriteCalls m_saved;
+    static inline std::size_t s_room = 0;
+    static inline int s_writeErrno = 0;
+    static inline int s_syncErrno = 0;
+};
+
+} // namespace
+
+TEST(SafeWriteFile, AFullDiskKeepsTheOldFileAndNamesTheCause)
+{
+    // Every writer of the document layer, each with its own small or large
+    // file: below Qt's 16 KB buffer was where the loss went unnoticed.
+    auto doc = std::make_unique<MeasurementDocument>();
+    std::vector<float> f(1001), m(1001, 1.0f), p(1001, 0.0f);
+    for (std::size_t j = 0; j < f.size(); ++j)
+        f[j] = 600.0f + static_cast<float>(j);
+    struct Writer {
+        const char* name;
+        std::function<bool(const QString&, QString*)> write;
+    };
+    const Writer writers[] = {
+        {"SafeWriteFile", [](const QString& path, QString* e) { return SafeWriteFile(path, Bytes(40, 7), e); }},
+        {"measurement file", [&](const QString& path, QString* e) { return WriteMeasurementFile(*doc, path, e); }},
+        {"colour file", [](const QString& path, QString* e) { return WriteColourFile(path, ColourTableArray{}, e); }},
+        {"sample-rate file", [](const QString& path, QString* e) { return WriteSampleRateFile(path, {44100, 8192}, e); }},
+        {"microphone calibration", [&](const QString& path, QString* e) {
+             return Module1::WriteMicrophoneCalibrationFile(path, f, m, p, {}, e)
+                 == Module1::CalibrationWriteStatus::Written;
+         }},
+        {"reference calibration", [&](const QString& path, QString* e) {
+             return Module1::WriteReferenceCalibrationFile(path, f, m, p, e) == Module1::CalibrationWriteStatus::Written;
+         }},
+    };
+    struct Fault {
+        const char* name;
+        std::size_t room;
+        int writeErrno, syncErrno;
+        const char* cause;
+    };
+    const Fault faults[] = {
+        {"no room at all", 0, ENOSPC, 0, "No space left on device"},
+        {"room for a few bytes", 5, ENOSPC, 0, "No space left on device"},
+        {"the sync fails", 0, 0, ENOSPC, "No space left on device"},
+        {"an input/output error", 0, 0, EIO, "Input/output error"},
+    };
+    const Bytes old(123, 0x5a);
+    for (const Writer& w : writers) {
+        for (const Fault& fault : faults) {
+            SCOPED_TRACE(std::string(w.name) + ", " + fault.name);
+            QTemporaryDir dir;
+            const QString path = QDir(dir.path()).filePath("target");
+            ASSERT_TRUE(SafeWriteFile(path, old));
+            RecordingMessages messages;
+            messages.answer(MsgAnswer::Yes); // the calibration writers ask before replacing
+            QString error;
+            {
+                FailingDisk disk(fault.room, fault.writeErrno, fault.syncErrno);
+                EXPECT_FALSE(w.write(path, &error));
+            }
+            EXPECT_EQ(error, "Cannot write " + path + ": " + fault.cause);
+            Bytes back;
+            ASSERT_TRUE(ReadWholeFile(path, &back));
+            EXPECT_EQ(back, old);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"target"})
+                << "no temporary file is left behind";
+        }
+        // With room on the disk the same writer replaces the file whole.
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath("target");
+        ASSERT_TRUE(SafeWriteFile(path, old));
+        RecordingMessages messages;
+        messages.answer(MsgAnswer::Yes);
+        QString error;
+        EXPECT_TRUE(w.write(path, &error)) << w.name << ": " << error.toStdString();
+        Bytes back;
+        ASSERT_TRUE(ReadWholeFile(path, &back));
+        EXPECT_NE(back, old) << w.name;
+    }
+}
+
+TEST(ReadWholeFile, RefusesDevicesAndFilesAboveItsBound)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("ten");
+    ASSERT_TRUE(SafeWriteFile(path, Bytes(10, 1)));
+    Bytes back;
+    QString error;
+    EXPECT_FALSE(ReadWholeFile("/dev/zero", &back, &error));
+    EXPECT_EQ(error, "Cannot open /dev/zero: it is not a regular file");
+    EXPECT_FALSE(ReadWholeFile(path, &back, &error, 9));
+    EXPECT_TRUE(error.endsWith("it is larger than 9 bytes"));
+    EXPECT_TRUE(back.empty());
+    EXPECT_TRUE(ReadWholeFile(path, &back, &error, 10));
+    EXPECT_EQ(back.size(), 10u);
 }

@@ -11,8 +11,11 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -203,6 +206,21 @@ TEST(MeasurementFile, WrittenReadAndWrittenAgainGivesTheSameBytes)
     EXPECT_EQ(back->ReferenceSamples[22051], 0);
 }
 
+// Found by fuzzing the read-write-read promise: stored floats are kept as
+// their bits, so NaNs and infinities in levels, calibration and settings
+// come back unchanged (the views meet them later, behind their dB floor).
+TEST(MeasurementFile, NonFiniteFloatsSurviveReadingAndWritingBitForBit)
+{
+    auto d = filledDocument();
+    Bytes file = Zyl::EncodeMeasurementFile(*d);
+    putInt32(file, kSets + 12 + 2 + d->ImpulseCurves[0].GateWindow.size() + 8, 0x7fa00001); // signalling NaN, level 0
+    putInt32(file, 353074 + 4004, static_cast<std::int32_t>(0xffc00000u));                 // quiet NaN, magnitude 0
+    putFloat(file, 365086 + 4, std::numeric_limits<float>::infinity());                      // MicSpkrDist
+    auto back = std::make_unique<MeasurementDocument>();
+    ASSERT_TRUE(Zyl::DecodeMeasurementFile(file, *back).ok);
+    EXPECT_EQ(Zyl::EncodeMeasurementFile(*back), file);
+}
+
 TEST(MeasurementFile, EmptyDateIsWrittenAsOneCharacterSoTheFileStaysCurrent)
 {
     auto d = filledDocument();
@@ -264,26 +282,37 @@ TEST(MeasurementFile, FilesThatWouldReadOutsideTheDataAreRefused)
     // follows it.
     const std::size_t record1 = kSets + 12 + 2 + d->ImpulseCurves[0].GateWindow.size() + 8 + 8008 + 2;
 
+    // Each refusal keeps the number and names its cause in words.
     struct Case {
         const char* name;
         std::function<void(Bytes&)> spoil;
+        const char* cause;
     };
     const Case cases[] = {
-        {"empty", [](Bytes& b) { b.clear(); }},
-        {"cut in the fixed head", [](Bytes& b) { b.resize(Zyl::MeasurementFixedHeadBytes - 1); }},
-        {"cut in the curve sets", [](Bytes& b) { b.resize(kSets + 100000); }},
-        {"cut in a text of the sets", [&](Bytes& b) { b.resize(kSets + 12 + 2 + 3); }},
-        {"cut in the information lines", [&](Bytes& b) { b.resize(t.six - 3); }},
-        {"string longer than the file", [&](Bytes& b) { b[kSets + 12] = 0xff; b[kSets + 13] = 0x7f; }},
+        {"empty", [](Bytes& b) { b.clear(); }, "The file is empty."},
+        {"cut in the fixed head", [](Bytes& b) { b.resize(Zyl::MeasurementFixedHeadBytes - 1); },
+         "It is not a measurement file: 365101 bytes, fewer than the 365102 every measurement file starts with."},
+        {"cut in the curve sets", [](Bytes& b) { b.resize(kSets + 100000); },
+         "The file is cut short in the fractional-octave curve set."},
+        {"cut in a text of the sets", [&](Bytes& b) { b.resize(kSets + 12 + 2 + 3); },
+         "A text in the impulse curve set runs past the end of the file."},
+        {"cut in the information lines", [&](Bytes& b) { b.resize(t.six - 3); },
+         "The file is cut short in information line 11."},
+        // 32767 bytes still fit: the reading goes astray and ends in the last set.
+        {"string longer than the file", [&](Bytes& b) { b[kSets + 12] = 0xff; b[kSets + 13] = 0x7f; },
+         "The file is cut short in the cumulative spectral decay curve set."},
         {"information line longer than what is left", [&](Bytes& b) {
              // Line 10 ("line 10", 7 bytes) announces 1000.
              const std::size_t at = t.six - 7 - 2;
              b[at] = 0xe8;
              b[at + 1] = 0x03;
-         }},
-        {"curve count above the last index", [&](Bytes& b) { putInt32(b, kSets, 5); }},
-        {"point count above 1001", [&](Bytes& b) { putInt32(b, record1 + 12 + 2, 1002); }},
-        {"calibration count above 1001", [](Bytes& b) { putInt32(b, 365086, 1002); }},
+         }, "The file is cut short in information line 11."},
+        {"curve count above the last index", [&](Bytes& b) { putInt32(b, kSets, 5); },
+         "The curve count of the impulse curve set is out of range."},
+        {"point count above 1001", [&](Bytes& b) { putInt32(b, record1 + 12 + 2, 1002); },
+         "A curve of the impulse curve set has more than 1001 points."},
+        {"calibration count above 1001", [](Bytes& b) { putInt32(b, 365086, 1002); },
+         "The calibration point count 1002 is above 1001."},
     };
     for (const Case& c : cases) {
         Bytes file = good;
@@ -295,9 +324,38 @@ TEST(MeasurementFile, FilesThatWouldReadOutsideTheDataAreRefused)
         const auto result = Zyl::DecodeMeasurementFile(file, *target);
         EXPECT_FALSE(result.ok) << c.name;
         EXPECT_EQ(result.message, "Error 2951") << c.name;
+        EXPECT_EQ(result.cause.toStdString(), c.cause) << c.name;
         EXPECT_EQ(target->FormInfo[0], "untouched") << c.name;
         EXPECT_EQ(target->FormFileName, "old.zyl") << c.name;
         EXPECT_EQ(target->saved, 0) << c.name;
+    }
+}
+
+// Paths that are no file to read (a device, a pipe, nothing) are refused
+// with their cause before anything is read: "/dev/zero" never ends.
+TEST(MeasurementFile, DevicesPipesAndMissingPathsAreRefusedUnread)
+{
+    QTemporaryDir dir;
+    const QString fifo = QDir(dir.path()).filePath("pipe.zyl");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QString path;
+        const char* cause;
+    } cases[] = {
+        {"/dev/zero", "it is not a regular file"},
+        {fifo, "it is not a regular file"},
+        {dir.path(), "it is not a regular file"},
+        {QDir(dir.path()).filePath("missing.zyl"), "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        auto target = std::make_unique<MeasurementDocument>();
+        target->FormFileName = "old.zyl";
+        const auto result = Zyl::ReadMeasurementFile(c.path, *target);
+        EXPECT_FALSE(result.ok) << c.path.toStdString();
+        EXPECT_EQ(result.message, "Error 2951");
+        EXPECT_TRUE(result.cause.contains(c.path)) << result.cause.toStdString();
+        EXPECT_TRUE(result.cause.endsWith(c.cause)) << result.cause.toStdString();
+        EXPECT_EQ(target->FormFileName, "old.zyl");
     }
 }
 

@@ -495,3 +495,15 @@ TEST_F(AveragedWindow, AFailedStepDiscardsTheWindowWithItsMessage)
 }
 
 } // namespace
+
+// A refused file says why, for the message below "NOT added".
+TEST(AveragingFileRead, ARefusalNamesTheReadersCause)
+{
+    QTemporaryDir dir;
+    const QString cut = dir.filePath("cut.zyl");
+    ZylTest::WriteRaw(cut, Zyl::Bytes(1000, 0));
+    AveragingFile file;
+    QString cause;
+    EXPECT_FALSE(Averaging::ReadAveragingFile(cut, file, &cause));
+    EXPECT_EQ(cause, "It is not a measurement file: 1000 bytes, fewer than the 365102 every measurement file starts with.");
+}

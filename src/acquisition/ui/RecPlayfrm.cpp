@@ -1167,58 +1167,25 @@ void RecPlayfrm::Calibration_Click()
     case CalibrationLoad::Loaded:
         break;
     case CalibrationLoad::TooShort:
-        Zyl::ShowNotice(QStringLiteral("Calibration File Input Error 1"));
+        Zyl::ShowNotice(QStringLiteral("Calibration File Input Error 1"), m_calibrationCause);
         break;
     case CalibrationLoad::Failed:
-        Zyl::ShowNotice(QStringLiteral("Error Opening Calibration File"));
+        Zyl::ShowNotice(QStringLiteral("Error Opening Calibration File"), m_calibrationCause);
         break;
     }
 }
 
 RecPlayfrm::CalibrationLoad RecPlayfrm::LoadCalibrationFile(const QString& path)
 {
-    Zyl::Bytes bytes;
-    if (!Zyl::ReadWholeFile(path, &bytes))
-        return CalibrationLoad::Failed;
-
-    // Lines end with CR LF (or LF); the piece after the last line end is a
-    // line only when it holds something.
-    std::vector<std::string> lines;
-    std::string current;
-    for (std::uint8_t b : bytes) {
-        if (b == '\n') {
-            if (!current.empty() && current.back() == '\r')
-                current.pop_back();
-            lines.push_back(current);
-            current.clear();
-        } else {
-            current.push_back(static_cast<char>(b));
-        }
-    }
-    if (!current.empty())
-        lines.push_back(current);
-    // A table without rows would claim a calibration it does not carry.
-    if (lines.size() < 3)
-        return CalibrationLoad::TooShort;
-
-    // The writer gives at most CalFileMaxRows rows; the table holds one
-    // more, so every file the writer makes is read whole. The new table
-    // replaces the old one only once the whole file has been read.
+    // The table replaces the loaded one only once the whole file was
+    // accepted.
     MicCalibrationTable table;
-    int count = 0;
-    for (std::size_t i = 2; i < lines.size() && count < MicCalibrationTable::Capacity; ++i) {
-        std::string f, m, p;
-        Module1::SplitCalibrationLine(lines[i], f, m, p);
-        bool okF = true, okM = true, okP = true;
-        const auto k = static_cast<std::size_t>(count);
-        table.Frequency[k] = Module1::ParseDecimalText(f, &okF);
-        table.Magnitude[k] = Module1::ParseDecimalText(m, &okM);
-        table.Phase[k] = Module1::ParseDecimalText(p, &okP);
-        if (!okF || !okM || !okP)
-            return CalibrationLoad::Failed;
-        ++count;
-    }
-    table.PointCount = count;
+    const Module1::CalibrationReadResult read = Module1::ReadMicrophoneCalibrationFile(path, table);
+    m_calibrationCause = read.cause;
+    if (read.status == Module1::CalibrationReadStatus::TooShort)
+        return CalibrationLoad::TooShort;
+    if (read.status != Module1::CalibrationReadStatus::Read)
+        return CalibrationLoad::Failed;
     Module1::MicCalibration = table;
     Module1::NewMeasurementConfig.MicCalibrated = 1;
     Module1::MicCalibrationPath = path;

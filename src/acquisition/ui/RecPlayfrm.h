@@ -148,14 +148,15 @@ public:
     // cancelled dialog changes nothing.
     void Calibration_Click();
     enum class CalibrationLoad { Loaded, TooShort, Failed };
-    // Reads a "*.cal" file: two header lines, then one row per table point
-    // ("freq mag phase", ',' or '.' as decimal separator), at most as many
-    // as the table holds. Loaded: MicCalibration holds the rows,
-    // MicCalibrated is 1, the path is kept and its name shown. TooShort
-    // (no data row after the header, "Calibration File Input Error 1") and
-    // Failed (unreadable or a bad number, "Error Opening Calibration
-    // File"): nothing changes.
+    // Reads a "*.cal" file (Module1::ReadMicrophoneCalibrationFile: two
+    // header lines, then rows "freq mag phase" with increasing positive
+    // frequencies, at most as many as the table holds). Loaded:
+    // MicCalibration holds the rows, MicCalibrated is 1, the path is kept
+    // and its name shown. TooShort (fewer than two rows, "Calibration File
+    // Input Error 1") and Failed (unreadable or a bad row, "Error Opening
+    // Calibration File"): nothing changes, and calibrationCause() says why.
     CalibrationLoad LoadCalibrationFile(const QString& path);
+    const QString& calibrationCause() const { return m_calibrationCause; }
 
     // Dialog seams, replaceable so tests never block.
     using OpenDialogFunction = QString (*)(QWidget* parent, const QString& title, const QString& filter);
@@ -260,6 +261,7 @@ private:
     std::array<QLabel*, 2> m_text{};
     QLineEdit* m_micCal = nullptr;
     std::array<QGroupBox*, 3> m_choices{}; // length, bandwidth, test signal and Test CD
+    QString m_calibrationCause; // why the last LoadCalibrationFile refused its file
     QLabel* m_splCaption = nullptr;
     QLabel* m_latencyNote = nullptr;
     std::int32_t m_latencyTold = 0; // the round trip last told of, 0 none

@@ -178,8 +178,9 @@ void Average::AddFile_Click()
     try {
         const QString path = openDialog(this, Module1::StartDirectory);
         Averaging::AveragingFile file;
-        if (path.isEmpty() || !Averaging::ReadAveragingFile(path, file)) {
-            Zyl::ShowNotice(Averaging::NotAddedMessage);
+        QString cause;
+        if (path.isEmpty() || !Averaging::ReadAveragingFile(path, file, &cause)) {
+            Zyl::ShowNotice(Averaging::NotAddedMessage, cause);
             finish();
             return;
         }

@@ -6,6 +6,7 @@
 #include "platform/velk/VirtualCdPlayer.h"
 #include "platform/velk/VirtualRoomNonlinearity.h"
 #include "platform/velk/VirtualSoundLevelMeter.h"
+#include "platform/velk/WavFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -82,108 +83,6 @@ private:
 };
 
 // -- measured responses --
-
-struct WavData {
-    int rate = 0;
-    std::vector<std::vector<double>> channels;
-};
-
-std::uint32_t le32(const char* p)
-{
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<std::uint32_t>(u[3]) << 24);
-}
-
-std::uint16_t le16(const char* p)
-{
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return static_cast<std::uint16_t>(u[0] | (u[1] << 8));
-}
-
-Status readWav(const QString& path, WavData& out)
-{
-    auto fail = [&](const QString& why) {
-        return Status::failure(QStringLiteral("Virtual room: cannot use the response file %1: %2")
-                                   .arg(QDir::toNativeSeparators(path), why));
-    };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    if (file.size() > 256LL * 1024 * 1024)
-        return fail(QStringLiteral("the file is too large."));
-    const QByteArray bytes = file.readAll();
-    const char* d = bytes.constData();
-    const qsizetype n = bytes.size();
-    if (n < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0)
-        return fail(QStringLiteral("it is not a WAV file."));
-
-    int format = 0, channels = 0, bits = 0, blockAlign = 0;
-    std::uint32_t rate = 0;
-    const char* data = nullptr;
-    qsizetype dataSize = 0;
-    for (qsizetype pos = 12; pos + 8 <= n;) {
-        const std::uint32_t size = le32(d + pos + 4);
-        const qsizetype body = pos + 8;
-        const qsizetype avail = std::min<qsizetype>(size, n - body);
-        if (std::memcmp(d + pos, "fmt ", 4) == 0 && avail >= 16) {
-            format = le16(d + body);
-            channels = le16(d + body + 2);
-            rate = le32(d + body + 4);
-            blockAlign = le16(d + body + 12);
-            bits = le16(d + body + 14);
-            if (format == 0xFFFE && avail >= 26)
-                format = le16(d + body + 24); // sub-format of the extensible header
-        } else if (std::memcmp(d + pos, "data", 4) == 0) {
-            data = d + body;
-            dataSize = avail;
-        }
-        pos = body + static_cast<qsizetype>(size) + (size & 1u);
-    }
-    if (!data || format == 0)
-        return fail(QStringLiteral("it has no format or data chunk."));
-    const bool isInt = format == 1 && (bits == 16 || bits == 24 || bits == 32);
-    const bool isFloat = format == 3 && bits == 32;
-    if (!isInt && !isFloat)
-        return fail(QStringLiteral("only 16, 24 or 32-bit integer and 32-bit float samples can be read."));
-    if (channels != 1 && channels != 2)
-        return fail(QStringLiteral("it must be mono or stereo."));
-    if (rate < 8000 || rate > 384000)
-        return fail(QStringLiteral("its sample rate %1 Hz is out of range.").arg(rate));
-    const int bytesPerSample = bits / 8;
-    if (blockAlign != bytesPerSample * channels)
-        return fail(QStringLiteral("its block size does not match its format."));
-    const qsizetype frames = dataSize / blockAlign;
-    if (frames < 1)
-        return fail(QStringLiteral("it holds no samples."));
-    if (frames > 10LL * rate)
-        return fail(QStringLiteral("responses longer than 10 s are not used."));
-
-    out.rate = static_cast<int>(rate);
-    out.channels.assign(static_cast<std::size_t>(channels), std::vector<double>(static_cast<std::size_t>(frames)));
-    for (qsizetype f = 0; f < frames; ++f) {
-        for (int c = 0; c < channels; ++c) {
-            const char* p = data + f * blockAlign + c * bytesPerSample;
-            double v = 0.0;
-            if (isFloat) {
-                float x;
-                std::memcpy(&x, p, 4);
-                v = std::isfinite(x) ? x : 0.0;
-            } else if (bits == 16) {
-                v = static_cast<std::int16_t>(le16(p)) / 32768.0;
-            } else if (bits == 24) {
-                const auto* u = reinterpret_cast<const unsigned char*>(p);
-                std::int32_t x = u[0] | (u[1] << 8) | (u[2] << 16);
-                if (x & 0x800000)
-                    x -= 0x1000000;
-                v = x / 8388608.0;
-            } else {
-                v = static_cast<std::int32_t>(le32(p)) / 2147483648.0;
-            }
-            out.channels[static_cast<std::size_t>(c)][static_cast<std::size_t>(f)] = v;
-        }
-    }
-    return Status::ok();
-}
 
 // Band-limited resampling by windowed-sinc interpolation (Blackman window,
 // 32 zero crossings each side), the cut-off lowered when rate goes down so
@@ -659,7 +558,8 @@ QString VirtualRoomSettingsPath()
 VirtualRoomSettings LoadVirtualRoomSettings(const QString& path)
 {
     VirtualRoomSettings s;
-    if (!QFileInfo::exists(path))
+    // A device or a pipe in its place would be read without end.
+    if (!QFileInfo(path).isFile())
         return s;
     QSettings ini(path, QSettings::IniFormat);
     auto number = [&](const char* key, double fallback) {
@@ -691,8 +591,11 @@ VirtualRoomSettings LoadVirtualRoomSettings(const QString& path)
     s.microphoneGain = number("microphoneGain", s.microphoneGain);
     s.referenceNoiseRms = number("referenceNoiseRms", s.referenceNoiseRms);
     s.microphoneNoiseRms = number("microphoneNoiseRms", s.microphoneNoiseRms);
-    const int seed = integer("noiseSeed", static_cast<int>(s.noiseSeed));
-    s.noiseSeed = static_cast<std::uint32_t>(std::max(0, seed));
+    // The seed is a 32-bit unsigned number: one above 2^31 must come back
+    // as it was saved, not as the default.
+    const double seed = number("noiseSeed", s.noiseSeed);
+    if (std::isfinite(seed) && seed <= 4294967295.0)
+        s.noiseSeed = static_cast<std::uint32_t>(std::max(0.0, std::nearbyint(seed)));
     s.latencyFrames = integer("latencyFrames", s.latencyFrames);
     const QString order = ini.value(QStringLiteral("completionOrder")).toString().trimmed().toLower();
     if (order == QLatin1String("record-first"))
@@ -764,7 +667,7 @@ Status ComputeRoomResponses(const VirtualRoomSettings& settings, int sampleRate,
         if (s.wavPath.isEmpty())
             return Status::failure(QStringLiteral("Virtual room: the measured room needs a response file (wavFile)."));
         WavData wav;
-        Status status = readWav(s.wavPath, wav);
+        Status status = ReadWavFile(s.wavPath, wav);
         if (!status.isOK())
             return status;
         if (wav.channels.size() == 2) {

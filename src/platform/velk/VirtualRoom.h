@@ -21,7 +21,7 @@
 //    (RoomAcoustics.h; 42 Hz and 57 Hz by default).
 //  - The acoustic delay may be fractional: the synthetic and anechoic
 //    responses are then delayed by band-limited interpolation.
-//  - Measured: a WAV file (16/24/32-bit integer or 32-bit float), resampled
+//  - Measured: a WAV file (any variant libsndfile reads; WavFile.h), resampled
 //    to the run's rate; mono is the microphone path (the loop-back stays a
 //    gain), stereo has the reference path on the left and the microphone
 //    path on the right. The file's own delay is kept; the acoustic delay
@@ -109,7 +109,8 @@ struct VirtualRoomFaults {
 
 // "VirtualRoom.ini" in the user's configuration folder.
 QString VirtualRoomSettingsPath();
-// Missing file or keys give the defaults; bad values are validated.
+// Missing file or keys give the defaults, and so does a path that is no
+// regular file (a device, a pipe); bad values are validated.
 VirtualRoomSettings LoadVirtualRoomSettings(const QString& path);
 Status SaveVirtualRoomSettings(const VirtualRoomSettings& settings, const QString& path);
 
