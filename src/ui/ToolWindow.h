@@ -82,32 +82,6 @@ protected:
         event->accept();
     }
 
-    // A plain body for windows whose controls are not built yet: a text,
-    // then a row with Help (when context > 0) and Close.
-    void buildPlaceholder(const QString& caption, const QString& text, int helpContext)
-    {
-        setWindowTitle(caption);
-        auto* layout = new QVBoxLayout(this);
-        auto* label = new QLabel(text, this);
-        label->setWordWrap(true);
-        layout->addWidget(label);
-        auto* row = new QHBoxLayout;
-        row->addStretch();
-        if (helpContext > 0) {
-            auto* help = new QPushButton(QStringLiteral("Help"), this);
-            help->setObjectName(QStringLiteral("Help"));
-            help->setAutoDefault(false);
-            QObject::connect(help, &QPushButton::clicked, this,
-                             [helpContext] { ContextIDs::ShowHelpContext(helpContext); });
-            row->addWidget(help);
-        }
-        auto* close = new QPushButton(QStringLiteral("Close"), this);
-        close->setObjectName(QStringLiteral("Close"));
-        QObject::connect(close, &QPushButton::clicked, this, [this] { this->close(); });
-        row->addWidget(close);
-        layout->addLayout(row);
-    }
-
 private:
     void runUnload()
     {

@@ -3,7 +3,7 @@
 // Analyze (or Auto), and the new measurement window with its views. Also
 // the faults the window mends: analyses only of its own recording, a
 // changed noise shape, a failed start, a failed hand-over; the level
-// check, the calibration file and the placeholder windows.
+// check, the calibration file and the windows it opens.
 
 #include "acquisition/AcquisitionState.h"
 #include "acquisition/AudioModule.h"
@@ -572,9 +572,9 @@ TEST_F(Acquire, CalibrationFileSurvivesAndRefusalsChangeNothing)
     RecPlayfrm::openDialog = savedDialog;
 }
 
-// Test signal questions and the SPL caption; the placeholder windows of
-// the test-CD calibration and the noise shaping lead back.
-TEST_F(Acquire, OptionsAndPlaceholdersLeadBack)
+// Test signal questions and the SPL caption; the test-CD calibration and
+// noise-shaping windows lead back.
+TEST_F(Acquire, OptionsAndTheirWindowsLeadBack)
 {
     RecPlayfrm* rec = open();
     Zyl::RecordingMessages messages;

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-// A seed above 2^31 (a 32-bit unsigned setting) read back as the default 1.
+// A seed above 2^31 (a 32-bit unsigned setting) read back as the default.
 TEST(VirtualRoomSettingsFile, ASeedAboveTwoToTheThirtyOneComesBackAsSaved)
 {
     QTemporaryDir dir;
@@ -17,14 +17,15 @@ TEST(VirtualRoomSettingsFile, ASeedAboveTwoToTheThirtyOneComesBackAsSaved)
     ASSERT_TRUE(Velk::SaveVirtualRoomSettings(s, saved).isOK());
     EXPECT_EQ(Velk::LoadVirtualRoomSettings(saved).noiseSeed, 4000000000u);
 
+    const std::uint32_t byDefault = Velk::VirtualRoomSettings{}.noiseSeed;
     const struct {
         const char* text;
         std::uint32_t seed;
     } cases[] = {
         {"[General]\nnoiseSeed=4294967295\n", 4294967295u},
-        {"[General]\nnoiseSeed=4294967296\n", 1u}, // beyond 32 bits: the default
+        {"[General]\nnoiseSeed=4294967296\n", byDefault}, // beyond 32 bits: the default
         {"[General]\nnoiseSeed=-5\n", 0u},
-        {"[General]\nnoiseSeed=nan\n", 1u},
+        {"[General]\nnoiseSeed=nan\n", byDefault},
         {"[General]\nnoiseSeed=7\n", 7u},
     };
     for (const auto& c : cases) {

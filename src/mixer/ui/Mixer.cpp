@@ -1,5 +1,6 @@
 #include "mixer/ui/Mixer.h"
 
+#include "document/ContextIDs.h"
 #include "document/Module1State.h"
 #include "mixer/ui/VolumeControl.h"
 
