@@ -13,7 +13,7 @@
 
 #include "acquisition/AudioModule.h"
 #include "acquisition/CdCalibration.h"
-#include "acquisition/ui/BusyPointer.h"
+#include "ui/BusyPointer.h"
 #include "ui/ToolWindow.h"
 
 #include <cstdint>
@@ -97,5 +97,5 @@ private:
     QPushButton* m_open = nullptr;
     QPushButton* m_save = nullptr;
     float m_pendingPilot = 0.0f;
-    BusyPointer m_busy;
+    Zyl::BusyPointer m_busy;
 };

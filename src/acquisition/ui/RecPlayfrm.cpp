@@ -378,13 +378,7 @@ void RecPlayfrm::audioRunFailed()
 
 void RecPlayfrm::setBusyPointer(bool busy)
 {
-    if (busy == m_busyPointer)
-        return;
-    m_busyPointer = busy;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    m_busyPointer.set(busy);
 }
 
 void RecPlayfrm::setStartButtonsEnabled(bool enabled)

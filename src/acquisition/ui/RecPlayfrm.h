@@ -26,6 +26,7 @@
 
 #include "acquisition/AudioModule.h"
 #include "acquisition/Extraction.h"
+#include "ui/BusyPointer.h"
 #include "ui/ToolWindow.h"
 
 #include <array>
@@ -267,7 +268,7 @@ private:
     std::int32_t m_latencyTold = 0; // the round trip last told of, 0 none
 
     std::int32_t m_kindBeforeCustom = 0;
-    bool m_busyPointer = false;
+    Zyl::BusyPointer m_busyPointer;
     MeasurementRun m_measurement;
     AudioModule::RunId m_levelCheckRun = 0;
     // The last test-CD measurement recording and its rate.

@@ -12,7 +12,7 @@
 // User-interface thread only.
 
 #include "acquisition/AudioModule.h"
-#include "acquisition/ui/BusyPointer.h"
+#include "ui/BusyPointer.h"
 #include "ui/ToolWindow.h"
 
 #include <cstdint>
@@ -71,5 +71,5 @@ private:
     TracePicture* m_picture = nullptr;
     std::int32_t m_recorded = 0;
     AudioModule::RunId m_run = 0;
-    BusyPointer m_busy;
+    Zyl::BusyPointer m_busy;
 };

@@ -18,7 +18,7 @@
 // anew; later takes of a series keep it. Modal. User-interface thread only.
 
 #include "acquisition/AudioModule.h"
-#include "acquisition/ui/BusyPointer.h"
+#include "ui/BusyPointer.h"
 #include "ui/ToolWindow.h"
 
 #include <QPointer>
@@ -96,5 +96,5 @@ private:
     QPointer<QObject> m_targetObject;
     MeasurementGraphWindow* m_target = nullptr;
     int m_processed = 0;
-    BusyPointer m_busy;
+    Zyl::BusyPointer m_busy;
 };

@@ -379,7 +379,7 @@ int DistForm::RefreshTestTone()
     if (m_builtRate != Module1::SampleFrequency)
         (m_multi->isChecked() ? MultiToneChanged : TwoToneChanged) = 1;
     int result = 0;
-    const bool wasBusy = m_busyPointer;
+    const bool wasBusy = m_busyPointer.isSet();
     setBusyPointer(true);
     if (m_twin->isChecked() && TwoToneChanged == 1) {
         if (!twoToneRebuild())
@@ -573,7 +573,7 @@ void DistForm::AnalyzeBut_Click() { AnalyzeDistortion(); }
 
 void DistForm::AnalyzeDistortion()
 {
-    const bool wasBusy = m_busyPointer;
+    const bool wasBusy = m_busyPointer.isSet();
     setBusyPointer(true);
     Distortion::ListSettings s;
     s.fminHz = Module1::ParseNumericInput(m_fmin->text());
@@ -651,11 +651,5 @@ bool DistForm::WriteDistortionExport(const QString& path)
 
 void DistForm::setBusyPointer(bool busy)
 {
-    if (busy == m_busyPointer)
-        return;
-    m_busyPointer = busy;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    m_busyPointer.set(busy);
 }

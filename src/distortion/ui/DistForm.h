@@ -15,6 +15,7 @@
 
 #include "acquisition/AudioModule.h"
 #include "distortion/Analysis.h"
+#include "ui/BusyPointer.h"
 #include "ui/ToolWindow.h"
 
 #include <cstdint>
@@ -170,6 +171,6 @@ private:
     bool m_noisePass = false;         // NR as ticked at Start
     bool m_runWithoutNoise = false;   // the analysed run had no noise pass
     bool m_running = false;
-    bool m_busyPointer = false;
+    Zyl::BusyPointer m_busyPointer;
     int m_passes = 0;
 };

@@ -13,6 +13,7 @@
 // messages go through Zyl::ShowNotice.
 
 #include "overlay/Averaging.h"
+#include "ui/BusyPointer.h"
 #include "ui/ToolWindow.h"
 
 #include <cstdint>
@@ -68,7 +69,7 @@ private:
     void setBusy(bool busy);
 
     Averaging::FileAverage m_average;
-    bool m_busy = false;
+    Zyl::BusyPointer m_busy;
     QPushButton* m_addFile = nullptr;
     QPushButton* m_done = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -119,7 +119,7 @@ void OverlayUpdate::PrepareOverlayVariables()
     m_spl.calibrationBandLevel = Module1::CalibrationBandLevel[0];
     m_spl.calibrationLowBandLevel = Module1::CalibrationLowBandLevel[0];
     m_newCurveNumber = 0;
-    if (!m_busy)
+    if (!m_busy.isSet())
         ready(false);
     describe();
 }
@@ -153,13 +153,7 @@ void OverlayUpdate::describe()
 
 void OverlayUpdate::setBusy(bool busy)
 {
-    if (busy == m_busy)
-        return;
-    m_busy = busy;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    m_busy.set(busy);
 }
 
 void OverlayUpdate::ready(bool deleteEnabled)
@@ -172,7 +166,7 @@ void OverlayUpdate::ready(bool deleteEnabled)
 void OverlayUpdate::StartTest_Click()
 {
     OverlayGraphWindow* w = target();
-    if (!w || m_busy)
+    if (!w || m_busy.isSet())
         return;
     const std::int32_t next = w->CurveCount() + 1;
     if (next > 8) {

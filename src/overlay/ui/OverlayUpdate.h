@@ -17,6 +17,7 @@
 
 #include "acquisition/AudioModule.h"
 #include "acquisition/Extraction.h"
+#include "ui/BusyPointer.h"
 #include "ui/ToolWindow.h"
 
 #include <QPointer>
@@ -81,5 +82,5 @@ private:
     std::int32_t m_newCurveNumber = 0;
     AudioModule::RunId m_run = 0;
     Acquisition::Variant m_variant = Acquisition::Variant::LongFullRange;
-    bool m_busy = false;
+    Zyl::BusyPointer m_busy;
 };

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+namespace Zyl {
+
 class BusyPointer {
 public:
     ~BusyPointer() { set(false); }
@@ -23,3 +25,5 @@ public:
 private:
     bool m_busy = false;
 };
+
+} // namespace Zyl
