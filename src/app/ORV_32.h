@@ -109,7 +109,10 @@ private:
     // The frame's own menus, and the window whose menus the bar shows.
     QList<QAction*> m_frameMenus;
     QPointer<QMdiSubWindow> m_menuOwner;
-    QPointer<QMenuBar> m_documentBar;
+    // The shown window's menu bar, held as a QObject: the event filter
+    // compares it with objects that are being destroyed, when it is no
+    // longer a QMenuBar.
+    QPointer<QObject> m_documentBar;
     QMenu* m_windowMenu = nullptr;
     QAction* m_stepWindow = nullptr;
     QList<QAction*> m_arrangeActions;
