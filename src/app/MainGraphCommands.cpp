@@ -563,12 +563,7 @@ void MainGraph::Distortion_Click()
 
 void MainGraph::AverageMenue_Click()
 {
-    Average* average = Tool<Average>();
-    if (!average)
-        return;
-    average->raise();
-    average->InitializeAverageVariables();
-    average->show();
+    Average::OpenAfresh();
 }
 
 void MainGraph::DeviDesigner_Click()

@@ -418,12 +418,7 @@ void ORV_32::ToneGen_Click()
 
 void ORV_32::AverageMenu_Click()
 {
-    Average* average = Zyl::ToolWindows().get<Average>();
-    if (!average)
-        return;
-    average->raise();
-    average->InitializeAverageVariables();
-    average->show();
+    Average::OpenAfresh();
 }
 
 void ORV_32::DevDesigner_Click()

@@ -216,6 +216,16 @@ void Average::DoneAverage_Click()
     setBusy(false);
 }
 
+void Average::OpenAfresh()
+{
+    Average* average = Zyl::ToolWindows().get<Average>();
+    if (!average)
+        return;
+    average->raise();
+    average->InitializeAverageVariables();
+    average->show();
+}
+
 void Average::Command1_Click()
 {
     InitializeAverageVariables();

@@ -30,6 +30,10 @@ public:
     explicit Average(QWidget* parent = nullptr);
     ~Average() override;
 
+    // What every "&Average" command does: the window in front, its average
+    // started afresh, shown (loaded first when it is not).
+    static void OpenAfresh();
+
     // Form_Load and Form_QueryUnload: both reset; a close is never refused.
     void onLoad() override { InitializeAverageVariables(); }
     void onUnload() override { InitializeAverageVariables(); }

@@ -549,12 +549,7 @@ void OverlayGraph::ToneGen_Click()
 
 void OverlayGraph::Average_Click()
 {
-    Average* average = Tool<Average>();
-    if (!average)
-        return;
-    average->raise();
-    average->InitializeAverageVariables();
-    average->show();
+    Average::OpenAfresh();
 }
 
 void OverlayGraph::DeviDesigner_Click()
