@@ -131,6 +131,22 @@ bool isSweep(std::int32_t kind)
     return kind == Zyl::SweptSine || kind == Zyl::NoiseShapedSweep;
 }
 
+// A unit path read through a decimated measurement is a pulse limited to
+// its band of about 10 to 100 Hz, which peaks at only 16 to 29 % of the
+// full-range scale; this gain brings it to the full range's 30000, so the
+// impulse view shows a low-frequency measurement at the size of a
+// full-range one and its tail keeps the 16-bit resolution. The band is
+// fixed in hertz while the decimated rate follows the card's, so the gain
+// is proportional to the rate. Measured from unit paths at the sampling
+// phase that reads highest (the peak varies by 3 % with the delay's
+// fraction of a decimated sample).
+double lowFrequencyGain(const Constants& c, std::int32_t signalType, std::int32_t rate)
+{
+    const bool longSignal = c.points == 4096;
+    const double at48k = isSweep(signalType) ? 3.624 : (longSignal ? 6.017 : 5.429);
+    return at48k * rate / 48000.0;
+}
+
 void deconvolve(std::int16_t* mic, std::int16_t* ref, const Constants& c,
                 const ExtractionParameters& p, bool low)
 {
@@ -153,13 +169,15 @@ void deconvolve(std::int16_t* mic, std::int16_t* ref, const Constants& c,
         Dovrin::FastTDSTransform(mic, reference, c.order);
         Dovrin::FastTDSTransform(ref, reference, c.order);
         const std::int32_t lowRate = Zyl::RoundHalfEven(p.sampleRate / 64.0);
-        Dovrin::Filter(mic, 100.0f, c.order, 1, lowRate);
-        Dovrin::Filter(ref, 100.0f, c.order, 1, lowRate);
+        const double gain = lowFrequencyGain(c, p.signalType, p.sampleRate);
+        Dovrin::Filter(mic, 100.0f, c.order, 1, lowRate, gain);
+        Dovrin::Filter(ref, 100.0f, c.order, 1, lowRate, gain);
         return;
     }
     rebuildSequenceBits(c.order);
-    Dovrin::FastHadamardTransform(mic, Module1::MLSWork.data(), c.order);
-    Dovrin::FastHadamardTransform(ref, Module1::MLSWork.data(), c.order);
+    const double gain = low ? lowFrequencyGain(c, p.signalType, p.sampleRate) : 1.0;
+    Dovrin::FastHadamardTransform(mic, Module1::MLSWork.data(), c.order, gain);
+    Dovrin::FastHadamardTransform(ref, Module1::MLSWork.data(), c.order, gain);
 }
 
 // dB correction that scales a level measured over `points` samples to the

@@ -283,8 +283,8 @@ TEST_F(Acquire, ChoicesWaitForTheRunAndEscapeKeepsTheRun)
 
 // The default room measured with the default choices (short MLS): both
 // inputs read "Level OK " at full range and at low frequency, and the
-// full-range system impulse peaks at 25 to 60 % of the scale the views
-// draw samples on (30000 shows as 99.9). A long low-frequency measurement,
+// system impulse, full range and low frequency, peaks at 25 to 60 % of the
+// scale the views draw samples on (30000 shows as 99.9). A long low-frequency measurement,
 // viewed with a gate long enough to resolve modes, shows the room's 42 Hz
 // mode as its strongest resonance.
 TEST_F(Acquire, DefaultRoomLooksLikeARoom)
@@ -308,11 +308,10 @@ TEST_F(Acquire, DefaultRoomLooksLikeARoom)
         MainGraph* w = Module1::MeasurementWindows.item(Module1::MeasurementWindowCount);
         ASSERT_NE(w, nullptr);
         MeasurementDocument& doc = w->document();
-        if (!r.low) {
-            const double peak = std::abs(doc.SystemSamples[static_cast<std::size_t>(peakIndex(doc.SystemSamples, 32768))]) / 30000.0;
-            EXPECT_GE(peak, 0.25);
-            EXPECT_LE(peak, 0.60);
-        }
+        const int length = r.low ? (r.longSignal ? 4096 : 1024) : 32768;
+        const double peak = std::abs(doc.SystemSamples[static_cast<std::size_t>(peakIndex(doc.SystemSamples, length))]) / 30000.0;
+        EXPECT_GE(peak, 0.25);
+        EXPECT_LE(peak, 0.60);
         if (r.low && r.longSignal) {
             w->SLowFreqGateTime(2000.0f);
             w->RecalculateLF();

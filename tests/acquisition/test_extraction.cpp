@@ -249,6 +249,30 @@ TEST(ExtractionInput, OverflowFailsAndStaleTailIsIgnored)
     EXPECT_EQ(r.status, Acquisition::ExtractionResult::Status::ConversionOverflow);
 }
 
+// A unit path reads 30000 at its peak in every variant: the decimated
+// ones are brought to the full-range scale, whatever the signal, the
+// card's rate and the delay's fraction of a decimated sample.
+TEST(ExtractionScale, UnitPathReadsThirtyThousandInEveryVariant)
+{
+    for (Variant v : {Variant::ShortFullRange, Variant::ShortLowFrequency, Variant::LongLowFrequency})
+        for (int kind : {0, 1, 2})
+            for (int rate : {44100, 48000})
+                for (int latency : {0, 24, 56}) {
+                    SCOPED_TRACE(testing::Message() << variantName(v) << " kind " << kind << " at " << rate
+                                                    << " latency " << latency);
+                    Velk::VirtualRoomSettings unit = anechoic(latency);
+                    unit.delayMs = 0.0;
+                    unit.referenceGain = 1.0;
+                    Recording run;
+                    measure(run, v, kind, rate, unit);
+                    ASSERT_TRUE(run.result.ok());
+                    const int n = Acquisition::ImpulseLength(v);
+                    const int peak = std::abs(run.refImpulse[static_cast<std::size_t>(peakIndex(run.refImpulse, n))]);
+                    EXPECT_GE(peak, 28400);
+                    EXPECT_LE(peak, 30020);
+                }
+}
+
 // The long low-frequency sweep's reference is rebuilt as it was played:
 // its filtered period equals the played period filtered the same way.
 TEST(ExtractionInput, LongLowSweepReferenceIsThePlayedSweep)

@@ -309,6 +309,11 @@ void RTDefinition(const std::int16_t* samples, float* x, float* y, std::int32_t 
 // costs about 20 ms more at order 18.
 void FastHadamardTransform(std::int16_t* data, const std::int16_t* sequence,
                            std::int32_t order);
+// The same with the result multiplied by `gain` before it is rounded, so a
+// band-limited measurement can bring its unit path to the full-range scale
+// without losing the resolution of its tail.
+void FastHadamardTransform(std::int16_t* data, const std::int16_t* sequence,
+                           std::int32_t order, double gain);
 
 // Impulse response from one period of a sweep recording: regularised
 // circular spectral division of data[0 .. P-1], P = 2^order, by the P
@@ -352,6 +357,10 @@ void FindAndAlignLowImpulse(std::int16_t* data, std::int32_t n, std::int32_t pre
 // rate that is not positive, or another order leave data unchanged.
 void Filter(std::int16_t* data, float cutoffHz, std::int32_t order, std::int32_t kind,
             std::int32_t rateHz);
+// The same with the filtered samples multiplied by `gain` before they are
+// rounded (saturating at the 16-bit range).
+void Filter(std::int16_t* data, float cutoffHz, std::int32_t order, std::int32_t kind,
+            std::int32_t rateHz, double gain);
 
 // Low-pass of a held low-frequency sequence: out[i] = sum h[k] in[i - k],
 // i = 0..n-1, in[] taken as 0 outside 0..n-1, with a linear-phase FIR of

@@ -15,6 +15,12 @@ namespace Dovrin {
 void Filter(std::int16_t* data, float cutoffHz, std::int32_t order, std::int32_t kind,
             std::int32_t rateHz)
 {
+    Filter(data, cutoffHz, order, kind, rateHz, 1.0);
+}
+
+void Filter(std::int16_t* data, float cutoffHz, std::int32_t order, std::int32_t kind,
+            std::int32_t rateHz, double gain)
+{
     // Zero phase keeps the impulse where the alignment will look for it, and
     // a circular filter treats the periodic recordings it gets exactly.
     if (!data || kind != 1 || order < 1 || order > 22 || !(cutoffHz > 0.0f) || rateHz <= 0)
@@ -32,7 +38,7 @@ void Filter(std::int16_t* data, float cutoffHz, std::int32_t order, std::int32_t
         const double r2 = r * r;
         const double r4 = r2 * r2;
         const double r8 = r4 * r4;
-        spec[k] *= 1.0 / (std::sqrt(1.0 + r8 * r8) * size);
+        spec[k] *= gain / (std::sqrt(1.0 + r8 * r8) * size);
     }
     t.inverse();
     for (int i = 0; i < size; ++i)

@@ -162,6 +162,12 @@ void stages(double* z, std::size_t size, std::size_t from, std::size_t limit)
 
 void FastHadamardTransform(std::int16_t* data, const std::int16_t* sequence, std::int32_t order)
 {
+    FastHadamardTransform(data, sequence, order, 1.0);
+}
+
+void FastHadamardTransform(std::int16_t* data, const std::int16_t* sequence, std::int32_t order,
+                           double gain)
+{
     if (order < 2 || order > 20 || !data || !sequence)
         return;
     const auto perm = permutationsFor(sequence + firstBitElement(order), order);
@@ -188,7 +194,7 @@ void FastHadamardTransform(std::int16_t* data, const std::int16_t* sequence, std
         stages(z, size, block, size);
 
     // A unit-gain path correlates to 15000 L at its peak; 30000 is wanted.
-    const double scale = 2.0 / static_cast<double>(len);
+    const double scale = gain * 2.0 / static_cast<double>(len);
     const std::uint32_t* tapOf = perm->tapOf.data();
     for (std::size_t w = 1; w < size; ++w)
         data[tapOf[w]] = acquisition::toSample(scale * z[w]);
