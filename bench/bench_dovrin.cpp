@@ -8,16 +8,14 @@
 #include "platform/dovrin/Bands.h"
 #include "platform/dovrin/Dovrin.h"
 
+#include "FirstCall.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string>
-
-#include <unistd.h>
-#include <cstdint>
 #include <vector>
 
 namespace {
@@ -400,32 +398,10 @@ static double firstCallMs()
 {
     const std::vector<std::int16_t>& s = impulse();
     Work w;
-    const auto t0 = std::chrono::steady_clock::now();
-    roomCall(RoomCall::Reverberation, s, w);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    return MillisecondsOf([&] { roomCall(RoomCall::Reverberation, s, w); });
 }
 
-static void BM_ReverberationTime_FirstCall(benchmark::State& state)
-{
-    char self[4096] = {};
-    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
-        state.SkipWithError("this program's path is unknown");
-        return;
-    }
-    const std::string command = std::string("'") + self + "' --first-call";
-    for (auto _ : state) {
-        FILE* child = popen(command.c_str(), "r");
-        double ms = -1.0;
-        if (!child || std::fscanf(child, "%lf", &ms) != 1) {
-            state.SkipWithError("the first-call process did not report");
-            if (child)
-                pclose(child);
-            return;
-        }
-        pclose(child);
-        state.SetIterationTime(ms / 1000.0);
-    }
-}
+static void BM_ReverberationTime_FirstCall(benchmark::State& state) { RunFirstCallInFreshProcess(state); }
 BENCHMARK(BM_ReverberationTime_FirstCall)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Steady: warmed by one call, then each call on other data than the last.

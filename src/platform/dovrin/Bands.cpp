@@ -1,9 +1,13 @@
 #include "platform/dovrin/Bands.h"
 
 #include "platform/dovrin/Fft.h"
+#include "platform/dovrin/Memory.h"
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,11 +48,11 @@ std::unique_ptr<T> lease(int n)
 
 // One object per size is kept, and a pool that has seen many sizes (data
 // of many lengths) starts afresh, so what a thread holds stays bounded:
-// about 25 MB after a 31-band analysis of 2^18 samples.
+// about 5 MB after a 31-band analysis of 2^18 samples.
 template <class T>
 void giveBack(std::unique_ptr<T> t)
 {
-    constexpr std::size_t kMaxSizes = 48; // 31 bands and the curves' sizes
+    constexpr std::size_t kMaxSizes = 16; // the segment sizes of the curves and the bands
     auto& p = pool<T>();
     if (p.size() >= kMaxSizes && p.find(t->size()) == p.end())
         p.clear();
@@ -181,19 +185,56 @@ double binWeight(const BandShape* shape, int k, double binHz)
     return w;
 }
 
-// Envelope of the bins kLo..kHi of x (an n-point spectrum of data `length`
-// long), bin k weighted by weight(k).
-template <class Weight>
-Envelope bandEnvelope(const fftw::Complex* x, int n, int length, int kLo, int kHi, double maxStep, Weight weight)
+// binWeight of bins lo..hi into w[0..hi-lo]. A table of 2^18-point data
+// holds over a million weights, three divisions and a root each; with SSE2
+// two bins go at a time, through the same IEEE operations in the same order
+// as BandShape::magnitude, so the weights are the same to the bit.
+void bandWeights(const BandShape& shape, int lo, int hi, double binHz, double* w)
 {
+    int k = lo;
+    if (k == 0 && k <= hi) {
+        w[0] = binWeight(&shape, 0, binHz);
+        ++k;
+    }
+#if defined(__SSE2__)
+    const __m128d fm = _mm_set1_pd(shape.fm);
+    const __m128d qr = _mm_set1_pd(shape.qr);
+    const __m128d bin = _mm_set1_pd(binHz);
+    const __m128d one = _mm_set1_pd(1.0);
+    for (; k + 1 <= hi; k += 2) {
+        const __m128d f = _mm_mul_pd(_mm_set_pd(k + 1, k), bin);
+        const __m128d omega = _mm_mul_pd(qr, _mm_sub_pd(_mm_div_pd(f, fm), _mm_div_pd(fm, f)));
+        const __m128d o2 = _mm_mul_pd(omega, omega);
+        const __m128d o6 = _mm_mul_pd(_mm_mul_pd(o2, o2), o2);
+        _mm_storeu_pd(w + (k - lo), _mm_div_pd(one, _mm_sqrt_pd(_mm_add_pd(one, o6))));
+    }
+#endif
+    for (; k <= hi; ++k)
+        w[k - lo] = binWeight(&shape, k, binHz);
+}
+
+// Envelope of the bins kLo..kHi of the segment's spectrum (n points, data
+// `length` long), bin k weighted by weight(k). The segment's samples are
+// spent once transformed, so its sample buffer is the band transform's work
+// buffer wherever it holds one.
+template <class Weight>
+Envelope bandEnvelope(fftw::RealFft& segment, int length, int kLo, int kHi, double maxStep, Weight weight)
+{
+    const fftw::Complex* x = segment.spectrum();
+    const int n = segment.size();
     Envelope env{scratch(kEnvelopeSlot)};
     const int bins = std::max(1, kHi - kLo + 1);
     const int minPoints = static_cast<int>(std::ceil(n / std::max(maxStep, 1e-9)));
     const int m = niceFftSize(std::max({bins, minPoints, 2}));
     env.step = static_cast<double>(n) / m;
 
-    std::unique_ptr<fftw::ComplexFft> z = lease<fftw::ComplexFft>(m);
-    fftw::Complex* d = z->data();
+    // Otherwise one buffer of the calling thread serves every band's size;
+    // it is taken at the largest size this spectrum can ask for, so the
+    // bands of one analysis touch one block of memory.
+    thread_local fftw::ComplexBuffer work;
+    fftw::Complex* d = reinterpret_cast<fftw::Complex*>(segment.time());
+    if (m > n / 2)
+        d = work.points(m, niceFftSize(std::max({n / 2, minPoints, 2})));
     int filled = 0;
     if (kLo <= kHi) {
         filled = kHi - kLo + 1;
@@ -201,16 +242,15 @@ Envelope bandEnvelope(const fftw::Complex* x, int n, int length, int kLo, int kH
             d[k - kLo] = x[k] * weight(k);
     }
     std::fill(d + filled, d + m, fftw::Complex(0.0));
-    z->inverse();
+    fftw::inverseInPlace(d, m);
 
     const double scale = 2.0 / n;
     const int count = std::min(m, static_cast<int>(std::ceil(length / env.step)));
-    env.power.resize(static_cast<std::size_t>(std::max(0, count)));
+    memory::resizeForOverwrite(env.power, static_cast<std::size_t>(std::max(0, count)));
     // re^2 + im^2 written out: std::norm goes through a hypot per point.
     const double scale2 = scale * scale;
     for (int j = 0; j < count; ++j)
         env.power[static_cast<std::size_t>(j)] = (d[j].real() * d[j].real() + d[j].imag() * d[j].imag()) * scale2;
-    giveBack(std::move(z));
     return env;
 }
 
@@ -242,9 +282,8 @@ std::shared_ptr<const std::vector<BandWeights>> thirdOctaveWeights(int n, double
         const BinRange r = skirtBins(&shape, wanted.n, rateHz, skirtDb);
         bw.kLo = r.lo;
         bw.kHi = r.hi;
-        bw.w.resize(static_cast<std::size_t>(std::max(0, r.hi - r.lo + 1)));
-        for (int k = r.lo; k <= r.hi; ++k)
-            bw.w[static_cast<std::size_t>(k - r.lo)] = binWeight(&shape, k, binHz);
+        memory::resizeForOverwrite(bw.w, static_cast<std::size_t>(std::max(0, r.hi - r.lo + 1)));
+        bandWeights(shape, r.lo, r.hi, binHz, bw.w.data());
     }
     table = std::move(t);
     key = wanted;
@@ -256,7 +295,7 @@ Envelope SegmentSpectrum::envelope(const BandShape* shape, double rateHz, double
     const int n = m_impl->fft->size();
     const double binHz = rateHz / n;
     const BinRange r = skirtBins(shape, n, rateHz, skirtDb);
-    return bandEnvelope(m_impl->fft->spectrum(), n, m_length, r.lo, r.hi, maxStep,
+    return bandEnvelope(*m_impl->fft, m_length, r.lo, r.hi, maxStep,
                         [&](int k) { return binWeight(shape, k, binHz); });
 }
 
@@ -264,7 +303,7 @@ Envelope SegmentSpectrum::envelope(const BandWeights& weights, double maxStep) c
 {
     const std::vector<double>& w = weights.w;
     const int kLo = weights.kLo;
-    return bandEnvelope(m_impl->fft->spectrum(), m_impl->fft->size(), m_length, kLo, weights.kHi, maxStep,
+    return bandEnvelope(*m_impl->fft, m_length, kLo, weights.kHi, maxStep,
                         [&w, kLo](int k) { return w[static_cast<std::size_t>(k - kLo)]; });
 }
 

@@ -95,6 +95,8 @@ private:
     // wrapper's names. Transforms are leased from a pool of the calling
     // thread and given back on destruction: fresh buffers of these sizes
     // cost more in page faults and zeroing than the transforms themselves.
+    // The segment's samples are not kept once transformed: their buffer is
+    // the band transforms' work buffer.
     struct Impl;
     int m_length;
     std::unique_ptr<Impl> m_impl;

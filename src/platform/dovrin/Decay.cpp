@@ -1,6 +1,7 @@
 #include "platform/dovrin/Decay.h"
 
 #include "platform/dovrin/Bands.h"
+#include "platform/dovrin/Memory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -198,7 +199,7 @@ double schroederAt(const std::vector<double>& prefix, const NoiseDecay& d, int i
 
 void prefixSums(const std::vector<double>& e, std::vector<double>& p)
 {
-    p.resize(e.size() + 1);
+    memory::resizeForOverwrite(p, e.size() + 1);
     p[0] = 0.0;
     for (std::size_t i = 0; i < e.size(); ++i)
         p[i + 1] = p[i] + e[i];

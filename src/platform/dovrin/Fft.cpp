@@ -1,8 +1,10 @@
 #include "platform/dovrin/Fft.h"
 #include "platform/dovrin/Dovrin.h"
+#include "platform/dovrin/Memory.h"
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <new>
@@ -29,7 +31,6 @@ fftw_plan cachedPlan(Kind kind, int n)
         return it->second;
     double* r = fftw_alloc_real(static_cast<std::size_t>(n) + 2);
     fftw_complex* c = fftw_alloc_complex(static_cast<std::size_t>(n));
-    fftw_complex* c2 = fftw_alloc_complex(static_cast<std::size_t>(n));
     fftw_plan p = nullptr;
     switch (kind) {
     case Kind::R2C:
@@ -47,7 +48,6 @@ fftw_plan cachedPlan(Kind kind, int n)
     }
     fftw_free(r);
     fftw_free(c);
-    fftw_free(c2);
     if (!p)
         throw std::bad_alloc();
     plans[{kind, n}] = p;
@@ -59,12 +59,12 @@ fftw_plan cachedPlan(Kind kind, int n)
 RealFft::RealFft(int n)
     : m_n(n < 2 ? 2 : n),
       m_time(fftw_alloc_real(static_cast<std::size_t>(m_n))),
-      m_spec(reinterpret_cast<Complex*>(fftw_alloc_complex(static_cast<std::size_t>(m_n / 2 + 1)))),
-      m_fwd(cachedPlan(Kind::R2C, m_n)),
-      m_inv(cachedPlan(Kind::C2R, m_n))
+      m_spec(reinterpret_cast<Complex*>(fftw_alloc_complex(static_cast<std::size_t>(m_n / 2 + 1))))
 {
     if (!m_time || !m_spec)
         throw std::bad_alloc();
+    memory::prefault(m_time, static_cast<std::size_t>(m_n) * sizeof(double));
+    memory::prefault(m_spec, static_cast<std::size_t>(bins()) * sizeof(Complex));
     for (int i = 0; i < m_n; ++i)
         m_time[i] = 0.0;
     for (int i = 0; i < bins(); ++i)
@@ -79,22 +79,25 @@ RealFft::~RealFft()
 
 void RealFft::forward()
 {
+    if (!m_fwd)
+        m_fwd = cachedPlan(Kind::R2C, m_n);
     fftw_execute_dft_r2c(static_cast<fftw_plan>(m_fwd), m_time, reinterpret_cast<fftw_complex*>(m_spec));
 }
 
 void RealFft::inverse()
 {
+    if (!m_inv)
+        m_inv = cachedPlan(Kind::C2R, m_n);
     fftw_execute_dft_c2r(static_cast<fftw_plan>(m_inv), reinterpret_cast<fftw_complex*>(m_spec), m_time);
 }
 
 ComplexFft::ComplexFft(int n)
     : m_n(n < 1 ? 1 : n),
-      m_data(reinterpret_cast<Complex*>(fftw_alloc_complex(static_cast<std::size_t>(m_n)))),
-      m_fwd(cachedPlan(Kind::C2CF, m_n)),
-      m_inv(cachedPlan(Kind::C2CB, m_n))
+      m_data(reinterpret_cast<Complex*>(fftw_alloc_complex(static_cast<std::size_t>(m_n))))
 {
     if (!m_data)
         throw std::bad_alloc();
+    memory::prefault(m_data, static_cast<std::size_t>(m_n) * sizeof(Complex));
     for (int i = 0; i < m_n; ++i)
         m_data[i] = 0.0;
 }
@@ -103,14 +106,41 @@ ComplexFft::~ComplexFft() { fftw_free(m_data); }
 
 void ComplexFft::forward()
 {
+    if (!m_fwd)
+        m_fwd = cachedPlan(Kind::C2CF, m_n);
     auto* d = reinterpret_cast<fftw_complex*>(m_data);
     fftw_execute_dft(static_cast<fftw_plan>(m_fwd), d, d);
 }
 
 void ComplexFft::inverse()
 {
+    if (!m_inv)
+        m_inv = cachedPlan(Kind::C2CB, m_n);
     auto* d = reinterpret_cast<fftw_complex*>(m_data);
     fftw_execute_dft(static_cast<fftw_plan>(m_inv), d, d);
+}
+
+ComplexBuffer::~ComplexBuffer() { fftw_free(m_data); }
+
+Complex* ComplexBuffer::points(int n, int reserve)
+{
+    n = std::max(1, n);
+    if (n <= m_capacity)
+        return m_data;
+    const int capacity = std::max(n, reserve);
+    fftw_free(m_data);
+    m_data = reinterpret_cast<Complex*>(fftw_alloc_complex(static_cast<std::size_t>(capacity)));
+    m_capacity = m_data ? capacity : 0;
+    if (!m_data)
+        throw std::bad_alloc();
+    memory::prefault(m_data, static_cast<std::size_t>(capacity) * sizeof(Complex));
+    return m_data;
+}
+
+void inverseInPlace(Complex* data, int n)
+{
+    auto* d = reinterpret_cast<fftw_complex*>(data);
+    fftw_execute_dft(cachedPlan(Kind::C2CB, std::max(1, n)), d, d);
 }
 
 int nextPowerOfTwo(int n)

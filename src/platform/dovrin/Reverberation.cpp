@@ -1,6 +1,7 @@
 #include "platform/dovrin/Bands.h"
 #include "platform/dovrin/Decay.h"
 #include "platform/dovrin/Dovrin.h"
+#include "platform/dovrin/Memory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +55,8 @@ public:
         for (BandDecay& d : m_bands)
             d = reset(std::move(d));
         compute(s, rateHz, pre, valid);
-        m_samples.assign(s, s + valid);
+        memory::resizeForOverwrite(m_samples, static_cast<std::size_t>(valid));
+        std::copy(s, s + valid, m_samples.begin());
         m_rate = rateHz;
         m_pre = pre;
         m_filled = true;

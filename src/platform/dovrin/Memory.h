@@ -1,0 +1,34 @@
+#pragma once
+// Fresh memory for large work buffers. Internal to the library.
+//
+// The first write to a fresh page costs a page fault, and a first analysis
+// writes tens of megabytes it has never touched (band weights, band decays,
+// transform buffers): several times the cost of the analysis itself. Asking
+// the kernel to map a fresh block's pages in one request costs a fraction of
+// faulting them in one by one, so the buffers below do that when they grow.
+
+#include <cstddef>
+#include <vector>
+
+namespace Dovrin::memory {
+
+// Maps the whole pages of [p, p + bytes) for writing in one request where
+// the system offers it (Linux 5.14 and later); does nothing for small
+// blocks or where it is not offered. The memory's contents are unchanged.
+void prefault(void* p, std::size_t bytes);
+
+// v resized to n elements, its memory prefaulted when it has to grow. What
+// it held is not kept when it grows: for buffers written in full next.
+template <class T>
+void resizeForOverwrite(std::vector<T>& v, std::size_t n)
+{
+    if (n > v.capacity()) {
+        std::vector<T> fresh;
+        fresh.reserve(n);
+        prefault(fresh.data(), n * sizeof(T));
+        v.swap(fresh);
+    }
+    v.resize(n);
+}
+
+} // namespace Dovrin::memory
