@@ -2,23 +2,35 @@
 // First calls of a process: a benchmark program re-runs itself with
 // `--first-call [name]`, the child times one call before anything else has
 // warmed the process (transform plans, tables, first-touch memory) and
-// prints the milliseconds; the parent takes them as the iteration's time.
+// prints the milliseconds, wall and processor (all threads); the parent
+// takes the wall time as the iteration's time and reports the processor
+// time as the counter cpu_ms.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include <unistd.h>
 
-// Wall time of fn(), ms.
-template <class Fn>
-double MillisecondsOf(Fn&& fn)
+inline double ProcessCpuMs()
 {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+// Prints the wall and processor time of fn(), ms, as the first-call child.
+template <class Fn>
+void PrintFirstCallTimes(Fn&& fn)
+{
+    const double cpu0 = ProcessCpuMs();
     const auto t0 = std::chrono::steady_clock::now();
     fn();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("%.3f %.3f\n", wall, ProcessCpuMs() - cpu0);
 }
 
 // One fresh process per iteration: this program with `--first-call name`
@@ -31,15 +43,18 @@ inline void RunFirstCallInFreshProcess(benchmark::State& state, const std::strin
         return;
     }
     const std::string command = std::string("'") + self + "' --first-call" + (name.empty() ? "" : " " + name);
+    double cpuMs = 0.0;
     for (auto _ : state) {
         FILE* child = popen(command.c_str(), "r");
-        double ms = -1.0;
-        const bool read = child && std::fscanf(child, "%lf", &ms) == 1;
+        double ms = -1.0, cpu = -1.0;
+        const bool read = child && std::fscanf(child, "%lf %lf", &ms, &cpu) == 2;
         const int status = child ? pclose(child) : -1;
         if (!read || status != 0 || !(ms >= 0.0)) {
             state.SkipWithError("the first-call process did not report");
             return;
         }
         state.SetIterationTime(ms / 1000.0);
+        cpuMs += cpu;
     }
+    state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
 }

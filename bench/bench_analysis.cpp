@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -126,9 +125,15 @@ static void wholeMeasurement(MeasurementDocument& doc)
 static void BM_WholeMeasurement(benchmark::State& state)
 {
     measurements(); // made before the timing starts
-    for (auto _ : state)
-        wholeMeasurement(nextMeasurement());
-    if (!everyViewFilled(*measurements()[0]))
+    const MeasurementDocument* last = nullptr;
+    for (auto _ : state) {
+        MeasurementDocument& doc = nextMeasurement();
+        wholeMeasurement(doc);
+        last = &doc;
+    }
+    // The document this run analysed last: a run of one iteration may not
+    // have touched the other one.
+    if (last && !everyViewFilled(*last))
         state.SkipWithError("a view has no curves");
 }
 BENCHMARK(BM_WholeMeasurement)->Unit(benchmark::kMillisecond);
@@ -197,7 +202,7 @@ int main(int argc, char** argv)
         if (!r)
             return 1;
         MeasurementDocument& doc = *measurements()[0]; // made before the timing starts
-        std::printf("%.3f\n", MillisecondsOf([&] { r->fn(doc); }));
+        PrintFirstCallTimes([&] { r->fn(doc); });
         return 0;
     }
     registerRecalculations();

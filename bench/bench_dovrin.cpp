@@ -14,7 +14,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -394,11 +393,11 @@ BENCHMARK(BM_RoomAgain<RoomCall::Definition>)->Name("BM_RTDefinition_SameData")-
 // new measurement afterwards; target: the first within three times the
 // steady one. Each first call runs in a fresh process (this program started
 // again with --first-call), so no earlier benchmark has warmed it.
-static double firstCallMs()
+static void firstCall()
 {
     const std::vector<std::int16_t>& s = impulse();
     Work w;
-    return MillisecondsOf([&] { roomCall(RoomCall::Reverberation, s, w); });
+    PrintFirstCallTimes([&] { roomCall(RoomCall::Reverberation, s, w); });
 }
 
 static void BM_ReverberationTime_FirstCall(benchmark::State& state) { RunFirstCallInFreshProcess(state); }
@@ -427,7 +426,7 @@ BENCHMARK(BM_ReverberationTime_Steady)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--first-call") == 0) {
-        std::printf("%.3f\n", firstCallMs());
+        firstCall();
         return 0;
     }
     benchmark::Initialize(&argc, argv);
