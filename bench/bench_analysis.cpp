@@ -144,7 +144,9 @@ BENCHMARK(BM_WholeMeasurement)->Unit(benchmark::kMillisecond);
 // next to the first call of a process: BM_<name>_FirstCall runs this program
 // again with --first-call <name> per iteration, so nothing else has warmed
 // it (transform plans, tables, first-touch memory). Target: the first call
-// within three times the steady one.
+// within three times the steady one. BM_<name>_FirstCallAfterWarmUp is the
+// first call once the program's start-up warm-up has finished (see
+// FirstCall.h): what a user meets, not a cold first call.
 
 namespace {
 
@@ -185,11 +187,14 @@ void registerRecalculations()
                 for (auto _ : state)
                     fn(nextMeasurement());
             })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_" + name + "_FirstCall").c_str(),
-                                     [name](benchmark::State& state) { RunFirstCallInFreshProcess(state, name); })
-            ->UseManualTime()
-            ->Iterations(3)
-            ->Unit(benchmark::kMillisecond);
+        for (const bool warm : {false, true})
+            benchmark::RegisterBenchmark(("BM_" + name + (warm ? "_FirstCallAfterWarmUp" : "_FirstCall")).c_str(),
+                                         [name, warm](benchmark::State& state) {
+                                             RunFirstCallInFreshProcess(state, name, warm);
+                                         })
+                ->UseManualTime()
+                ->Iterations(3)
+                ->Unit(benchmark::kMillisecond);
     }
 }
 
@@ -197,19 +202,14 @@ void registerRecalculations()
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--first-call") == 0) {
+    if (argc >= 3 && argc <= 4 && std::strcmp(argv[1], "--first-call") == 0) {
         const Recalculation* r = recalculationNamed(argv[2]);
         if (!r)
             return 1;
         MeasurementDocument& doc = *measurements()[0]; // made before the timing starts
-        PrintFirstCallTimes([&] { r->fn(doc); });
+        PrintFirstCallTimes(AfterWarmUpAsked(argc, argv), kRate, [&] { r->fn(doc); });
         return 0;
     }
     registerRecalculations();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

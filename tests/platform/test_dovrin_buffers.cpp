@@ -1,17 +1,20 @@
 // The signal-processing library's shared buffers and tables: the band
 // weights against the band shape itself, band envelopes that share one work
-// buffer, transforms that plan a direction only when they run it, and
-// prefaulted memory.
+// buffer, transforms that plan a direction only when they run it,
+// prefaulted memory, and the start-up warm-up beside running analyses.
 
 #include "platform/dovrin/Bands.h"
+#include "platform/dovrin/Dovrin.h"
 #include "platform/dovrin/Fft.h"
 #include "platform/dovrin/Memory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -143,6 +146,39 @@ TEST(Memory, PrefaultKeepsContentsAndResizeGivesTheCount)
     EXPECT_EQ(w.size(), 1u << 17);
     Dovrin::memory::resizeForOverwrite(w, 10);
     EXPECT_EQ(w.size(), 10u);
+}
+
+// The program warms up on a thread of its own while the user may already be
+// analysing: results on the analysing thread are those of a quiet process.
+// (Under the thread sanitizer this also checks the shared plan cache and
+// weight table for races.)
+TEST(WarmUp, BesideRunningAnalysesChangesNoResult)
+{
+    std::vector<std::int16_t> s(static_cast<std::size_t>(Dovrin::kDecaySamples), 0);
+    const auto tail = noise(120000, 3u);
+    for (int i = 0; i < 120000; ++i)
+        s[static_cast<std::size_t>(2400 + i)] =
+            static_cast<std::int16_t>(tail[static_cast<std::size_t>(i)] * std::exp(-i / 4000.0));
+    s[2400] = 30000;
+    auto analyse = [&s] {
+        std::vector<float> x(1000), y(1000), out;
+        Dovrin::ReverberationTime(s.data(), x.data(), y.data(), 44100, 2117, 50, 200, 31, 16, 60.0f);
+        out.insert(out.end(), y.begin(), y.begin() + 31);
+        Dovrin::GetETCThree(s.data(), x.data(), y.data(), 1000, 44100, 2117);
+        out.insert(out.end(), y.begin(), y.end());
+        return out;
+    };
+    std::vector<float> during;
+    {
+        std::jthread warm([] { Dovrin::WarmUp(44100); });
+        during = analyse();
+    }
+    const std::int16_t kept = s[2401];
+    s[2401] = static_cast<std::int16_t>(kept + 1); // other data: the next analysis is not the cached one
+    analyse();
+    s[2401] = kept;
+    EXPECT_EQ(analyse(), during);
+    Dovrin::WarmUp(0); // nothing to warm
 }
 
 } // namespace
