@@ -213,20 +213,21 @@ void bandWeights(const BandShape& shape, int lo, int hi, double binHz, double* w
         w[k - lo] = binWeight(&shape, k, binHz);
 }
 
-// Envelope of the bins kLo..kHi of the segment's spectrum (n points, data
-// `length` long), bin k weighted by weight(k). The segment's samples are
+// Analytic signal of the bins kLo..kHi of the segment's spectrum (n points,
+// data `length` long), bin k weighted by weight(k): write(z, count, scale2)
+// receives its points 0..count-1, unnormalised (scale2 |z|^2 is the
+// envelope power), and the step is returned. The segment's samples are
 // spent once transformed, so its sample buffer is the band transform's work
 // buffer wherever it holds one.
-template <class Weight>
-Envelope bandEnvelope(fftw::RealFft& segment, int length, int kLo, int kHi, double maxStep, Weight weight)
+template <class Weight, class Write>
+double bandEnvelope(fftw::RealFft& segment, int length, int kLo, int kHi, double maxStep, Weight weight, Write write)
 {
     const fftw::Complex* x = segment.spectrum();
     const int n = segment.size();
-    Envelope env{scratch(kEnvelopeSlot)};
     const int bins = std::max(1, kHi - kLo + 1);
     const int minPoints = static_cast<int>(std::ceil(n / std::max(maxStep, 1e-9)));
     const int m = niceFftSize(std::max({bins, minPoints, 2}));
-    env.step = static_cast<double>(n) / m;
+    const double step = static_cast<double>(n) / m;
 
     // Otherwise one buffer of the calling thread serves every band's size;
     // it is taken at the largest size this spectrum can ask for, so the
@@ -245,12 +246,26 @@ Envelope bandEnvelope(fftw::RealFft& segment, int length, int kLo, int kHi, doub
     fftw::inverseInPlace(d, m);
 
     const double scale = 2.0 / n;
-    const int count = std::min(m, static_cast<int>(std::ceil(length / env.step)));
-    memory::resizeForOverwrite(env.power, static_cast<std::size_t>(std::max(0, count)));
-    // re^2 + im^2 written out: std::norm goes through a hypot per point.
-    const double scale2 = scale * scale;
-    for (int j = 0; j < count; ++j)
-        env.power[static_cast<std::size_t>(j)] = (d[j].real() * d[j].real() + d[j].imag() * d[j].imag()) * scale2;
+    const int count = std::min(m, static_cast<int>(std::ceil(length / step)));
+    write(static_cast<const fftw::Complex*>(d), std::max(0, count), scale * scale);
+    return step;
+}
+
+// re^2 + im^2 written out: std::norm goes through a hypot per point.
+double power(const fftw::Complex& z, double scale2)
+{
+    return (z.real() * z.real() + z.imag() * z.imag()) * scale2;
+}
+
+Envelope powerOf(fftw::RealFft& segment, int length, int kLo, int kHi, double maxStep, auto weight)
+{
+    Envelope env{scratch(kEnvelopeSlot)};
+    env.step = bandEnvelope(segment, length, kLo, kHi, maxStep, weight,
+                            [&env](const fftw::Complex* z, int count, double scale2) {
+                                memory::resizeForOverwrite(env.power, static_cast<std::size_t>(count));
+                                for (int j = 0; j < count; ++j)
+                                    env.power[static_cast<std::size_t>(j)] = power(z[j], scale2);
+                            });
     return env;
 }
 
@@ -295,16 +310,35 @@ Envelope SegmentSpectrum::envelope(const BandShape* shape, double rateHz, double
     const int n = m_impl->fft->size();
     const double binHz = rateHz / n;
     const BinRange r = skirtBins(shape, n, rateHz, skirtDb);
-    return bandEnvelope(*m_impl->fft, m_length, r.lo, r.hi, maxStep,
-                        [&](int k) { return binWeight(shape, k, binHz); });
+    return powerOf(*m_impl->fft, m_length, r.lo, r.hi, maxStep, [&](int k) { return binWeight(shape, k, binHz); });
 }
+
+namespace {
+
+auto tableWeight(const BandWeights& weights)
+{
+    return [&w = weights.w, kLo = weights.kLo](int k) { return w[static_cast<std::size_t>(k - kLo)]; };
+}
+
+} // namespace
 
 Envelope SegmentSpectrum::envelope(const BandWeights& weights, double maxStep) const
 {
-    const std::vector<double>& w = weights.w;
-    const int kLo = weights.kLo;
-    return bandEnvelope(*m_impl->fft, m_length, kLo, weights.kHi, maxStep,
-                        [&w, kLo](int k) { return w[static_cast<std::size_t>(k - kLo)]; });
+    return powerOf(*m_impl->fft, m_length, weights.kLo, weights.kHi, maxStep, tableWeight(weights));
+}
+
+double SegmentSpectrum::envelopeSums(const BandWeights& weights, double maxStep, std::vector<double>& prefix) const
+{
+    return bandEnvelope(*m_impl->fft, m_length, weights.kLo, weights.kHi, maxStep, tableWeight(weights),
+                        [&prefix](const fftw::Complex* z, int count, double scale2) {
+                            memory::resizeForOverwrite(prefix, static_cast<std::size_t>(count) + 1);
+                            double sum = 0.0;
+                            prefix[0] = sum;
+                            for (int j = 0; j < count; ++j) {
+                                sum += power(z[j], scale2);
+                                prefix[static_cast<std::size_t>(j) + 1] = sum;
+                            }
+                        });
 }
 
 } // namespace Dovrin::bands

@@ -89,6 +89,10 @@ public:
     Envelope envelope(const BandShape* shape, double rateHz, double skirtDb, double maxStep) const;
     // The same from weights made for this spectrum's size (thirdOctaveWeights).
     Envelope envelope(const BandWeights& weights, double maxStep) const;
+    // The prefix sums of that envelope's power into `prefix`, as
+    // decay::prefixSums makes them (prefix[m] = power summed over 0..m-1,
+    // to the bit), without the power sequence itself; returns its step.
+    double envelopeSums(const BandWeights& weights, double maxStep, std::vector<double>& prefix) const;
 
 private:
     // The transform lives in the .cpp, so this header stays free of the FFT

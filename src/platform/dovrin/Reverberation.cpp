@@ -93,9 +93,7 @@ private:
             if (shape.f2 >= 0.5 * rateHz)
                 continue;
             BandDecay& d = m_bands[static_cast<std::size_t>(b)];
-            const bands::Envelope env = spectrum.envelope((*weights)[static_cast<std::size_t>(b)], kMaxStepS * rateHz);
-            decay::prefixSums(env.power, d.prefix);
-            d.step = env.step;
+            d.step = spectrum.envelopeSums((*weights)[static_cast<std::size_t>(b)], kMaxStepS * rateHz, d.prefix);
             d.perSecond = rateHz / d.step;
             d.onset = onset / d.step;
             const double bandwidth = shape.f2 - shape.f1;
