@@ -26,22 +26,22 @@ constexpr float kNominal[kThirdOctaveBands] = {
 // Band index of 1 kHz in the table above.
 constexpr int kReferenceBand = 17;
 
-// Per-thread pools of transforms by size. A lease removes the object from
-// the pool, so two live users never share a buffer.
-template <class T>
-std::map<int, std::vector<std::unique_ptr<T>>>& pool()
+// Per-thread pool of segment transforms by size. A lease removes the object
+// from the pool, so two live users never share a buffer.
+using SegmentPool = std::map<int, std::vector<std::unique_ptr<fftw::RealFft>>>;
+
+SegmentPool& pool()
 {
-    thread_local std::map<int, std::vector<std::unique_ptr<T>>> p;
+    thread_local SegmentPool p;
     return p;
 }
 
-template <class T>
-std::unique_ptr<T> lease(int n)
+std::unique_ptr<fftw::RealFft> lease(int n)
 {
-    auto& free = pool<T>()[n];
+    auto& free = pool()[n];
     if (free.empty())
-        return std::make_unique<T>(n);
-    std::unique_ptr<T> t = std::move(free.back());
+        return std::make_unique<fftw::RealFft>(n, true);
+    std::unique_ptr<fftw::RealFft> t = std::move(free.back());
     free.pop_back();
     return t;
 }
@@ -49,11 +49,10 @@ std::unique_ptr<T> lease(int n)
 // One object per size is kept, and a pool that has seen many sizes (data
 // of many lengths) starts afresh, so what a thread holds stays bounded:
 // about 5 MB after a 31-band analysis of 2^18 samples.
-template <class T>
-void giveBack(std::unique_ptr<T> t)
+void giveBack(std::unique_ptr<fftw::RealFft> t)
 {
     constexpr std::size_t kMaxSizes = 16; // the segment sizes of the curves and the bands
-    auto& p = pool<T>();
+    SegmentPool& p = pool();
     if (p.size() >= kMaxSizes && p.find(t->size()) == p.end())
         p.clear();
     auto& free = p[t->size()];
@@ -136,7 +135,7 @@ struct SegmentSpectrum::Impl {
 SegmentSpectrum::SegmentSpectrum(const int16_t* s, int length, int fftSize)
     : m_length(std::max(0, std::min(length, std::max(2, fftSize)))), m_impl(std::make_unique<Impl>())
 {
-    m_impl->fft = lease<fftw::RealFft>(std::max(2, fftSize));
+    m_impl->fft = lease(std::max(2, fftSize));
     double* t = m_impl->fft->time();
     for (int i = 0; i < m_length; ++i)
         t[i] = s[i];

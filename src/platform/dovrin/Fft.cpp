@@ -56,15 +56,17 @@ fftw_plan cachedPlan(Kind kind, int n)
 
 } // namespace
 
-RealFft::RealFft(int n)
+RealFft::RealFft(int n, bool kept)
     : m_n(n < 2 ? 2 : n),
       m_time(fftw_alloc_real(static_cast<std::size_t>(m_n))),
       m_spec(reinterpret_cast<Complex*>(fftw_alloc_complex(static_cast<std::size_t>(m_n / 2 + 1))))
 {
     if (!m_time || !m_spec)
         throw std::bad_alloc();
-    memory::prefault(m_time, static_cast<std::size_t>(m_n) * sizeof(double));
-    memory::prefault(m_spec, static_cast<std::size_t>(bins()) * sizeof(Complex));
+    if (kept) {
+        memory::prefault(m_time, static_cast<std::size_t>(m_n) * sizeof(double));
+        memory::prefault(m_spec, static_cast<std::size_t>(bins()) * sizeof(Complex));
+    }
     for (int i = 0; i < m_n; ++i)
         m_time[i] = 0.0;
     for (int i = 0; i < bins(); ++i)
@@ -97,7 +99,6 @@ ComplexFft::ComplexFft(int n)
 {
     if (!m_data)
         throw std::bad_alloc();
-    memory::prefault(m_data, static_cast<std::size_t>(m_n) * sizeof(Complex));
     for (int i = 0; i < m_n; ++i)
         m_data[i] = 0.0;
 }

@@ -22,7 +22,10 @@ using Complex = std::complex<double>;
 // Real <-> half-complex transform of a fixed size.
 class RealFft {
 public:
-    explicit RealFft(int n);
+    // `kept`: the object is kept and reused (a pool's), so its buffers are
+    // prefaulted (memory::prefault): that pays on memory touched for the
+    // first time and costs a little on memory the allocator hands back.
+    explicit RealFft(int n, bool kept = false);
     ~RealFft();
     RealFft(const RealFft&) = delete;
     RealFft& operator=(const RealFft&) = delete;
