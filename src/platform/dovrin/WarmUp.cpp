@@ -32,17 +32,14 @@ std::vector<std::int16_t> syntheticRoom(int rateHz)
     return s;
 }
 
-} // namespace
-
-void WarmUp(std::int32_t rateHz)
+// The analyses themselves, with the views' default gates and orders.
+void warmUp(int rateHz)
 {
-    if (rateHz <= 0)
-        return;
     const std::vector<std::int16_t> system = syntheticRoom(rateHz);
     std::vector<std::int16_t> reference(static_cast<std::size_t>(kDecaySamples), 0);
     const int pre = static_cast<int>(std::lround(0.048 * rateHz));
     reference[static_cast<std::size_t>(pre + std::lround(0.002 * rateHz))] = 30000;
-    std::vector<float> x(static_cast<std::size_t>(kDecaySamples)), y(x.size()), x2(x.size()), y2(x.size());
+    std::vector<float> x(static_cast<std::size_t>(kDecaySamples)), y(x.size());
     constexpr int kPoints = 1000;
 
     // The impulse view's sound-card compensation.
@@ -62,6 +59,21 @@ void WarmUp(std::int32_t rateHz)
     GetFullRangeETC(system.data(), x.data(), y.data(), kPoints, rateHz, pre);
     // Reverberation view: the 31 bands' transforms and weights.
     ReverberationTime(system.data(), x.data(), y.data(), rateHz, pre, 50, 200, 31, 16, 60.0f);
+}
+
+} // namespace
+
+void WarmUp(std::int32_t rateHz)
+{
+    if (rateHz <= 0)
+        return;
+    // A warm-up that runs out of memory leaves each analysis to make what
+    // it needs itself, as it would without one; it must not end a thread
+    // (and with it the program) by throwing.
+    try {
+        warmUp(rateHz);
+    } catch (...) {
+    }
 }
 
 } // namespace Dovrin
