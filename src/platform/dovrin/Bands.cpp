@@ -288,18 +288,36 @@ std::shared_ptr<const std::vector<BandWeights>> thirdOctaveWeights(int n, double
     std::lock_guard<std::mutex> guard(lock);
     if (table && key == wanted)
         return table;
-    auto t = std::make_shared<std::vector<BandWeights>>(kThirdOctaveBands);
-    const double binHz = rateHz / wanted.n;
+    // The bands and the block their weights lie in, owned together.
+    struct Table {
+        std::vector<BandWeights> bands;
+        memory::Block block;
+        explicit Table(std::vector<BandWeights> b, std::size_t points)
+            : bands(std::move(b)), block(points * sizeof(double))
+        {
+        }
+    };
+    std::vector<BandWeights> bandsOf(kThirdOctaveBands);
+    std::size_t points = 0;
     for (int b = 0; b < kThirdOctaveBands; ++b) {
         const BandShape shape = thirdOctave(b);
-        BandWeights& bw = (*t)[static_cast<std::size_t>(b)];
         const BinRange r = skirtBins(&shape, wanted.n, rateHz, skirtDb);
+        BandWeights& bw = bandsOf[static_cast<std::size_t>(b)];
         bw.kLo = r.lo;
         bw.kHi = r.hi;
-        memory::resizeForOverwrite(bw.w, static_cast<std::size_t>(std::max(0, r.hi - r.lo + 1)));
-        bandWeights(shape, r.lo, r.hi, binHz, bw.w.data());
+        points += static_cast<std::size_t>(std::max(0, r.hi - r.lo + 1));
     }
-    table = std::move(t);
+    auto t = std::make_shared<Table>(std::move(bandsOf), points);
+    double* w = static_cast<double*>(t->block.data());
+    const double binHz = rateHz / wanted.n;
+    for (int b = 0; b < kThirdOctaveBands; ++b) {
+        BandWeights& bw = t->bands[static_cast<std::size_t>(b)];
+        const std::size_t count = static_cast<std::size_t>(std::max(0, bw.kHi - bw.kLo + 1));
+        bandWeights(thirdOctave(b), bw.kLo, bw.kHi, binHz, w);
+        bw.w = std::span<const double>(w, count);
+        w += count;
+    }
+    table = std::shared_ptr<const std::vector<BandWeights>>(t, &t->bands);
     key = wanted;
     return table;
 }
@@ -316,7 +334,7 @@ namespace {
 
 auto tableWeight(const BandWeights& weights)
 {
-    return [&w = weights.w, kLo = weights.kLo](int k) { return w[static_cast<std::size_t>(k - kLo)]; };
+    return [w = weights.w, kLo = weights.kLo](int k) { return w[static_cast<std::size_t>(k - kLo)]; };
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace Dovrin::bands {
@@ -58,14 +59,15 @@ struct Envelope {
 struct BandWeights {
     int kLo = 0;
     int kHi = -1;
-    std::vector<double> w; // w[k - kLo]
+    std::span<const double> w; // w[k - kLo], held by the table
 };
 
 // Weights of the 31 third-octave bands (index = band) for an n-point
 // spectrum at rateHz, bins more than skirtDb down left out. The magnitudes
 // cost more than the band transforms, and every analysis of data of one
 // length asks for the same ones, so the last table made is kept and shared
-// by all threads (it is never changed once made).
+// by all threads (it is never changed once made). The bands' weights lie in
+// one block of memory (memory::Block) that lives as long as the table.
 std::shared_ptr<const std::vector<BandWeights>> thirdOctaveWeights(int n, double rateHz, double skirtDb);
 
 // Reusable buffers of the calling thread, one per slot. Large buffers made

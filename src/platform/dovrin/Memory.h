@@ -17,6 +17,29 @@ namespace Dovrin::memory {
 // blocks or where it is not offered. The memory's contents are unchanged.
 void prefault(void* p, std::size_t bytes);
 
+// Fresh memory for a large table kept for long (the band weights): one
+// mapping with its pages mapped in one request, as transparent huge pages
+// where the system offers them (a 2 MiB page is one fault where 4 KiB
+// pages are 512). Where mappings are not available, the allocator's memory.
+// Aligned to 64 bytes at least; its contents start as zeros.
+class Block {
+public:
+    Block() = default;
+    explicit Block(std::size_t bytes);
+    ~Block();
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+
+    void* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+
+private:
+    void* m_data = nullptr;
+    std::size_t m_size = 0;
+    void* m_mapping = nullptr; // null: m_data is the allocator's
+    std::size_t m_mapped = 0;
+};
+
 // v resized to n elements, its memory prefaulted when it has to grow. What
 // it held is not kept when it grows: for buffers written in full next.
 template <class T>
