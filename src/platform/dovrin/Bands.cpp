@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 namespace Dovrin::bands {
@@ -218,15 +219,34 @@ void bandWeights(const BandShape& shape, int lo, int hi, double binHz, double* w
 // envelope power), and the step is returned. The segment's samples are
 // spent once transformed, so its sample buffer is the band transform's work
 // buffer wherever it holds one.
+// Transform size m, step and point count of the envelope of bins kLo..kHi
+// of an n-point spectrum of data `length` long.
+struct EnvelopeGrid {
+    int m;
+    int minPoints;
+    double step;
+    int count;
+};
+
+EnvelopeGrid envelopeGrid(int n, int length, int kLo, int kHi, double maxStep)
+{
+    EnvelopeGrid g{};
+    const int bins = std::max(1, kHi - kLo + 1);
+    g.minPoints = static_cast<int>(std::ceil(n / std::max(maxStep, 1e-9)));
+    g.m = niceFftSize(std::max({bins, g.minPoints, 2}));
+    g.step = static_cast<double>(n) / g.m;
+    g.count = std::max(0, std::min(g.m, static_cast<int>(std::ceil(length / g.step))));
+    return g;
+}
+
 template <class Weight, class Write>
 double bandEnvelope(fftw::RealFft& segment, int length, int kLo, int kHi, double maxStep, Weight weight, Write write)
 {
     const fftw::Complex* x = segment.spectrum();
     const int n = segment.size();
-    const int bins = std::max(1, kHi - kLo + 1);
-    const int minPoints = static_cast<int>(std::ceil(n / std::max(maxStep, 1e-9)));
-    const int m = niceFftSize(std::max({bins, minPoints, 2}));
-    const double step = static_cast<double>(n) / m;
+    const EnvelopeGrid grid = envelopeGrid(n, length, kLo, kHi, maxStep);
+    const int m = grid.m;
+    const int minPoints = grid.minPoints;
 
     // Otherwise one buffer of the calling thread serves every band's size;
     // it is taken at the largest size this spectrum can ask for, so the
@@ -245,9 +265,8 @@ double bandEnvelope(fftw::RealFft& segment, int length, int kLo, int kHi, double
     fftw::inverseInPlace(d, m);
 
     const double scale = 2.0 / n;
-    const int count = std::min(m, static_cast<int>(std::ceil(length / step)));
-    write(static_cast<const fftw::Complex*>(d), std::max(0, count), scale * scale);
-    return step;
+    write(static_cast<const fftw::Complex*>(d), grid.count, scale * scale);
+    return grid.step;
 }
 
 // re^2 + im^2 written out: std::norm goes through a hypot per point.
@@ -344,11 +363,17 @@ Envelope SegmentSpectrum::envelope(const BandWeights& weights, double maxStep) c
     return powerOf(*m_impl->fft, m_length, weights.kLo, weights.kHi, maxStep, tableWeight(weights));
 }
 
-double SegmentSpectrum::envelopeSums(const BandWeights& weights, double maxStep, std::vector<double>& prefix) const
+int SegmentSpectrum::envelopePoints(const BandWeights& weights, double maxStep) const
+{
+    return envelopeGrid(m_impl->fft->size(), m_length, weights.kLo, weights.kHi, maxStep).count;
+}
+
+double SegmentSpectrum::envelopeSums(const BandWeights& weights, double maxStep, std::span<double> prefix) const
 {
     return bandEnvelope(*m_impl->fft, m_length, weights.kLo, weights.kHi, maxStep, tableWeight(weights),
-                        [&prefix](const fftw::Complex* z, int count, double scale2) {
-                            memory::resizeForOverwrite(prefix, static_cast<std::size_t>(count) + 1);
+                        [prefix](const fftw::Complex* z, int count, double scale2) {
+                            if (prefix.size() != static_cast<std::size_t>(count) + 1)
+                                throw std::length_error("band envelope sums: wrong length");
                             double sum = 0.0;
                             prefix[0] = sum;
                             for (int j = 0; j < count; ++j) {

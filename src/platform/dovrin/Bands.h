@@ -91,10 +91,12 @@ public:
     Envelope envelope(const BandShape* shape, double rateHz, double skirtDb, double maxStep) const;
     // The same from weights made for this spectrum's size (thirdOctaveWeights).
     Envelope envelope(const BandWeights& weights, double maxStep) const;
-    // The prefix sums of that envelope's power into `prefix`, as
+    // The point count of that envelope, and its power's prefix sums into
+    // `prefix` (envelopePoints + 1 values, std::length_error otherwise), as
     // decay::prefixSums makes them (prefix[m] = power summed over 0..m-1,
     // to the bit), without the power sequence itself; returns its step.
-    double envelopeSums(const BandWeights& weights, double maxStep, std::vector<double>& prefix) const;
+    int envelopePoints(const BandWeights& weights, double maxStep) const;
+    double envelopeSums(const BandWeights& weights, double maxStep, std::span<double> prefix) const;
 
 private:
     // The transform lives in the .cpp, so this header stays free of the FFT

@@ -57,15 +57,24 @@ fftw_plan cachedPlan(Kind kind, int n)
 } // namespace
 
 RealFft::RealFft(int n, bool kept)
-    : m_n(n < 2 ? 2 : n),
-      m_time(fftw_alloc_real(static_cast<std::size_t>(m_n))),
-      m_spec(reinterpret_cast<Complex*>(fftw_alloc_complex(static_cast<std::size_t>(m_n / 2 + 1))))
+    : m_n(n < 2 ? 2 : n)
 {
-    if (!m_time || !m_spec)
-        throw std::bad_alloc();
+    const std::size_t timeBytes = (static_cast<std::size_t>(m_n) * sizeof(double) + 63) / 64 * 64;
+    const std::size_t specBytes = static_cast<std::size_t>(bins()) * sizeof(Complex);
     if (kept) {
-        memory::prefault(m_time, static_cast<std::size_t>(m_n) * sizeof(double));
-        memory::prefault(m_spec, static_cast<std::size_t>(bins()) * sizeof(Complex));
+        // Both buffers in one block, its memory mapped in one request and
+        // already zero (a block's alignment is at least FFTW's).
+        m_block = std::make_unique<memory::Block>(timeBytes + specBytes);
+        m_time = static_cast<double*>(m_block->data());
+        m_spec = reinterpret_cast<Complex*>(static_cast<char*>(m_block->data()) + timeBytes);
+        return;
+    }
+    m_time = fftw_alloc_real(static_cast<std::size_t>(m_n));
+    m_spec = reinterpret_cast<Complex*>(fftw_alloc_complex(static_cast<std::size_t>(bins())));
+    if (!m_time || !m_spec) {
+        fftw_free(m_time);
+        fftw_free(m_spec);
+        throw std::bad_alloc();
     }
     for (int i = 0; i < m_n; ++i)
         m_time[i] = 0.0;
@@ -75,6 +84,8 @@ RealFft::RealFft(int n, bool kept)
 
 RealFft::~RealFft()
 {
+    if (m_block)
+        return;
     fftw_free(m_time);
     fftw_free(m_spec);
 }
@@ -121,21 +132,17 @@ void ComplexFft::inverse()
     fftw_execute_dft(static_cast<fftw_plan>(m_inv), d, d);
 }
 
-ComplexBuffer::~ComplexBuffer() { fftw_free(m_data); }
-
 Complex* ComplexBuffer::points(int n, int reserve)
 {
     n = std::max(1, n);
     if (n <= m_capacity)
-        return m_data;
+        return static_cast<Complex*>(m_block->data());
     const int capacity = std::max(n, reserve);
-    fftw_free(m_data);
-    m_data = reinterpret_cast<Complex*>(fftw_alloc_complex(static_cast<std::size_t>(capacity)));
-    m_capacity = m_data ? capacity : 0;
-    if (!m_data)
-        throw std::bad_alloc();
-    memory::prefault(m_data, static_cast<std::size_t>(capacity) * sizeof(Complex));
-    return m_data;
+    m_block.reset();
+    m_capacity = 0;
+    m_block = std::make_unique<memory::Block>(static_cast<std::size_t>(capacity) * sizeof(Complex));
+    m_capacity = capacity;
+    return static_cast<Complex*>(m_block->data());
 }
 
 void inverseInPlace(Complex* data, int n)

@@ -12,8 +12,11 @@
 // than a small transform. Each transform object owns aligned buffers, so one
 // object must not be used by two threads at once; separate objects may.
 
+#include "platform/dovrin/Memory.h"
+
 #include <complex>
 #include <cstddef>
+#include <memory>
 
 namespace Dovrin::fftw {
 
@@ -23,8 +26,9 @@ using Complex = std::complex<double>;
 class RealFft {
 public:
     // `kept`: the object is kept and reused (a pool's), so its buffers are
-    // prefaulted (memory::prefault): that pays on memory touched for the
-    // first time and costs a little on memory the allocator hands back.
+    // one memory::Block, mapped in one request: that pays on memory touched
+    // for the first time, and would cost a mapping a call where a transform
+    // is made per call and the allocator hands back the same memory.
     explicit RealFft(int n, bool kept = false);
     ~RealFft();
     RealFft(const RealFft&) = delete;
@@ -42,10 +46,11 @@ public:
 
 private:
     int m_n;
-    double* m_time;
-    Complex* m_spec;
+    double* m_time = nullptr;
+    Complex* m_spec = nullptr;
     void* m_fwd = nullptr;
     void* m_inv = nullptr;
+    std::unique_ptr<memory::Block> m_block; // the buffers of a kept transform
 };
 
 // Complex <-> complex transform of a fixed size, in place on data().
@@ -68,15 +73,15 @@ private:
     void* m_inv = nullptr;
 };
 
-// A work buffer of complex points, aligned as FFTW allocates, that keeps its
-// memory and grows only when asked for more than it holds. One buffer can
+// A work buffer of complex points (a memory::Block, aligned at least as FFTW
+// allocates) that keeps its memory and grows only when asked for more than
+// it holds. One buffer can
 // serve transforms of many sizes (a plan runs on any array of its size and
 // alignment), so data of many band widths touch one block of memory instead
 // of one per size. Not shared between threads.
 class ComplexBuffer {
 public:
     ComplexBuffer() = default;
-    ~ComplexBuffer();
     ComplexBuffer(const ComplexBuffer&) = delete;
     ComplexBuffer& operator=(const ComplexBuffer&) = delete;
 
@@ -86,7 +91,7 @@ public:
     Complex* points(int n, int reserve);
 
 private:
-    Complex* m_data = nullptr;
+    std::unique_ptr<memory::Block> m_block;
     int m_capacity = 0;
 };
 
