@@ -38,7 +38,7 @@ Block::Block(std::size_t bytes)
             const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(map) + kHugePage - 1) & ~(kHugePage - 1);
             m_data = reinterpret_cast<void*>(start);
             (void)madvise(m_data, span, MADV_HUGEPAGE);
-            prefault(m_data, span);
+            prefault(m_data, bytes);
             return;
         }
     }
