@@ -96,12 +96,19 @@ TEST(BandEnvelopes, DoNotDependOnTheBandsTakenBefore)
 }
 
 // A transform plans each direction when it first runs it: forward then
-// inverse gives n times the input, in either order of first use, and the
-// in-place inverse on a shared buffer gives what a transform object gives.
+// inverse gives n times the input, in either order of first use, from the
+// allocator's buffers or a kept transform's mapped block (which start as
+// zeros too), and the in-place inverse on a shared buffer gives what a
+// transform object gives.
 TEST(Transforms, EachDirectionRunsItsOwnPlan)
 {
-    for (const int n : {1, 6, 250, 6000, 2048}) {
-        Dovrin::fftw::RealFft r(n);
+    for (const int n : {1, 6, 250, 6000, 2048, 400000}) {
+        const bool kept = n % 2 == 0;
+        Dovrin::fftw::RealFft r(n, kept);
+        for (int i = 0; i < r.bins(); ++i)
+            ASSERT_EQ(r.spectrum()[i], Dovrin::fftw::Complex(0.0)) << n;
+        for (int i = 0; i < r.size(); ++i)
+            ASSERT_EQ(r.time()[i], 0.0) << n;
         Dovrin::fftw::ComplexFft c(n);
         for (int i = 0; i < r.size(); ++i)
             r.time()[i] = (i * 7 % 11) - 5.0;
@@ -132,8 +139,21 @@ TEST(Transforms, EachDirectionRunsItsOwnPlan)
     }
 }
 
-TEST(Memory, PrefaultKeepsContentsAndResizeGivesTheCount)
+TEST(Memory, PrefaultKeepsContentsBlocksStartAsAlignedZeros)
 {
+    for (const std::size_t bytes : {std::size_t{1000}, std::size_t{3} << 20}) {
+        Dovrin::memory::Block block(bytes);
+        ASSERT_EQ(block.size(), bytes);
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(block.data()) % 64, 0u);
+        auto* b = static_cast<unsigned char*>(block.data());
+        for (std::size_t i = 0; i < bytes; i += 4093)
+            ASSERT_EQ(b[i], 0u) << bytes;
+        EXPECT_EQ(b[bytes - 1], 0u);
+        b[0] = 1;
+        b[bytes - 1] = 2;
+        EXPECT_EQ(b[0] + b[bytes - 1], 3);
+    }
+
     std::vector<double> v(1 << 18);
     for (std::size_t i = 0; i < v.size(); ++i)
         v[i] = static_cast<double>(i);
