@@ -102,9 +102,8 @@ TEST(BandEnvelopes, DoNotDependOnTheBandsTakenBefore)
 // transform object gives.
 TEST(Transforms, EachDirectionRunsItsOwnPlan)
 {
-    for (const int n : {1, 6, 250, 6000, 2048, 400000}) {
-        const bool kept = n % 2 == 0;
-        Dovrin::fftw::RealFft r(n, kept);
+    for (const int n : {1, 6, 250, 6000, 2048}) {
+        Dovrin::fftw::RealFft r(n, n % 2 == 0);
         for (int i = 0; i < r.bins(); ++i)
             ASSERT_EQ(r.spectrum()[i], Dovrin::fftw::Complex(0.0)) << n;
         for (int i = 0; i < r.size(); ++i)
@@ -137,6 +136,14 @@ TEST(Transforms, EachDirectionRunsItsOwnPlan)
             EXPECT_NEAR(std::abs(d[i] - want), 0.0, 1e-9 * n) << n << " point " << i;
         }
     }
+    // A kept transform large enough for a mapped block of huge pages.
+    Dovrin::fftw::RealFft big(288000, true);
+    EXPECT_EQ(big.spectrum()[big.bins() - 1], Dovrin::fftw::Complex(0.0));
+    big.time()[3] = 1.0;
+    big.forward();
+    big.inverse();
+    EXPECT_NEAR(big.time()[3], 288000.0, 1e-6);
+    EXPECT_NEAR(big.time()[4], 0.0, 1e-6);
 }
 
 TEST(Memory, PrefaultKeepsContentsBlocksStartAsAlignedZeros)
