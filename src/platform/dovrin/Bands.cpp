@@ -239,6 +239,14 @@ EnvelopeGrid envelopeGrid(int n, int length, int kLo, int kHi, double maxStep)
     return g;
 }
 
+// The band transforms' work buffer of the calling thread, one for every
+// kind of band.
+fftw::ComplexBuffer& envelopeWork()
+{
+    thread_local fftw::ComplexBuffer work;
+    return work;
+}
+
 template <class Weight, class Write>
 double bandEnvelope(fftw::RealFft& segment, int length, int kLo, int kHi, double maxStep, Weight weight, Write write)
 {
@@ -251,10 +259,9 @@ double bandEnvelope(fftw::RealFft& segment, int length, int kLo, int kHi, double
     // Otherwise one buffer of the calling thread serves every band's size;
     // it is taken at the largest size this spectrum can ask for, so the
     // bands of one analysis touch one block of memory.
-    thread_local fftw::ComplexBuffer work;
     fftw::Complex* d = reinterpret_cast<fftw::Complex*>(segment.time());
     if (m > n / 2)
-        d = work.points(m, niceFftSize(std::max({n / 2, minPoints, 2})));
+        d = envelopeWork().points(m, niceFftSize(std::max({n / 2, minPoints, 2})));
     int filled = 0;
     if (kLo <= kHi) {
         filled = kHi - kLo + 1;
