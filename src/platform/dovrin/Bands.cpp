@@ -213,12 +213,6 @@ void bandWeights(const BandShape& shape, int lo, int hi, double binHz, double* w
         w[k - lo] = binWeight(&shape, k, binHz);
 }
 
-// Analytic signal of the bins kLo..kHi of the segment's spectrum (n points,
-// data `length` long), bin k weighted by weight(k): write(z, count, scale2)
-// receives its points 0..count-1, unnormalised (scale2 |z|^2 is the
-// envelope power), and the step is returned. The segment's samples are
-// spent once transformed, so its sample buffer is the band transform's work
-// buffer wherever it holds one.
 // Transform size m, step and point count of the envelope of bins kLo..kHi
 // of an n-point spectrum of data `length` long.
 struct EnvelopeGrid {
@@ -247,6 +241,12 @@ fftw::ComplexBuffer& envelopeWork()
     return work;
 }
 
+// Analytic signal of the bins kLo..kHi of the segment's spectrum (n points,
+// data `length` long), bin k weighted by weight(k): write(z, count, scale2)
+// receives its points 0..count-1, unnormalised (scale2 |z|^2 is the
+// envelope power), and the step is returned. The segment's samples are
+// spent once transformed, so its sample buffer is the band transform's work
+// buffer wherever it holds one.
 template <class Weight, class Write>
 double bandEnvelope(fftw::RealFft& segment, int length, int kLo, int kHi, double maxStep, Weight weight, Write write)
 {
@@ -256,9 +256,10 @@ double bandEnvelope(fftw::RealFft& segment, int length, int kLo, int kHi, double
     const int m = grid.m;
     const int minPoints = grid.minPoints;
 
-    // Otherwise one buffer of the calling thread serves every band's size;
-    // it is taken at the largest size this spectrum can ask for, so the
-    // bands of one analysis touch one block of memory.
+    // Where the sample buffer is too small (an envelope at nearly the full
+    // rate), one buffer of the calling thread serves every band's size; it
+    // is taken at the largest size this spectrum can ask for, so the bands
+    // of one analysis touch one block of memory.
     fftw::Complex* d = reinterpret_cast<fftw::Complex*>(segment.time());
     if (m > n / 2)
         d = envelopeWork().points(m, niceFftSize(std::max({n / 2, minPoints, 2})));
