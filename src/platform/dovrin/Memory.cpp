@@ -16,7 +16,9 @@ namespace {
 // Below this a request costs about what the faults it saves cost.
 constexpr std::size_t kSmallest = 64 * 1024;
 // The transparent huge page of x86-64 and most AArch64 systems; elsewhere
-// the advice is merely not taken.
+// the advice is merely not taken. Blocks from half a huge page up are
+// mapped in whole huge pages: the rest of the last one is the price of
+// faulting it in once.
 constexpr std::size_t kHugePage = 2 * 1024 * 1024;
 constexpr std::align_val_t kAlignment{64};
 
@@ -28,7 +30,7 @@ Block::Block(std::size_t bytes)
     if (bytes == 0)
         return;
 #if defined(__linux__)
-    if (bytes >= kHugePage) {
+    if (bytes >= kHugePage / 2) {
         // Over-mapped by one huge page, so the block can start on one.
         const std::size_t span = (bytes + kHugePage - 1) / kHugePage * kHugePage;
         void* map = mmap(nullptr, span + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
