@@ -17,11 +17,15 @@ namespace Dovrin::memory {
 // blocks or where it is not offered. The memory's contents are unchanged.
 void prefault(void* p, std::size_t bytes);
 
-// Fresh memory for a large table kept for long (the band weights): one
-// mapping with its pages mapped in one request, as transparent huge pages
-// where the system offers them (a 2 MiB page is one fault where 4 KiB
-// pages are 512). Where mappings are not available, the allocator's memory.
-// Aligned to 64 bytes at least; its contents start as zeros.
+// Fresh memory for a large buffer kept for long (the band weights, the
+// bands' sums, pooled transforms): from half a huge page up, one mapping
+// with its pages mapped in one request, as transparent huge pages where the
+// system offers them (a 2 MiB page is one fault where 4 KiB pages are 512;
+// pages a finished thread gave back come nearly free). Smaller blocks, and
+// where mappings are not available, the allocator's memory, prefaulted.
+// Aligned to 64 bytes at least; its contents start as zeros. Made for
+// buffers kept, not for one a call: a mapping costs more than the
+// allocator's recycled memory.
 class Block {
 public:
     Block() = default;
