@@ -10,6 +10,7 @@
 #include "document/MeasurementDocument.h"
 #include "document/MeasurementFile.h"
 
+#include "FirstCall.h"
 #include "HandOverRecalculations.h"
 
 #include <benchmark/benchmark.h>
@@ -17,8 +18,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -112,46 +115,101 @@ static void BM_HandOverRecalculations(benchmark::State& state)
 }
 BENCHMARK(BM_HandOverRecalculations)->Unit(benchmark::kMillisecond);
 
-static void BM_RecalculateRT(benchmark::State& state)
-{
-    measurements(); // made before the timing starts
-    for (auto _ : state)
-        Analysis::RecalculateRT(nextMeasurement());
-}
-BENCHMARK(BM_RecalculateRT)->Unit(benchmark::kMillisecond);
-
 // The target figure: the hand-over's recalculations and the reverberation view.
+static void wholeMeasurement(MeasurementDocument& doc)
+{
+    HandOverRecalculations(doc);
+    Analysis::RecalculateRT(doc);
+}
+
 static void BM_WholeMeasurement(benchmark::State& state)
 {
     measurements(); // made before the timing starts
+    const MeasurementDocument* last = nullptr;
     for (auto _ : state) {
         MeasurementDocument& doc = nextMeasurement();
-        HandOverRecalculations(doc);
-        Analysis::RecalculateRT(doc);
+        wholeMeasurement(doc);
+        last = &doc;
     }
-    if (!everyViewFilled(*measurements()[0]))
+    // The document this run analysed last: a run of one iteration may not
+    // have touched the other one.
+    if (last && !everyViewFilled(*last))
         state.SkipWithError("a view has no curves");
 }
 BENCHMARK(BM_WholeMeasurement)->Unit(benchmark::kMillisecond);
 
 // -- one recalculation at a time, to see where the time goes --
+//
+// Each steady figure (warmed, every call on other data than the last) sits
+// next to the first call of a process: BM_<name>_FirstCall runs this program
+// again with --first-call <name> per iteration, so nothing else has warmed
+// it (transform plans, tables, first-touch memory). Target: the first call
+// within three times the steady one. BM_<name>_FirstCallAfterWarmUp is the
+// first call once the program's start-up warm-up has finished (see
+// FirstCall.h): what a user meets, not a cold first call.
 
-template <void (*fn)(MeasurementDocument&)>
-static void BM_One(benchmark::State& state)
+namespace {
+
+void impulseView(MeasurementDocument& doc) { Analysis::RecalculateImpulse(doc); }
+
+struct Recalculation {
+    const char* name;
+    void (*fn)(MeasurementDocument&);
+};
+
+constexpr Recalculation kRecalculations[] = {
+    {"RecalculateImpulse", impulseView},
+    {"RecalculatePhase", Analysis::RecalculatePhase},
+    {"RecalculateCSD", Analysis::RecalculateCSD},
+    {"RecalculateETC", Analysis::RecalculateETC},
+    {"RecalcLog", Analysis::RecalcLog},
+    {"RecalculateLinearFrequency", Analysis::RecalculateLinearFrequency},
+    {"RecalculateLF", Analysis::RecalculateLF},
+    {"RecalculateRT", Analysis::RecalculateRT},
+    {"WholeMeasurement", wholeMeasurement},
+};
+
+const Recalculation* recalculationNamed(const char* name)
 {
-    measurements(); // made before the timing starts
-    for (auto _ : state)
-        fn(nextMeasurement());
+    for (const Recalculation& r : kRecalculations)
+        if (std::strcmp(r.name, name) == 0)
+            return &r;
+    return nullptr;
 }
 
-static void impulseView(MeasurementDocument& doc) { Analysis::RecalculateImpulse(doc); }
+void registerRecalculations()
+{
+    for (const Recalculation& r : kRecalculations) {
+        const std::string name = r.name;
+        if (name != "WholeMeasurement") // its steady figure is above
+            benchmark::RegisterBenchmark(("BM_" + name).c_str(), [fn = r.fn](benchmark::State& state) {
+                measurements(); // made before the timing starts
+                for (auto _ : state)
+                    fn(nextMeasurement());
+            })->Unit(benchmark::kMillisecond);
+        for (const bool warm : {false, true})
+            benchmark::RegisterBenchmark(("BM_" + name + (warm ? "_FirstCallAfterWarmUp" : "_FirstCall")).c_str(),
+                                         [name, warm](benchmark::State& state) {
+                                             RunFirstCallInFreshProcess(state, name, warm);
+                                         })
+                ->UseManualTime()
+                ->Iterations(3)
+                ->Unit(benchmark::kMillisecond);
+    }
+}
 
-BENCHMARK(BM_One<impulseView>)->Name("BM_RecalculateImpulse")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_One<Analysis::RecalculatePhase>)->Name("BM_RecalculatePhase")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_One<Analysis::RecalculateCSD>)->Name("BM_RecalculateCSD")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_One<Analysis::RecalculateETC>)->Name("BM_RecalculateETC")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_One<Analysis::RecalcLog>)->Name("BM_RecalcLog")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_One<Analysis::RecalculateLinearFrequency>)->Name("BM_RecalculateLinearFrequency")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_One<Analysis::RecalculateLF>)->Name("BM_RecalculateLF")->Unit(benchmark::kMillisecond);
+} // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && argc <= 4 && std::strcmp(argv[1], "--first-call") == 0) {
+        const Recalculation* r = recalculationNamed(argv[2]);
+        if (!r)
+            return 1;
+        MeasurementDocument& doc = *measurements()[0]; // made before the timing starts
+        PrintFirstCallTimes(AfterWarmUpAsked(argc, argv), kRate, [&] { r->fn(doc); });
+        return 0;
+    }
+    registerRecalculations();
+    return RunBenchmarks(argc, argv);
+}

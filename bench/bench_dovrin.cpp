@@ -8,16 +8,13 @@
 #include "platform/dovrin/Bands.h"
 #include "platform/dovrin/Dovrin.h"
 
+#include "FirstCall.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <string>
-
-#include <unistd.h>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -396,37 +393,23 @@ BENCHMARK(BM_RoomAgain<RoomCall::Definition>)->Name("BM_RTDefinition_SameData")-
 // new measurement afterwards; target: the first within three times the
 // steady one. Each first call runs in a fresh process (this program started
 // again with --first-call), so no earlier benchmark has warmed it.
-static double firstCallMs()
+static void firstCall(bool afterWarmUp)
 {
     const std::vector<std::int16_t>& s = impulse();
     Work w;
-    const auto t0 = std::chrono::steady_clock::now();
-    roomCall(RoomCall::Reverberation, s, w);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    PrintFirstCallTimes(afterWarmUp, kRate, [&] { roomCall(RoomCall::Reverberation, s, w); });
 }
 
-static void BM_ReverberationTime_FirstCall(benchmark::State& state)
-{
-    char self[4096] = {};
-    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
-        state.SkipWithError("this program's path is unknown");
-        return;
-    }
-    const std::string command = std::string("'") + self + "' --first-call";
-    for (auto _ : state) {
-        FILE* child = popen(command.c_str(), "r");
-        double ms = -1.0;
-        if (!child || std::fscanf(child, "%lf", &ms) != 1) {
-            state.SkipWithError("the first-call process did not report");
-            if (child)
-                pclose(child);
-            return;
-        }
-        pclose(child);
-        state.SetIterationTime(ms / 1000.0);
-    }
-}
+static void BM_ReverberationTime_FirstCall(benchmark::State& state) { RunFirstCallInFreshProcess(state); }
 BENCHMARK(BM_ReverberationTime_FirstCall)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The program warms up at start-up (Dovrin::WarmUp on a thread of its own):
+// the first call once that has finished. Not a cold first call.
+static void BM_ReverberationTime_FirstCallAfterWarmUp(benchmark::State& state)
+{
+    RunFirstCallInFreshProcess(state, {}, true);
+}
+BENCHMARK(BM_ReverberationTime_FirstCallAfterWarmUp)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Steady: warmed by one call, then each call on other data than the last.
 static void BM_ReverberationTime_Steady(benchmark::State& state)
@@ -450,14 +433,9 @@ BENCHMARK(BM_ReverberationTime_Steady)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "--first-call") == 0) {
-        std::printf("%.3f\n", firstCallMs());
+    if (argc >= 2 && argc <= 3 && std::strcmp(argv[1], "--first-call") == 0) {
+        firstCall(AfterWarmUpAsked(argc, argv));
         return 0;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

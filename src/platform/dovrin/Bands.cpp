@@ -1,12 +1,17 @@
 #include "platform/dovrin/Bands.h"
 
 #include "platform/dovrin/Fft.h"
+#include "platform/dovrin/Memory.h"
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 namespace Dovrin::bands {
@@ -22,34 +27,33 @@ constexpr float kNominal[kThirdOctaveBands] = {
 // Band index of 1 kHz in the table above.
 constexpr int kReferenceBand = 17;
 
-// Per-thread pools of transforms by size. A lease removes the object from
-// the pool, so two live users never share a buffer.
-template <class T>
-std::map<int, std::vector<std::unique_ptr<T>>>& pool()
+// Per-thread pool of segment transforms by size. A lease removes the object
+// from the pool, so two live users never share a buffer.
+using SegmentPool = std::map<int, std::vector<std::unique_ptr<fftw::RealFft>>>;
+
+SegmentPool& pool()
 {
-    thread_local std::map<int, std::vector<std::unique_ptr<T>>> p;
+    thread_local SegmentPool p;
     return p;
 }
 
-template <class T>
-std::unique_ptr<T> lease(int n)
+std::unique_ptr<fftw::RealFft> lease(int n)
 {
-    auto& free = pool<T>()[n];
+    auto& free = pool()[n];
     if (free.empty())
-        return std::make_unique<T>(n);
-    std::unique_ptr<T> t = std::move(free.back());
+        return std::make_unique<fftw::RealFft>(n, true);
+    std::unique_ptr<fftw::RealFft> t = std::move(free.back());
     free.pop_back();
     return t;
 }
 
 // One object per size is kept, and a pool that has seen many sizes (data
 // of many lengths) starts afresh, so what a thread holds stays bounded:
-// about 25 MB after a 31-band analysis of 2^18 samples.
-template <class T>
-void giveBack(std::unique_ptr<T> t)
+// about 5 MB after a 31-band analysis of 2^18 samples.
+void giveBack(std::unique_ptr<fftw::RealFft> t)
 {
-    constexpr std::size_t kMaxSizes = 48; // 31 bands and the curves' sizes
-    auto& p = pool<T>();
+    constexpr std::size_t kMaxSizes = 16; // the segment sizes of the curves and the bands
+    SegmentPool& p = pool();
     if (p.size() >= kMaxSizes && p.find(t->size()) == p.end())
         p.clear();
     auto& free = p[t->size()];
@@ -132,7 +136,7 @@ struct SegmentSpectrum::Impl {
 SegmentSpectrum::SegmentSpectrum(const int16_t* s, int length, int fftSize)
     : m_length(std::max(0, std::min(length, std::max(2, fftSize)))), m_impl(std::make_unique<Impl>())
 {
-    m_impl->fft = lease<fftw::RealFft>(std::max(2, fftSize));
+    m_impl->fft = lease(std::max(2, fftSize));
     double* t = m_impl->fft->time();
     for (int i = 0; i < m_length; ++i)
         t[i] = s[i];
@@ -181,19 +185,84 @@ double binWeight(const BandShape* shape, int k, double binHz)
     return w;
 }
 
-// Envelope of the bins kLo..kHi of x (an n-point spectrum of data `length`
-// long), bin k weighted by weight(k).
-template <class Weight>
-Envelope bandEnvelope(const fftw::Complex* x, int n, int length, int kLo, int kHi, double maxStep, Weight weight)
+// binWeight of bins lo..hi into w[0..hi-lo]. A table of 2^18-point data
+// holds over a million weights, three divisions and a root each; with SSE2
+// two bins go at a time, through the same IEEE operations in the same order
+// as BandShape::magnitude, so the weights are the same to the bit.
+void bandWeights(const BandShape& shape, int lo, int hi, double binHz, double* w)
 {
-    Envelope env{scratch(kEnvelopeSlot)};
-    const int bins = std::max(1, kHi - kLo + 1);
-    const int minPoints = static_cast<int>(std::ceil(n / std::max(maxStep, 1e-9)));
-    const int m = niceFftSize(std::max({bins, minPoints, 2}));
-    env.step = static_cast<double>(n) / m;
+    int k = lo;
+    if (k == 0 && k <= hi) {
+        w[0] = binWeight(&shape, 0, binHz);
+        ++k;
+    }
+#if defined(__SSE2__)
+    const __m128d fm = _mm_set1_pd(shape.fm);
+    const __m128d qr = _mm_set1_pd(shape.qr);
+    const __m128d bin = _mm_set1_pd(binHz);
+    const __m128d one = _mm_set1_pd(1.0);
+    for (; k + 1 <= hi; k += 2) {
+        const __m128d f = _mm_mul_pd(_mm_set_pd(k + 1, k), bin);
+        const __m128d omega = _mm_mul_pd(qr, _mm_sub_pd(_mm_div_pd(f, fm), _mm_div_pd(fm, f)));
+        const __m128d o2 = _mm_mul_pd(omega, omega);
+        const __m128d o6 = _mm_mul_pd(_mm_mul_pd(o2, o2), o2);
+        _mm_storeu_pd(w + (k - lo), _mm_div_pd(one, _mm_sqrt_pd(_mm_add_pd(one, o6))));
+    }
+#endif
+    for (; k <= hi; ++k)
+        w[k - lo] = binWeight(&shape, k, binHz);
+}
 
-    std::unique_ptr<fftw::ComplexFft> z = lease<fftw::ComplexFft>(m);
-    fftw::Complex* d = z->data();
+// Transform size m, step and point count of the envelope of bins kLo..kHi
+// of an n-point spectrum of data `length` long.
+struct EnvelopeGrid {
+    int m;
+    int minPoints;
+    double step;
+    int count;
+};
+
+EnvelopeGrid envelopeGrid(int n, int length, int kLo, int kHi, double maxStep)
+{
+    EnvelopeGrid g{};
+    const int bins = std::max(1, kHi - kLo + 1);
+    g.minPoints = static_cast<int>(std::ceil(n / std::max(maxStep, 1e-9)));
+    g.m = niceFftSize(std::max({bins, g.minPoints, 2}));
+    g.step = static_cast<double>(n) / g.m;
+    g.count = std::max(0, std::min(g.m, static_cast<int>(std::ceil(length / g.step))));
+    return g;
+}
+
+// The band transforms' work buffer of the calling thread, one for every
+// kind of band.
+fftw::ComplexBuffer& envelopeWork()
+{
+    thread_local fftw::ComplexBuffer work;
+    return work;
+}
+
+// Analytic signal of the bins kLo..kHi of the segment's spectrum (n points,
+// data `length` long), bin k weighted by weight(k): write(z, count, scale2)
+// receives its points 0..count-1, unnormalised (scale2 |z|^2 is the
+// envelope power), and the step is returned. The segment's samples are
+// spent once transformed, so its sample buffer is the band transform's work
+// buffer wherever it holds one.
+template <class Weight, class Write>
+double bandEnvelope(fftw::RealFft& segment, int length, int kLo, int kHi, double maxStep, Weight weight, Write write)
+{
+    const fftw::Complex* x = segment.spectrum();
+    const int n = segment.size();
+    const EnvelopeGrid grid = envelopeGrid(n, length, kLo, kHi, maxStep);
+    const int m = grid.m;
+    const int minPoints = grid.minPoints;
+
+    // Where the sample buffer is too small (an envelope at nearly the full
+    // rate), one buffer of the calling thread serves every band's size; it
+    // is taken at the largest size this spectrum can ask for, so the bands
+    // of one analysis touch one block of memory.
+    fftw::Complex* d = reinterpret_cast<fftw::Complex*>(segment.time());
+    if (m > n / 2)
+        d = envelopeWork().points(m, niceFftSize(std::max({n / 2, minPoints, 2})));
     int filled = 0;
     if (kLo <= kHi) {
         filled = kHi - kLo + 1;
@@ -201,16 +270,28 @@ Envelope bandEnvelope(const fftw::Complex* x, int n, int length, int kLo, int kH
             d[k - kLo] = x[k] * weight(k);
     }
     std::fill(d + filled, d + m, fftw::Complex(0.0));
-    z->inverse();
+    fftw::inverseInPlace(d, m);
 
     const double scale = 2.0 / n;
-    const int count = std::min(m, static_cast<int>(std::ceil(length / env.step)));
-    env.power.resize(static_cast<std::size_t>(std::max(0, count)));
-    // re^2 + im^2 written out: std::norm goes through a hypot per point.
-    const double scale2 = scale * scale;
-    for (int j = 0; j < count; ++j)
-        env.power[static_cast<std::size_t>(j)] = (d[j].real() * d[j].real() + d[j].imag() * d[j].imag()) * scale2;
-    giveBack(std::move(z));
+    write(static_cast<const fftw::Complex*>(d), grid.count, scale * scale);
+    return grid.step;
+}
+
+// re^2 + im^2 written out: std::norm goes through a hypot per point.
+double power(const fftw::Complex& z, double scale2)
+{
+    return (z.real() * z.real() + z.imag() * z.imag()) * scale2;
+}
+
+Envelope powerOf(fftw::RealFft& segment, int length, int kLo, int kHi, double maxStep, auto weight)
+{
+    Envelope env{scratch(kEnvelopeSlot)};
+    env.step = bandEnvelope(segment, length, kLo, kHi, maxStep, weight,
+                            [&env](const fftw::Complex* z, int count, double scale2) {
+                                memory::resizeForOverwrite(env.power, static_cast<std::size_t>(count));
+                                for (int j = 0; j < count; ++j)
+                                    env.power[static_cast<std::size_t>(j)] = power(z[j], scale2);
+                            });
     return env;
 }
 
@@ -234,19 +315,36 @@ std::shared_ptr<const std::vector<BandWeights>> thirdOctaveWeights(int n, double
     std::lock_guard<std::mutex> guard(lock);
     if (table && key == wanted)
         return table;
-    auto t = std::make_shared<std::vector<BandWeights>>(kThirdOctaveBands);
-    const double binHz = rateHz / wanted.n;
+    // The bands and the block their weights lie in, owned together.
+    struct Table {
+        std::vector<BandWeights> bands;
+        memory::Block block;
+        explicit Table(std::vector<BandWeights> b, std::size_t points)
+            : bands(std::move(b)), block(points * sizeof(double))
+        {
+        }
+    };
+    std::vector<BandWeights> bandsOf(kThirdOctaveBands);
+    std::size_t points = 0;
     for (int b = 0; b < kThirdOctaveBands; ++b) {
         const BandShape shape = thirdOctave(b);
-        BandWeights& bw = (*t)[static_cast<std::size_t>(b)];
         const BinRange r = skirtBins(&shape, wanted.n, rateHz, skirtDb);
+        BandWeights& bw = bandsOf[static_cast<std::size_t>(b)];
         bw.kLo = r.lo;
         bw.kHi = r.hi;
-        bw.w.resize(static_cast<std::size_t>(std::max(0, r.hi - r.lo + 1)));
-        for (int k = r.lo; k <= r.hi; ++k)
-            bw.w[static_cast<std::size_t>(k - r.lo)] = binWeight(&shape, k, binHz);
+        points += static_cast<std::size_t>(std::max(0, r.hi - r.lo + 1));
     }
-    table = std::move(t);
+    auto t = std::make_shared<Table>(std::move(bandsOf), points);
+    double* w = static_cast<double*>(t->block.data());
+    const double binHz = rateHz / wanted.n;
+    for (int b = 0; b < kThirdOctaveBands; ++b) {
+        BandWeights& bw = t->bands[static_cast<std::size_t>(b)];
+        const std::size_t count = static_cast<std::size_t>(std::max(0, bw.kHi - bw.kLo + 1));
+        bandWeights(thirdOctave(b), bw.kLo, bw.kHi, binHz, w);
+        bw.w = std::span<const double>(w, count);
+        w += count;
+    }
+    table = std::shared_ptr<const std::vector<BandWeights>>(t, &t->bands);
     key = wanted;
     return table;
 }
@@ -256,16 +354,41 @@ Envelope SegmentSpectrum::envelope(const BandShape* shape, double rateHz, double
     const int n = m_impl->fft->size();
     const double binHz = rateHz / n;
     const BinRange r = skirtBins(shape, n, rateHz, skirtDb);
-    return bandEnvelope(m_impl->fft->spectrum(), n, m_length, r.lo, r.hi, maxStep,
-                        [&](int k) { return binWeight(shape, k, binHz); });
+    return powerOf(*m_impl->fft, m_length, r.lo, r.hi, maxStep, [&](int k) { return binWeight(shape, k, binHz); });
 }
+
+namespace {
+
+auto tableWeight(const BandWeights& weights)
+{
+    return [w = weights.w, kLo = weights.kLo](int k) { return w[static_cast<std::size_t>(k - kLo)]; };
+}
+
+} // namespace
 
 Envelope SegmentSpectrum::envelope(const BandWeights& weights, double maxStep) const
 {
-    const std::vector<double>& w = weights.w;
-    const int kLo = weights.kLo;
-    return bandEnvelope(m_impl->fft->spectrum(), m_impl->fft->size(), m_length, kLo, weights.kHi, maxStep,
-                        [&w, kLo](int k) { return w[static_cast<std::size_t>(k - kLo)]; });
+    return powerOf(*m_impl->fft, m_length, weights.kLo, weights.kHi, maxStep, tableWeight(weights));
+}
+
+int SegmentSpectrum::envelopePoints(const BandWeights& weights, double maxStep) const
+{
+    return envelopeGrid(m_impl->fft->size(), m_length, weights.kLo, weights.kHi, maxStep).count;
+}
+
+double SegmentSpectrum::envelopeSums(const BandWeights& weights, double maxStep, std::span<double> prefix) const
+{
+    return bandEnvelope(*m_impl->fft, m_length, weights.kLo, weights.kHi, maxStep, tableWeight(weights),
+                        [prefix](const fftw::Complex* z, int count, double scale2) {
+                            if (prefix.size() != static_cast<std::size_t>(count) + 1)
+                                throw std::length_error("band envelope sums: wrong length");
+                            double sum = 0.0;
+                            prefix[0] = sum;
+                            for (int j = 0; j < count; ++j) {
+                                sum += power(z[j], scale2);
+                                prefix[static_cast<std::size_t>(j) + 1] = sum;
+                            }
+                        });
 }
 
 } // namespace Dovrin::bands

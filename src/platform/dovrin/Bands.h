@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace Dovrin::bands {
@@ -58,14 +59,15 @@ struct Envelope {
 struct BandWeights {
     int kLo = 0;
     int kHi = -1;
-    std::vector<double> w; // w[k - kLo]
+    std::span<const double> w; // w[k - kLo], held by the table
 };
 
 // Weights of the 31 third-octave bands (index = band) for an n-point
 // spectrum at rateHz, bins more than skirtDb down left out. The magnitudes
 // cost more than the band transforms, and every analysis of data of one
 // length asks for the same ones, so the last table made is kept and shared
-// by all threads (it is never changed once made).
+// by all threads (it is never changed once made). The bands' weights lie in
+// one block of memory (memory::Block) that lives as long as the table.
 std::shared_ptr<const std::vector<BandWeights>> thirdOctaveWeights(int n, double rateHz, double skirtDb);
 
 // Reusable buffers of the calling thread, one per slot. Large buffers made
@@ -89,12 +91,20 @@ public:
     Envelope envelope(const BandShape* shape, double rateHz, double skirtDb, double maxStep) const;
     // The same from weights made for this spectrum's size (thirdOctaveWeights).
     Envelope envelope(const BandWeights& weights, double maxStep) const;
+    // The point count of that envelope, and its power's prefix sums into
+    // `prefix` (envelopePoints + 1 values, std::length_error otherwise), as
+    // decay::prefixSums makes them (prefix[m] = power summed over 0..m-1,
+    // to the bit), without the power sequence itself; returns its step.
+    int envelopePoints(const BandWeights& weights, double maxStep) const;
+    double envelopeSums(const BandWeights& weights, double maxStep, std::span<double> prefix) const;
 
 private:
     // The transform lives in the .cpp, so this header stays free of the FFT
     // wrapper's names. Transforms are leased from a pool of the calling
     // thread and given back on destruction: fresh buffers of these sizes
     // cost more in page faults and zeroing than the transforms themselves.
+    // The segment's samples are not kept once transformed: their buffer is
+    // the band transforms' work buffer.
     struct Impl;
     int m_length;
     std::unique_ptr<Impl> m_impl;

@@ -1,6 +1,7 @@
 #include "platform/dovrin/Decay.h"
 
 #include "platform/dovrin/Bands.h"
+#include "platform/dovrin/Memory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,7 @@ struct Blocks {
 // Mean power of consecutive blocks of `width` points from `from` on, from
 // the prefix sums of the envelope; the last, shorter block is dropped so
 // every level is a full average.
-Blocks average(const std::vector<double>& prefix, int from, int width)
+Blocks average(std::span<const double> prefix, int from, int width)
 {
     Blocks b;
     const int m = static_cast<int>(prefix.size()) - 1;
@@ -80,7 +81,7 @@ NoiseDecay analyse(const std::vector<double>& e, int onset, int noiseBegin, int 
     return analyseSums(prefix, onset, noiseBegin, noiseEnd, perSecond);
 }
 
-NoiseDecay analyseSums(const std::vector<double>& prefix, int onset, int noiseBegin, int noiseEnd, double perSecond)
+NoiseDecay analyseSums(std::span<const double> prefix, int onset, int noiseBegin, int noiseEnd, double perSecond)
 {
     NoiseDecay d;
     const int m = static_cast<int>(prefix.size()) - 1;
@@ -183,7 +184,7 @@ void schroeder(const std::vector<double>& e, const NoiseDecay& d, std::vector<do
         v = std::max(v, kTiny);
 }
 
-double schroederAt(const std::vector<double>& prefix, const NoiseDecay& d, int i)
+double schroederAt(std::span<const double> prefix, const NoiseDecay& d, int i)
 {
     const int m = static_cast<int>(prefix.size()) - 1;
     const int last = d.valid ? std::min(m - 1, static_cast<int>(std::floor(d.cross))) : m - 1;
@@ -198,7 +199,7 @@ double schroederAt(const std::vector<double>& prefix, const NoiseDecay& d, int i
 
 void prefixSums(const std::vector<double>& e, std::vector<double>& p)
 {
-    p.resize(e.size() + 1);
+    memory::resizeForOverwrite(p, e.size() + 1);
     p[0] = 0.0;
     for (std::size_t i = 0; i < e.size(); ++i)
         p[i + 1] = p[i] + e[i];
@@ -222,7 +223,7 @@ double energyBetween(const std::vector<double>& prefix, const std::vector<double
     return upTo(b) - upTo(a) - noise * (b - a);
 }
 
-double energyBetween(const std::vector<double>& prefix, double noise, double a, double b)
+double energyBetween(std::span<const double> prefix, double noise, double a, double b)
 {
     const double m = static_cast<double>(prefix.size()) - 1.0;
     a = std::clamp(a, 0.0, m);

@@ -7,6 +7,7 @@
 // points per second. Indices may be fractional where a time is meant.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 
@@ -30,7 +31,7 @@ struct NoiseDecay {
 // taken as the mean of e[noiseBegin..noiseEnd-1].
 NoiseDecay analyse(const std::vector<double>& e, int onset, int noiseBegin, int noiseEnd, double perSecond);
 // The same from the prefix sums of e (prefixSums), which are all it reads.
-NoiseDecay analyseSums(const std::vector<double>& prefix, int onset, int noiseBegin, int noiseEnd, double perSecond);
+NoiseDecay analyseSums(std::span<const double> prefix, int onset, int noiseBegin, int noiseEnd, double perSecond);
 
 // Backward integral S[m] (into `out`) of (e - noise) truncated at `cross`, plus the
 // fitted tail; beyond `cross` the tail of the fitted decay alone. Values are
@@ -39,13 +40,13 @@ NoiseDecay analyseSums(const std::vector<double>& prefix, int onset, int noiseBe
 void schroeder(const std::vector<double>& e, const NoiseDecay& d, std::vector<double>& out);
 
 // S[i] of schroeder() from the prefix sums of e, for one index i in [0, M).
-double schroederAt(const std::vector<double>& prefix, const NoiseDecay& d, int i);
+double schroederAt(std::span<const double> prefix, const NoiseDecay& d, int i);
 
 // Sum of (e - noise) over the fractional index span [a, b), each point
 // counting for the unit interval that it starts, clamped to [0, M).
 double energyBetween(const std::vector<double>& prefix, const std::vector<double>& e, double noise, double a, double b);
 // The same from the prefix sums alone (e[i] = prefix[i + 1] - prefix[i]).
-double energyBetween(const std::vector<double>& prefix, double noise, double a, double b);
+double energyBetween(std::span<const double> prefix, double noise, double a, double b);
 
 // prefix[m] = sum of e[0..m-1], m = 0..M.
 void prefixSums(const std::vector<double>& e, std::vector<double>& prefix);

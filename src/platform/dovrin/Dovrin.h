@@ -500,4 +500,17 @@ void Power(float* re, float* im, std::int32_t n);
 void MinimumPhaseImpulseFromPower(const float* power, float* out, std::int32_t order,
                                   std::int32_t rateHz, float apertureMs);
 
+// -- start-up --
+
+// Runs the measurement window's analyses once on a synthetic full-length
+// room impulse at rateHz (the views' default gates and orders, the 31
+// reverberation bands), so that the transform plans and the band-weight
+// table a session's first measurement at that rate needs are made before
+// it arrives: a first reverberation view otherwise spends most of its time
+// making them. Results are discarded; the caches of the calling thread are
+// freed when it ends. Safe to run on a thread of its own while analyses run
+// on another (they then wait only for a plan being made); takes about
+// 0.2 s of processor time. A rate that is not positive does nothing.
+void WarmUp(std::int32_t rateHz);
+
 } // namespace Dovrin

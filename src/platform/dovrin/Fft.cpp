@@ -1,8 +1,10 @@
 #include "platform/dovrin/Fft.h"
 #include "platform/dovrin/Dovrin.h"
+#include "platform/dovrin/Memory.h"
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <new>
@@ -29,7 +31,6 @@ fftw_plan cachedPlan(Kind kind, int n)
         return it->second;
     double* r = fftw_alloc_real(static_cast<std::size_t>(n) + 2);
     fftw_complex* c = fftw_alloc_complex(static_cast<std::size_t>(n));
-    fftw_complex* c2 = fftw_alloc_complex(static_cast<std::size_t>(n));
     fftw_plan p = nullptr;
     switch (kind) {
     case Kind::R2C:
@@ -47,7 +48,6 @@ fftw_plan cachedPlan(Kind kind, int n)
     }
     fftw_free(r);
     fftw_free(c);
-    fftw_free(c2);
     if (!p)
         throw std::bad_alloc();
     plans[{kind, n}] = p;
@@ -56,15 +56,26 @@ fftw_plan cachedPlan(Kind kind, int n)
 
 } // namespace
 
-RealFft::RealFft(int n)
-    : m_n(n < 2 ? 2 : n),
-      m_time(fftw_alloc_real(static_cast<std::size_t>(m_n))),
-      m_spec(reinterpret_cast<Complex*>(fftw_alloc_complex(static_cast<std::size_t>(m_n / 2 + 1)))),
-      m_fwd(cachedPlan(Kind::R2C, m_n)),
-      m_inv(cachedPlan(Kind::C2R, m_n))
+RealFft::RealFft(int n, bool kept)
+    : m_n(n < 2 ? 2 : n)
 {
-    if (!m_time || !m_spec)
+    const std::size_t timeBytes = (static_cast<std::size_t>(m_n) * sizeof(double) + 63) / 64 * 64;
+    const std::size_t specBytes = static_cast<std::size_t>(bins()) * sizeof(Complex);
+    if (kept) {
+        // Both buffers in one block, its memory mapped in one request and
+        // already zero (a block's alignment is at least FFTW's).
+        m_block = std::make_unique<memory::Block>(timeBytes + specBytes);
+        m_time = static_cast<double*>(m_block->data());
+        m_spec = reinterpret_cast<Complex*>(static_cast<char*>(m_block->data()) + timeBytes);
+        return;
+    }
+    m_time = fftw_alloc_real(static_cast<std::size_t>(m_n));
+    m_spec = reinterpret_cast<Complex*>(fftw_alloc_complex(static_cast<std::size_t>(bins())));
+    if (!m_time || !m_spec) {
+        fftw_free(m_time);
+        fftw_free(m_spec);
         throw std::bad_alloc();
+    }
     for (int i = 0; i < m_n; ++i)
         m_time[i] = 0.0;
     for (int i = 0; i < bins(); ++i)
@@ -73,25 +84,29 @@ RealFft::RealFft(int n)
 
 RealFft::~RealFft()
 {
+    if (m_block)
+        return;
     fftw_free(m_time);
     fftw_free(m_spec);
 }
 
 void RealFft::forward()
 {
+    if (!m_fwd)
+        m_fwd = cachedPlan(Kind::R2C, m_n);
     fftw_execute_dft_r2c(static_cast<fftw_plan>(m_fwd), m_time, reinterpret_cast<fftw_complex*>(m_spec));
 }
 
 void RealFft::inverse()
 {
+    if (!m_inv)
+        m_inv = cachedPlan(Kind::C2R, m_n);
     fftw_execute_dft_c2r(static_cast<fftw_plan>(m_inv), reinterpret_cast<fftw_complex*>(m_spec), m_time);
 }
 
 ComplexFft::ComplexFft(int n)
     : m_n(n < 1 ? 1 : n),
-      m_data(reinterpret_cast<Complex*>(fftw_alloc_complex(static_cast<std::size_t>(m_n)))),
-      m_fwd(cachedPlan(Kind::C2CF, m_n)),
-      m_inv(cachedPlan(Kind::C2CB, m_n))
+      m_data(reinterpret_cast<Complex*>(fftw_alloc_complex(static_cast<std::size_t>(m_n))))
 {
     if (!m_data)
         throw std::bad_alloc();
@@ -103,14 +118,37 @@ ComplexFft::~ComplexFft() { fftw_free(m_data); }
 
 void ComplexFft::forward()
 {
+    if (!m_fwd)
+        m_fwd = cachedPlan(Kind::C2CF, m_n);
     auto* d = reinterpret_cast<fftw_complex*>(m_data);
     fftw_execute_dft(static_cast<fftw_plan>(m_fwd), d, d);
 }
 
 void ComplexFft::inverse()
 {
+    if (!m_inv)
+        m_inv = cachedPlan(Kind::C2CB, m_n);
     auto* d = reinterpret_cast<fftw_complex*>(m_data);
     fftw_execute_dft(static_cast<fftw_plan>(m_inv), d, d);
+}
+
+Complex* ComplexBuffer::points(int n, int reserve)
+{
+    n = std::max(1, n);
+    if (n <= m_capacity)
+        return static_cast<Complex*>(m_block->data());
+    const int capacity = std::max(n, reserve);
+    m_block.reset();
+    m_capacity = 0;
+    m_block = std::make_unique<memory::Block>(static_cast<std::size_t>(capacity) * sizeof(Complex));
+    m_capacity = capacity;
+    return static_cast<Complex*>(m_block->data());
+}
+
+void inverseInPlace(Complex* data, int n)
+{
+    auto* d = reinterpret_cast<fftw_complex*>(data);
+    fftw_execute_dft(cachedPlan(Kind::C2CB, std::max(1, n)), d, d);
 }
 
 int nextPowerOfTwo(int n)

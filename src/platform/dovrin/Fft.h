@@ -5,13 +5,18 @@
 // inverse without normalisation, so forward then inverse scales by n. A real
 // transform of n points gives n/2 + 1 complex bins, bin k at k * rate / n Hz.
 //
-// Plans are made once per size with FFTW_ESTIMATE (measuring takes seconds at
-// 2^18) and cached; planning is serialised by one lock, execution is free, as
-// FFTW allows. Each transform object owns aligned buffers, so one object must
-// not be used by two threads at once; separate objects may.
+// Plans are made once per size and direction with FFTW_ESTIMATE (measuring
+// takes seconds at 2^18) and cached; planning is serialised by one lock,
+// execution is free, as FFTW allows. A transform object plans a direction
+// when it first runs it: most run one direction only, and a plan costs more
+// than a small transform. Each transform object owns aligned buffers, so one
+// object must not be used by two threads at once; separate objects may.
+
+#include "platform/dovrin/Memory.h"
 
 #include <complex>
 #include <cstddef>
+#include <memory>
 
 namespace Dovrin::fftw {
 
@@ -20,7 +25,11 @@ using Complex = std::complex<double>;
 // Real <-> half-complex transform of a fixed size.
 class RealFft {
 public:
-    explicit RealFft(int n);
+    // `kept`: the object is kept and reused (a pool's), so its buffers are
+    // one memory::Block, mapped in one request: that pays on memory touched
+    // for the first time, and would cost a mapping a call where a transform
+    // is made per call and the allocator hands back the same memory.
+    explicit RealFft(int n, bool kept = false);
     ~RealFft();
     RealFft(const RealFft&) = delete;
     RealFft& operator=(const RealFft&) = delete;
@@ -37,10 +46,11 @@ public:
 
 private:
     int m_n;
-    double* m_time;
-    Complex* m_spec;
-    void* m_fwd;
-    void* m_inv;
+    double* m_time = nullptr;
+    Complex* m_spec = nullptr;
+    void* m_fwd = nullptr;
+    void* m_inv = nullptr;
+    std::unique_ptr<memory::Block> m_block; // the buffers of a kept transform
 };
 
 // Complex <-> complex transform of a fixed size, in place on data().
@@ -59,9 +69,35 @@ public:
 private:
     int m_n;
     Complex* m_data;
-    void* m_fwd;
-    void* m_inv;
+    void* m_fwd = nullptr;
+    void* m_inv = nullptr;
 };
+
+// A work buffer of complex points (a memory::Block, aligned at least as FFTW
+// allocates) that keeps its memory and grows only when asked for more than
+// it holds. One buffer can
+// serve transforms of many sizes (a plan runs on any array of its size and
+// alignment), so data of many band widths touch one block of memory instead
+// of one per size. Not shared between threads.
+class ComplexBuffer {
+public:
+    ComplexBuffer() = default;
+    ComplexBuffer(const ComplexBuffer&) = delete;
+    ComplexBuffer& operator=(const ComplexBuffer&) = delete;
+
+    // At least n points; when it must grow, room for `reserve` (>= n) points
+    // is taken at once, so a caller that knows its largest size grows once.
+    // The contents are undefined after growing.
+    Complex* points(int n, int reserve);
+
+private:
+    std::unique_ptr<memory::Block> m_block;
+    int m_capacity = 0;
+};
+
+// Unnormalised inverse complex transform of data[0..n-1] in place; data
+// from a ComplexBuffer.
+void inverseInPlace(Complex* data, int n);
 
 // Smallest power of two >= n (n >= 1).
 int nextPowerOfTwo(int n);

@@ -1,10 +1,12 @@
 #include "platform/dovrin/Bands.h"
 #include "platform/dovrin/Decay.h"
 #include "platform/dovrin/Dovrin.h"
+#include "platform/dovrin/Memory.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace Dovrin {
@@ -25,7 +27,7 @@ constexpr double kPadS = 0.5;
 // the Lundeby crossing, with times in envelope indices.
 struct BandDecay {
     bool valid = false;
-    std::vector<double> prefix; // prefix[m] = envelope power summed over 0..m-1
+    std::span<const double> prefix; // prefix[m] = envelope power summed over 0..m-1, in the cache's block
     double step = 1.0;          // samples per envelope index
     double onset = 0.0;         // ISO 3382-1 onset, index
     double perSecond = 1.0;     // envelope indices per second
@@ -50,11 +52,10 @@ public:
             std::equal(s, s + valid, m_samples.begin()))
             return m_bands;
         m_filled = false;
-        m_bands.resize(bands::kThirdOctaveBands);
-        for (BandDecay& d : m_bands)
-            d = reset(std::move(d));
+        m_bands.assign(bands::kThirdOctaveBands, BandDecay{});
         compute(s, rateHz, pre, valid);
-        m_samples.assign(s, s + valid);
+        memory::resizeForOverwrite(m_samples, static_cast<std::size_t>(valid));
+        std::copy(s, s + valid, m_samples.begin());
         m_rate = rateHz;
         m_pre = pre;
         m_filled = true;
@@ -62,13 +63,18 @@ public:
     }
 
 private:
-    // A band back to "invalid", keeping its buffer's memory.
-    static BandDecay reset(BandDecay&& d)
+    // Room for `points` prefix sums: the block kept from earlier data when it
+    // is large enough (data of one length need the same), otherwise a new
+    // one, mapped in one request (memory::Block): the bands' sums are the
+    // largest memory a first analysis writes.
+    double* sums(std::size_t points)
     {
-        BandDecay fresh;
-        fresh.prefix = std::move(d.prefix);
-        fresh.prefix.clear();
-        return fresh;
+        const std::size_t bytes = points * sizeof(double);
+        if (!m_block || m_block->size() < bytes) {
+            m_block.reset();
+            m_block = std::make_unique<memory::Block>(bytes);
+        }
+        return static_cast<double*>(m_block->data());
     }
 
     void compute(const std::int16_t* s, int rateHz, int pre, int valid)
@@ -86,14 +92,23 @@ private:
         const int pad = static_cast<int>(std::nearbyint(kPadS * rateHz));
         const bands::SegmentSpectrum spectrum(s, valid, bands::niceFftSize(valid + pad));
         const auto weights = bands::thirdOctaveWeights(spectrum.fftSize(), rateHz, kSkirtDb);
+        auto analysed = [rateHz](int b) { return bands::thirdOctave(b).f2 < 0.5 * rateHz; };
+        const double maxStep = kMaxStepS * rateHz;
+        std::size_t points = 0;
+        for (int b = 0; b < bands::kThirdOctaveBands; ++b)
+            if (analysed(b))
+                points += static_cast<std::size_t>(spectrum.envelopePoints((*weights)[static_cast<std::size_t>(b)], maxStep)) + 1;
+        double* next = sums(points);
         for (int b = 0; b < bands::kThirdOctaveBands; ++b) {
-            const bands::BandShape shape = bands::thirdOctave(b);
-            if (shape.f2 >= 0.5 * rateHz)
+            if (!analysed(b))
                 continue;
+            const bands::BandShape shape = bands::thirdOctave(b);
+            const bands::BandWeights& w = (*weights)[static_cast<std::size_t>(b)];
             BandDecay& d = m_bands[static_cast<std::size_t>(b)];
-            const bands::Envelope env = spectrum.envelope((*weights)[static_cast<std::size_t>(b)], kMaxStepS * rateHz);
-            decay::prefixSums(env.power, d.prefix);
-            d.step = env.step;
+            const std::span<double> prefix(next, static_cast<std::size_t>(spectrum.envelopePoints(w, maxStep)) + 1);
+            next += prefix.size();
+            d.step = spectrum.envelopeSums(w, maxStep, prefix);
+            d.prefix = prefix;
             d.perSecond = rateHz / d.step;
             d.onset = onset / d.step;
             const double bandwidth = shape.f2 - shape.f1;
@@ -114,6 +129,7 @@ private:
     int m_pre = 0;
     std::vector<std::int16_t> m_samples;
     std::vector<BandDecay> m_bands;
+    std::unique_ptr<memory::Block> m_block;
 };
 
 const std::vector<BandDecay>& roomBands(const std::int16_t* s, int rateHz, int pre)

@@ -1,0 +1,91 @@
+#pragma once
+// First calls of a process: a benchmark program re-runs itself with
+// `--first-call [name]`, the child times one call before anything else has
+// warmed the process (transform plans, tables, first-touch memory) and
+// prints the milliseconds, wall and processor (all threads); the parent
+// takes the wall time as the iteration's time and reports the processor
+// time as the counter cpu_ms.
+//
+// With --after-warm-up the child first runs Dovrin::WarmUp on a thread of
+// its own and waits for it, as the program does at start-up, before timing:
+// the first call a user meets when the warm-up has had the moment it needs.
+// Those figures are not first calls of a cold process and are named apart.
+
+#include "platform/dovrin/Dovrin.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+inline double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+// Prints the wall and processor time of fn(), ms, as the first-call child;
+// after the program's start-up warm-up at rateHz when asked for.
+template <class Fn>
+void PrintFirstCallTimes(bool afterWarmUp, int rateHz, Fn&& fn)
+{
+    if (afterWarmUp)
+        std::thread([rateHz] { Dovrin::WarmUp(rateHz); }).join();
+    const double cpu0 = ProcessCpuMs();
+    const auto t0 = std::chrono::steady_clock::now();
+    fn();
+    const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("%.3f %.3f\n", wall, ProcessCpuMs() - cpu0);
+}
+
+inline bool AfterWarmUpAsked(int argc, char** argv)
+{
+    return std::strcmp(argv[argc - 1], "--after-warm-up") == 0;
+}
+
+// One fresh process per iteration: this program with `--first-call name`
+// (no name: `--first-call` alone), then `--after-warm-up` when asked for.
+// Use with UseManualTime().
+inline void RunFirstCallInFreshProcess(benchmark::State& state, const std::string& name = {},
+                                       bool afterWarmUp = false)
+{
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
+        state.SkipWithError("this program's path is unknown");
+        return;
+    }
+    const std::string command = std::string("'") + self + "' --first-call" + (name.empty() ? "" : " " + name) +
+                                (afterWarmUp ? " --after-warm-up" : "");
+    double cpuMs = 0.0;
+    for (auto _ : state) {
+        FILE* child = popen(command.c_str(), "r");
+        double ms = -1.0, cpu = -1.0;
+        const bool read = child && std::fscanf(child, "%lf %lf", &ms, &cpu) == 2;
+        const int status = child ? pclose(child) : -1;
+        if (!read || status != 0 || !(ms >= 0.0)) {
+            state.SkipWithError("the first-call process did not report");
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+        cpuMs += cpu;
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
+}
+
+// The benchmarks' own run, for a main() that first looks for --first-call.
+inline int RunBenchmarks(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

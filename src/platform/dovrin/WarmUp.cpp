@@ -1,0 +1,79 @@
+// The analyses of a first measurement, run ahead on synthetic data so that
+// what they make once per size and rate (transform plans, band weights)
+// exists before a measurement does.
+
+#include "platform/dovrin/Dovrin.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace Dovrin {
+
+namespace {
+
+// Noise to the last stored sample (so the valid length, and with it every
+// transform size, is that of a measurement) under a decaying tail, a
+// direct sound 50 ms in.
+std::vector<std::int16_t> syntheticRoom(int rateHz)
+{
+    std::vector<std::int16_t> s(static_cast<std::size_t>(kDecaySamples));
+    std::uint32_t seed = 12345u;
+    const int peak = static_cast<int>(std::lround(0.05 * rateHz));
+    for (int i = 0; i < kDecaySamples; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const double u = static_cast<double>(seed >> 8) / 16777216.0 - 0.5;
+        const double t = static_cast<double>(i - peak) / rateHz;
+        const double v = 8.0 * u + (t > 0.0 ? 8000.0 * std::exp(-13.8 * t) * u : 0.0);
+        s[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(std::lround(v));
+    }
+    s[static_cast<std::size_t>(peak)] = 30000;
+    s.back() = 3;
+    return s;
+}
+
+// The analyses themselves, with the views' default gates and orders.
+void warmUp(int rateHz)
+{
+    const std::vector<std::int16_t> system = syntheticRoom(rateHz);
+    std::vector<std::int16_t> reference(static_cast<std::size_t>(kDecaySamples), 0);
+    const int pre = static_cast<int>(std::lround(0.048 * rateHz));
+    reference[static_cast<std::size_t>(pre + std::lround(0.002 * rateHz))] = 30000;
+    std::vector<float> x(static_cast<std::size_t>(kDecaySamples)), y(x.size());
+    constexpr int kPoints = 1000;
+
+    // The impulse view's sound-card compensation.
+    TimeDomainCompensation(system.data(), reference.data(), 32000, y.data(), kPoints, 100.0f, rateHz, 0.002f);
+    // Linear, waterfall and phase views: orders 11 to 13 by gate time.
+    for (int order = 11; order <= 13; ++order) {
+        CalcLFResponse(system.data(), x.data(), y.data(), kPoints, 10.0f, 1, pre, rateHz, 0, order, 0.0f, 0);
+        CalcRealImagFreq(system.data(), x.data(), y.data(), kPoints, 10.0f, 1, pre, rateHz, 0, order);
+        MinimumPhase(system.data(), reference.data(), x.data(), y.data(), order, rateHz, kPoints, 1, 10.0f);
+    }
+    // Low-frequency view at the full rate.
+    CalcLFResponse(system.data(), x.data(), y.data(), kPoints, 100.0f, 1, pre, rateHz, 0, 15, 0.0f, 0);
+    // Fractional-octave view: orders 16 to 18 by gate time.
+    for (int order = 16; order <= 18; ++order)
+        GetLogResponse(system.data(), 20.0f, 1, 1.0f / 3.0f, pre, 500, x.data(), y.data(), order, rateHz);
+    // Energy-time view (its octave bands share the whole band's transforms).
+    GetFullRangeETC(system.data(), x.data(), y.data(), kPoints, rateHz, pre);
+    // Reverberation view: the 31 bands' transforms and weights.
+    ReverberationTime(system.data(), x.data(), y.data(), rateHz, pre, 50, 200, 31, 16, 60.0f);
+}
+
+} // namespace
+
+void WarmUp(std::int32_t rateHz)
+{
+    if (rateHz <= 0)
+        return;
+    // A warm-up that runs out of memory leaves each analysis to make what
+    // it needs itself, as it would without one; it must not end a thread
+    // (and with it the program) by throwing.
+    try {
+        warmUp(rateHz);
+    } catch (...) {
+    }
+}
+
+} // namespace Dovrin

@@ -1,0 +1,211 @@
+// The signal-processing library's shared buffers and tables: the band
+// weights against the band shape itself, band envelopes that share one work
+// buffer, transforms that plan a direction only when they run it,
+// prefaulted memory, and the start-up warm-up beside running analyses.
+
+#include "platform/dovrin/Bands.h"
+#include "platform/dovrin/Dovrin.h"
+#include "platform/dovrin/Fft.h"
+#include "platform/dovrin/Memory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Dovrin::bands::BandShape;
+using Dovrin::bands::SegmentSpectrum;
+
+std::vector<std::int16_t> noise(int n, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<int> d(-8000, 8000);
+    std::vector<std::int16_t> s(static_cast<std::size_t>(n));
+    for (auto& v : s)
+        v = static_cast<std::int16_t>(d(gen));
+    return s;
+}
+
+// Every stored weight is the band's magnitude at its bin, to the bit (bin 0
+// halved), over sizes whose bands start at bin 0 and end on odd and even
+// counts, so both the paired and the single-bin steps are checked.
+TEST(BandWeights, EqualTheBandShapeAtEveryBin)
+{
+    struct Case {
+        int n;
+        double rate;
+    };
+    bool sawBinZero = false;
+    for (const Case c : {Case{288000, 48000.0}, Case{4096, 44100.0}, Case{1001, 8000.0}}) {
+        const auto table = Dovrin::bands::thirdOctaveWeights(c.n, c.rate, 70.0);
+        ASSERT_EQ(table->size(), static_cast<std::size_t>(Dovrin::bands::kThirdOctaveBands));
+        const double binHz = c.rate / c.n;
+        for (int b = 0; b < Dovrin::bands::kThirdOctaveBands; ++b) {
+            const BandShape shape = Dovrin::bands::thirdOctave(b);
+            const Dovrin::bands::BandWeights& w = (*table)[static_cast<std::size_t>(b)];
+            ASSERT_EQ(w.w.size(), static_cast<std::size_t>(std::max(0, w.kHi - w.kLo + 1))) << c.n << " band " << b;
+            sawBinZero = sawBinZero || w.kLo == 0;
+            for (int k = w.kLo; k <= w.kHi; ++k) {
+                const double expected = shape.magnitude(k * binHz) * (k == 0 ? 0.5 : 1.0);
+                ASSERT_EQ(w.w[static_cast<std::size_t>(k - w.kLo)], expected)
+                    << "n " << c.n << " band " << b << " bin " << k;
+            }
+        }
+    }
+    EXPECT_TRUE(sawBinZero);
+}
+
+std::vector<double> envelopeOf(const SegmentSpectrum& s, const BandShape* shape, double maxStep)
+{
+    const Dovrin::bands::Envelope e = s.envelope(shape, 48000.0, 70.0, maxStep);
+    return e.power;
+}
+
+// The bands of one analysis share a work buffer (and the segment's own sample
+// buffer): a band's envelope must not depend on the bands taken before it,
+// wide or narrow, coarse or at the full rate, from the same segment or another.
+TEST(BandEnvelopes, DoNotDependOnTheBandsTakenBefore)
+{
+    const auto a = noise(20000, 1u);
+    const auto b = noise(30000, 2u);
+    const BandShape narrow = Dovrin::bands::thirdOctave(8);  // 125 Hz
+    const BandShape wide = Dovrin::bands::thirdOctave(27);   // 10 kHz
+
+    std::vector<double> first;
+    {
+        const SegmentSpectrum s(a.data(), 20000, 32000);
+        first = envelopeOf(s, &narrow, 48.0);
+    }
+    {
+        const SegmentSpectrum other(b.data(), 30000, 40000);
+        envelopeOf(other, nullptr, 1.0); // the whole band at the full rate: the largest work
+        const SegmentSpectrum s(a.data(), 20000, 32000);
+        envelopeOf(s, &wide, 48.0);
+        envelopeOf(s, nullptr, 1.0);
+        EXPECT_EQ(envelopeOf(s, &narrow, 48.0), first);
+        const std::vector<double> wideAgain = envelopeOf(s, &wide, 48.0);
+        const SegmentSpectrum fresh(a.data(), 20000, 32000);
+        EXPECT_EQ(envelopeOf(fresh, &wide, 48.0), wideAgain);
+    }
+}
+
+// A transform plans each direction when it first runs it: forward then
+// inverse gives n times the input, in either order of first use, from the
+// allocator's buffers or a kept transform's mapped block (which start as
+// zeros too), and the in-place inverse on a shared buffer gives what a
+// transform object gives.
+TEST(Transforms, EachDirectionRunsItsOwnPlan)
+{
+    for (const int n : {1, 6, 250, 6000, 2048}) {
+        Dovrin::fftw::RealFft r(n, n % 2 == 0);
+        for (int i = 0; i < r.bins(); ++i)
+            ASSERT_EQ(r.spectrum()[i], Dovrin::fftw::Complex(0.0)) << n;
+        for (int i = 0; i < r.size(); ++i)
+            ASSERT_EQ(r.time()[i], 0.0) << n;
+        Dovrin::fftw::ComplexFft c(n);
+        for (int i = 0; i < r.size(); ++i)
+            r.time()[i] = (i * 7 % 11) - 5.0;
+        for (int i = 0; i < n; ++i)
+            c.data()[i] = Dovrin::fftw::Complex((i * 5 % 9) - 4.0, (i % 3) - 1.0);
+        const std::vector<double> x(r.time(), r.time() + r.size());
+        const std::vector<Dovrin::fftw::Complex> z(c.data(), c.data() + n);
+
+        r.forward();
+        r.inverse();
+        c.inverse(); // the inverse first this time
+        Dovrin::fftw::ComplexBuffer shared;
+        Dovrin::fftw::Complex* d = shared.points(n, 2 * n);
+        std::copy(c.data(), c.data() + n, d);
+        c.forward();
+        for (int i = 0; i < r.size(); ++i)
+            EXPECT_NEAR(r.time()[i], r.size() * x[static_cast<std::size_t>(i)], 1e-9 * n) << n;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_NEAR(c.data()[i].real(), n * z[static_cast<std::size_t>(i)].real(), 1e-9 * n) << n;
+            EXPECT_NEAR(c.data()[i].imag(), n * z[static_cast<std::size_t>(i)].imag(), 1e-9 * n) << n;
+        }
+        // d holds the inverse of z: its inverse again is n times z reversed.
+        Dovrin::fftw::inverseInPlace(d, n);
+        for (int i = 0; i < n; ++i) {
+            const Dovrin::fftw::Complex want = static_cast<double>(n) * z[static_cast<std::size_t>((n - i) % n)];
+            EXPECT_NEAR(std::abs(d[i] - want), 0.0, 1e-9 * n) << n << " point " << i;
+        }
+    }
+    // A kept transform large enough for a mapped block of huge pages.
+    Dovrin::fftw::RealFft big(288000, true);
+    EXPECT_EQ(big.spectrum()[big.bins() - 1], Dovrin::fftw::Complex(0.0));
+    big.time()[3] = 1.0;
+    big.forward();
+    big.inverse();
+    EXPECT_NEAR(big.time()[3], 288000.0, 1e-6);
+    EXPECT_NEAR(big.time()[4], 0.0, 1e-6);
+}
+
+TEST(Memory, PrefaultKeepsContentsBlocksStartAsAlignedZeros)
+{
+    for (const std::size_t bytes : {std::size_t{1000}, std::size_t{3} << 20}) {
+        Dovrin::memory::Block block(bytes);
+        ASSERT_EQ(block.size(), bytes);
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(block.data()) % 64, 0u);
+        auto* b = static_cast<unsigned char*>(block.data());
+        for (std::size_t i = 0; i < bytes; i += 4093)
+            ASSERT_EQ(b[i], 0u) << bytes;
+        EXPECT_EQ(b[bytes - 1], 0u);
+        b[0] = 1;
+        b[bytes - 1] = 2;
+        EXPECT_EQ(b[0] + b[bytes - 1], 3);
+    }
+
+    std::vector<double> v(1 << 18);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = static_cast<double>(i);
+    Dovrin::memory::prefault(v.data(), v.size() * sizeof(double));
+    for (std::size_t i = 0; i < v.size(); i += 997)
+        ASSERT_EQ(v[i], static_cast<double>(i));
+
+    std::vector<double> w(3, 1.0);
+    Dovrin::memory::resizeForOverwrite(w, 1 << 17);
+    EXPECT_EQ(w.size(), 1u << 17);
+    Dovrin::memory::resizeForOverwrite(w, 10);
+    EXPECT_EQ(w.size(), 10u);
+}
+
+// The program warms up on a thread of its own while the user may already be
+// analysing: results on the analysing thread are those of a quiet process.
+// (Under the thread sanitizer this also checks the shared plan cache and
+// weight table for races.)
+TEST(WarmUp, BesideRunningAnalysesChangesNoResult)
+{
+    std::vector<std::int16_t> s(static_cast<std::size_t>(Dovrin::kDecaySamples), 0);
+    const auto tail = noise(120000, 3u);
+    for (int i = 0; i < 120000; ++i)
+        s[static_cast<std::size_t>(2400 + i)] =
+            static_cast<std::int16_t>(tail[static_cast<std::size_t>(i)] * std::exp(-i / 4000.0));
+    s[2400] = 30000;
+    auto analyse = [&s] {
+        std::vector<float> x(1000), y(1000), out;
+        Dovrin::ReverberationTime(s.data(), x.data(), y.data(), 44100, 2117, 50, 200, 31, 16, 60.0f);
+        out.insert(out.end(), y.begin(), y.begin() + 31);
+        Dovrin::GetETCThree(s.data(), x.data(), y.data(), 1000, 44100, 2117);
+        out.insert(out.end(), y.begin(), y.end());
+        return out;
+    };
+    std::vector<float> during;
+    {
+        std::jthread warm([] { Dovrin::WarmUp(44100); });
+        during = analyse();
+    }
+    const std::int16_t kept = s[2401];
+    s[2401] = static_cast<std::int16_t>(kept + 1); // other data: the next analysis is not the cached one
+    analyse();
+    s[2401] = kept;
+    EXPECT_EQ(analyse(), during);
+    Dovrin::WarmUp(0); // nothing to warm
+}
+
+} // namespace
