@@ -7,7 +7,9 @@
 // time as the counter cpu_ms.
 //
 // With --after-warm-up the child first runs Dovrin::WarmUp on a thread of
-// its own and waits for it, as the program does at start-up, before timing:
+// its own and waits for it, then what the program runs next on the thread
+// that analyses (Analysis::WarmUp), as the program does at start-up, before
+// timing:
 // the first call a user meets when the warm-up has had the moment it needs.
 // Those figures are not first calls of a cold process and are named apart.
 
@@ -32,12 +34,16 @@ inline double ProcessCpuMs()
 }
 
 // Prints the wall and processor time of fn(), ms, as the first-call child;
-// after the program's start-up warm-up at rateHz when asked for.
-template <class Fn>
-void PrintFirstCallTimes(bool afterWarmUp, int rateHz, Fn&& fn)
+// after the program's start-up warm-up at rateHz when asked for: the
+// library's on a thread of its own, then `onThisThread` (the analyses'
+// own, where the program has one) on the thread that then calls fn.
+template <class Fn, class WarmHere = void (*)()>
+void PrintFirstCallTimes(bool afterWarmUp, int rateHz, Fn&& fn, WarmHere onThisThread = [] {})
 {
-    if (afterWarmUp)
+    if (afterWarmUp) {
         std::thread([rateHz] { Dovrin::WarmUp(rateHz); }).join();
+        onThisThread();
+    }
     const double cpu0 = ProcessCpuMs();
     const auto t0 = std::chrono::steady_clock::now();
     fn();

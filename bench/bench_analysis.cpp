@@ -6,6 +6,7 @@
 // Run by hand: bench_analysis [--benchmark_filter=...]
 
 #include "analysis/Recalculate.h"
+#include "analysis/WarmUp.h"
 #include "document/MeasurementConfig.h"
 #include "document/MeasurementDocument.h"
 #include "document/MeasurementFile.h"
@@ -207,7 +208,8 @@ int main(int argc, char** argv)
         if (!r)
             return 1;
         MeasurementDocument& doc = *measurements()[0]; // made before the timing starts
-        PrintFirstCallTimes(AfterWarmUpAsked(argc, argv), kRate, [&] { r->fn(doc); });
+        PrintFirstCallTimes(AfterWarmUpAsked(argc, argv), kRate, [&] { r->fn(doc); },
+                            [] { Analysis::WarmUp(kRate); });
         return 0;
     }
     registerRecalculations();

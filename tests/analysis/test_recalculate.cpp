@@ -6,6 +6,7 @@
 
 #include "analysis/Recalculate.h"
 #include "analysis/Sequential.h"
+#include "analysis/WarmUp.h"
 #include "analysis/WorkArrays.h"
 #include "document/CurveSets.h"
 #include "document/Messages.h"
@@ -886,3 +887,35 @@ TEST(MeasurementFileRoundTrip, ReopenedMeasurementRecomputesTheSameCurves)
 }
 
 } // namespace
+
+// The start-up warm-up shows nothing, and a measurement analysed after it
+// reads the same, point for point, as one analysed before it.
+TEST(WarmUp, ShowsNothingAndChangesNoLaterResult)
+{
+    Synthetic s;
+    s.seed = 7;
+    auto before = makeDocument(s);
+    recalculateAll(*before);
+
+    Zyl::RecordingMessages messages;
+    Analysis::WarmUp(48000);
+    Analysis::WarmUp(44100);
+    Analysis::WarmUp(0);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(" | ").toStdString();
+
+    auto after = makeDocument(s);
+    recalculateAll(*after);
+    for (const SetView& v : kAllSets) {
+        SCOPED_TRACE(v.name);
+        const auto a = v.of(*before);
+        const auto b = v.of(*after);
+        ASSERT_EQ(a[0].CurveCount, b[0].CurveCount);
+        for (int i = 1; i <= a[0].CurveCount; ++i) {
+            const CurveRecord& x = a[static_cast<std::size_t>(i)];
+            const CurveRecord& y = b[static_cast<std::size_t>(i)];
+            ASSERT_EQ(x.PointCount, y.PointCount) << "curve " << i;
+            EXPECT_TRUE(std::equal(x.Level.begin(), x.Level.begin() + x.PointCount, y.Level.begin())) << "curve " << i;
+            EXPECT_TRUE(std::equal(x.X.begin(), x.X.begin() + x.PointCount, y.X.begin())) << "curve " << i;
+        }
+    }
+}
