@@ -58,23 +58,13 @@ std::vector<std::int16_t> roomImpulse(unsigned seed)
 // A window filled the way a new two-channel measurement fills it.
 std::unique_ptr<MeasurementDocument> newMeasurement(unsigned seed)
 {
-    auto doc = std::make_unique<MeasurementDocument>();
     std::vector<std::int16_t> mic = roomImpulse(seed);
     std::vector<std::int16_t> ref(MeasurementDocument::SampleCount, 0);
     ref[kPeak] = 30000;
     MeasurementConfig c;
     Module1::SetDefaultConfiguration(c);
     c.TwoChannel = 1;
-    Zyl::NewMeasurementHandOver h;
-    h.MicImpulse = mic;
-    h.ReferenceImpulse = ref;
-    h.DownSampleFactor = 1;
-    h.NewMeasurementConfig = &c;
-    h.SampleFrequency = kRate;
-    Zyl::LoadFromBuffers(*doc, h);
-    doc->SetSampleFrequency(kRate);
-    doc->SetDownSampleFactor(1);
-    return doc;
+    return Zyl::NewMeasurementDocument(mic, ref, c, kRate);
 }
 
 // Two measurements of the same room, handed out in turn across every

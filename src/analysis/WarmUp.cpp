@@ -36,21 +36,13 @@ std::vector<std::int16_t> syntheticRoom(std::int32_t rateHz)
 
 void warmUp(std::int32_t rateHz)
 {
-    auto doc = std::make_unique<MeasurementDocument>();
     std::vector<std::int16_t> mic = syntheticRoom(rateHz);
     std::vector<std::int16_t> ref(mic.size(), 0);
     ref[static_cast<std::size_t>(std::lround(0.05 * rateHz))] = 30000;
     MeasurementConfig c;
     Module1::SetDefaultConfiguration(c);
     c.TwoChannel = 1;
-    Zyl::NewMeasurementHandOver h;
-    h.MicImpulse = mic;
-    h.ReferenceImpulse = ref;
-    h.NewMeasurementConfig = &c;
-    h.SampleFrequency = rateHz;
-    Zyl::LoadFromBuffers(*doc, h);
-    doc->SetSampleFrequency(rateHz);
-    doc->SetDownSampleFactor(1);
+    const auto doc = Zyl::NewMeasurementDocument(mic, ref, c, rateHz);
 
     RecalculateImpulse(*doc);
     RecalculatePhase(*doc);

@@ -368,6 +368,24 @@ void LoadFromBuffers(MeasurementDocument& doc, const NewMeasurementHandOver& h)
     doc.ClarityTime = 80;
 }
 
+std::unique_ptr<MeasurementDocument> NewMeasurementDocument(std::span<std::int16_t> mic,
+                                                            std::span<std::int16_t> reference,
+                                                            const MeasurementConfig& config,
+                                                            std::int32_t rateHz, std::int32_t dsf)
+{
+    auto doc = std::make_unique<MeasurementDocument>();
+    NewMeasurementHandOver h;
+    h.MicImpulse = mic;
+    h.ReferenceImpulse = reference;
+    h.DownSampleFactor = dsf;
+    h.NewMeasurementConfig = &config;
+    h.SampleFrequency = rateHz;
+    LoadFromBuffers(*doc, h);
+    doc->SetSampleFrequency(rateHz);
+    doc->SetDownSampleFactor(dsf);
+    return doc;
+}
+
 void FixFormInfo(MeasurementDocument& doc, const QString& micCalibrationPath)
 {
     MeasurementConfig& c = doc.FormConfig;

@@ -34,6 +34,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -157,6 +158,16 @@ struct NewMeasurementHandOver {
 // of 30000 50 ms in). Rate, MLSLength, distance and ImpulseLength are
 // left to the callers' setters.
 void LoadFromBuffers(MeasurementDocument& doc, const NewMeasurementHandOver& handOver);
+
+// A document filled as a new measurement window fills it from two impulses
+// of at least 262145 samples (cleared as LoadFromBuffers clears them) under
+// the settings `config`, at rateHz and down-sample factor dsf: the hand-over
+// above, then the window's rate and factor. For analyses run without a
+// window (start-up, tests, benchmarks).
+std::unique_ptr<MeasurementDocument> NewMeasurementDocument(std::span<std::int16_t> mic,
+                                                            std::span<std::int16_t> reference,
+                                                            const MeasurementConfig& config,
+                                                            std::int32_t rateHz, std::int32_t dsf = 1);
 
 // The text part of FixFormInfo: copies FormSPLCalibrated into the settings
 // and composes information lines 1 to 7. `micCalibrationPath` is the path

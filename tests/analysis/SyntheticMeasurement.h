@@ -80,23 +80,14 @@ inline MeasurementConfig defaultConfig(const Synthetic& s)
 inline std::unique_ptr<MeasurementDocument> makeDocument(const Synthetic& s,
                                                          const MeasurementConfig* config = nullptr)
 {
-    auto doc = std::make_unique<MeasurementDocument>();
     std::vector<std::int16_t> mic = systemImpulse(s);
     std::vector<std::int16_t> ref(MeasurementDocument::SampleCount, 0);
     ref[static_cast<std::size_t>(peakIndex(s))] = 30000;
     const MeasurementConfig c = config ? *config : defaultConfig(s);
-    Zyl::NewMeasurementHandOver h;
-    h.MicImpulse = mic;
-    h.ReferenceImpulse = ref;
-    h.DownSampleFactor = s.dsf;
-    h.NewMeasurementConfig = &c;
-    h.SampleFrequency = s.fs;
-    Zyl::LoadFromBuffers(*doc, h);
+    auto doc = Zyl::NewMeasurementDocument(mic, ref, c, s.fs, s.dsf);
     // The hand-over keeps the window's own OneTwelfth and ETCFive.
     doc->FormConfig.OneTwelfth = c.OneTwelfth;
     doc->FormConfig.ETCFive = c.ETCFive;
-    doc->SetSampleFrequency(s.fs);
-    doc->SetDownSampleFactor(s.dsf);
     return doc;
 }
 
