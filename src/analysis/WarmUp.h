@@ -7,8 +7,10 @@
 namespace Analysis {
 
 // Runs every view a new full-range measurement window computes, and its
-// reverberation view, once on a synthetic room at rateHz, on the calling
-// thread, and discards the results. The library's shared tables (transform
+// reverberation view, once on a synthetic room of each of the lengths a
+// measurement has (Dovrin::kWarmUpLengths) at rateHz, on the calling
+// thread, and discards the results (about 55 ms once the library's own
+// warm-up has run). The library's shared tables (transform
 // plans, band weights) are best made first on a thread of their own
 // (Dovrin::WarmUp); this call then makes what each analysing thread holds
 // for itself (its transforms and work buffers) and first touches the

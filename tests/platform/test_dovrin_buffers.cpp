@@ -61,6 +61,23 @@ TEST(BandWeights, EqualTheBandShapeAtEveryBin)
     EXPECT_TRUE(sawBinZero);
 }
 
+// The tables of three sizes stay made while a session moves between them
+// (short and long measurements, files read back); a fourth size drops the
+// one used longest ago, and asking for it again makes it anew.
+TEST(BandWeights, TablesOfTheLastThreeSizesAreKept)
+{
+    const int sizes[] = {57000, 178350, 286144};
+    std::vector<std::shared_ptr<const std::vector<Dovrin::bands::BandWeights>>> made;
+    for (const int n : sizes)
+        made.push_back(Dovrin::bands::thirdOctaveWeights(n, 48000.0, 70.0));
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = 0; i < made.size(); ++i)
+            EXPECT_EQ(Dovrin::bands::thirdOctaveWeights(sizes[i], 48000.0, 70.0), made[i]) << sizes[i];
+    Dovrin::bands::thirdOctaveWeights(4096, 48000.0, 70.0);
+    EXPECT_NE(Dovrin::bands::thirdOctaveWeights(sizes[0], 48000.0, 70.0), made[0]);
+    EXPECT_EQ(Dovrin::bands::thirdOctaveWeights(sizes[2], 48000.0, 70.0), made[2]);
+}
+
 std::vector<double> envelopeOf(const SegmentSpectrum& s, const BandShape* shape, double maxStep)
 {
     const Dovrin::bands::Envelope e = s.envelope(shape, 48000.0, 70.0, maxStep);

@@ -305,16 +305,24 @@ std::shared_ptr<const std::vector<BandWeights>> thirdOctaveWeights(int n, double
         double skirt;
         bool operator==(const Key&) const = default;
     };
+    using Shared = std::shared_ptr<const std::vector<BandWeights>>;
+    // The tables of the last few sizes, the most recent last: a session
+    // analyses data of a few lengths (short and long measurements, files
+    // read back), and each length asks for its own size. At most about
+    // 20 MB (a 2^18-point table holds about 10 MB, shorter ones less).
+    constexpr std::size_t kKept = 3;
     static std::mutex lock;
-    static Key key{0, 0.0, 0.0};
     // Never destroyed, like the FFT plans: callers on other threads may
     // still be running during static destruction.
-    static auto& table = *new std::shared_ptr<const std::vector<BandWeights>>;
+    static auto& tables = *new std::vector<std::pair<Key, Shared>>;
 
     const Key wanted{std::max(2, n), rateHz, skirtDb};
     std::lock_guard<std::mutex> guard(lock);
-    if (table && key == wanted)
-        return table;
+    for (auto it = tables.begin(); it != tables.end(); ++it)
+        if (it->first == wanted) {
+            std::rotate(it, it + 1, tables.end());
+            return tables.back().second;
+        }
     // The bands and the block their weights lie in, owned together.
     struct Table {
         std::vector<BandWeights> bands;
@@ -344,9 +352,10 @@ std::shared_ptr<const std::vector<BandWeights>> thirdOctaveWeights(int n, double
         bw.w = std::span<const double>(w, count);
         w += count;
     }
-    table = std::shared_ptr<const std::vector<BandWeights>>(t, &t->bands);
-    key = wanted;
-    return table;
+    if (tables.size() >= kKept)
+        tables.erase(tables.begin());
+    tables.emplace_back(wanted, Shared(t, &t->bands));
+    return tables.back().second;
 }
 
 Envelope SegmentSpectrum::envelope(const BandShape* shape, double rateHz, double skirtDb, double maxStep) const

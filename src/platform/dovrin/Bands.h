@@ -65,8 +65,8 @@ struct BandWeights {
 // Weights of the 31 third-octave bands (index = band) for an n-point
 // spectrum at rateHz, bins more than skirtDb down left out. The magnitudes
 // cost more than the band transforms, and every analysis of data of one
-// length asks for the same ones, so the last table made is kept and shared
-// by all threads (it is never changed once made). The bands' weights lie in
+// length asks for the same ones, so the tables of the last three sizes are
+// kept and shared by all threads (a table is never changed once made). The bands' weights lie in
 // one block of memory (memory::Block) that lives as long as the table.
 std::shared_ptr<const std::vector<BandWeights>> thirdOctaveWeights(int n, double rateHz, double skirtDb);
 

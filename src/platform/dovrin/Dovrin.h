@@ -9,6 +9,7 @@
 // x values of frequency curves are in Hz; times are in ms unless stated.
 
 #include <cstdint>
+#include <vector>
 
 namespace Dovrin {
 
@@ -502,15 +503,28 @@ void MinimumPhaseImpulseFromPower(const float* power, float* out, std::int32_t o
 
 // -- start-up --
 
-// Runs the measurement window's analyses once on a synthetic full-length
-// room impulse at rateHz (the views' default gates and orders, the 31
-// reverberation bands), so that the transform plans and the band-weight
-// table a session's first measurement at that rate needs are made before
-// it arrives: a first reverberation view otherwise spends most of its time
-// making them. Results are discarded; the caches of the calling thread are
+// The lengths a measurement's impulse has, in samples before its trailing
+// zeros: a long full-range measurement, one read back from a file (which
+// stores 154350 samples), a short full-range measurement. The transform
+// sizes and band weights of an analysis follow the length.
+constexpr std::int32_t kWarmUpLengths[] = {262144, 154350, 32768};
+
+// The warm-up's synthetic room at rateHz: kDecaySamples values, noise of
+// about 2.3 rms to sample `length` - 1 (clamped to 1..kDecaySamples, the
+// last one 3 so the valid length is exactly `length`) and zeros after it,
+// a direct sound of 30000 50 ms in and a tail decaying 60 dB in 0.5 s
+// after it. All zeros for a rate that is not positive.
+std::vector<std::int16_t> WarmUpRoom(std::int32_t rateHz, std::int32_t length);
+
+// Runs the measurement window's analyses once on a synthetic room impulse
+// of each of kWarmUpLengths at rateHz (the views' default gates and orders,
+// the 31 reverberation bands), so that the transform plans and the
+// band-weight tables a session's first measurements at that rate need are
+// made before they arrive: a first reverberation view otherwise spends
+// most of its time making them. Results are discarded; the caches of the calling thread are
 // freed when it ends. Safe to run on a thread of its own while analyses run
 // on another (they then wait only for a plan being made); takes about
-// 0.2 s of processor time. A rate that is not positive does nothing.
+// 0.25 s of processor time for the three lengths. A rate that is not positive does nothing.
 void WarmUp(std::int32_t rateHz);
 
 } // namespace Dovrin

@@ -4,23 +4,22 @@
 
 #include "platform/dovrin/Dovrin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace Dovrin {
 
-namespace {
-
-// Noise to the last stored sample (so the valid length, and with it every
-// transform size, is that of a measurement) under a decaying tail, a
-// direct sound 50 ms in.
-std::vector<std::int16_t> syntheticRoom(int rateHz)
+std::vector<std::int16_t> WarmUpRoom(std::int32_t rateHz, std::int32_t length)
 {
-    std::vector<std::int16_t> s(static_cast<std::size_t>(kDecaySamples));
+    std::vector<std::int16_t> s(static_cast<std::size_t>(kDecaySamples), 0);
+    length = std::clamp(length, 1, kDecaySamples);
+    if (rateHz <= 0)
+        return s;
     std::uint32_t seed = 12345u;
     const int peak = static_cast<int>(std::lround(0.05 * rateHz));
-    for (int i = 0; i < kDecaySamples; ++i) {
+    for (int i = 0; i < length; ++i) {
         seed = seed * 1664525u + 1013904223u;
         const double u = static_cast<double>(seed >> 8) / 16777216.0 - 0.5;
         const double t = static_cast<double>(i - peak) / rateHz;
@@ -28,14 +27,16 @@ std::vector<std::int16_t> syntheticRoom(int rateHz)
         s[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(std::lround(v));
     }
     s[static_cast<std::size_t>(peak)] = 30000;
-    s.back() = 3;
+    s[static_cast<std::size_t>(length - 1)] = 3;
     return s;
 }
 
+namespace {
+
 // The analyses themselves, with the views' default gates and orders.
-void warmUp(int rateHz)
+void warmUp(int rateHz, int length)
 {
-    const std::vector<std::int16_t> system = syntheticRoom(rateHz);
+    const std::vector<std::int16_t> system = WarmUpRoom(rateHz, length);
     std::vector<std::int16_t> reference(static_cast<std::size_t>(kDecaySamples), 0);
     const int pre = static_cast<int>(std::lround(0.048 * rateHz));
     reference[static_cast<std::size_t>(pre + std::lround(0.002 * rateHz))] = 30000;
@@ -71,7 +72,8 @@ void WarmUp(std::int32_t rateHz)
     // it needs itself, as it would without one; it must not end a thread
     // (and with it the program) by throwing.
     try {
-        warmUp(rateHz);
+        for (const std::int32_t length : kWarmUpLengths)
+            warmUp(rateHz, length);
     } catch (...) {
     }
 }
