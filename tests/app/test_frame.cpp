@@ -13,7 +13,7 @@
 #include "analysis/ui/ImpulseControl.h"
 #include "display/ui/DataExport.h"
 #include "mixer/ui/Mixer.h"
-#include "mixer/ui/VolumeControl.h"
+#include "ui/VolumeControl.h"
 #include "overlay/ui/OverlayGraph.h"
 
 #include "document/BinaryIO.h"

@@ -15,7 +15,7 @@
 #include "document/Messages.h"
 #include "document/MeasurementConfig.h"
 #include "document/Module1State.h"
-#include "mixer/ui/VolumeControl.h"
+#include "ui/VolumeControl.h"
 #include "platform/velk/VirtualCard.h"
 #include "platform/velk/VirtualRoom.h"
 #include "support/MixerFixtures.h"

@@ -5,8 +5,8 @@
 #include "document/MeasurementConfig.h"
 #include "document/Messages.h"
 #include "document/Module1State.h"
-#include "mixer/ui/Mixer.h"
-#include "mixer/ui/VolumeControl.h"
+#include "mixer/MixerCore.h"
+#include "ui/VolumeControl.h"
 #include "platform/velk/VirtualCdPlayer.h"
 
 #include <QFileDialog>
@@ -159,7 +159,7 @@ void CDCalibrationForm::Level_Click()
     m_picture->clear();
     m_text2->setText(kLevelPrompt);
     Velk::CueTestCd(Velk::TestCdTrack::Sweep, Velk::TestCdRoute::Direct);
-    if (AudioModule::StartRecord(AudioModule::AudioClient::CDCalibrationForm, Mixer::Soundcardused,
+    if (AudioModule::StartRecord(AudioModule::AudioClient::CDCalibrationForm, ZylMixer::Soundcardused,
                                  Module1::SampleFrequency, 49152, AudioModule::Busy::Record) == 0)
         Zyl::ShowNotice(QStringLiteral("error 4298"));
 }
@@ -180,7 +180,7 @@ void CDCalibrationForm::Record_Click()
     Module1::NewMeasurementConfig.TwoChannel = 0;
     const bool pilot = PilotStepDone == 0;
     Velk::CueTestCd(pilot ? Velk::TestCdTrack::Pilot : Velk::TestCdTrack::Sweep, Velk::TestCdRoute::Direct);
-    AudioModule::StartRecord(AudioModule::AudioClient::CDCalibrationForm, Mixer::Soundcardused,
+    AudioModule::StartRecord(AudioModule::AudioClient::CDCalibrationForm, ZylMixer::Soundcardused,
                              Module1::SampleFrequency, pilot ? 5 * Module1::SampleFrequency : 49152,
                              AudioModule::Busy::Record);
 }

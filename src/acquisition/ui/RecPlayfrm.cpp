@@ -10,7 +10,6 @@
 #include "acquisition/TestCdAnalysis.h"
 #include "acquisition/SplCalibration.h"
 #include "platform/velk/VirtualCdPlayer.h"
-#include "distortion/ui/PSDForm.h"
 #include "document/BinaryIO.h"
 #include "document/CalibrationFile.h"
 #include "document/CurveSets.h"
@@ -20,8 +19,8 @@
 #include "document/Module1Services.h"
 #include "document/Module1State.h"
 #include "document/Numbers.h"
-#include "mixer/ui/Mixer.h"
-#include "mixer/ui/VolumeControl.h"
+#include "mixer/MixerCore.h"
+#include "ui/VolumeControl.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -442,7 +441,7 @@ void RecPlayfrm::LevelCheck_Click()
     Module1::PendingAudioAction = AudioModule::CDLevelCheckAction;
     setBusyPointer(true);
     Velk::CueTestCd(Velk::TestCdTrack::Sweep, Velk::TestCdRoute::Room);
-    m_levelCheckRun = AudioModule::StartRecord(AudioModule::AudioClient::RecPlayfrm, Mixer::Soundcardused,
+    m_levelCheckRun = AudioModule::StartRecord(AudioModule::AudioClient::RecPlayfrm, ZylMixer::Soundcardused,
                                                Module1::SampleFrequency, 49152, AudioModule::Busy::Record);
 }
 
@@ -458,7 +457,7 @@ void RecPlayfrm::StartLevelCheckPlayRecord()
     // A level check always plays the short signal of the chosen bandwidth.
     const std::int16_t* first = low ? Module1::ShortLowSignalCopy.data() : Module1::ShortSignalCopy.data();
     const std::int16_t* second = low ? Module1::ShortLowSignal.data() : Module1::ShortSignal.data();
-    m_levelCheckRun = AudioModule::StartPlayAndRecord(AudioModule::AudioClient::RecPlayfrm, Mixer::Soundcardused,
+    m_levelCheckRun = AudioModule::StartPlayAndRecord(AudioModule::AudioClient::RecPlayfrm, ZylMixer::Soundcardused,
                                                       Module1::SampleFrequency, first, second,
                                                       low ? 98304 : 49152, AudioModule::Busy::Both);
     if (m_levelCheckRun != 0)
@@ -486,7 +485,7 @@ void RecPlayfrm::StartTest_Click()
     // blocked while the CD plays.
     Velk::CueTestCd(Velk::TestCdTrack::Sweep, Velk::TestCdRoute::Room);
     m_cdRate = Module1::SampleFrequency;
-    m_cdRun = AudioModule::StartRecord(AudioModule::AudioClient::RecPlayfrm, Mixer::Soundcardused,
+    m_cdRun = AudioModule::StartRecord(AudioModule::AudioClient::RecPlayfrm, ZylMixer::Soundcardused,
                                        Module1::SampleFrequency, 49152, AudioModule::Busy::Record);
     if (m_cdRun == 0) {
         Zyl::ShowNotice(QStringLiteral("Data may not have been recorded"));
@@ -531,7 +530,7 @@ void RecPlayfrm::StartMeasurementPlayRecord()
     run.twoChannel = Module1::NewMeasurementConfig.TwoChannel;
     if (run.signalType != Zyl::MaximumLengthSequence)
         run.distributionTable = Module1::DistributionTable;
-    run.runId = AudioModule::StartPlayAndRecord(AudioModule::AudioClient::RecPlayfrm, Mixer::Soundcardused,
+    run.runId = AudioModule::StartPlayAndRecord(AudioModule::AudioClient::RecPlayfrm, ZylMixer::Soundcardused,
                                                 run.sampleRate, first, second, Acquisition::RecordCount(v),
                                                 AudioModule::Busy::Both);
     if (run.runId != 0) {
@@ -952,18 +951,17 @@ void RecPlayfrm::chooseSignal(std::int32_t kind, const QString& question)
     SetSPLCalibrated(0);
     if (kind != Zyl::NoiseShapedSweep) {
         PrepareAllSignals();
-    } else if (PSDForm* psd = Zyl::ToolWindows().get<PSDForm>()) {
+    } else if (auto* psd = dynamic_cast<Zyl::NoiseShapingWindow*>(
+                   Zyl::ToolWindows().window(QStringLiteral("PSDForm")))) {
         // Its Cancel and frame close go back to the kind in force before;
         // its Create builds through the progress window.
         QPointer<RecPlayfrm> self(this);
-        PSDForm::resetToLastTypeFromCustom = [self] {
-            if (self)
-                self->ResetToLastTypeFromCustom();
-        };
-        PSDForm::prepareTestSignals = [] { return prepareTestSignals(); };
-        psd->FormSetUp();
-        psd->show();
-        psd->raise();
+        psd->openForShaping(
+            [self] {
+                if (self)
+                    self->ResetToLastTypeFromCustom();
+            },
+            [] { return prepareTestSignals(); });
     }
     setBusyPointer(false);
 }

@@ -28,6 +28,7 @@
 #include "acquisition/Extraction.h"
 #include "ui/BusyPointer.h"
 #include "ui/ToolWindow.h"
+#include "ui/WindowInterfaces.h"
 
 #include <array>
 #include <cstdint>
@@ -63,7 +64,7 @@ private:
     int m_widthUnits = 1000;
 };
 
-class RecPlayfrm : public ToolWindow, public AudioModule::AudioClientWindow {
+class RecPlayfrm : public ToolWindow, public AudioModule::AudioClientWindow, public Zyl::AcquisitionWindow {
     Q_OBJECT
 public:
     explicit RecPlayfrm(QWidget* parent = nullptr);
@@ -110,13 +111,13 @@ public:
     // --- public operations other windows call ---
     // Blanks both input-level boxes (" " on grey 192,192,192) and sets both
     // level captions to "Rec Level" in black.
-    void ClearHeadRoom();
+    void ClearHeadRoom() override;
     // Back to the test-signal kind in force before the last PSD/Sweep
     // choice (the noise-shaping window was cancelled or closed).
     void ResetToLastTypeFromCustom();
     // Shows the progress window and has it prepare the test signals of the
     // current kind at SampleFrequency.
-    void PrepareAllSignals();
+    void PrepareAllSignals() override;
     // Disables Analyze (another window's run overwrites the recording).
     void ResetAnalyze();
     // 0: red "SPL Not Calibrated"; 1: green "SPL Calibrated"; repainted at

@@ -9,7 +9,7 @@
 #include "document/Messages.h"
 #include "document/Module1State.h"
 #include "document/Numbers.h"
-#include "mixer/ui/Mixer.h"
+#include "mixer/MixerCore.h"
 #include "platform/velk/VirtualCdPlayer.h"
 
 #include <QGridLayout>
@@ -139,7 +139,7 @@ void SLPCalibrationForm::Calibration_Click()
     m_busy.set(true);
     setButtons(false);
     Velk::CueTestCd(Velk::TestCdTrack::Sweep, Velk::TestCdRoute::Room);
-    m_run = AudioModule::StartRecord(AudioModule::AudioClient::SLPCalibrationForm, Mixer::Soundcardused,
+    m_run = AudioModule::StartRecord(AudioModule::AudioClient::SLPCalibrationForm, ZylMixer::Soundcardused,
                                      Module1::SampleFrequency, 49152, AudioModule::Busy::Record);
 }
 
@@ -153,7 +153,7 @@ void SLPCalibrationForm::StartSPLPlayRecord()
     showCaption(false);
     m_busy.set(true);
     setButtons(false);
-    m_run = AudioModule::StartPlayAndRecord(AudioModule::AudioClient::SLPCalibrationForm, Mixer::Soundcardused,
+    m_run = AudioModule::StartPlayAndRecord(AudioModule::AudioClient::SLPCalibrationForm, ZylMixer::Soundcardused,
                                             Module1::SampleFrequency, Module1::ShortSignalCopy.data(),
                                             Module1::ShortSignal.data(), 49152, AudioModule::Busy::Both);
     if (m_run == 0)

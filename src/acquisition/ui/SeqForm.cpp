@@ -6,7 +6,7 @@
 #include "document/MeasurementConfig.h"
 #include "document/Messages.h"
 #include "document/Module1State.h"
-#include "mixer/ui/Mixer.h"
+#include "mixer/MixerCore.h"
 #include "platform/velk/VirtualCdPlayer.h"
 
 #include <QEvent>
@@ -195,7 +195,7 @@ bool SeqForm::startCdTake()
     m_busy.set(true);
     CDTakeProcessed = 0;
     Velk::CueTestCd(Velk::TestCdTrack::Sweep, Velk::TestCdRoute::Room);
-    return AudioModule::StartRecord(AudioModule::AudioClient::SeqForm, Mixer::Soundcardused, Module1::SampleFrequency,
+    return AudioModule::StartRecord(AudioModule::AudioClient::SeqForm, ZylMixer::Soundcardused, Module1::SampleFrequency,
                                     kCdTakeFrames, AudioModule::Busy::Record) != 0;
 }
 
@@ -225,7 +225,7 @@ bool SeqForm::startFullDuplexTake(AudioModule::Busy busy)
     const bool low = WindowDownSampleFactor != 1;
     const std::int16_t* first = low ? Module1::ShortLowSignalCopy.data() : Module1::ShortSignalCopy.data();
     const std::int16_t* second = low ? Module1::ShortLowSignal.data() : Module1::ShortSignal.data();
-    return AudioModule::StartPlayAndRecord(AudioModule::AudioClient::SeqForm, Mixer::Soundcardused,
+    return AudioModule::StartPlayAndRecord(AudioModule::AudioClient::SeqForm, ZylMixer::Soundcardused,
                                            Module1::SampleFrequency, first, second, low ? 98304 : 49152, busy) != 0;
 }
 

@@ -2,7 +2,7 @@
 
 #include "document/Module1State.h"
 #include "document/Numbers.h"
-#include "mixer/ui/Mixer.h"
+#include "mixer/MixerCore.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -80,6 +80,6 @@ void ToneGenerator::start_Click()
         ToneBuffers[0][static_cast<std::size_t>(i)] = v;
         ToneBuffers[1][static_cast<std::size_t>(i)] = v;
     }
-    AudioModule::StartPlay(AudioModule::AudioClient::ToneGenerator, Mixer::Soundcardused, Module1::SampleFrequency,
+    AudioModule::StartPlay(AudioModule::AudioClient::ToneGenerator, ZylMixer::Soundcardused, Module1::SampleFrequency,
                            ToneBuffers[0].data(), ToneBuffers[1].data(), NumSamples, AudioModule::Busy::Play);
 }

@@ -7,7 +7,7 @@
 #include "document/Module1Services.h"
 #include "document/Module1State.h"
 #include "document/Numbers.h"
-#include "mixer/ui/Mixer.h"
+#include "mixer/MixerCore.h"
 #include "platform/velk/Velk.h"
 
 #include <QApplication>
@@ -478,7 +478,7 @@ void DistForm::Start_Click()
     // The recording overwrites the spectra.
     m_analyze->setEnabled(false);
     if (m_noisePass) {
-        AudioModule::StartRecord(AudioModule::AudioClient::DistForm, Mixer::Soundcardused, m_runRate,
+        AudioModule::StartRecord(AudioModule::AudioClient::DistForm, ZylMixer::Soundcardused, m_runRate,
                                  Distortion::NoiseSamples, AudioModule::Busy::Play);
         return;
     }
@@ -490,7 +490,7 @@ void DistForm::Start_Click()
 
 void DistForm::startMeasurementPass()
 {
-    AudioModule::StartPlayAndRecord(AudioModule::AudioClient::DistForm, Mixer::Soundcardused, m_runRate,
+    AudioModule::StartPlayAndRecord(AudioModule::AudioClient::DistForm, ZylMixer::Soundcardused, m_runRate,
                                     PlayChannelA.data(), PlayChannelB.data(), Distortion::MeasurementSamples,
                                     AudioModule::Busy::Both);
 }

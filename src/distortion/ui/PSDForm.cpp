@@ -5,7 +5,7 @@
 #include "document/MeasurementConfig.h"
 #include "document/Messages.h"
 #include "document/Module1State.h"
-#include "mixer/ui/Mixer.h"
+#include "mixer/MixerCore.h"
 #include "platform/velk/PowerSpectralDensity.h"
 
 #include <QApplication>
@@ -95,6 +95,15 @@ void PSDForm::setStatus(const QString& text, int r, int g, int b)
     m_text->setStyleSheet(QStringLiteral("background-color: rgb(%1, %2, %3);").arg(r).arg(g).arg(b));
 }
 
+void PSDForm::openForShaping(std::function<void()> resetToLast, std::function<bool()> prepare)
+{
+    resetToLastTypeFromCustom = std::move(resetToLast);
+    prepareTestSignals = std::move(prepare);
+    FormSetUp();
+    show();
+    raise();
+}
+
 void PSDForm::FormSetUp()
 {
     m_create->setEnabled(false);
@@ -109,7 +118,7 @@ void PSDForm::Record_Click()
         return;
     m_timer->start();
     setStatus(QStringLiteral("Recording environment noise"), 0, 200, 0);
-    m_run = AudioModule::StartRecord(AudioModule::AudioClient::PSDForm, Mixer::Soundcardused,
+    m_run = AudioModule::StartRecord(AudioModule::AudioClient::PSDForm, ZylMixer::Soundcardused,
                                      Module1::SampleFrequency, kNoiseSamples, AudioModule::Busy::Record);
 }
 

@@ -6,11 +6,12 @@
 // frame puts back the kind selected before; after Create the window only
 // hides and the kind stays 2.
 //
-// The acquisition window opens it (FormSetUp, then shown) and installs
-// the two hooks below, so this window needs none of its headers.
+// The acquisition window opens it through openForShaping with the two
+// hooks below, so neither window needs the other's headers.
 
 #include "acquisition/AudioModule.h"
 #include "ui/ToolWindow.h"
+#include "ui/WindowInterfaces.h"
 
 #include <functional>
 
@@ -18,7 +19,7 @@ class QLabel;
 class QProgressBar;
 class QTimer;
 
-class PSDForm : public ToolWindow, public AudioModule::AudioClientWindow {
+class PSDForm : public ToolWindow, public AudioModule::AudioClientWindow, public Zyl::NoiseShapingWindow {
     Q_OBJECT
 public:
     explicit PSDForm(QWidget* parent = nullptr);
@@ -30,6 +31,8 @@ public:
     // Resets the window before it is shown: Create off, "Not Recording",
     // the bar at 0, the timer off.
     void FormSetUp();
+    // Installs the two hooks below, resets the window and shows it.
+    void openForShaping(std::function<void()> resetToLast, std::function<bool()> prepare) override;
 
     // Audio completion handlers, called by the routing.
     // After the background-noise recording.

@@ -2,7 +2,7 @@
 
 #include "document/ContextIDs.h"
 #include "document/Module1State.h"
-#include "mixer/ui/VolumeControl.h"
+#include "ui/VolumeControl.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -12,6 +12,7 @@
 #include "acquisition/AudioModule.h"
 #include "mixer/MixerCore.h"
 #include "ui/ToolWindow.h"
+#include "ui/WindowInterfaces.h"
 
 #include <QPointer>
 
@@ -27,7 +28,7 @@ class QLabel;
 class QRadioButton;
 class QSlider;
 
-class Mixer : public ToolWindow, public AudioModule::AudioClientWindow {
+class Mixer : public ToolWindow, public AudioModule::AudioClientWindow, public Zyl::MixerPanel {
     Q_OBJECT
 public:
     explicit Mixer(QWidget* parent = nullptr);
@@ -58,6 +59,15 @@ public:
     }
     // Hides the window.
     void ResetMixer() { hide(); }
+
+    void showPanel() override
+    {
+        SetUp();
+        show();
+        raise();
+        UpdateMixer();
+    }
+    void hidePanel() override { ResetMixer(); }
 
     // Gives the card back its saved states and opens device `index`.
     void MixerSelect_Click(int index);

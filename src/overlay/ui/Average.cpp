@@ -219,11 +219,15 @@ void Average::DoneAverage_Click()
 void Average::OpenAfresh()
 {
     Average* average = Zyl::ToolWindows().get<Average>();
-    if (!average)
-        return;
-    average->raise();
-    average->InitializeAverageVariables();
-    average->show();
+    if (average)
+        average->openAfresh();
+}
+
+void Average::openAfresh()
+{
+    raise();
+    InitializeAverageVariables();
+    show();
 }
 
 void Average::Command1_Click()

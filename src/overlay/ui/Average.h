@@ -14,6 +14,7 @@
 
 #include "overlay/Averaging.h"
 #include "ui/BusyPointer.h"
+#include "ui/WindowInterfaces.h"
 #include "ui/ToolWindow.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 
-class Average : public ToolWindow {
+class Average : public ToolWindow, public Zyl::AveragingWindow {
     Q_OBJECT
 public:
     explicit Average(QWidget* parent = nullptr);
@@ -33,6 +34,7 @@ public:
     // What every "&Average" command does: the window in front, its average
     // started afresh, shown (loaded first when it is not).
     static void OpenAfresh();
+    void openAfresh() override;
 
     // Form_Load and Form_QueryUnload: both reset; a close is never refused.
     void onLoad() override { InitializeAverageVariables(); }

@@ -6,7 +6,7 @@
 #include "document/HandOver.h"
 #include "document/Messages.h"
 #include "document/Module1State.h"
-#include "mixer/ui/Mixer.h"
+#include "mixer/MixerCore.h"
 #include "overlay/OverlayMeasurement.h"
 
 #include <QApplication>
@@ -198,7 +198,7 @@ void OverlayUpdate::StartTest_Click()
     const Output out = OutputFor(*variant);
     m_variant = *variant;
     // The engine shows why a start failed and calls audioRunFailed.
-    m_run = AudioModule::StartPlayAndRecord(AudioModule::AudioClient::OverlayUpdate, Mixer::Soundcardused,
+    m_run = AudioModule::StartPlayAndRecord(AudioModule::AudioClient::OverlayUpdate, ZylMixer::Soundcardused,
                                             m_targetSampleFrequency, out.first, out.second,
                                             Acquisition::RecordCount(*variant), AudioModule::Busy::None);
     if (m_run == 0) {

@@ -1,9 +1,10 @@
-#include "mixer/ui/VolumeControl.h"
+#include "ui/VolumeControl.h"
 
 #include "ui/ToolWindow.h"
+#include "ui/WindowInterfaces.h"
 #include "document/Messages.h"
 #include "document/Module1State.h"
-#include "mixer/ui/Mixer.h"
+#include "mixer/MixerCore.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -116,18 +117,17 @@ void OpenMixer()
         else
             return;
     }
-    Mixer* mixer = Zyl::ToolWindows().get<Mixer>();
+    // The panel is a window of the mixer folder; the registry hands it out
+    // by its name.
+    auto* mixer = dynamic_cast<Zyl::MixerPanel*>(Zyl::ToolWindows().window(QStringLiteral("Mixer")));
     if (MixerQuestionAnswer == Yes) {
         if (!mixer)
             return;
-        mixer->SetUp();
-        mixer->show();
-        mixer->raise();
-        mixer->UpdateMixer();
+        mixer->showPanel();
     } else {
         if (mixer)
-            mixer->ResetMixer();
-        Mixer::Soundcardused = -1;
+            mixer->hidePanel();
+        ZylMixer::Soundcardused = -1;
         SequentialDelaySet = 0;
         Zyl::RaiseVolumeControl();
     }

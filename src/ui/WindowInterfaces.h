@@ -1,0 +1,46 @@
+#pragma once
+// What one window folder asks of another folder's tool window. The
+// registry hands out a window by its name; the caller casts it to the
+// interface here, so no window folder includes another's headers.
+
+#include <functional>
+
+namespace Zyl {
+
+// The acquisition window, "RecPlayfrm".
+class AcquisitionWindow {
+public:
+    virtual ~AcquisitionWindow() = default;
+    virtual void ClearHeadRoom() = 0;
+    // Shows the progress window and builds the test signals.
+    virtual void PrepareAllSignals() = 0;
+};
+
+// The noise recorder that shapes the custom swept signal, "PSDForm".
+class NoiseShapingWindow {
+public:
+    virtual ~NoiseShapingWindow() = default;
+    // Resets the window and shows it in front. resetToLast puts back the
+    // kind chosen before (Cancel, a close by the frame); prepare builds the
+    // signals after Create, false when refused.
+    virtual void openForShaping(std::function<void()> resetToLast, std::function<bool()> prepare) = 0;
+};
+
+// The averaging window, "Average".
+class AveragingWindow {
+public:
+    virtual ~AveragingWindow() = default;
+    // In front, reset, shown modeless.
+    virtual void openAfresh() = 0;
+};
+
+// The mixer panel, "Mixer".
+class MixerPanel {
+public:
+    virtual ~MixerPanel() = default;
+    // Lists the devices (once), shows the panel in front and refreshes it.
+    virtual void showPanel() = 0;
+    virtual void hidePanel() = 0;
+};
+
+} // namespace Zyl
