@@ -1,5 +1,6 @@
 #include "app/MainGraph.h"
 
+#include "ui/FrameCommands.h"
 #include "ui/GraphCommands.h"
 #include "ui/WindowPlacement.h"
 #include "ui/Windows.h"

@@ -41,6 +41,7 @@
 
 class GraphCanvas;
 namespace Zyl {
+class FrameCommands;
 class GraphCommands;
 }
 class QAction;
@@ -297,18 +298,12 @@ private:
     void PropertiesBut_Click();
     void NewMeasurement_Click();
     void ShowSeqWindow_Click();
-    void FFR_Click();
-    void Distortion_Click();
-    void ToneGen_Click();
-    void AverageMenue_Click();
-    void DeviDesigner_Click();
     void Prop_Click();
     void NewOverlay_Click();
     void OpenOverlay_Click();
     void ColoursTitle_Click();
     void CoOrdinatesTitle_Click();
     void MicrophoneSpeakDist_Click();
-    void BufferAdjust_Click();
     void Export_Click();
     void ExportBode_Click();
     void arrange(int arrangement);
@@ -338,6 +333,7 @@ private:
     // GatingBut and GatingTitle.
     bool m_gatingEnabled = true;
     std::unique_ptr<Zyl::GraphCommands> m_commands;
+    std::unique_ptr<Zyl::FrameCommands> m_frameCommands;
     QAction* m_openAct = nullptr;
     QAction* m_closeAct = nullptr;
     QAction* m_saveAct = nullptr;

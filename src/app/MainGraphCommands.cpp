@@ -5,19 +5,18 @@
 
 #include "app/MainGraph.h"
 
-#include "document/ui/BufferSetting.h"
 #include "document/ui/ColorForm.h"
 #include "app/ORV_32.h"
 #include "document/ui/PropertiesForm.h"
+#include "ui/FrameCommands.h"
 #include "ui/GraphCommands.h"
 #include "ui/ToolWindow.h"
 #include "ui/WindowPlacement.h"
+#include "ui/WindowInterfaces.h"
 #include "ui/Windows.h"
 
 #include "acquisition/ui/MicSpeaker.h"
-#include "acquisition/ui/RecPlayfrm.h"
 #include "acquisition/ui/SeqForm.h"
-#include "acquisition/ui/ToneGenerator.h"
 #include "analysis/ui/CSDWindow.h"
 #include "analysis/ui/ETC.h"
 #include "analysis/ui/ImpulseControl.h"
@@ -28,7 +27,6 @@
 #include "analysis/ui/RT60Control.h"
 #include "analysis/Sequential.h"
 #include "analysis/Waterfall.h"
-#include "designer/ui/DeviceDesigner.h"
 #include "display/Exports.h"
 #include "display/ui/GraphCanvas.h"
 #include "display/ui/OutputCommands.h"
@@ -38,7 +36,6 @@
 #include "display/ui/TDCSDForm.h"
 #include "display/ui/TDLFForm.h"
 #include "display/WaterfallRenderer.h"
-#include "distortion/ui/DistForm.h"
 #include "analysis/WorkArrays.h"
 #include "document/CalibrationFile.h"
 #include "document/ContextIDs.h"
@@ -46,7 +43,6 @@
 #include "document/Messages.h"
 #include "document/Module1Services.h"
 #include "document/Module1State.h"
-#include "overlay/ui/Average.h"
 #include "overlay/ui/OverlayGraph.h"
 
 #include <QAction>
@@ -106,18 +102,21 @@ void MainGraph::createCommands()
     // the menu is rebuilt here in its full order.
     m_menuBar->clear();
     m_commands = std::make_unique<Zyl::GraphCommands>(this, m_menuBar);
+    Zyl::FrameCommands::OwnCommands own;
+    own.make = [this](const char* name, const QString& caption, std::function<void()> handler) {
+        return m_commands->addCommand(name, caption, std::move(handler));
+    };
+    own.runModal = &RunModal;
+    own.newOverlay = [this] { NewOverlay_Click(); };
+    own.openOverlay = [this] { OpenOverlay_Click(); };
+    own.helpContext = [this] { return HelpContextOfView(GraphShown()); };
+    m_frameCommands =
+        std::make_unique<Zyl::FrameCommands>(this, Zyl::FrameCommands::Owner::MeasurementWindow, std::move(own));
 
     QMenu* file = m_menuBar->addMenu(tr("&File"));
     m_openAct->setObjectName(QStringLiteral("OpenTitle"));
     file->addAction(m_openAct);
-    QMenu* newMeasurement = file->addMenu(tr("&New Measurement"));
-    newMeasurement->menuAction()->setObjectName(QStringLiteral("NewMeasurementTitle"));
-    newMeasurement->addAction(addCommand("FFR", tr("&Normal Tranfer Function"), &MainGraph::FFR_Click));
-    newMeasurement->addAction(addCommand("Distortion", tr("&Distortion"), &MainGraph::Distortion_Click));
-    newMeasurement->addAction(addCommand("ToneGen", tr("&Tone Generator"), &MainGraph::ToneGen_Click));
-    newMeasurement->addAction(addCommand("AverageMenue", tr("&Average"), &MainGraph::AverageMenue_Click));
-    // The designer sits in File itself, right after the submenu.
-    file->addAction(addCommand("DeviDesigner", tr("&Device Designer"), &MainGraph::DeviDesigner_Click));
+    m_frameCommands->addNewMeasurement(file);
     m_closeAct->setObjectName(QStringLiteral("CloseTitle"));
     file->addAction(m_closeAct);
     file->addSeparator();
@@ -137,8 +136,7 @@ void MainGraph::createCommands()
     file->addAction(m_exitAct);
 
     QMenu* overlay = m_menuBar->addMenu(tr("O&verlay"));
-    overlay->addAction(addCommand("NewOverlay", tr("&New"), &MainGraph::NewOverlay_Click));
-    overlay->addAction(addCommand("OpenOverlay", tr("&Open"), &MainGraph::OpenOverlay_Click));
+    m_frameCommands->addOverlayCommands(overlay);
 
     QMenu* edit = m_menuBar->addMenu(tr("&Edit"));
     edit->addAction(addCommand("WriteWave", tr("&Write Impulse As *.pcm"), &MainGraph::WriteImpulseAsRawFile));
@@ -174,7 +172,7 @@ void MainGraph::createCommands()
     QMenu* tools = m_menuBar->addMenu(tr("&Tools"));
     tools->addAction(addCommand("GatingTitle", tr("&Gating"), &MainGraph::ShowGatingPanel));
     tools->addAction(addCommand("PropertiesTitle", tr("&Properties"), &MainGraph::Prop_Click));
-    tools->addAction(addCommand("BufferAdjust", tr("&Sound Card Buffer Setting"), &MainGraph::BufferAdjust_Click));
+    m_frameCommands->addBufferSetting(tools);
 
     QMenu* graphics = m_menuBar->addMenu(tr("&Graphics"));
     graphics->addAction(addCommand("CoOrdinatesTitle", tr("&Co-Ordinates"), &MainGraph::CoOrdinatesTitle_Click));
@@ -195,10 +193,7 @@ void MainGraph::createCommands()
     // The open windows follow, as in the frame's own Window menu.
     connect(window, &QMenu::aboutToShow, this, [this, window] { Zyl::AddWindowList(window, frameArea()); });
 
-    QMenu* help = m_menuBar->addMenu(tr("&Help"));
-    QAction* topics = addCommand("HelpTopics", tr("&Help Topics"), nullptr);
-    connect(topics, &QAction::triggered, this, [this] { ShowViewHelp(GraphShown()); });
-    help->addAction(topics);
+    m_frameCommands->addHelpMenu(m_menuBar);
 
     // The toolbar, left to right. A view button runs the gating rule as
     // part of its view switch; the fractional-octave one enables gating.
@@ -542,35 +537,6 @@ void MainGraph::SpkrMicDist_Click()
     showToolModal(distance);
 }
 
-void MainGraph::BufferAdjust_Click()
-{
-    showToolModal(Tool<BufferSetting>());
-}
-
-void MainGraph::ToneGen_Click()
-{
-    showToolModal(Tool<ToneGenerator>());
-}
-
-void MainGraph::Distortion_Click()
-{
-    setCursor(Qt::WaitCursor);
-    QPointer<MainGraph> self(this);
-    showToolModal(Tool<DistForm>());
-    if (self)
-        unsetCursor();
-}
-
-void MainGraph::AverageMenue_Click()
-{
-    Average::OpenAfresh();
-}
-
-void MainGraph::DeviDesigner_Click()
-{
-    showModeless(Tool<DeviceDesigner>());
-}
-
 void MainGraph::PrintGraph_Click()
 {
     applyGatingRule(false);
@@ -578,26 +544,17 @@ void MainGraph::PrintGraph_Click()
     PrintView();
 }
 
-void MainGraph::FFR_Click()
-{
-    RecPlayfrm* rec = Tool<RecPlayfrm>();
-    if (!rec)
-        return;
-    rec->ClearHeadRoom();
-    rec->PrepareAllSignals();
-    showModeless(rec);
-}
-
 void MainGraph::NewMeasurement_Click()
 {
     applyGatingRule(false);
     Module1::ActiveMeasurementWindow.set(this, this);
-    RecPlayfrm* rec = Tool<RecPlayfrm>();
+    ToolWindow* window = Zyl::ToolWindows().window(QStringLiteral("RecPlayfrm"));
+    auto* rec = dynamic_cast<Zyl::AcquisitionWindow*>(window);
     if (!rec)
         return;
     // The acquisition's Start prepares the signals when their kind changed.
     rec->ClearHeadRoom();
-    showModeless(rec);
+    showModeless(window);
 }
 
 void MainGraph::Export_Click()

@@ -1,6 +1,7 @@
 #include "app/ORV_32.h"
 
 #include "ui/DocumentMenus.h"
+#include "ui/FrameCommands.h"
 #include "ui/HelpWindow.h"
 #include "app/MainGraph.h"
 #include "ui/ToolWindow.h"
@@ -9,12 +10,7 @@
 #include "ui/Windows.h"
 
 #include "acquisition/AudioModule.h"
-#include "acquisition/ui/RecPlayfrm.h"
 #include "app/MeasurementWindowFactory.h"
-#include "acquisition/ui/ToneGenerator.h"
-#include "designer/ui/DeviceDesigner.h"
-#include "distortion/ui/DistForm.h"
-#include "overlay/ui/Average.h"
 #include "overlay/ui/OverlayGraph.h"
 #include "ui/GraphCommands.h"
 
@@ -308,17 +304,21 @@ QAction* ORV_32::addItem(QMenu* menu, const QString& caption, bool enabled, void
 void ORV_32::createMenus()
 {
     QMenuBar* bar = menuBar();
+    Zyl::FrameCommands::OwnCommands own;
+    own.runModal = [](QWidget* window) {
+        if (auto* dialog = qobject_cast<QDialog*>(window))
+            showModal(dialog);
+    };
+    own.newOverlay = [this] { OverlayGraph::NewOverlay(m_mdi); };
+    own.openOverlay = [this] { OverlayGraph::OpenOverlay(m_mdi); };
+    own.helpContext = [] { return 10; };
+    m_commands = std::make_unique<Zyl::FrameCommands>(this, Zyl::FrameCommands::Owner::Frame, std::move(own));
 
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     // Ctrl+O as in the measurement window's File menu; only the menus in
     // the bar are live, so the two never compete.
     addItem(file, QStringLiteral("&Open"), true, &ORV_32::Open_Click)->setShortcut(QKeySequence::Open);
-    QMenu* newMeasurement = file->addMenu(QStringLiteral("&New Measurement"));
-    addItem(newMeasurement, QStringLiteral("&Normal Transfer Function"), true, &ORV_32::FFR_Click);
-    addItem(newMeasurement, QStringLiteral("&Distortion"), true, &ORV_32::Distortion_Click);
-    addItem(newMeasurement, QStringLiteral("&Tone Generator"), true, &ORV_32::ToneGen_Click);
-    addItem(newMeasurement, QStringLiteral("&Average"), true, &ORV_32::AverageMenu_Click);
-    addItem(file, QStringLiteral("Device Designer"), true, &ORV_32::DevDesigner_Click);
+    m_commands->addNewMeasurement(file);
     addItem(file, QStringLiteral("&Close"), false);
     file->addSeparator();
     addItem(file, QStringLiteral("&Save"), false);
@@ -334,8 +334,7 @@ void ORV_32::createMenus()
     file->addSeparator();
 
     QMenu* overlay = bar->addMenu(QStringLiteral("O&verlay"));
-    addItem(overlay, QStringLiteral("&New"), true, &ORV_32::NewOverlay_Click);
-    addItem(overlay, QStringLiteral("&Open"), true, &ORV_32::OpenOverlay_Click);
+    m_commands->addOverlayCommands(overlay);
 
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     addItem(edit, QStringLiteral("&Copy"), false);
@@ -343,7 +342,7 @@ void ORV_32::createMenus()
     bar->addMenu(QStringLiteral("&View"));
 
     QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
-    addItem(tools, QStringLiteral("&Sound Card Buffer Setting"), true, &ORV_32::Buffer_Click);
+    m_commands->addBufferSetting(tools);
 
     QMenu* graphics = bar->addMenu(QStringLiteral("&Graphics"));
     addItem(graphics, QStringLiteral("&Co-Ordinates"), false);
@@ -364,8 +363,7 @@ void ORV_32::createMenus()
         Zyl::AddWindowList(m_windowMenu, m_mdi);
     });
 
-    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-    addItem(help, QStringLiteral("&Help Topics"), true, &ORV_32::HelpTop_Click);
+    m_commands->addHelpMenu(bar);
 
     m_frameMenus = bar->actions();
 }
@@ -393,41 +391,27 @@ void ORV_32::Open_Click()
 
 void ORV_32::FFR_Click()
 {
-    RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
-    if (!rec)
-        return;
-    rec->ClearHeadRoom();
-    rec->PrepareAllSignals();
-    rec->show();
-    rec->raise();
+    m_commands->newTransferFunction();
 }
 
 void ORV_32::Distortion_Click()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (DistForm* dist = Zyl::ToolWindows().get<DistForm>())
-        showModal(dist);
-    QApplication::restoreOverrideCursor();
+    m_commands->distortion();
 }
 
 void ORV_32::ToneGen_Click()
 {
-    if (ToneGenerator* tone = Zyl::ToolWindows().get<ToneGenerator>())
-        showModal(tone);
+    m_commands->toneGenerator();
 }
 
 void ORV_32::AverageMenu_Click()
 {
-    Average::OpenAfresh();
+    m_commands->average();
 }
 
 void ORV_32::DevDesigner_Click()
 {
-    DeviceDesigner* designer = Zyl::ToolWindows().get<DeviceDesigner>();
-    if (!designer)
-        return;
-    designer->show();
-    designer->raise();
+    m_commands->deviceDesigner();
 }
 
 void ORV_32::ExitTitle_Click()
@@ -437,27 +421,22 @@ void ORV_32::ExitTitle_Click()
 
 void ORV_32::NewOverlay_Click()
 {
-    OverlayGraph::NewOverlay(m_mdi);
+    m_commands->newOverlay();
 }
 
 void ORV_32::OpenOverlay_Click()
 {
-    OverlayGraph::OpenOverlay(m_mdi);
+    m_commands->openOverlay();
 }
 
 void ORV_32::Buffer_Click()
 {
-    QPointer<ToolWindow> dialog = Zyl::ToolWindows().window(QStringLiteral("BufferSetting"));
-    if (!dialog)
-        return;
-    showModal(dialog);
-    if (dialog && !dialog->isUnloaded())
-        dialog->raise();
+    m_commands->bufferSetting();
 }
 
 void ORV_32::HelpTop_Click()
 {
-    ContextIDs::ShowHelpContext(10);
+    m_commands->helpTopics();
 }
 
 // --- shutdown -----------------------------------------------------------------

@@ -30,6 +30,7 @@ class QMenu;
 class QMenuBar;
 
 namespace Zyl {
+class FrameCommands;
 class HelpWindow;
 }
 
@@ -121,5 +122,6 @@ private:
     std::unique_ptr<QObject> m_windowWatch = std::make_unique<QObject>();
     QLabel* m_audioStatus = nullptr;
     std::unique_ptr<Zyl::HelpWindow> m_help;
+    std::unique_ptr<Zyl::FrameCommands> m_commands;
     bool m_unloaded = false;
 };
