@@ -1,32 +1,24 @@
 #include "overlay/ui/OverlayGraph.h"
 
-#include "acquisition/ui/RecPlayfrm.h"
-#include "acquisition/ui/ToneGenerator.h"
-#include "designer/ui/DeviceDesigner.h"
 #include "display/ShownViewPicture.h"
-#include "display/ui/CoOrdinates.h"
-#include "display/ui/DataExport.h"
 #include "display/ui/GraphCanvas.h"
 #include "display/ui/OutputCommands.h"
-#include "distortion/ui/DistForm.h"
 #include "document/ContextIDs.h"
 #include "document/CurveSets.h"
 #include "document/HandOver.h"
 #include "document/Messages.h"
 #include "document/Module1Services.h"
 #include "document/Module1State.h"
-#include "document/ui/BufferSetting.h"
-#include "document/ui/ColorForm.h"
-#include "document/ui/PropertiesForm.h"
 #include "document/Axes.h"
 #include "document/GraphWindowSettings.h"
 #include "overlay/OverlayView.h"
-#include "overlay/ui/Average.h"
 #include "overlay/ui/OverlayUpdate.h"
 #include "overlay/ui/Overlayparms.h"
+#include "ui/FrameCommands.h"
 #include "ui/GraphCommands.h"
 #include "ui/ToolWindow.h"
 #include "ui/WindowPlacement.h"
+#include "ui/WindowInterfaces.h"
 #include "ui/Windows.h"
 
 #include <QAction>
@@ -54,10 +46,10 @@ constexpr int kDesignHeight = 463;
 
 const QString kOlyFilter = QStringLiteral("Overlay files (*.oly)|*.oly");
 
-template <class W>
-W* Tool()
+// The tool windows of other folders, by their names in the registry.
+ToolWindow* Tool(const char* name)
 {
-    return Zyl::ToolWindows().get<W>();
+    return Zyl::ToolWindows().window(QString::fromLatin1(name));
 }
 
 void RunModal(QWidget* w)
@@ -383,16 +375,20 @@ void OverlayGraph::createCommands()
     auto entry = [&](QMenu* menu, const char* name, const QString& caption, std::function<void()> handler) {
         menu->addAction(c.addCommand(name, caption, std::move(handler)));
     };
+    Zyl::FrameCommands::OwnCommands own;
+    own.make = [&c](const char* name, const QString& caption, std::function<void()> handler) {
+        return c.addCommand(name, caption, std::move(handler));
+    };
+    own.runModal = &RunModal;
+    own.newOverlay = [this] { NewOverlay(frameArea()); };
+    own.openOverlay = [this] { OpenOverlay(frameArea()); };
+    own.helpContext = [this] { return Overlay::HelpContextOfView(GraphShown); };
+    m_frameCommands =
+        std::make_unique<Zyl::FrameCommands>(this, Zyl::FrameCommands::Owner::OverlayWindow, std::move(own));
 
     QMenu* file = m_menuBar->addMenu(tr("&File"));
     entry(file, "OpenTitle", tr("&Open"), run(&OverlayGraph::OpenTitle_Click));
-    QMenu* newMeasurement = file->addMenu(tr("&New Measurement"));
-    newMeasurement->menuAction()->setObjectName(QStringLiteral("NewMeasurementTitle"));
-    entry(newMeasurement, "FFR", tr("&Normal Tranfer Function"), run(&OverlayGraph::FFR_Click));
-    entry(newMeasurement, "Distortion", tr("&Distortion"), run(&OverlayGraph::Distortion_Click));
-    entry(newMeasurement, "ToneGen", tr("&Tone Generator"), run(&OverlayGraph::ToneGen_Click));
-    entry(newMeasurement, "Average", tr("&Average"), run(&OverlayGraph::Average_Click));
-    entry(file, "DeviDesigner", tr("&Device Designer"), run(&OverlayGraph::DeviDesigner_Click));
+    m_frameCommands->addNewMeasurement(file);
     entry(file, "CloseTitle", tr("&Close"), [this] {
         if (QMdiSubWindow* sub = subWindow())
             sub->close();
@@ -412,8 +408,7 @@ void OverlayGraph::createCommands()
     });
 
     QMenu* overlay = m_menuBar->addMenu(tr("O&verlay"));
-    entry(overlay, "NewOverlay", tr("&New"), [this] { NewOverlay(frameArea()); });
-    entry(overlay, "OpenOverlay", tr("&Open"), [this] { OpenOverlay(frameArea()); });
+    m_frameCommands->addOverlayCommands(overlay);
     entry(overlay, "AddCurve", tr("&Add Curve"), run(&OverlayGraph::AddCurve_Click));
 
     QMenu* edit = m_menuBar->addMenu(tr("&Edit"));
@@ -433,7 +428,7 @@ void OverlayGraph::createCommands()
 
     QMenu* tools = m_menuBar->addMenu(tr("&Tools"));
     entry(tools, "PropertiesTitle", tr("&Properties"), run(&OverlayGraph::PropertiesTitle_Click));
-    entry(tools, "BufferAdjust", tr("&Sound Card Buffer Setting"), run(&OverlayGraph::BufferAdjust_Click));
+    m_frameCommands->addBufferSetting(tools);
 
     QMenu* graphics = m_menuBar->addMenu(tr("&Graphics"));
     entry(graphics, "CoOrdinatesTitle", tr("&Co-Ordinates"), run(&OverlayGraph::CoOrdinatesTitle_Click));
@@ -452,11 +447,7 @@ void OverlayGraph::createCommands()
     // The open windows, listed afresh each time the menu opens.
     connect(windows, &QMenu::aboutToShow, this, [this, windows] { Zyl::AddWindowList(windows, frameArea()); });
 
-    QMenu* help = m_menuBar->addMenu(tr("&Help"));
-    entry(help, "HelpTopics", tr("&Help Topics"), [this] {
-        if (const std::int32_t context = Overlay::HelpContextOfView(GraphShown))
-            ContextIDs::ShowHelpContext(context);
-    });
+    m_frameCommands->addHelpMenu(m_menuBar);
 
     // The toolbar, left to right, as designed.
     auto viewButton = [&](const char* name, const QString& tip, const QString& glyph, std::int32_t code) {
@@ -523,48 +514,9 @@ void OverlayGraph::OpenTitle_Click()
         frame.openMeasurementFile(path);
 }
 
-void OverlayGraph::FFR_Click()
-{
-    RecPlayfrm* rec = Tool<RecPlayfrm>();
-    if (!rec)
-        return;
-    rec->ClearHeadRoom();
-    rec->PrepareAllSignals();
-    ShowModeless(rec);
-}
-
-void OverlayGraph::Distortion_Click()
-{
-    QPointer<OverlayGraph> self(this);
-    setCursor(Qt::WaitCursor);
-    RunModal(Tool<DistForm>());
-    if (self)
-        unsetCursor();
-}
-
-void OverlayGraph::ToneGen_Click()
-{
-    RunModal(Tool<ToneGenerator>());
-}
-
-void OverlayGraph::Average_Click()
-{
-    Average::OpenAfresh();
-}
-
-void OverlayGraph::DeviDesigner_Click()
-{
-    ShowModeless(Tool<DeviceDesigner>());
-}
-
-void OverlayGraph::BufferAdjust_Click()
-{
-    RunModalRaised(Tool<BufferSetting>());
-}
-
 void OverlayGraph::openCoOrdinates()
 {
-    QPointer<CoOrdinates> dialog = Tool<CoOrdinates>();
+    QPointer<ToolWindow> dialog = Tool("CoOrdinates");
     if (!dialog)
         return;
     RunModal(dialog);
@@ -594,7 +546,7 @@ void OverlayGraph::GatingBut_Click()
 {
     makeActive();
     QPointer<OverlayGraph> self(this);
-    RunModal(Tool<Overlayparms>());
+    RunModal(Tool("Overlayparms"));
     if (self)
         document().OverlayChanged = 1;
 }
@@ -602,18 +554,18 @@ void OverlayGraph::GatingBut_Click()
 void OverlayGraph::MeasNewCurve_Click()
 {
     makeActive();
-    RunModal(Tool<OverlayUpdate>());
+    RunModal(Tool("OverlayUpdate"));
 }
 
 void OverlayGraph::Colors_Click()
 {
     makeActive();
-    RunModalRaised(Tool<ColorForm>());
+    RunModalRaised(Tool("ColorForm"));
 }
 
 void OverlayGraph::ColoursTitle_Click()
 {
-    RunModalRaised(Tool<ColorForm>());
+    RunModalRaised(Tool("ColorForm"));
 }
 
 void OverlayGraph::PropertiesBut_Click()
@@ -621,23 +573,24 @@ void OverlayGraph::PropertiesBut_Click()
     makeActive();
     document().OverlayChanged = 1;
     Module1::ActiveWindowCaption = windowTitle();
-    RunModal(Tool<PropertiesForm>());
+    RunModal(Tool("PropertiesForm"));
 }
 
 void OverlayGraph::PropertiesTitle_Click()
 {
     makeActiveWithCaption();
-    RunModal(Tool<PropertiesForm>());
+    RunModal(Tool("PropertiesForm"));
 }
 
 void OverlayGraph::NewMeasurement_Click()
 {
     makeActive();
-    RecPlayfrm* rec = Tool<RecPlayfrm>();
+    ToolWindow* window = Zyl::ToolWindows().window(QStringLiteral("RecPlayfrm"));
+    auto* rec = dynamic_cast<Zyl::AcquisitionWindow*>(window);
     if (!rec)
         return;
     rec->ClearHeadRoom();
-    ShowModeless(rec);
+    ShowModeless(window);
 }
 
 void OverlayGraph::Export_Click()
@@ -645,7 +598,7 @@ void OverlayGraph::Export_Click()
     Module1::ClearCurveRecords(Module1::ExportCurves, 10);
     makeActive();
     Zyl::CopyCurveRecords(document().CurrentCurves, Module1::ExportCurves);
-    RunModal(Tool<DataExport>());
+    RunModal(Tool("DataExport"));
 }
 
 Zyl::ViewPictureSource OverlayGraph::pictureSource()

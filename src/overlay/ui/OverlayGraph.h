@@ -33,6 +33,7 @@ class QPrinter;
 class QToolButton;
 
 namespace Zyl {
+class FrameCommands;
 class GraphCommands;
 }
 
@@ -206,12 +207,6 @@ private:
     void PropertiesBut_Click();
     void PropertiesTitle_Click();
     void NewMeasurement_Click();
-    void FFR_Click();
-    void Distortion_Click();
-    void ToneGen_Click();
-    void Average_Click();
-    void DeviDesigner_Click();
-    void BufferAdjust_Click();
     void openCoOrdinates();
 
     class Interface;
@@ -219,6 +214,7 @@ private:
     QMenuBar* m_menuBar = nullptr;
     GraphCanvas* m_plot = nullptr;
     std::unique_ptr<Zyl::GraphCommands> m_commands;
+    std::unique_ptr<Zyl::FrameCommands> m_frameCommands;
     int m_newForm = 0;
     // Set once the close was agreed (shutdown): closeEvent asks nothing.
     bool m_closeAgreed = false;
