@@ -4,6 +4,7 @@
 #include "platform/velk/Backend.h"
 #include "platform/velk/VirtualCard.h"
 #include "platform/velk/VirtualCdPlayer.h"
+#include "platform/velk/RoomLevel.h"
 #include "platform/velk/VirtualRoomNonlinearity.h"
 #include "platform/velk/VirtualSoundLevelMeter.h"
 #include "platform/velk/WavFile.h"
@@ -138,6 +139,14 @@ void scaleToLevel(std::vector<double>& h, double gain)
 {
     const double expected = expectedPeak(h);
     scaleBy(h, expected > 0.0 ? gain / expected : 0.0);
+}
+
+// A measured path to its gain x 15000 for the loudest test signal it
+// records (a lone tap of 1 keeps exactly the gain).
+void scaleToRecordedLevel(std::vector<double>& h, double gain, int rate)
+{
+    const double loudest = LoudestTestSignalRecording(h, rate);
+    scaleBy(h, loudest > 0.0 ? gain * 15000.0 / loudest : 0.0);
 }
 
 // A measured channel to a peak of 1: files store responses at any level.
@@ -676,21 +685,16 @@ Status ComputeRoomResponses(const VirtualRoomSettings& settings, int sampleRate,
         } else {
             microphone = resample(wav.channels[0], wav.rate, sampleRate);
         }
-        // To a peak of 1 after reading, then the levels of the synthetic
-        // room at these settings: the loop-back gain for the reference, the
-        // synthetic path's factor for the microphone, so a measured room's
-        // impulse peaks where the synthetic one's does instead of being
-        // pressed down by its own reverberant energy.
+        // To a peak of 1 after reading, then each path scaled by what it
+        // will record: the loudest of the program's test signals through it
+        // lands at its gain x 15000, as a noise-like signal through the
+        // synthetic room does, however reverberant or resonant the file.
         scaleToPeak(reference);
         scaleToPeak(microphone);
         if (s.bandLimited)
             ApplyBandLimit(microphone, s.highPassHz, s.lowPassHz, sampleRate);
-        VirtualRoomSettings asSynthetic = s;
-        asSynthetic.room = VirtualRoomSettings::Room::Synthetic;
-        double unused = 0.0;
-        const double expected = expectedPeak(syntheticPath(asSynthetic, sampleRate, unused));
-        scaleBy(reference, s.referenceGain);
-        scaleBy(microphone, expected > 0.0 ? s.microphoneGain / expected : 0.0);
+        scaleToRecordedLevel(reference, s.referenceGain, sampleRate);
+        scaleToRecordedLevel(microphone, s.microphoneGain, sampleRate);
     } else {
         double fraction = 0.0;
         microphone = syntheticPath(s, sampleRate, fraction);

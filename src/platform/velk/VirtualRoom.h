@@ -26,15 +26,18 @@
 //    gain), stereo has the reference path on the left and the microphone
 //    path on the right. The file's own delay is kept; the acoustic delay
 //    setting is not added. Each channel is scaled to a peak of 1 once it
-//    is read (whatever its sample format or level); the microphone path
-//    then gets the level factor the synthetic room of the same settings
-//    gets, so its impulse uses the 16-bit range as that room's does (a
-//    response with more reverberant energy records louder), and the
-//    reference path the loop-back gain.
+//    is read (whatever its sample format or level), then by what it will
+//    record (RoomLevel.h): the loudest of the program's test signals (the
+//    sequences and sweeps, long and short, full range and low frequency)
+//    through the path records at its gain x 15000, so at the default
+//    gains no measurement of any room records above -6 dB re 15000,
+//    however reverberant or resonant the file. A lone tap of a path keeps
+//    exactly its gain.
 //
 // Band limit (bandLimited): the loudspeaker and microphone path is
 // filtered by a second-order high-pass and low-pass (40 Hz and 18 kHz by
-// default), applied to the microphone response before its level.
+// default), each that is set (a corner of 0, or at or above rate / 2, is
+// open), applied to the microphone response before its level.
 //
 // Noise: each input gets Gaussian noise of its own; noiseSeed 0 (the
 // default) draws a new realisation for every run, from a run counter, as
