@@ -5,6 +5,7 @@
 
 #include "platform/velk/RoomAcoustics.h"
 #include "platform/velk/Velk.h"
+#include "platform/velk/VirtualCdPlayer.h"
 #include "platform/velk/VirtualRoom.h"
 
 #include <QCoreApplication>
@@ -174,9 +175,11 @@ TEST(RoomRuns, AnEditedFileTakesEffectAtTheNextRun)
     EXPECT_EQ(firstNonZero(run(click)), 128 + 480);
     EXPECT_TRUE(messages().last().startsWith(QStringLiteral("Virtual room: anechoic room"))) << messages().last().toStdString();
 
-    edit(path, quiet + "latencyFrames=300\ndelayMs=5\n", 4);
+    // The test-CD player's keys live in the same file and follow it too.
+    edit(path, quiet + "latencyFrames=300\ndelayMs=5\n[cdPlayer]\nlevel=0.25\n", 4);
     EXPECT_EQ(firstNonZero(run(click)), 300 + 240);
     EXPECT_EQ(CurrentVirtualRoomSettings().latencyFrames, 300);
+    EXPECT_EQ(CurrentVirtualCdPlayerSettings().level, 0.25);
     EXPECT_TRUE(messages().last().contains(QStringLiteral("noise seed 1"))) << messages().last().toStdString();
 
     struct Bad {

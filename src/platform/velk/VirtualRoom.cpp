@@ -360,6 +360,7 @@ void followSettingsFile()
         return;
     }
     st.settings = s;
+    SetVirtualCdPlayerSettings(LoadVirtualCdPlayerSettings(st.path)); // its keys are in the same file
     qInfo("%s", qPrintable(roomLogLine(st.settings, st.runBase, st.path)));
 }
 
