@@ -45,29 +45,12 @@ std::vector<float>& builtTable()
 
 std::int16_t bitSample(std::int16_t bit) { return bit ? -kLevel : kLevel; }
 
-std::vector<int> tapsOf(int order)
-{
-    switch (order) {
-    case 18: return {7, 18};
-    case 15: return {2, 4, 6, 7, 8, 11, 12, 15};
-    case 12: return {3, 4, 7, 12};
-    case 10: return {7, 10};
-    default: return {};
-    }
-}
-
-// Bits 0 .. order-1 are 1; bit n is the exclusive-or of bits n - tap.
+// The builders' sequences are the audio library's, which the virtual room
+// also plays to set a measured room's level.
 void sequenceBits(std::int16_t* bits, int order, int lastBit)
 {
-    const std::vector<int> taps = tapsOf(order);
-    for (int n = 0; n < order; ++n)
-        bits[n] = 1;
-    for (int n = order; n <= lastBit; ++n) {
-        std::int16_t b = 0;
-        for (int t : taps)
-            b ^= bits[n - t];
-        bits[n] = b;
-    }
+    const std::vector<std::int16_t> b = Velk::MaximumLengthSequenceBits(order, lastBit);
+    std::copy(b.begin(), b.end(), bits);
 }
 
 void MakeMLS18(std::vector<std::int16_t>& buffer)
@@ -142,11 +125,7 @@ bool isSweep(std::int32_t kind) { return kind == SweptSine || kind == NoiseShape
 
 std::vector<std::int16_t> SequenceBits(std::int32_t order, std::int32_t lastBit)
 {
-    if (tapsOf(order).empty() || lastBit < order)
-        return {};
-    std::vector<std::int16_t> bits(static_cast<std::size_t>(lastBit) + 1);
-    sequenceBits(bits.data(), order, lastBit);
-    return bits;
+    return Velk::MaximumLengthSequenceBits(order, lastBit);
 }
 
 void EndSplCalibration()

@@ -459,17 +459,13 @@ Velk::VirtualRoomSettings quietRoom(Velk::VirtualRoomSettings::Room kind)
     return s;
 }
 
-int peakOf(const std::vector<std::int16_t>& x, int n)
-{
-    return std::abs(x[static_cast<std::size_t>(peakIndex(x, n))]);
-}
-
 // A measured response stored quietly (peak 0.02 in a 16-bit file) and far
 // more reverberant than the synthetic room (as much energy after the direct
-// sound as in it) is scaled to a peak of 1 after reading: its impulse peaks
-// within 1 dB of the synthetic room's at the same gains, and its tail stays
-// above the 16-bit resolution.
-TEST(VirtualRoomAsARoom, MeasuredResponsePeaksAsTheSyntheticRoom)
+// sound as in it) is scaled to a peak of 1 after reading and then by what
+// it records: at the default gains no test signal through it records above
+// -6 dB re 15000, the short sequence within 2 dB of that, and its
+// impulse's tail stays above the 16-bit resolution.
+TEST(VirtualRoomAsARoom, MeasuredResponseRecordsAtMostMinusSixDecibels)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -488,20 +484,20 @@ TEST(VirtualRoomAsARoom, MeasuredResponsePeaksAsTheSyntheticRoom)
 
     Velk::VirtualRoomSettings measured = quietRoom(Velk::VirtualRoomSettings::Room::Measured);
     measured.wavPath = path;
-    Recording wav, synthetic;
+    Recording wav;
     measure(wav, Variant::ShortFullRange, 0, rate, measured);
-    measure(synthetic, Variant::ShortFullRange, 0, rate, quietRoom(Velk::VirtualRoomSettings::Room::Synthetic));
     ASSERT_TRUE(wav.result.ok());
-    ASSERT_TRUE(synthetic.result.ok());
-    const int m = Acquisition::ImpulseLength(Variant::ShortFullRange);
-    const double differenceDb = 20.0 * std::log10(double(peakOf(wav.micImpulse, m)) / peakOf(synthetic.micImpulse, m));
-    EXPECT_NEAR(differenceDb, 0.0, 1.0) << peakOf(wav.micImpulse, m) << " vs " << peakOf(synthetic.micImpulse, m);
-    // 200 ms on, 45 dB below the peak, the tail still reads in whole samples.
+    const float recorded = Acquisition::ChannelPeak(wav.mic.data(), Acquisition::RecordCount(Variant::ShortFullRange), 0,
+                                                    262144);
+    EXPECT_LE(Acquisition::PeakLevelDb(recorded), -6.02 + 0.1);
+    EXPECT_GE(Acquisition::PeakLevelDb(recorded), -6.02 - 2.0);
+    // 200 ms on, 45 dB below the peak, the tail still reads above the
+    // rounding of the 16-bit impulse.
     const int pre = Acquisition::PreSamples(Variant::ShortFullRange, rate);
     double tail = 0.0;
     for (int i = pre + 9600; i < pre + 9600 + 480; ++i)
         tail += std::abs(wav.micImpulse[static_cast<std::size_t>(i)]);
-    EXPECT_GT(tail / 480.0, 3.0);
+    EXPECT_GT(tail / 480.0, 1.0);
 }
 
 // An acoustic delay of 480.5 samples is delayed by interpolation: the two

@@ -668,6 +668,55 @@ TEST_F(VelkRun, MeasuredResponsesComeFromTheWavFile)
     EXPECT_TRUE(bad.error().contains(QStringLiteral("missing.wav")));
 }
 
+// Each filter that is set applies on its own, in every room: a low-pass
+// alone, a high-pass alone, both (a corner of 0 or at or above Nyquist is
+// open). A lone low-pass once did nothing where the response ended at its
+// direct sound.
+TEST(VirtualRoom, BandLimitAppliesEachFilterThatIsSet)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<float> tap(600, 0.0f);
+    tap[480] = 0.7f;
+    const QString wav = dir.filePath(QStringLiteral("tap.wav"));
+    writeWav(wav, 48000, {tap});
+    auto levelAt = [](const std::vector<double>& h, double hz) {
+        std::complex<double> sum = 0.0;
+        for (std::size_t n = 0; n < h.size(); ++n)
+            sum += h[n] * std::polar(1.0, -2.0 * 3.14159265358979 * hz * static_cast<double>(n) / 48000.0);
+        return 20.0 * std::log10(std::abs(sum));
+    };
+    struct Case {
+        double highPassHz, lowPassHz;
+        double at20Db, at8kDb; // re 1 kHz
+    };
+    // Second order: -12.3 dB an octave out; -13.5 dB at 8 kHz, an octave
+    // above 4 kHz, where the bilinear transform's warping steepens it
+    // (1 / sqrt(1 + (tan(pi / 6) / tan(pi / 12))^4)).
+    const Case cases[] = {
+        {0.0, 4000.0, 0.0, -13.5}, // low-pass only
+        {40.0, 96000.0, -12.3, 0.0}, // high-pass only
+        {40.0, 4000.0, -12.3, -13.5},
+    };
+    for (auto room : {VirtualRoomSettings::Room::Anechoic, VirtualRoomSettings::Room::Synthetic,
+                      VirtualRoomSettings::Room::Measured})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "room " << int(room) << " high " << c.highPassHz << " low " << c.lowPassHz);
+            VirtualRoomSettings s = exactRoom(room);
+            s.wavPath = wav;
+            s.directToReverberantDb = 40.0; // the synthetic room's tail well below the filters' slopes
+            s.modes.clear();
+            s.bandLimited = true;
+            s.highPassHz = c.highPassHz;
+            s.lowPassHz = c.lowPassHz;
+            RoomResponses r;
+            ASSERT_TRUE(ComputeRoomResponses(s, 48000, r).isOK());
+            const double mid = levelAt(r.microphone, 1000.0);
+            EXPECT_NEAR(levelAt(r.microphone, 20.0) - mid, c.at20Db, 0.5);
+            EXPECT_NEAR(levelAt(r.microphone, 8000.0) - mid, c.at8kDb, 0.3);
+        }
+}
+
 // -- settings file --
 
 TEST(VirtualRoomSettingsFile, RoundTripsAndValidates)

@@ -1,4 +1,5 @@
-// Frequency-domain synthesis of the periodic swept test signal.
+// Frequency-domain synthesis of the periodic swept test signal, and the
+// bits of the maximum-length sequences.
 
 #include "platform/velk/TestSignal.h"
 
@@ -132,6 +133,30 @@ void BuildTestSignal(const float* dbTable, std::int32_t lastIndex, std::int16_t*
         const double v = std::nearbyint(s[i] * scale);
         output[i] = static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
     }
+}
+
+std::vector<std::int16_t> MaximumLengthSequenceBits(std::int32_t order, std::int32_t lastBit)
+{
+    std::vector<int> taps;
+    switch (order) {
+    case 18: taps = {7, 18}; break;
+    case 15: taps = {2, 4, 6, 7, 8, 11, 12, 15}; break;
+    case 12: taps = {3, 4, 7, 12}; break;
+    case 10: taps = {7, 10}; break;
+    default: return {};
+    }
+    if (lastBit < order)
+        return {};
+    std::vector<std::int16_t> bits(static_cast<std::size_t>(lastBit) + 1);
+    for (int n = 0; n < order; ++n)
+        bits[static_cast<std::size_t>(n)] = 1;
+    for (int n = order; n <= lastBit; ++n) {
+        std::int16_t b = 0;
+        for (int t : taps)
+            b ^= bits[static_cast<std::size_t>(n - t)];
+        bits[static_cast<std::size_t>(n)] = b;
+    }
+    return bits;
 }
 
 } // namespace Velk

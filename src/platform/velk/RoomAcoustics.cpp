@@ -1,7 +1,9 @@
 #include "platform/velk/RoomAcoustics.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <random>
 
 namespace Velk {
 
@@ -96,8 +98,13 @@ void ApplyBandLimit(std::vector<double>& h, double highPassHz, double lowPassHz,
     const double nyquist = 0.5 * rateHz;
     const bool high = highPassHz > 0.0 && highPassHz < nyquist;
     const bool low = lowPassHz > 0.0 && lowPassHz < nyquist;
-    if (high)
-        h.resize(h.size() + static_cast<std::size_t>(std::ceil(8.0 * rateHz / highPassHz)), 0.0);
+    // Room for the ringing of the lower corner: a response that ends at its
+    // direct sound (the anechoic room) would otherwise keep only the first
+    // tap of a low-pass, which is flat. With a high-pass its ringing is the
+    // longer one, so those responses keep the length they had.
+    const double ringingCornerHz = high ? highPassHz : lowPassHz;
+    if (high || low)
+        h.resize(h.size() + static_cast<std::size_t>(std::ceil(8.0 * rateHz / ringingCornerHz)), 0.0);
     if (high)
         butterworth(h, highPassHz, rateHz, true);
     if (low)
@@ -114,6 +121,15 @@ std::uint32_t RunNoiseSeed(std::uint32_t seed, std::uint32_t runNumber)
     z = (z ^ (z >> 13)) * 0xC2B2AE35u;
     z ^= z >> 16;
     return z == 0 ? 1u : z;
+}
+
+std::uint32_t DrawProgramRunNumberBase()
+{
+    // The clock as well, in case a library's random_device is a fixed
+    // generator: then two program runs still start apart.
+    std::random_device device;
+    const auto ticks = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    return device() ^ static_cast<std::uint32_t>(ticks) ^ static_cast<std::uint32_t>(ticks >> 32);
 }
 
 } // namespace Velk

@@ -37,12 +37,21 @@ void DelayByFraction(std::vector<double>& h, double fraction);
 // The loudspeaker and microphone path's band limit: a second-order
 // Butterworth high-pass at highPassHz and low-pass at lowPassHz (bilinear
 // transform), run causally over h as a real transducer would, h grown by
-// the high-pass's ringing (about 8 periods of highPassHz). A corner at or
-// below 0 or at or above rate / 2 leaves that side open.
+// the ringing of the lower corner that is set (8 periods of highPassHz, or
+// of lowPassHz without a high-pass). Each filter that is set applies on its
+// own: a low-pass alone, a high-pass alone, or both. A corner at or below 0
+// or at or above rate / 2 leaves that side open.
 void ApplyBandLimit(std::vector<double>& h, double highPassHz, double lowPassHz, int rateHz);
 
 // The noise seed of a run: a fixed seed (not 0) as it stands; seed 0 draws
 // a new realisation from the run number (a scrambled counter, never 0).
 std::uint32_t RunNoiseSeed(std::uint32_t seed, std::uint32_t runNumber);
+
+// Where a program run's run numbers start, drawn once per program run by
+// its room (std::random_device mixed with the clock): with noise seed 0,
+// two program runs then differ in their noise as two sessions with a real
+// card do, instead of repeating one sequence from a counter that restarts.
+// Each call draws anew.
+std::uint32_t DrawProgramRunNumberBase();
 
 } // namespace Velk

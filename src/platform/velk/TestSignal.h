@@ -4,6 +4,7 @@
 // exactly as it was played.
 
 #include <cstdint>
+#include <vector>
 
 namespace Velk {
 
@@ -44,5 +45,13 @@ void BuildTestSignal(const float* dbTable, std::int32_t lastIndex, std::int16_t*
 // response, the same for every f. Returns 0 for arguments that build zeros.
 double SweepTimeOfFrequency(double hz, std::int32_t period, std::int32_t rateHz, float startHz,
                             float endHz);
+
+// Bits 0..lastBit (0 or 1) of the program's maximum-length sequence of
+// `order` 18, 15, 12 or 10: bits 0..order-1 are 1, every later bit n the
+// exclusive-or of bits n-7 and n-18 (order 18); n-2, -4, -6, -7, -8, -11,
+// -12 and -15 (15); n-3, -4, -7 and -12 (12); n-7 and n-10 (10). Each
+// repeats with period 2^order - 1. Another order, or lastBit < order,
+// gives an empty vector.
+std::vector<std::int16_t> MaximumLengthSequenceBits(std::int32_t order, std::int32_t lastBit);
 
 } // namespace Velk

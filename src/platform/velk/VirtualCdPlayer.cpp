@@ -30,21 +30,7 @@ PlayerState& state()
 {
     static PlayerState s = [] {
         PlayerState p;
-        const QString path = VirtualRoomSettingsPath();
-        if (QFileInfo::exists(path)) {
-            QSettings ini(path, QSettings::IniFormat);
-            bool ok = false;
-            const double ppm = ini.value(QStringLiteral("cdPlayer/clockOffsetPpm")).toDouble(&ok);
-            if (ok)
-                p.settings.clockOffsetPpm = ppm;
-            const double level = ini.value(QStringLiteral("cdPlayer/level")).toDouble(&ok);
-            if (ok)
-                p.settings.level = level;
-            const qlonglong seed = ini.value(QStringLiteral("cdPlayer/phaseSeed")).toLongLong(&ok);
-            if (ok && seed >= 0)
-                p.settings.phaseSeed = static_cast<std::uint32_t>(seed);
-            p.settings = p.settings.validated();
-        }
+        p.settings = LoadVirtualCdPlayerSettings(VirtualRoomSettingsPath());
         return p;
     }();
     return s;
@@ -72,6 +58,25 @@ VirtualCdPlayerSettings VirtualCdPlayerSettings::validated() const
     v.clockOffsetPpm = clampOr(clockOffsetPpm, -10000.0, 10000.0, d.clockOffsetPpm);
     v.level = clampOr(level, 0.0, 2.0, d.level);
     return v;
+}
+
+VirtualCdPlayerSettings LoadVirtualCdPlayerSettings(const QString& path)
+{
+    VirtualCdPlayerSettings p;
+    if (!QFileInfo(path).isFile())
+        return p;
+    QSettings ini(path, QSettings::IniFormat);
+    bool ok = false;
+    const double ppm = ini.value(QStringLiteral("cdPlayer/clockOffsetPpm")).toDouble(&ok);
+    if (ok)
+        p.clockOffsetPpm = ppm;
+    const double level = ini.value(QStringLiteral("cdPlayer/level")).toDouble(&ok);
+    if (ok)
+        p.level = level;
+    const qlonglong seed = ini.value(QStringLiteral("cdPlayer/phaseSeed")).toLongLong(&ok);
+    if (ok && seed >= 0)
+        p.phaseSeed = static_cast<std::uint32_t>(seed);
+    return p.validated();
 }
 
 VirtualCdPlayerSettings CurrentVirtualCdPlayerSettings() { return state().settings; }

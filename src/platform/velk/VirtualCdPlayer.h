@@ -51,8 +51,14 @@ struct VirtualCdPlayerSettings {
     VirtualCdPlayerSettings validated() const;
 };
 
+// The [cdPlayer] keys of a settings file (clockOffsetPpm, level,
+// phaseSeed), validated; missing keys, or no regular file, give the
+// defaults.
+VirtualCdPlayerSettings LoadVirtualCdPlayerSettings(const QString& path);
+
 // The player used from the next run on; starts with the [cdPlayer] keys of
-// "VirtualRoom.ini" (clockOffsetPpm, level, phaseSeed) or the defaults.
+// "VirtualRoom.ini" or the defaults, and follows the file as the room does
+// (VirtualRoom.h: read again at a run's start when it changed).
 VirtualCdPlayerSettings CurrentVirtualCdPlayerSettings();
 void SetVirtualCdPlayerSettings(const VirtualCdPlayerSettings& settings);
 

@@ -4,6 +4,7 @@
 #include "platform/velk/Backend.h"
 #include "platform/velk/VirtualCard.h"
 #include "platform/velk/VirtualCdPlayer.h"
+#include "platform/velk/RoomLevel.h"
 #include "platform/velk/VirtualRoomNonlinearity.h"
 #include "platform/velk/VirtualSoundLevelMeter.h"
 #include "platform/velk/WavFile.h"
@@ -138,6 +139,14 @@ void scaleToLevel(std::vector<double>& h, double gain)
 {
     const double expected = expectedPeak(h);
     scaleBy(h, expected > 0.0 ? gain / expected : 0.0);
+}
+
+// A measured path to its gain x 15000 for the loudest test signal it
+// records (a lone tap of 1 keeps exactly the gain).
+void scaleToRecordedLevel(std::vector<double>& h, double gain, int rate)
+{
+    const double loudest = LoudestTestSignalRecording(h, rate);
+    scaleBy(h, loudest > 0.0 ? gain * 15000.0 / loudest : 0.0);
 }
 
 // A measured channel to a peak of 1: files store responses at any level.
@@ -288,19 +297,71 @@ struct RoomState {
     QDateTime cachedWavTime;
     RoomResponses cachedResponses;
     std::uint32_t runs = 0; // runs started, for the noise of seed 0
+    // Where this program run's run numbers start (noise seed 0).
+    std::uint32_t runBase = 0;
+    // The settings file of this program run, and its stamp when last read.
+    QString path;
+    QDateTime fileTime;
+    qint64 fileSize = -1;
 };
+
+QString roomLogLine(const VirtualRoomSettings& s, std::uint32_t runBase, const QString& path);
+
+// The file's stamp changed (or it appeared) since it was last read.
+bool takeFileChange(RoomState& st)
+{
+    const QFileInfo file(st.path);
+    if (!file.isFile())
+        return false;
+    const QDateTime time = file.lastModified();
+    if (time == st.fileTime && file.size() == st.fileSize)
+        return false;
+    st.fileTime = time;
+    st.fileSize = file.size();
+    return true;
+}
+
+void warnBadKey(const QString& path, const QString& key, bool kept)
+{
+    qWarning("Virtual room: in %s the value of %s cannot be used; %s", qPrintable(QDir::toNativeSeparators(path)),
+             qPrintable(key), kept ? "the room keeps its last good settings." : "the room uses its default there.");
+}
 
 RoomState& roomState()
 {
     static RoomState state = [] {
         RoomState s;
-        const QString path = VirtualRoomSettingsPath();
-        s.settings = LoadVirtualRoomSettings(path);
-        if (!QFileInfo::exists(path))
-            (void)SaveVirtualRoomSettings(s.settings, path); // leave a file the user can edit
+        s.path = VirtualRoomSettingsPath();
+        s.runBase = DrawProgramRunNumberBase();
+        QString bad;
+        s.settings = LoadVirtualRoomSettings(s.path, &bad);
+        if (!bad.isEmpty())
+            warnBadKey(s.path, bad, false);
+        if (!QFileInfo::exists(s.path))
+            (void)SaveVirtualRoomSettings(s.settings, s.path); // leave a file the user can edit
+        (void)takeFileChange(s);
+        qInfo("%s", qPrintable(roomLogLine(s.settings, s.runBase, s.path)));
         return s;
     }();
     return state;
+}
+
+// At the start of each run: an edited settings file takes effect (unless a
+// value in it is bad: then the last good settings stay).
+void followSettingsFile()
+{
+    RoomState& st = roomState();
+    if (!takeFileChange(st))
+        return;
+    QString bad;
+    const VirtualRoomSettings s = LoadVirtualRoomSettings(st.path, &bad);
+    if (!bad.isEmpty()) {
+        warnBadKey(st.path, bad, true);
+        return;
+    }
+    st.settings = s;
+    SetVirtualCdPlayerSettings(LoadVirtualCdPlayerSettings(st.path)); // its keys are in the same file
+    qInfo("%s", qPrintable(roomLogLine(st.settings, st.runBase, st.path)));
 }
 
 Status cachedResponses(const VirtualRoomSettings& s, int rate, const RoomResponses*& out)
@@ -394,6 +455,7 @@ public:
 
     Status start(const RunSpec& run, HalfDone done, RunReport& report) override
     {
+        followSettingsFile();
         RoomState& st = roomState();
         if (st.faults.failStart)
             return Status::failure(QStringLiteral("Virtual loop-back room: the device failed to start (injected fault)."));
@@ -402,7 +464,7 @@ public:
         Status status = cachedResponses(s, run.sampleRate, r);
         if (!status.isOK())
             return status;
-        const std::uint32_t runNumber = ++st.runs;
+        const std::uint32_t runNumber = st.runBase + ++st.runs;
         Status cd = Status::ok();
         if (run.record && !run.play && RenderCuedTestCd(s, run.sampleRate, run.channel2Reference,
                                                         run.channel1Microphone, run.recordCount, cd, runNumber)) {
@@ -456,6 +518,7 @@ public:
 private:
     static Status check(int device, int rate)
     {
+        followSettingsFile();
         RoomState& st = roomState();
         if (st.faults.failPrepare)
             return Status::failure(QStringLiteral("Virtual loop-back room: the device could not be prepared (injected fault)."));
@@ -479,17 +542,33 @@ const char* roomName(VirtualRoomSettings::Room room)
     return "synthetic";
 }
 
+QString roomLogLine(const VirtualRoomSettings& s, std::uint32_t runBase, const QString& path)
+{
+    QString room = QString::fromLatin1(roomName(s.room)) + QStringLiteral(" room");
+    if (s.room == VirtualRoomSettings::Room::Measured)
+        room += QStringLiteral(" (%1)").arg(QDir::toNativeSeparators(s.wavPath));
+    const QString noise = s.noiseSeed == 0
+        ? QStringLiteral("noise seed 0: a new realisation every run, this program run's runs numbered from %1")
+              .arg(static_cast<std::uint32_t>(runBase + 1u))
+        : QStringLiteral("noise seed %1: one realisation, repeated").arg(s.noiseSeed);
+    return QStringLiteral("Virtual room: %1, settings from %2; %3.").arg(room, QDir::toNativeSeparators(path), noise);
+}
+
 // Modes in the settings file: "frequency Hz:T60 s:level dB" each, separated
 // by blanks ("42:0.6:12 57:0.45:9"); an empty text is a room without modes.
-// Entries that do not read as three numbers are skipped.
-std::vector<RoomMode> parseModes(const QVariant& value)
+QStringList modeEntries(const QVariant& value)
 {
     // An unquoted text with commas comes back as a list.
     const QString text = value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(' '))
                                                                   : value.toString();
+    return text.split(QRegularExpression(QStringLiteral("[\\s,;]+")), Qt::SkipEmptyParts);
+}
+
+// Entries that do not read as three numbers are skipped.
+std::vector<RoomMode> parseModes(const QVariant& value)
+{
     std::vector<RoomMode> modes;
-    const QStringList entries = text.split(QRegularExpression(QStringLiteral("[\\s,;]+")), Qt::SkipEmptyParts);
-    for (const QString& entry : entries) {
+    for (const QString& entry : modeEntries(value)) {
         const QStringList parts = entry.split(QLatin1Char(':'));
         if (parts.size() != 3)
             continue;
@@ -555,36 +634,62 @@ QString VirtualRoomSettingsPath()
     return QDir(dir).filePath(QStringLiteral("VirtualRoom.ini"));
 }
 
-VirtualRoomSettings LoadVirtualRoomSettings(const QString& path)
+VirtualRoomSettings LoadVirtualRoomSettings(const QString& path, QString* badKey)
 {
     VirtualRoomSettings s;
+    if (badKey)
+        badKey->clear();
     // A device or a pipe in its place would be read without end.
     if (!QFileInfo(path).isFile())
         return s;
     QSettings ini(path, QSettings::IniFormat);
+    // The first key present whose value is not usable as it stands.
+    auto bad = [&](const char* key) {
+        if (badKey && badKey->isEmpty())
+            *badKey = QLatin1String(key);
+    };
+    auto present = [&](const char* key) { return ini.contains(QLatin1String(key)); };
     auto number = [&](const char* key, double fallback) {
         bool ok = false;
         const double v = ini.value(QLatin1String(key)).toDouble(&ok);
+        if (present(key) && !(ok && std::isfinite(v)))
+            bad(key);
         return ok ? v : fallback;
     };
     auto integer = [&](const char* key, int fallback) {
         bool ok = false;
         const double v = ini.value(QLatin1String(key)).toDouble(&ok);
-        if (!ok || !std::isfinite(v) || std::abs(v) > 1e9)
+        if (!ok || !std::isfinite(v) || std::abs(v) > 1e9) {
+            if (present(key))
+                bad(key);
             return fallback;
+        }
         return static_cast<int>(std::nearbyint(v));
+    };
+    auto flag = [&](const char* key, bool fallback) {
+        const QString text = ini.value(QLatin1String(key)).toString().trimmed().toLower();
+        if (present(key) && text != QLatin1String("true") && text != QLatin1String("false")
+            && text != QLatin1String("1") && text != QLatin1String("0"))
+            bad(key);
+        return ini.value(QLatin1String(key), fallback).toBool();
     };
     const QString room = ini.value(QStringLiteral("room")).toString().trimmed().toLower();
     if (room == QLatin1String("anechoic"))
         s.room = VirtualRoomSettings::Room::Anechoic;
     else if (room == QLatin1String("measured"))
         s.room = VirtualRoomSettings::Room::Measured;
+    else if (present("room") && room != QLatin1String("synthetic"))
+        bad("room");
     s.rt60Seconds = number("rt60Seconds", s.rt60Seconds);
     s.delayMs = number("delayMs", s.delayMs);
     s.directToReverberantDb = number("directToReverberantDb", s.directToReverberantDb);
-    if (ini.contains(QStringLiteral("modes")))
-        s.modes = parseModes(ini.value(QStringLiteral("modes")));
-    s.bandLimited = ini.value(QStringLiteral("bandLimited"), s.bandLimited).toBool();
+    if (present("modes")) {
+        const QVariant value = ini.value(QStringLiteral("modes"));
+        s.modes = parseModes(value);
+        if (static_cast<qsizetype>(s.modes.size()) != modeEntries(value).size())
+            bad("modes");
+    }
+    s.bandLimited = flag("bandLimited", s.bandLimited);
     s.highPassHz = number("highPassHz", s.highPassHz);
     s.lowPassHz = number("lowPassHz", s.lowPassHz);
     s.referenceGain = number("referenceGain", s.referenceGain);
@@ -596,18 +701,53 @@ VirtualRoomSettings LoadVirtualRoomSettings(const QString& path)
     const double seed = number("noiseSeed", s.noiseSeed);
     if (std::isfinite(seed) && seed <= 4294967295.0)
         s.noiseSeed = static_cast<std::uint32_t>(std::max(0.0, std::nearbyint(seed)));
+    if (present("noiseSeed") && !(seed >= 0.0 && seed <= 4294967295.0 && seed == std::nearbyint(seed)))
+        bad("noiseSeed");
     s.latencyFrames = integer("latencyFrames", s.latencyFrames);
     const QString order = ini.value(QStringLiteral("completionOrder")).toString().trimmed().toLower();
     if (order == QLatin1String("record-first"))
         s.order = VirtualRoomSettings::Order::RecordFirst;
-    s.realTime = ini.value(QStringLiteral("realTime"), false).toBool();
+    else if (present("completionOrder") && order != QLatin1String("play-first"))
+        bad("completionOrder");
+    s.realTime = flag("realTime", false);
     s.extraDelayMs = integer("extraDelayMs", s.extraDelayMs);
     s.wavPath = ini.value(QStringLiteral("wavFile")).toString();
     s.loudspeakerA2 = number("loudspeakerA2", s.loudspeakerA2);
     s.loudspeakerA3 = number("loudspeakerA3", s.loudspeakerA3);
     s.referenceNoiseSlope = number("referenceNoiseSlope", s.referenceNoiseSlope);
     s.microphoneNoiseSlope = number("microphoneNoiseSlope", s.microphoneNoiseSlope);
-    return s.validated();
+    const VirtualRoomSettings v = s.validated();
+    // Out of its range: the first key, in the file's order, that the
+    // validation changed.
+    if (badKey && badKey->isEmpty()) {
+        const struct {
+            const char* key;
+            bool changed;
+        } ranges[] = {
+            {"rt60Seconds", v.rt60Seconds != s.rt60Seconds},
+            {"delayMs", v.delayMs != s.delayMs},
+            {"directToReverberantDb", v.directToReverberantDb != s.directToReverberantDb},
+            {"modes", !(v.modes == s.modes)},
+            {"highPassHz", v.highPassHz != s.highPassHz},
+            {"lowPassHz", v.lowPassHz != s.lowPassHz},
+            {"referenceGain", v.referenceGain != s.referenceGain},
+            {"microphoneGain", v.microphoneGain != s.microphoneGain},
+            {"referenceNoiseRms", v.referenceNoiseRms != s.referenceNoiseRms},
+            {"microphoneNoiseRms", v.microphoneNoiseRms != s.microphoneNoiseRms},
+            {"latencyFrames", v.latencyFrames != s.latencyFrames},
+            {"extraDelayMs", v.extraDelayMs != s.extraDelayMs},
+            {"loudspeakerA2", v.loudspeakerA2 != s.loudspeakerA2},
+            {"loudspeakerA3", v.loudspeakerA3 != s.loudspeakerA3},
+            {"referenceNoiseSlope", v.referenceNoiseSlope != s.referenceNoiseSlope},
+            {"microphoneNoiseSlope", v.microphoneNoiseSlope != s.microphoneNoiseSlope},
+        };
+        for (const auto& r : ranges)
+            if (r.changed) {
+                bad(r.key);
+                break;
+            }
+    }
+    return v;
 }
 
 Status SaveVirtualRoomSettings(const VirtualRoomSettings& settings, const QString& path)
@@ -676,21 +816,16 @@ Status ComputeRoomResponses(const VirtualRoomSettings& settings, int sampleRate,
         } else {
             microphone = resample(wav.channels[0], wav.rate, sampleRate);
         }
-        // To a peak of 1 after reading, then the levels of the synthetic
-        // room at these settings: the loop-back gain for the reference, the
-        // synthetic path's factor for the microphone, so a measured room's
-        // impulse peaks where the synthetic one's does instead of being
-        // pressed down by its own reverberant energy.
+        // To a peak of 1 after reading, then each path scaled by what it
+        // will record: the loudest of the program's test signals through it
+        // lands at its gain x 15000, as a noise-like signal through the
+        // synthetic room does, however reverberant or resonant the file.
         scaleToPeak(reference);
         scaleToPeak(microphone);
         if (s.bandLimited)
             ApplyBandLimit(microphone, s.highPassHz, s.lowPassHz, sampleRate);
-        VirtualRoomSettings asSynthetic = s;
-        asSynthetic.room = VirtualRoomSettings::Room::Synthetic;
-        double unused = 0.0;
-        const double expected = expectedPeak(syntheticPath(asSynthetic, sampleRate, unused));
-        scaleBy(reference, s.referenceGain);
-        scaleBy(microphone, expected > 0.0 ? s.microphoneGain / expected : 0.0);
+        scaleToRecordedLevel(reference, s.referenceGain, sampleRate);
+        scaleToRecordedLevel(microphone, s.microphoneGain, sampleRate);
     } else {
         double fraction = 0.0;
         microphone = syntheticPath(s, sampleRate, fraction);

@@ -26,19 +26,23 @@
 //    gain), stereo has the reference path on the left and the microphone
 //    path on the right. The file's own delay is kept; the acoustic delay
 //    setting is not added. Each channel is scaled to a peak of 1 once it
-//    is read (whatever its sample format or level); the microphone path
-//    then gets the level factor the synthetic room of the same settings
-//    gets, so its impulse uses the 16-bit range as that room's does (a
-//    response with more reverberant energy records louder), and the
-//    reference path the loop-back gain.
+//    is read (whatever its sample format or level), then by what it will
+//    record (RoomLevel.h): the loudest of the program's test signals (the
+//    sequences and sweeps, long and short, full range and low frequency)
+//    through the path records at its gain x 15000, so at the default
+//    gains no measurement of any room records above -6 dB re 15000,
+//    however reverberant or resonant the file. A lone tap of a path keeps
+//    exactly its gain.
 //
 // Band limit (bandLimited): the loudspeaker and microphone path is
 // filtered by a second-order high-pass and low-pass (40 Hz and 18 kHz by
-// default), applied to the microphone response before its level.
+// default), each that is set (a corner of 0, or at or above rate / 2, is
+// open), applied to the microphone response before its level.
 //
 // Noise: each input gets Gaussian noise of its own; noiseSeed 0 (the
-// default) draws a new realisation for every run, from a run counter, as
-// repeated real runs differ; a fixed seed repeats it (tests).
+// default) draws a new realisation for every run, from a run number that
+// starts at a value drawn once per program run, as repeated real runs and
+// sessions differ; a fixed seed repeats one realisation exactly (tests).
 //
 // Level. A synthetic or anechoic path's response h is scaled by gain / sqrt(p^2 + 16 (E - p^2)),
 // p its largest tap and E its energy: the expected peak of a full-scale
@@ -110,13 +114,26 @@ struct VirtualRoomFaults {
 // "VirtualRoom.ini" in the user's configuration folder.
 QString VirtualRoomSettingsPath();
 // Missing file or keys give the defaults, and so does a path that is no
-// regular file (a device, a pipe); bad values are validated.
-VirtualRoomSettings LoadVirtualRoomSettings(const QString& path);
+// regular file (a device, a pipe); bad values are validated (a value that
+// does not read gives that key's default, one out of range is clamped).
+// `badKey`, when given, gets the first key whose value was not usable as
+// it stands (not a number or name of its kind, not finite, out of range),
+// or is emptied when there was none.
+VirtualRoomSettings LoadVirtualRoomSettings(const QString& path, QString* badKey = nullptr);
 Status SaveVirtualRoomSettings(const VirtualRoomSettings& settings, const QString& path);
 
 // The room the virtual back end uses from the next preparation and start
 // on. It starts with the file's settings (a missing file is written with
-// the defaults, for the user to edit); setting it does not save.
+// the defaults, for the user to edit); setting it does not save. At each
+// preparation and start the file of the first read (VirtualRoomSettingsPath
+// then) is read again when its time or size changed since it was last
+// read, so an edit takes effect at the next run; an edited file with a bad
+// value is not applied (the settings in force stay) and a warning names
+// the key. Each read logs a line naming the room and the noise seed (for
+// seed 0, where this program run's run numbers start).
+// With noise seed 0 the back end's runs are numbered from a start drawn
+// once per program run (DrawProgramRunNumberBase), so two program runs
+// draw different noise.
 VirtualRoomSettings CurrentVirtualRoomSettings();
 void SetVirtualRoomSettings(const VirtualRoomSettings& settings);
 void SetVirtualRoomFaults(const VirtualRoomFaults& faults);

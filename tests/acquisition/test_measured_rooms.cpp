@@ -1,0 +1,302 @@
+// Measured rooms through the virtual room at its default settings: rooms
+// of known decay, written as WAV files, measured through the acquisition
+// path (the room's renderer, then the extraction) in the eight
+// measurement kinds. Nothing may reach full scale on either input, the
+// loudest kind records near -6 dB re 15000 (the level check's "Level OK "),
+// and the reverberation and clarity of the measured impulse are those of
+// the same analysis of the file itself.
+
+#include "acquisition/Extraction.h"
+#include "acquisition/LevelMeter.h"
+#include "acquisition/TestSignals.h"
+
+#include "document/HandOver.h"
+#include "document/MeasurementDocument.h"
+#include "document/Module1State.h"
+#include "document/Numbers.h"
+#include "platform/dovrin/Dovrin.h"
+#include "platform/velk/VirtualRoom.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Acquisition::Variant;
+
+constexpr int kRate = 48000;
+
+// A room of known decay: the direct sound (1) at 10 ms, then an
+// exponentially decaying noise tail of reverberation time rt60 whose
+// energy is `reverberantEnergy` times the direct sound's, until 100 dB
+// down. The loop-back of a stereo file is the card's own response: a tap
+// with a little ringing of its anti-aliasing filter.
+struct WavRoom {
+    const char* name;
+    double rt60;
+    double reverberantEnergy;
+    bool stereo;
+    // RT fit, ms after the onset: within the first 25 dB of the decay.
+    int fitStartMs;
+    int fitFinishMs;
+};
+
+const WavRoom kRooms[] = {
+    {"DryMono", 0.4, 0.5, false, 10, 150},
+    {"DryStereo", 0.4, 0.5, true, 10, 150},
+    {"HallMono", 2.0, 4.0, false, 50, 800},
+    {"HallStereo", 2.0, 4.0, true, 50, 800},
+};
+
+std::vector<double> roomResponse(const WavRoom& r, std::uint32_t seed)
+{
+    const int direct = kRate / 100;
+    const auto length = static_cast<std::size_t>(direct + std::ceil(100.0 / 60.0 * r.rt60 * kRate));
+    std::vector<double> h(length, 0.0);
+    h[static_cast<std::size_t>(direct)] = 1.0;
+    const double decay = std::log(1000.0) / r.rt60; // amplitude, per second
+    const double a = std::sqrt(r.reverberantEnergy * 2.0 * decay / kRate);
+    std::mt19937 gen(seed);
+    std::normal_distribution<double> g(0.0, 1.0);
+    for (std::size_t n = static_cast<std::size_t>(direct) + 1; n < length; ++n)
+        h[n] = a * std::exp(-decay * static_cast<double>(n - static_cast<std::size_t>(direct)) / kRate) * g(gen);
+    return h;
+}
+
+std::vector<double> loopBack()
+{
+    std::vector<double> h(200, 0.0);
+    h[20] = 1.0;
+    for (int k = 1; k < 40; ++k) {
+        const double ring = 0.08 * std::pow(0.8, k) * (k % 2 ? -1.0 : 1.0);
+        h[static_cast<std::size_t>(20 + k)] += ring;
+        h[static_cast<std::size_t>(20 - std::min(k, 19))] += 0.25 * ring;
+    }
+    return h;
+}
+
+// 32-bit float WAV, channels interleaved, left first.
+bool writeFloatWav(const QString& path, const std::vector<std::vector<double>>& channels)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const auto ch = static_cast<std::uint32_t>(channels.size());
+    std::size_t frames = 0;
+    for (const auto& c : channels)
+        frames = std::max(frames, c.size());
+    QByteArray out;
+    auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) out.append(char(v >> (8 * i))); };
+    auto u16 = [&](std::uint32_t v) { for (int i = 0; i < 2; ++i) out.append(char(v >> (8 * i))); };
+    const auto bytes = static_cast<std::uint32_t>(frames * ch * 4);
+    out.append("RIFF", 4);
+    u32(36 + bytes);
+    out.append("WAVEfmt ", 8);
+    u32(16);
+    u16(3);
+    u16(ch);
+    u32(kRate);
+    u32(kRate * ch * 4);
+    u16(ch * 4);
+    u16(32);
+    out.append("data", 4);
+    u32(bytes);
+    for (std::size_t i = 0; i < frames; ++i)
+        for (const auto& c : channels) {
+            const float v = i < c.size() ? static_cast<float>(c[i]) : 0.0f;
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &v, 4);
+            u32(bits);
+        }
+    return f.write(out) == out.size();
+}
+
+struct Kind {
+    Variant variant;
+    int signal; // 0 sequence, 1 sweep
+};
+
+const Kind kKinds[] = {
+    {Variant::LongFullRange, 0},     {Variant::ShortFullRange, 0}, {Variant::LongLowFrequency, 0},
+    {Variant::ShortLowFrequency, 0}, {Variant::LongFullRange, 1},  {Variant::ShortFullRange, 1},
+    {Variant::LongLowFrequency, 1},  {Variant::ShortLowFrequency, 1},
+};
+
+const char* kindName(const Kind& k)
+{
+    static const char* names[2][4] = {{"long MLS", "short MLS", "long LF MLS", "short LF MLS"},
+                                      {"long sweep", "short sweep", "long LF sweep", "short LF sweep"}};
+    return names[k.signal][static_cast<int>(k.variant)];
+}
+
+void playBuffers(Variant v, const std::int16_t*& first, const std::int16_t*& second)
+{
+    using namespace Module1;
+    switch (v) {
+    case Variant::LongFullRange: first = LongSignalCopy.data(), second = LongSignal.data(); break;
+    case Variant::ShortFullRange: first = ShortSignalCopy.data(), second = ShortSignal.data(); break;
+    case Variant::LongLowFrequency: first = LongLowSignalCopy.data(), second = LongLowSignal.data(); break;
+    case Variant::ShortLowFrequency: first = ShortLowSignalCopy.data(), second = ShortLowSignal.data(); break;
+    }
+}
+
+struct Measured {
+    float micPeak = 0.0f;
+    float refPeak = 0.0f;
+    std::vector<std::int16_t> micImpulse;
+};
+
+// One measurement of a kind through the room, as the acquisition window
+// makes it: the recorded run's peaks (what the level check reads) and the
+// microphone impulse.
+Measured measure(const Kind& k, const Velk::VirtualRoomSettings& room)
+{
+    Measured out;
+    EXPECT_NE(Zyl::BuildTestSignals(kRate, k.signal).outcome, Zyl::TestSignalOutcome::Refused);
+    const std::int16_t* first = nullptr;
+    const std::int16_t* second = nullptr;
+    playBuffers(k.variant, first, second);
+    const int count = Acquisition::RecordCount(k.variant);
+    std::vector<float> mic(static_cast<std::size_t>(count) + 1), ref(mic.size());
+    const Velk::Status s = Velk::RenderRoomRecording(room, kRate, first, second, count, ref.data(), mic.data(), count);
+    EXPECT_TRUE(s.isOK()) << s.error().toStdString();
+    out.micPeak = Acquisition::ChannelPeak(mic.data(), count, 0, count - 1);
+    out.refPeak = Acquisition::ChannelPeak(ref.data(), count, 0, count - 1);
+    out.micImpulse.assign(Module1::HandOverImpulseLength, 0);
+    std::vector<std::int16_t> refImpulse(Module1::HandOverImpulseLength, 0);
+    Acquisition::ExtractionParameters p;
+    p.variant = k.variant;
+    p.sampleRate = kRate;
+    p.signalType = k.signal;
+    const auto result = Acquisition::ExtractImpulses(mic.data(), ref.data(), p, out.micImpulse.data(), refImpulse.data());
+    EXPECT_TRUE(result.ok());
+    return out;
+}
+
+// The file's microphone path as a stored impulse: its peak at the measured
+// impulse's place and at 30000, rounded to 16 bits as a measurement is.
+std::vector<std::int16_t> fileImpulse(const std::vector<double>& h, int pre)
+{
+    std::size_t peak = 0;
+    for (std::size_t i = 0; i < h.size(); ++i)
+        if (std::fabs(h[i]) > std::fabs(h[peak]))
+            peak = i;
+    std::vector<std::int16_t> out(MeasurementDocument::SampleCount, 0);
+    const double scale = 30000.0 / std::fabs(h[peak]);
+    for (std::size_t i = 0; i < h.size(); ++i) {
+        const auto j = static_cast<std::ptrdiff_t>(pre) + static_cast<std::ptrdiff_t>(i) - static_cast<std::ptrdiff_t>(peak);
+        if (j >= 0 && j < static_cast<std::ptrdiff_t>(out.size()))
+            out[static_cast<std::size_t>(j)] = Zyl::SaturateToInt16(static_cast<float>(h[i]) * scale);
+    }
+    return out;
+}
+
+// RT/60 and C80 in the third-octave bands at the octave centres 250 Hz
+// to 4 kHz.
+struct Acoustics {
+    std::vector<float> rtMs, c80Db;
+};
+
+Acoustics acousticsOf(std::vector<std::int16_t> impulse, const WavRoom& room)
+{
+    impulse.resize(MeasurementDocument::SampleCount, 0);
+    std::vector<float> x(64, 0.0f), rt(64, 0.0f), c80(64, 0.0f);
+    const int pre = Zyl::RoundHalfEven(0.048 * kRate);
+    Dovrin::ReverberationTime(impulse.data(), x.data(), rt.data(), kRate, pre, room.fitStartMs, room.fitFinishMs, 31, 16,
+                              60.0f);
+    Dovrin::RTClarity(impulse.data(), x.data(), c80.data(), kRate, pre, 31, 16, 80);
+    Acoustics a;
+    for (int b = 0; b < 31; ++b)
+        for (float centre : {250.0f, 500.0f, 1000.0f, 2000.0f, 4000.0f})
+            if (std::fabs(x[static_cast<std::size_t>(b)] - centre) < 1.0f) {
+                a.rtMs.push_back(rt[static_cast<std::size_t>(b)]);
+                a.c80Db.push_back(c80[static_cast<std::size_t>(b)]);
+            }
+    return a;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+bool printing() { return std::getenv("ZYL_PRINT_ROOMS") != nullptr; }
+
+class MeasuredRoom : public ::testing::TestWithParam<WavRoom> {
+protected:
+    static void SetUpTestSuite() { s_dir = std::make_unique<QTemporaryDir>(); }
+    static void TearDownTestSuite() { s_dir.reset(); }
+    static std::unique_ptr<QTemporaryDir> s_dir;
+};
+std::unique_ptr<QTemporaryDir> MeasuredRoom::s_dir;
+
+// Default settings but the room: default gains, noise and latency.
+TEST_P(MeasuredRoom, NoKindClipsAndTheImpulseKeepsTheRoomsDecay)
+{
+    const WavRoom r = GetParam();
+    ASSERT_TRUE(s_dir->isValid());
+    const std::vector<double> mic = roomResponse(r, 11);
+    const QString path = s_dir->filePath(QString::fromLatin1(r.name) + QStringLiteral(".wav"));
+    ASSERT_TRUE(r.stereo ? writeFloatWav(path, {loopBack(), mic}) : writeFloatWav(path, {mic}));
+    Velk::VirtualRoomSettings room;
+    room.room = Velk::VirtualRoomSettings::Room::Measured;
+    room.wavPath = path;
+
+    float loudest = 0.0f;
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(kindName(k));
+        const Measured m = measure(k, room);
+        loudest = std::max(loudest, m.micPeak);
+        // Full scale is 32767 (saturated): nothing comes near, and the level
+        // check never reads "Over Load !".
+        EXPECT_LT(m.micPeak, 15000.0f);
+        EXPECT_LT(m.refPeak, 15000.0f);
+        EXPECT_NE(Acquisition::TwoChannelReading(m.micPeak, false).verdict, Acquisition::LevelVerdict::OverLoad);
+        EXPECT_NE(Acquisition::TwoChannelReading(m.refPeak, true).verdict, Acquisition::LevelVerdict::OverLoad);
+        if (printing())
+            std::printf("%s %-15s mic %6.0f (%+5.1f dB) ref %6.0f\n", r.name, kindName(k), m.micPeak,
+                        Acquisition::PeakLevelDb(m.micPeak), m.refPeak);
+        // Reverberation and clarity need the full rate and a period the
+        // room has died away in: the full-range kinds, the short ones
+        // (0.68 s) for the dry room only.
+        if (Acquisition::IsLowFrequency(k.variant) || (k.variant == Variant::ShortFullRange && r.rt60 > 0.5))
+            continue;
+        const int pre = Acquisition::PreSamples(k.variant, kRate);
+        const Acoustics measured = acousticsOf(m.micImpulse, r);
+        const Acoustics own = acousticsOf(fileImpulse(mic, pre), r);
+        ASSERT_EQ(measured.rtMs.size(), 5u);
+        ASSERT_EQ(own.rtMs.size(), 5u);
+        std::vector<double> rtErrors;
+        for (std::size_t b = 0; b < own.rtMs.size(); ++b) {
+            ASSERT_GT(own.rtMs[b], 0.0f) << b;
+            rtErrors.push_back(std::fabs(measured.rtMs[b] - own.rtMs[b]) / own.rtMs[b]);
+            EXPECT_NEAR(measured.c80Db[b], own.c80Db[b], 0.3) << "band " << b;
+        }
+        EXPECT_LT(median(rtErrors), 0.015);
+        if (printing())
+            for (std::size_t b = 0; b < own.rtMs.size(); ++b)
+                std::printf("   band %zu RT %7.1f / %7.1f ms (%+.2f %%)  C80 %+6.2f / %+6.2f dB\n", b, measured.rtMs[b],
+                            own.rtMs[b], 100.0 * (measured.rtMs[b] - own.rtMs[b]) / own.rtMs[b], measured.c80Db[b],
+                            own.c80Db[b]);
+    }
+    // The loudest kind sits near -6 dB re 15000, not far below it either.
+    EXPECT_NEAR(Acquisition::PeakLevelDb(loudest), -6.02, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, MeasuredRoom, ::testing::ValuesIn(kRooms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
