@@ -13,7 +13,7 @@
 #include "acquisition/SequentialTakes.h"
 #include "acquisition/SplCalibration.h"
 #include "document/Axes.h"
-#include "display/ui/GraphCanvas.h"
+#include "ui/GraphCanvas.h"
 #include "display/ShownView.h"
 #include "display/WaterfallRenderer.h"
 #include "document/CurveSets.h"

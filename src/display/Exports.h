@@ -13,7 +13,7 @@
 // locale, and the transfer-function rows keep ',' between their fields, so
 // the files read back the same everywhere.
 //
-// Not here: the dialogs themselves (display/ui/OutputCommands.h gives the Qt
+// Not here: the dialogs themselves (ui/OutputCommands.h gives the Qt
 // ones), the DataExport window (display/ui/DataExport.h).
 
 #include "document/BinaryIO.h"

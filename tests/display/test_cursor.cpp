@@ -1,6 +1,6 @@
 #include "document/Axes.h"
 #include "display/Cursor.h"
-#include "display/ui/GraphCanvas.h"
+#include "ui/GraphCanvas.h"
 #include "display/PlotSurface.h"
 #include "display/RepaintState.h"
 #include "document/CurveRecord.h"

@@ -2,7 +2,7 @@
 
 #include "document/Axes.h"
 #include "display/Exports.h"
-#include "display/ui/OutputCommands.h"
+#include "ui/OutputCommands.h"
 #include "display/ShownView.h"
 #include "display/ShownViewPicture.h"
 #include "display/ui/DataExport.h"

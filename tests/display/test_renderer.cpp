@@ -1,5 +1,5 @@
 #include "document/Axes.h"
-#include "display/ui/GraphCanvas.h"
+#include "ui/GraphCanvas.h"
 #include "display/GraphRenderer.h"
 #include "display/PlotSurface.h"
 #include "display/RepaintState.h"

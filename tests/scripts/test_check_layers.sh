@@ -29,7 +29,8 @@ expect() { # expected exit code, case name
 
 tree 'src/platform/dovrin/Fft.cpp|"platform/dovrin/Fft.h"' 'src/document/A.cpp|"platform/velk/Velk.h"' \
      'src/analysis/R.cpp|"document/Axes.h"' 'src/acquisition/ui/W.cpp|"ui/ToolWindow.h"' \
-     'src/ui/K.cpp|"display/GraphRenderer.h"' 'src/app/M.cpp|"acquisition/ui/W.h"' 'src/display/D.cpp|<QPainter>'
+     'src/ui/K.cpp|"display/GraphRenderer.h"' 'src/app/M.cpp|"acquisition/ui/W.h"' 'src/display/D.cpp|<QPainter>' \
+     'src/overlay/ui/O.cpp|"overlay/ui/Average.h"' 'src/overlay/ui/P.cpp|"ui/GraphCanvas.h"'
 expect 0 "clean tree"
 tree 'src/platform/velk/V.cpp|"document/Numbers.h"'; expect 1 "platform on document" "src/platform/velk/V.cpp"
 tree 'src/document/A.cpp|"analysis/Recalculate.h"'; expect 1 "document on analysis" "src/document/A.cpp"
@@ -39,6 +40,8 @@ tree 'src/overlay/ui/O.cpp|"app/MainGraph.h"'; expect 1 "window on app" "src/ove
 tree 'bench/b.cpp|"app/ORV_32.h"'; expect 1 "benchmark on app" "bench/b.cpp"
 tree 'src/ui/K.cpp|"analysis/ui/ETC.h"'; expect 1 "kit on a window" "src/ui/K.cpp"
 tree 'src/document/W.cpp|<QDialog>'; expect 1 "core on a widget" "src/document/W.cpp"
+tree 'src/overlay/ui/O.cpp|"overlay/ui/Average.h"' 'src/overlay/ui/P.cpp|"acquisition/ui/RecPlayfrm.h"'
+expect 1 "window on another folder's window" "src/overlay/ui/P.cpp"
 
-echo "$((9 - failures)) passed, $failures failed"
+echo "$((10 - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -1,6 +1,6 @@
 #include "designer/ui/DeviceDesigner.h"
 
-#include "display/ui/OutputCommands.h"
+#include "ui/OutputCommands.h"
 #include "document/ContextIDs.h"
 #include "document/Messages.h"
 

@@ -1,7 +1,7 @@
 #include "display/ui/DataExport.h"
 
 #include "display/Exports.h"
-#include "display/ui/OutputCommands.h"
+#include "ui/OutputCommands.h"
 #include "document/BinaryIO.h"
 #include "document/CurveSets.h"
 #include "document/Messages.h"

@@ -1,6 +1,6 @@
 #include "document/ui/ColorForm.h"
 
-#include "display/ui/GraphCanvas.h"
+#include "ui/GraphCanvas.h"
 #include "display/RepaintState.h"
 #include "document/Messages.h"
 #include "document/Module1Services.h"
@@ -153,12 +153,7 @@ void ColorForm::announceColours()
     Module1::LastBackColour = Module1::ColourTable[1];
     Module1::LastGridColour = Module1::ColourTable[2];
     Module1::ColoursChanged = 1;
-    // A dialog over the graph windows does not make them repaint under a
-    // compositing window system, so ask the plot pictures directly.
-    const QWidgetList widgets = QApplication::allWidgets();
-    for (QWidget* w : widgets)
-        if (auto* canvas = qobject_cast<GraphCanvas*>(w))
-            canvas->update();
+    GraphCanvas::RepaintAll();
 }
 
 void ColorForm::closeEvent(QCloseEvent* event)

@@ -1,8 +1,8 @@
 #include "overlay/ui/OverlayGraph.h"
 
 #include "display/ShownViewPicture.h"
-#include "display/ui/GraphCanvas.h"
-#include "display/ui/OutputCommands.h"
+#include "ui/GraphCanvas.h"
+#include "ui/OutputCommands.h"
 #include "document/ContextIDs.h"
 #include "document/CurveSets.h"
 #include "document/HandOver.h"

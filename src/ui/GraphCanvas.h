@@ -53,6 +53,11 @@ public:
 
     explicit GraphCanvas(QWidget* parent = nullptr);
 
+    // Asks every plot of the program to repaint (a colour change: a dialog
+    // over the graph windows does not make them repaint under a compositing
+    // window system).
+    static void RepaintAll();
+
     void setViewSource(ViewSource source);
     // Defaults to Module1::ColourTable; the table must outlive the canvas.
     void setColourTable(const Zyl::ColourTableArray* table);

@@ -1,10 +1,11 @@
-#include "display/ui/GraphCanvas.h"
+#include "ui/GraphCanvas.h"
 
 #include "document/Axes.h"
 #include "display/GraphRenderer.h"
 #include "display/PlotSurface.h"
 #include "display/RepaintState.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,6 +41,14 @@ int buttonMask(Qt::MouseButtons buttons)
 }
 
 } // namespace
+
+void GraphCanvas::RepaintAll()
+{
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget* w : widgets)
+        if (auto* canvas = qobject_cast<GraphCanvas*>(w))
+            canvas->update();
+}
 
 GraphCanvas::GraphCanvas(QWidget* parent) : QWidget(parent), m_colours(&Module1::ColourTable)
 {

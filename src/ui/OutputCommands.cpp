@@ -1,4 +1,4 @@
-#include "display/ui/OutputCommands.h"
+#include "ui/OutputCommands.h"
 
 #include "document/Messages.h"
 #include "document/Numbers.h"
