@@ -6,7 +6,6 @@
 #include "app/MainGraph.h"
 
 #include "document/ui/ColorForm.h"
-#include "app/ORV_32.h"
 #include "document/ui/PropertiesForm.h"
 #include "ui/FrameCommands.h"
 #include "ui/GraphCommands.h"
@@ -62,8 +61,7 @@ namespace {
 
 void RunModal(QWidget* window)
 {
-    if (auto* dialog = qobject_cast<QDialog*>(window))
-        ORV_32::showModal(dialog);
+    Zyl::GraphCommands::RunModal(window);
 }
 
 template <class W>
@@ -106,7 +104,6 @@ void MainGraph::createCommands()
     own.make = [this](const char* name, const QString& caption, std::function<void()> handler) {
         return m_commands->addCommand(name, caption, std::move(handler));
     };
-    own.runModal = &RunModal;
     own.newOverlay = [this] { NewOverlay_Click(); };
     own.openOverlay = [this] { OpenOverlay_Click(); };
     own.helpContext = [this] { return HelpContextOfView(GraphShown()); };
@@ -305,9 +302,7 @@ QMdiArea* MainGraph::frameArea() const
 {
     if (QMdiSubWindow* sub = subWindow())
         return sub->mdiArea();
-    if (ORV_32* frame = ORV_32::instance())
-        return frame->mdiArea();
-    return nullptr;
+    return Zyl::Frame().area ? Zyl::Frame().area() : nullptr;
 }
 
 // --- views ----------------------------------------------------------------------
@@ -652,6 +647,6 @@ void MainGraph::OpenOverlay_Click()
 
 void MainGraph::arrange(int arrangement)
 {
-    if (ORV_32* frame = ORV_32::instance())
-        frame->Arrange(arrangement);
+    if (Zyl::Frame().arrange)
+        Zyl::Frame().arrange(arrangement);
 }

@@ -39,18 +39,11 @@ namespace {
 
 QPointer<ORV_32> g_frame;
 
-void ExecModal(QDialog* dialog)
-{
-    dialog->exec();
-}
-
 // The frame's designed size in twips, at 15 twips a pixel.
 constexpr int FrameWidthTwips = 9996;
 constexpr int FrameHeightTwips = 7836;
 
 } // namespace
-
-ORV_32::ModalFunction ORV_32::showModal = &ExecModal;
 
 ORV_32::ORV_32(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea(this))
 {
@@ -115,17 +108,15 @@ void ORV_32::MDIForm_Load()
     Module1::ColourTable = Zyl::DefaultColourTable();
     Module1::LoadColourTable();
 
-    // The windows below the application open their modal dialogs through
-    // the kit; they take the frame's way (tests replace it).
-    Zyl::GraphCommands::modalRunner = [](QDialog* dialog) { showModal(dialog); };
     // The overlays open measurement files, arrange windows and ask for
     // files and printers the way the measurement windows do.
     const QPointer<ORV_32> self(this);
-    OverlayGraph::frame.openMeasurementFile = [self](const QString& path) {
+    Zyl::Frame().area = [self]() -> QMdiArea* { return self ? self->m_mdi : nullptr; };
+    Zyl::Frame().openMeasurementFile = [self](const QString& path) {
         if (self)
             MainGraph::OpenMeasurementFile(self->m_mdi, path);
     };
-    OverlayGraph::frame.arrange = [self](int arrangement) {
+    Zyl::Frame().arrange = [self](int arrangement) {
         if (self)
             self->Arrange(arrangement);
     };
@@ -305,10 +296,6 @@ void ORV_32::createMenus()
 {
     QMenuBar* bar = menuBar();
     Zyl::FrameCommands::OwnCommands own;
-    own.runModal = [](QWidget* window) {
-        if (auto* dialog = qobject_cast<QDialog*>(window))
-            showModal(dialog);
-    };
     own.newOverlay = [this] { OverlayGraph::NewOverlay(m_mdi); };
     own.openOverlay = [this] { OverlayGraph::OpenOverlay(m_mdi); };
     own.helpContext = [] { return 10; };

@@ -16,6 +16,8 @@
 // Not owned here: the documents' data and files (MainGraph and the
 // document core), the settings files' layout (document/SettingsFiles.h).
 
+#include "ui/GraphCommands.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -60,10 +62,11 @@ public:
     void setAudioStatus(const QString& text);
     QString audioStatus() const;
 
-    // Shows a dialog modally and returns when it hides or closes.
-    // Replaceable so tests never block on a real modal loop.
+    // Shows a dialog modally and returns when it hides or closes: the
+    // kit's runner every window uses. Replaceable so tests never block on
+    // a real modal loop.
     using ModalFunction = void (*)(QDialog* dialog);
-    static ModalFunction showModal;
+    static inline ModalFunction& showModal = Zyl::GraphCommands::modalRunner;
 
     // --- start-up and shutdown ---
     void MDIForm_Load();

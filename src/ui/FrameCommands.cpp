@@ -49,6 +49,12 @@ void ShowInFront(QWidget* window)
 
 } // namespace
 
+FrameServices& Frame()
+{
+    static FrameServices services;
+    return services;
+}
+
 FrameCommands::FrameCommands(QWidget* owner, Owner kind, OwnCommands own)
     : m_owner(owner), m_kind(kind), m_own(std::move(own))
 {
@@ -61,8 +67,6 @@ FrameCommands::FrameCommands(QWidget* owner, Owner kind, OwnCommands own)
             return act;
         };
     }
-    if (!m_own.runModal)
-        m_own.runModal = &GraphCommands::RunModal;
 }
 
 QAction* FrameCommands::add(QMenu* menu, const char* controlName, const QString& caption,
@@ -71,12 +75,6 @@ QAction* FrameCommands::add(QMenu* menu, const char* controlName, const QString&
     QAction* act = m_own.make(controlName, caption, [this, handler] { (this->*handler)(); });
     menu->addAction(act);
     return act;
-}
-
-void FrameCommands::runModal(QWidget* dialog)
-{
-    if (dialog)
-        m_own.runModal(dialog);
 }
 
 QMenu* FrameCommands::addNewMeasurement(QMenu* file)
@@ -126,14 +124,14 @@ void FrameCommands::distortion()
     const QPointer<QWidget> owner = m_owner;
     if (owner)
         owner->setCursor(Qt::WaitCursor);
-    runModal(Tool("DistForm"));
+    GraphCommands::RunModal(Tool("DistForm"));
     if (owner)
         owner->unsetCursor();
 }
 
 void FrameCommands::toneGenerator()
 {
-    runModal(Tool("ToneGenerator"));
+    GraphCommands::RunModal(Tool("ToneGenerator"));
 }
 
 void FrameCommands::average()
@@ -152,7 +150,7 @@ void FrameCommands::bufferSetting()
     QPointer<ToolWindow> dialog = Tool("BufferSetting");
     if (!dialog)
         return;
-    runModal(dialog);
+    GraphCommands::RunModal(dialog);
     if (RulesOf(m_kind).raiseBufferSetting && dialog && !dialog->isUnloaded())
         dialog->raise();
 }

@@ -9,7 +9,8 @@
 // Where the three owners differ (a caption, a control name, whether the
 // buffer dialog is raised after it closed) the rule is in one table in
 // FrameCommands.cpp; what only the owner knows (its overlay commands, its
-// help topic, how it runs a modal dialog) it hands in.
+// help topic) it hands in. Modal dialogs run through the kit's runner
+// (GraphCommands::RunModal).
 
 #include <QPointer>
 #include <QString>
@@ -18,11 +19,26 @@
 #include <functional>
 
 class QAction;
+class QMdiArea;
 class QMenu;
 class QMenuBar;
 class QWidget;
 
 namespace Zyl {
+
+// What the frame does for the document windows; installed by the frame,
+// empty without one.
+struct FrameServices {
+    // The frame's window area.
+    std::function<QMdiArea*()> area;
+    // Opens a measurement file in a new measurement window, which reports
+    // a file it refuses itself.
+    std::function<void(const QString& path)> openMeasurementFile;
+    // The Window menu's arrangements: 0 cascade, 1 one above another,
+    // 2 side by side.
+    std::function<void(int arrangement)> arrange;
+};
+FrameServices& Frame();
 
 class FrameCommands {
 public:
@@ -35,8 +51,6 @@ public:
     struct OwnCommands {
         // Empty: a plain action, child of the owner widget.
         CommandMaker make;
-        // Shows a dialog modally (the frame's runner, or a test's).
-        std::function<void(QWidget*)> runModal;
         std::function<void()> newOverlay;
         std::function<void()> openOverlay;
         // The Help Topics context; 0 opens nothing.
@@ -67,7 +81,6 @@ public:
 
 private:
     QAction* add(QMenu* menu, const char* controlName, const QString& caption, void (FrameCommands::*handler)());
-    void runModal(QWidget* dialog);
 
     QPointer<QWidget> m_owner;
     Owner m_kind;

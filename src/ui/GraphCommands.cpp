@@ -11,7 +11,16 @@
 
 namespace Zyl {
 
-std::function<void(QDialog*)> GraphCommands::modalRunner;
+namespace {
+
+void ExecDialog(QDialog* dialog)
+{
+    dialog->exec();
+}
+
+} // namespace
+
+GraphCommands::ModalFunction GraphCommands::modalRunner = &ExecDialog;
 
 GraphCommands::GraphCommands(QWidget* owner, QMenuBar* menuBar) : m_owner(owner), m_menuBar(menuBar) {}
 
@@ -110,10 +119,7 @@ void GraphCommands::RunModal(QWidget* window)
     auto* dialog = qobject_cast<QDialog*>(window);
     if (!dialog)
         return;
-    if (modalRunner)
-        modalRunner(dialog);
-    else
-        dialog->exec();
+    modalRunner(dialog);
 }
 
 } // namespace Zyl

@@ -56,9 +56,11 @@ public:
 
     static QIcon ButtonIcon(const QString& glyph, int width);
 
-    // Shows a dialog modally; returns when it hides or closes. Replaceable
-    // (the application sets its own; tests one that does not block).
-    static std::function<void(QDialog*)> modalRunner;
+    // Shows a dialog modally; returns when it hides or closes. Every
+    // window's modal dialogs go through it (the frame calls it
+    // ORV_32::showModal); tests put in one that does not block.
+    using ModalFunction = void (*)(QDialog* dialog);
+    static ModalFunction modalRunner;
     static void RunModal(QWidget* window);
 
 private:

@@ -204,7 +204,6 @@ bool DefaultPrinterSetup(QWidget* parent, QPrinter& printer)
 
 OverlayGraph::FileDialogFunction OverlayGraph::fileDialog = &DefaultFileDialog;
 OverlayGraph::DialogServices OverlayGraph::dialogs;
-OverlayGraph::FrameServices OverlayGraph::frame;
 OverlayGraph::PrinterSetupFunction OverlayGraph::printerSetup = &DefaultPrinterSetup;
 
 QString OverlayGraph::RunQtFileDialog(QWidget* parent, FileDialogKind kind, const QString& title,
@@ -379,7 +378,6 @@ void OverlayGraph::createCommands()
     own.make = [&c](const char* name, const QString& caption, std::function<void()> handler) {
         return c.addCommand(name, caption, std::move(handler));
     };
-    own.runModal = &RunModal;
     own.newOverlay = [this] { NewOverlay(frameArea()); };
     own.openOverlay = [this] { OpenOverlay(frameArea()); };
     own.helpContext = [this] { return Overlay::HelpContextOfView(GraphShown); };
@@ -437,8 +435,8 @@ void OverlayGraph::createCommands()
     QMenu* windows = m_menuBar->addMenu(tr("&Window"));
     auto arrange = [](int code) {
         return [code] {
-            if (frame.arrange)
-                frame.arrange(code);
+            if (Zyl::Frame().arrange)
+                Zyl::Frame().arrange(code);
         };
     };
     entry(windows, "TileWindowTitle", tr("&Tile Horizontally"), arrange(2));
@@ -510,8 +508,8 @@ void OverlayGraph::OpenTitle_Click()
         return;
     // The measurement window reports a file it refuses itself and leaves
     // no window behind.
-    if (frame.openMeasurementFile)
-        frame.openMeasurementFile(path);
+    if (Zyl::Frame().openMeasurementFile)
+        Zyl::Frame().openMeasurementFile(path);
 }
 
 void OverlayGraph::openCoOrdinates()

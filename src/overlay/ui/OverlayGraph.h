@@ -83,11 +83,6 @@ public:
     // The frame's services, installed by the application: File > Open of a
     // measurement file into a new measurement window, and the Window menu's
     // arrangements (0 cascade, 1 one above another, 2 side by side).
-    struct FrameServices {
-        std::function<void(const QString& path)> openMeasurementFile;
-        std::function<void(int arrangement)> arrange;
-    };
-    static FrameServices frame;
     // Prepares the printer for File > Print; false when cancelled.
     using PrinterSetupFunction = bool (*)(QWidget* parent, QPrinter& printer);
     static PrinterSetupFunction printerSetup;
