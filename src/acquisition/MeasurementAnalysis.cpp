@@ -3,6 +3,7 @@
 #include "acquisition/AcquisitionState.h"
 #include "acquisition/MeasurementHandOver.h"
 #include "acquisition/SplCalibration.h"
+#include "acquisition/TestCdAnalysis.h"
 #include "acquisition/TestSignals.h"
 #include "document/HandOver.h"
 #include "document/MeasurementConfig.h"
@@ -148,6 +149,66 @@ MeasurementAnalysisOutcome AnalyzeMeasurement(Variant v, const MeasurementRun& r
         if (outcome.failureMessage.isEmpty())
             return {AnalysisStatus::Failed, {}};
         return refused(outcome.failureMessage);
+    }
+    return {AnalysisStatus::Done, {}};
+}
+
+MeasurementAnalysisOutcome AnalyzeTestCdMeasurement(const AudioModule::RecordingDescriptor& recording,
+                                                    AudioModule::RunId cdRun, std::int32_t cdRate)
+{
+    Module1::NewMeasurementConfig.FromCD = 1;
+    Module1::NewTestNumber += 1;
+    // Only this window's own test-CD recording is a test-CD measurement;
+    // its run was record-only, so the measurement is single-channel.
+    constexpr std::int32_t kTestCdFrames = 49152;
+    if (!recording.isFrom(AudioModule::AudioClient::RecPlayfrm, cdRun) || recording.frameCount != kTestCdFrames)
+        return {AnalysisStatus::Refused, {warning(NoRecordingMessage())}};
+    if (Module1::CDCalibrationLoaded == 0) {
+        MeasurementAnalysisOutcome out = refused(QStringLiteral(
+            "A calibration file for wireless data transfer must be made before a measurement can be taken"));
+        out.needsCdCalibration = true;
+        return out;
+    }
+    TestCdParameters p;
+    p.sampleRate = cdRate;
+    p.spl = SplCalibrationInForce();
+    TestCdResult r;
+    try {
+        r = ProcessTestCdRecording(Module1::MicRecordBuffer.data(), recording.frameCount, p, CurrentCdCalibration(),
+                                   true, Module1::MicImpulse.data(), Module1::ReferenceImpulse.data());
+    } catch (const std::exception&) {
+        return refused(QStringLiteral("error 1029"));
+    }
+    if (r.status == TestCdResult::Status::Overflow)
+        return refused(QStringLiteral("error 3249"));
+    if (!r.ok())
+        return refused(QStringLiteral("error 1017"));
+    if (r.averageSplSet)
+        Module1::RefAverageSPL = r.averageSPL;
+    if (r.lowAverageSplSet)
+        Module1::RefLowAverageSPL = r.lowAverageSPL;
+    // A test CD has no loop-back: no delay to hand over.
+    Module1::SampleDelay = 0;
+    Module1::NewMeasurementConfig.TwoChannel = 0;
+    Module1::NewMeasurementConfig.FileAverage = 0;
+    const QString name = NewTestCdName(Module1::StartDirectory, Module1::NewTestNumber);
+    HandOverOutcome outcome;
+    {
+        // The window and its synthetic reference are at 44100 Hz whatever
+        // the card ran at.
+        MeasurementRun run;
+        run.sampleRate = 44100;
+        run.downSampleFactor = 1;
+        run.signalType = Module1::NewMeasurementConfig.TestSignalDistribution;
+        run.twoChannel = 0;
+        RecordingSettingsScope scope(run);
+        outcome = HandOverTestCdToNewWindow(name);
+    }
+    if (!outcome.ok()) {
+        MeasurementAnalysisOutcome out = refused(outcome.failureMessage);
+        if (!outcome.secondMessage.isEmpty())
+            out.messages.push_back(notice(outcome.secondMessage));
+        return out;
     }
     return {AnalysisStatus::Done, {}};
 }

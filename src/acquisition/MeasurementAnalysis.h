@@ -2,8 +2,8 @@
 // The acquisition window's analysis of its own measurement recording: the
 // rules that refuse it, the program-wide state it reads and writes, the
 // extraction of the impulse pair and the hand-over to a new measurement
-// window. The window only picks the variant, shows the messages returned
-// and keeps its buttons.
+// window; the same for the test-CD recording. The window only picks the
+// variant, shows the messages returned and keeps its buttons.
 //
 // Program-wide state read: RecordingAvailable, NewMeasurementConfig's
 // TwoChannel, DistributionTable, the SPL calibration in force, the
@@ -95,6 +95,9 @@ enum class AnalysisStatus {
 struct MeasurementAnalysisOutcome {
     AnalysisStatus status = AnalysisStatus::Refused;
     std::vector<AnalysisMessage> messages; // to show, in order
+    // A test-CD analysis refused for want of a calibration: the window
+    // opens the test-CD calibration after the messages.
+    bool needsCdCalibration = false;
 };
 
 // The whole analysis of variant `v` of `run`, whose recording `recording`
@@ -108,6 +111,21 @@ struct MeasurementAnalysisOutcome {
 // Failed.
 MeasurementAnalysisOutcome AnalyzeMeasurement(Variant v, const MeasurementRun& run,
                                               const AudioModule::RecordingDescriptor& recording);
+
+// The analysis of the window's test-CD recording (run `cdRun`, recorded
+// at `cdRate` Hz; record only, so the measurement is one-channel):
+// NewMeasurementConfig's FromCD set to 1 and NewTestNumber raised by one
+// first; refused with NoRecordingMessage unless the buffers hold that run
+// with its 49152 frames; with "A calibration file for wireless data
+// transfer must be made before a measurement can be taken" (a notice, and
+// needsCdCalibration) while no test-CD calibration is loaded; "error 1029"
+// (processing threw), "error 3249" (overflow) or "error 1017" (any other
+// refusal of the processing). Then the SPL levels it measured, SampleDelay
+// 0, NewMeasurementConfig's TwoChannel and FileAverage 0, and the test-CD
+// hand-over at 44100 Hz, one channel, whatever the card ran at; its
+// failure gives its message and its second one. Never Failed.
+MeasurementAnalysisOutcome AnalyzeTestCdMeasurement(const AudioModule::RecordingDescriptor& recording,
+                                                    AudioModule::RunId cdRun, std::int32_t cdRate);
 
 // The globals a new window reads in its LoadFromBuffers and FixFormInfo
 // (SampleFrequency, DownSampleFactor, NewMeasurementConfig's

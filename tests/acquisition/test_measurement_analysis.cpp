@@ -255,4 +255,39 @@ TEST_F(MeasurementAnalysisState, TheHandOverRunsUnderTheRunsSettings)
     EXPECT_TRUE(failed.messages.empty());
 }
 
+TEST_F(MeasurementAnalysisState, ATestCdAnalysisNeedsItsOwnRecordingAndACalibration)
+{
+    const std::int32_t calibrationLoaded = Module1::CDCalibrationLoaded;
+    Module1::NewMeasurementConfig.FromCD = 0;
+    AudioModule::RecordingDescriptor d;
+    d.runId = kRun;
+    d.client = AudioModule::AudioClient::RecPlayfrm;
+    d.frameCount = 49152;
+    d.sampleRate = 44100;
+
+    auto other = d;
+    other.frameCount = 49151;
+    auto outcome = Acquisition::AnalyzeTestCdMeasurement(other, kRun, 44100);
+    EXPECT_EQ(outcome.status, AnalysisStatus::Refused);
+    EXPECT_EQ(outcome.messages, std::vector<AnalysisMessage>{noRecording()});
+    EXPECT_FALSE(outcome.needsCdCalibration);
+    EXPECT_EQ(Module1::NewMeasurementConfig.FromCD, 1);
+    EXPECT_EQ(Module1::NewTestNumber, 5);
+    EXPECT_EQ(Acquisition::AnalyzeTestCdMeasurement(d, kRun + 1, 44100).messages,
+              std::vector<AnalysisMessage>{noRecording()});
+
+    Module1::CDCalibrationLoaded = 0;
+    outcome = Acquisition::AnalyzeTestCdMeasurement(d, kRun, 44100);
+    Module1::CDCalibrationLoaded = calibrationLoaded;
+    EXPECT_EQ(outcome.status, AnalysisStatus::Refused);
+    EXPECT_TRUE(outcome.needsCdCalibration);
+    ASSERT_EQ(outcome.messages.size(), 1u);
+    EXPECT_EQ(outcome.messages[0].kind, Kind::Notice);
+    EXPECT_TRUE(outcome.messages[0].text.startsWith(QStringLiteral("A calibration file for wireless data")));
+    // Nothing reaches the hand-over state before the recording is analysed.
+    EXPECT_EQ(Module1::SampleDelay, -12345);
+    EXPECT_EQ(Module1::NewMeasurementConfig.TwoChannel, 1);
+    Module1::NewMeasurementConfig.FromCD = 0;
+}
+
 } // namespace

@@ -3,12 +3,9 @@
 #include "acquisition/AcquisitionState.h"
 #include "acquisition/ui/CDCalibrationForm.h"
 #include "acquisition/LevelMeter.h"
-#include "acquisition/MeasurementHandOver.h"
 #include "acquisition/ui/SLPCalibrationForm.h"
 #include "acquisition/ui/TestSignalProgress.h"
 #include "acquisition/TestSignals.h"
-#include "acquisition/TestCdAnalysis.h"
-#include "acquisition/SplCalibration.h"
 #include "platform/velk/VirtualCdPlayer.h"
 #include "distortion/ui/PSDForm.h"
 #include "document/BinaryIO.h"
@@ -62,7 +59,15 @@ bool trapped(const char* message, F&& step)
     }
 }
 
-using Acquisition::RecordingSettingsScope;
+void showAnalysisMessages(const Acquisition::MeasurementAnalysisOutcome& outcome)
+{
+    for (const Acquisition::AnalysisMessage& m : outcome.messages) {
+        if (m.kind == Acquisition::AnalysisMessage::Kind::Warning)
+            Zyl::ShowWarning(m.text);
+        else
+            Zyl::ShowNotice(m.text);
+    }
+}
 
 bool prepareTestSignals()
 {
@@ -614,68 +619,12 @@ void RecPlayfrm::AnalyzeRecording()
 void RecPlayfrm::AnalyzeTestCDRecording()
 {
     ShowChannelCaptions();
-    Module1::NewMeasurementConfig.FromCD = 1;
-    Module1::NewTestNumber += 1;
     m_analyze->setEnabled(false);
-    // Only this window's own test-CD recording is a test-CD measurement;
-    // its run was record-only, so the measurement is single-channel.
-    const AudioModule::RecordingDescriptor& d = AudioModule::RecordBufferDescriptor();
-    if (!d.isFrom(AudioModule::AudioClient::RecPlayfrm, m_cdRun) || d.frameCount != 49152) {
-        Zyl::ShowWarning(QStringLiteral("You must record data before proceeding with analysis"));
-        return;
-    }
-    if (Module1::CDCalibrationLoaded == 0) {
-        Zyl::ShowNotice(QStringLiteral(
-            "A calibration file for wireless data transfer must be made before a measurement can be taken"));
+    const Acquisition::MeasurementAnalysisOutcome outcome =
+        Acquisition::AnalyzeTestCdMeasurement(AudioModule::RecordBufferDescriptor(), m_cdRun, m_cdRate);
+    showAnalysisMessages(outcome);
+    if (outcome.needsCdCalibration)
         ShowCDCalibration();
-        return;
-    }
-    Acquisition::TestCdParameters p;
-    p.sampleRate = m_cdRate;
-    p.spl = Acquisition::SplCalibrationInForce();
-    Acquisition::TestCdResult r;
-    try {
-        r = Acquisition::ProcessTestCdRecording(Module1::MicRecordBuffer.data(), d.frameCount, p,
-                                                Acquisition::CurrentCdCalibration(), true,
-                                                Module1::MicImpulse.data(), Module1::ReferenceImpulse.data());
-    } catch (const std::exception&) {
-        Zyl::ShowNotice(QStringLiteral("error 1029"));
-        return;
-    }
-    if (r.status == Acquisition::TestCdResult::Status::Overflow) {
-        Zyl::ShowNotice(QStringLiteral("error 3249"));
-        return;
-    }
-    if (!r.ok()) {
-        Zyl::ShowNotice(QStringLiteral("error 1017"));
-        return;
-    }
-    if (r.averageSplSet)
-        Module1::RefAverageSPL = r.averageSPL;
-    if (r.lowAverageSplSet)
-        Module1::RefLowAverageSPL = r.lowAverageSPL;
-    // A test CD has no loop-back: no delay to hand over.
-    Module1::SampleDelay = 0;
-    Module1::NewMeasurementConfig.TwoChannel = 0;
-    Module1::NewMeasurementConfig.FileAverage = 0;
-    const QString name = Acquisition::NewTestCdName(Module1::StartDirectory, Module1::NewTestNumber);
-    Acquisition::HandOverOutcome outcome;
-    {
-        // The window and its synthetic reference are at 44100 Hz whatever
-        // the card ran at.
-        MeasurementRun run;
-        run.sampleRate = 44100;
-        run.downSampleFactor = 1;
-        run.signalType = Module1::NewMeasurementConfig.TestSignalDistribution;
-        run.twoChannel = 0;
-        RecordingSettingsScope scope(run);
-        outcome = Acquisition::HandOverTestCdToNewWindow(name);
-    }
-    if (!outcome.ok()) {
-        Zyl::ShowNotice(outcome.failureMessage);
-        if (!outcome.secondMessage.isEmpty())
-            Zyl::ShowNotice(outcome.secondMessage);
-    }
 }
 
 void RecPlayfrm::ResetAnalyze()
@@ -695,12 +644,7 @@ RecPlayfrm::AnalysisOutcome RecPlayfrm::analyze(Variant v)
 {
     const Acquisition::MeasurementAnalysisOutcome outcome =
         Acquisition::AnalyzeMeasurement(v, m_measurement, AudioModule::RecordBufferDescriptor());
-    for (const Acquisition::AnalysisMessage& m : outcome.messages) {
-        if (m.kind == Acquisition::AnalysisMessage::Kind::Warning)
-            Zyl::ShowWarning(m.text);
-        else
-            Zyl::ShowNotice(m.text);
-    }
+    showAnalysisMessages(outcome);
     return outcome.status;
 }
 
