@@ -308,7 +308,7 @@ void RecalculateImpulse(MeasurementDocument& doc, const AnalysisHooks& hooks)
             try {
                 fillX();
                 AddComputedCurve(set, "System", gw);
-                doc.GraphShown = 1;
+                doc.GraphShown = Zyl::ImpulseView;
                 emptyShownCurves(doc);
             } catch (...) {
                 Zyl::ShowNotice(QStringLiteral("error 8733"));
@@ -321,7 +321,7 @@ void RecalculateImpulse(MeasurementDocument& doc, const AnalysisHooks& hooks)
         rawCurve(doc.SystemSamples, 0.0, "System - Low Frequency Impulse");
     }
 
-    doc.GraphShown = 1;
+    doc.GraphShown = Zyl::ImpulseView;
     emptyShownCurves(doc);
 }
 
@@ -373,7 +373,7 @@ void RecalculateLinearFrequency(MeasurementDocument& doc)
         else
             offsetToBand(set, 100, 150, doc.FormRefLowAverageSPL);
     }
-    doc.GraphShown = 2;
+    doc.GraphShown = Zyl::LinearView;
 }
 
 void RecalculateLF(MeasurementDocument& doc)
@@ -422,7 +422,7 @@ void RecalculateLF(MeasurementDocument& doc)
             offsetToBand(set, 100, 150, doc.FormRefLowAverageSPL + 17.0f);
         // The noise-shaped sweep (2) gets no offset.
     }
-    doc.GraphShown = 4;
+    doc.GraphShown = Zyl::LowFrequencyView;
     emptyShownCurves(doc);
 }
 
@@ -466,7 +466,7 @@ void RecalculateCSD(MeasurementDocument& doc)
     Module1::NormaliseCurveArray(set, 100.0f);
     if (doc.FormSPLCalibrated == 1)
         offsetToBand(set, 1000, 10000, doc.FormRefAverageSPL);
-    doc.GraphShown = 10;
+    doc.GraphShown = Zyl::CumulativeDecayView;
     emptyShownCurves(doc);
 }
 
@@ -621,7 +621,7 @@ void RecalcLog(MeasurementDocument& doc)
         else
             offsetToBand(set, 100, 150, doc.FormRefLowAverageSPL);
     }
-    doc.GraphShown = 3;
+    doc.GraphShown = Zyl::FractionalOctaveView;
     emptyShownCurves(doc);
 }
 
@@ -659,7 +659,7 @@ void RecalculateETC(MeasurementDocument& doc)
     }
 
     Module1::NormaliseCurveArray(set, 100.0f);
-    doc.GraphShown = 6;
+    doc.GraphShown = Zyl::EnergyTimeView;
     emptyShownCurves(doc);
 }
 
@@ -686,7 +686,7 @@ void RecalculateRT(MeasurementDocument& doc)
             Module1::RoundCurveArrayTenths(set);
         else
             Module1::RoundCurveArray(set);
-        doc.GraphShown = 5;
+        doc.GraphShown = Zyl::ReverberationView;
         emptyShownCurves(doc);
     };
     // Times of 0 or above 100 ms can reach here from the panel's rounding

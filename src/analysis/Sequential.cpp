@@ -151,7 +151,7 @@ void RecalculateSequentialLinearFrequency(MeasurementDocument& doc, const Analys
 void ClearNonSequential(MeasurementDocument& doc)
 {
     const int shown = doc.GraphShown;
-    if (!Zyl::IsFlatView(shown) && shown != Zyl::HighFrequencyWaterfallView && shown != Zyl::LowFrequencyWaterfallView)
+    if (!Zyl::FindView(shown))
         return;
 
     auto clear = [&](int view, std::span<CurveRecord> set, int lastIndex) {

@@ -71,13 +71,12 @@ void flattenSilentReference()
 
 bool WaterfallOfView(std::int32_t viewCode, WaterfallKind* kind)
 {
-    WaterfallKind k;
-    if (viewCode == Zyl::LowFrequencyWaterfallView)
-        k = WaterfallKind::LowFrequency;
-    else if (viewCode == Zyl::HighFrequencyWaterfallView)
-        k = WaterfallKind::HighFrequency;
-    else
-        return false;
+    WaterfallKind k = WaterfallKind::LowFrequency;
+    switch (Zyl::WaterfallOf(viewCode)) {
+    case Zyl::ViewWaterfall::LowFrequency: k = WaterfallKind::LowFrequency; break;
+    case Zyl::ViewWaterfall::HighFrequency: k = WaterfallKind::HighFrequency; break;
+    case Zyl::ViewWaterfall::None: return false;
+    }
     if (kind)
         *kind = k;
     return true;

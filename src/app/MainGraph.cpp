@@ -22,6 +22,7 @@
 #include "document/Messages.h"
 #include "document/Module1Services.h"
 #include "document/Module1State.h"
+#include "document/ViewTable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -165,7 +166,7 @@ void MainGraph::buildLayout()
         // A waterfall has no two-dimensional record: without one, a frame
         // or curve redraw still pending from the view shown before can
         // never paint over the waterfall.
-        const bool waterfall = doc.GraphShown == 11 || doc.GraphShown == 12;
+        const bool waterfall = Zyl::IsWaterfallView(doc.GraphShown);
         return Zyl::ShownView{waterfall ? nullptr : &doc.ShownViewRecord, doc.ShownCurves, doc.GraphShown,
                               doc.FormConfig.PsycOnOff};
     });
@@ -319,7 +320,7 @@ bool MainGraph::OpenFile(const QString& path)
         m_seqHidden = true;
     updateActions();
     RecalculateImpulse();
-    GraphShown() = 1;
+    GraphShown() = Zyl::ImpulseView;
     LoadGraphics();
     ReSetRTLimitsAndTitles();
     FixFormInfo();
@@ -399,7 +400,8 @@ void MainGraph::FixFormInfo()
         disableControls({"SpkrMicDist", "MicrophoneSpeakDist"});
     if (averaged) {
         m_seqHidden = true;
-        if (doc.GraphShown != 3)
+        const Zyl::ViewInfo* shown = Zyl::FindView(doc.GraphShown);
+        if (!shown || !shown->gatingWhenAveraged)
             m_gatingEnabled = false;
     }
     updateActions();
@@ -543,7 +545,7 @@ void MainGraph::changeEvent(QEvent* event)
 void MainGraph::focusInEvent(QFocusEvent* event)
 {
     makeActive();
-    if (GraphShown() == 11 || GraphShown() == 12) {
+    if (Zyl::IsWaterfallView(GraphShown())) {
         LoadGraphics();
     } else {
         m_plot->repaintPicture();
@@ -565,24 +567,26 @@ void MainGraph::ShowGraphControlPanel(std::span<const CurveRecord> curveSet)
 float MainGraph::GetShownGateTime()
 {
     const MeasurementDocument& doc = document();
-    switch (GraphShown()) {
-    case 2: return doc.FormConfig.LinearGateTime;
-    case 3: return static_cast<float>(doc.FormConfig.LogGateTime);
-    case 4: return doc.FormConfig.LowFreqGateTime;
-    case 5: return static_cast<float>(doc.FormConfig.RTFinish);
-    case 7: return doc.FormConfig.PhaseGateTime;
-    case 10: return doc.FormConfig.CSDGateTime;
-    case 11: return doc.CSDTDGateTime;
-    case 12: return doc.LFTDGateTime;
-    default: return 0.0f;
+    const Zyl::ViewInfo* view = Zyl::FindView(GraphShown());
+    switch (view ? view->gate : Zyl::ViewGate::None) {
+    case Zyl::ViewGate::Linear: return doc.FormConfig.LinearGateTime;
+    case Zyl::ViewGate::FractionalOctave: return static_cast<float>(doc.FormConfig.LogGateTime);
+    case Zyl::ViewGate::LowFrequency: return doc.FormConfig.LowFreqGateTime;
+    case Zyl::ViewGate::ReverberationEnd: return static_cast<float>(doc.FormConfig.RTFinish);
+    case Zyl::ViewGate::Phase: return doc.FormConfig.PhaseGateTime;
+    case Zyl::ViewGate::CumulativeDecay: return doc.FormConfig.CSDGateTime;
+    case Zyl::ViewGate::HighFrequencyWaterfall: return doc.CSDTDGateTime;
+    case Zyl::ViewGate::LowFrequencyWaterfall: return doc.LFTDGateTime;
+    case Zyl::ViewGate::None: break;
     }
+    return 0.0f;
 }
 
 void MainGraph::SetUpGraphics()
 {
     MeasurementDocument& doc = document();
     Zyl::SetUpGraphics(doc.ViewRecords, doc.ShownViewRecord, doc.RTControlMode);
-    GraphShown() = 1;
+    GraphShown() = Zyl::ImpulseView;
     LoadGraphics();
 }
 
@@ -603,7 +607,7 @@ void MainGraph::LoadGraphics()
         // copy must hold what the drawing left in them.
         m_plot->drawGraph();
         Zyl::CopyCurveArray(doc.ShownCurves, Module1::ExportCurves);
-    } else if (doc.GraphShown == 11 || doc.GraphShown == 12) {
+    } else if (Zyl::IsWaterfallView(doc.GraphShown)) {
         m_plot->hideMarker();
         // A waterfall whose flag was cleared is computed from the current
         // data first; a set flag leaves the stored slices to be drawn.
@@ -639,10 +643,11 @@ std::span<const CurveRecord> MainGraph::curveSetOf(std::int32_t viewCode)
     case Zyl::ViewCurveSet::CumulativeDecay: return doc.CSDCurves;
     case Zyl::ViewCurveSet::None: break;
     }
-    if (viewCode == 11)
-        return doc.CSDTDCurves;
-    if (viewCode == 12)
-        return doc.LFTDCurves;
+    switch (Zyl::WaterfallOf(viewCode)) {
+    case Zyl::ViewWaterfall::HighFrequency: return doc.CSDTDCurves;
+    case Zyl::ViewWaterfall::LowFrequency: return doc.LFTDCurves;
+    case Zyl::ViewWaterfall::None: break;
+    }
     return {};
 }
 

@@ -309,8 +309,10 @@ QMdiArea* MainGraph::frameArea() const
 
 void MainGraph::ShowView(std::int32_t viewCode, bool fromButton)
 {
-    if (fromButton)
-        applyGatingRule(viewCode == 3);
+    if (fromButton) {
+        const Zyl::ViewInfo* view = Zyl::FindView(viewCode);
+        applyGatingRule(view && view->gatingWhenAveraged);
+    }
     Module1::ActiveMeasurementWindow.set(this, this);
     Module1::ClearCurveRecords(document().ShownCurves, 10);
     GraphShown() = viewCode;
@@ -335,9 +337,9 @@ void MainGraph::ShowWaterfall(std::int32_t viewCode)
 
 void MainGraph::openViewPanel()
 {
-    // Sequential tests, not a switch: a panel may change the shown view,
-    // and then the next test sees the new one. A panel's modal loop may
-    // also close this window.
+    // One test per view, in the view table's row order, not a single
+    // look-up: a panel may change the shown view, and then the rows after
+    // it see the new one. A panel's modal loop may also close this window.
     QPointer<MainGraph> self(this);
     auto open = [&self](QWidget* panel) {
         QPointer<QWidget> guard(panel);
@@ -349,31 +351,29 @@ void MainGraph::openViewPanel()
         if (guard && !guard->isHidden())
             guard->raise();
     };
-    auto shows = [&self](std::int32_t code) { return self && self->GraphShown() == code; };
-    if (shows(6))
-        open(Tool<ETC>());
-    if (shows(10))
-        open(Tool<CSDWindow>());
-    if (shows(1))
-        open(Tool<ImpulseControl>());
-    if (shows(2))
-        open(Tool<LinearFrequencyControl>());
-    if (shows(4))
-        open(Tool<LowFrequencyControl>());
-    if (shows(5))
-        open(Tool<RT60Control>());
-    if (shows(3))
-        open(Tool<LogFreqControl>());
-    if (shows(7)) {
-        if (document().FormConfig.TwoChannel == 1)
-            open(Tool<PhaseControl>());
-        else
+    auto panelOf = [](Zyl::ViewPanel panel) -> QWidget* {
+        switch (panel) {
+        case Zyl::ViewPanel::ImpulseControl: return Tool<ImpulseControl>();
+        case Zyl::ViewPanel::LinearFrequencyControl: return Tool<LinearFrequencyControl>();
+        case Zyl::ViewPanel::LogFreqControl: return Tool<LogFreqControl>();
+        case Zyl::ViewPanel::LowFrequencyControl: return Tool<LowFrequencyControl>();
+        case Zyl::ViewPanel::RT60Control: return Tool<RT60Control>();
+        case Zyl::ViewPanel::ETC: return Tool<ETC>();
+        case Zyl::ViewPanel::PhaseControl: return Tool<PhaseControl>();
+        case Zyl::ViewPanel::CSDWindow: return Tool<CSDWindow>();
+        case Zyl::ViewPanel::TDCSDForm: return Tool<TDCSDForm>();
+        case Zyl::ViewPanel::TDLFForm: return Tool<TDLFForm>();
+        }
+        return nullptr;
+    };
+    for (const Zyl::ViewInfo& view : Zyl::kMeasurementViews) {
+        if (!self || self->GraphShown() != view.code)
+            continue;
+        if (view.panelNeedsTwoChannel && document().FormConfig.TwoChannel != 1)
             Zyl::ShowWarning(kPhaseOneChannel);
+        else
+            open(panelOf(view.panel));
     }
-    if (shows(12))
-        open(Tool<TDLFForm>());
-    if (shows(11))
-        open(Tool<TDCSDForm>());
 }
 
 void MainGraph::ShowGatingPanel()
@@ -395,19 +395,20 @@ void MainGraph::ShowSequentialWindow()
     const MeasurementDocument& doc = document();
     const float g = GetShownGateTime();
     std::int32_t refused = 0;
-    switch (GraphShown()) {
-    case 12:
+    const Zyl::ViewInfo* view = Zyl::FindView(GraphShown());
+    switch (view ? view->sequentialCheck : Zyl::SequentialCheck::None) {
+    case Zyl::SequentialCheck::LowFrequencyWaterfall:
         refused = Analysis::CheckSequentialTDGateTime(g * 1.25f + 50.0f + doc.LFTDTimeSpan);
         break;
-    case 4:
+    case Zyl::SequentialCheck::LowFrequencySlices:
         refused = Analysis::CheckSequentialGateTime(doc.FormConfig.LowFreqSliceSpacing
                                                         * static_cast<float>(doc.FormConfig.LowFreqSliceNum - 1)
                                                     + g * 1.25f + 50.0f);
         break;
-    case 5:
+    case Zyl::SequentialCheck::ReverberationEnd:
         refused = Analysis::CheckSequentialGateTime(static_cast<float>(doc.FormConfig.RTFinish) + 50.0f);
         break;
-    default:
+    case Zyl::SequentialCheck::None:
         break;
     }
     if (refused != 0)
@@ -423,19 +424,8 @@ void MainGraph::ShowSeqWindow_Click()
 
 std::int32_t MainGraph::HelpContextOfView(std::int32_t graphShown)
 {
-    switch (graphShown) {
-    case 1: return 640;
-    case 2: return 710;
-    case 4:
-    case 12: return 720;
-    case 5: return 730;
-    case 6: return 500;
-    case 3: return 810;
-    case 7: return 760;
-    case 10:
-    case 11: return 770;
-    default: return 0;
-    }
+    const Zyl::ViewInfo* view = Zyl::FindView(graphShown);
+    return view ? view->helpContext : 0;
 }
 
 void MainGraph::ShowViewHelp(std::int32_t graphShown)
@@ -555,7 +545,7 @@ void MainGraph::NewMeasurement_Click()
 void MainGraph::Export_Click()
 {
     Module1::ActiveWindowCaption = windowTitle();
-    if (GraphShown() == 11 || GraphShown() == 12) {
+    if (Zyl::IsWaterfallView(GraphShown())) {
         Zyl::ShowWarning(kNoExport3D);
         return;
     }

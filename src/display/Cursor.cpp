@@ -108,7 +108,7 @@ constexpr std::int16_t kFalse = 0;
 bool CursorController::onWaterfall() const
 {
     const int view = m_host.graphShown();
-    return view == HighFrequencyWaterfallView || view == LowFrequencyWaterfallView;
+    return IsWaterfallView(view);
 }
 
 void CursorController::placeMarkerBar()

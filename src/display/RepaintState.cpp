@@ -17,7 +17,7 @@ PaintChoice TakePaintChoice(int graphShown, bool keyCursorActive, bool mouseCurs
                             bool clearsColoursChanged)
 {
     PaintChoice choice = PaintChoice::Skip;
-    if (graphShown == HighFrequencyWaterfallView || graphShown == LowFrequencyWaterfallView) {
+    if (IsWaterfallView(graphShown)) {
         choice = PaintChoice::Waterfall;
     } else if (!keyCursorActive && !mouseCursorActive) {
         const bool full = colours[1] != Module1::LastBackColour || fullRepaintPending == 1

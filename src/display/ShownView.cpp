@@ -6,21 +6,6 @@
 
 namespace Zyl {
 
-ViewCurveSet ViewCurveSetOf(int viewCode)
-{
-    switch (viewCode) {
-    case ImpulseView: return ViewCurveSet::Impulse;
-    case LinearView: return ViewCurveSet::Linear;
-    case FractionalOctaveView: return ViewCurveSet::FractionalOctave;
-    case LowFrequencyView: return ViewCurveSet::LowFrequency;
-    case ReverberationView: return ViewCurveSet::Reverberation;
-    case EnergyTimeView: return ViewCurveSet::EnergyTime;
-    case PhaseView: return ViewCurveSet::Phase;
-    case CumulativeDecayView: return ViewCurveSet::CumulativeDecay;
-    default: return ViewCurveSet::None;
-    }
-}
-
 void CopyCurveArray(std::span<const CurveRecord> source, std::span<CurveRecord> destination)
 {
     if (source.empty() || destination.empty())

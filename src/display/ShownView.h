@@ -1,6 +1,5 @@
 #pragma once
-// The data side of putting a view on screen: which curve set a view draws,
-// copying a set into the working set of the shown view, and loading the
+// The data side of putting a view on screen: copying a set into the working set of the shown view, and loading the
 // shown view's axis state and curves before the window repaints. Drawing
 // and the refresh of the export copy after it are the window's.
 
@@ -10,21 +9,6 @@
 #include <span>
 
 namespace Zyl {
-
-// The curve set a view code draws; None for the waterfalls (11, 12), whose
-// slices are built elsewhere, and for unknown codes.
-enum class ViewCurveSet {
-    None,
-    Impulse,          // ImpulseCurves 0..4, view 1
-    Linear,           // LinearCurves 0..6, view 2
-    FractionalOctave, // LogCurves 0..8, view 3
-    LowFrequency,     // LFCurves 0..8, view 4
-    Reverberation,    // RTCurves 0..2, view 5
-    EnergyTime,       // ETCCurves 0..8, view 6
-    Phase,            // PhaseCurves 0..3, view 7
-    CumulativeDecay,  // CSDCurves 0..8, view 10
-};
-ViewCurveSet ViewCurveSetOf(int viewCode);
 
 // Copies the curves 0..n of `source`, n being its header's CurveCount:
 // each copied record gets CurveCount n and the source record's Slot,
@@ -37,8 +21,8 @@ void CopyCurveArray(std::span<const CurveRecord> source, std::span<CurveRecord> 
 
 // Before a view is drawn: empties records 0..10 of `shownCurves`, then,
 // for the views 1 to 7 and 10, copies the view's record into `shown`
-// (ShownViewRecord) and `viewSet` (the view's curve set, see ViewCurveSetOf)
-// into `shownCurves`. Returns true for those views: the window then draws
+// (ShownViewRecord) and `viewSet` (the view's curve set, ViewCurveSetOf
+// in document/ViewTable.h) into `shownCurves`. Returns true for those views: the window then draws
 // the frame and curves and afterwards copies `shownCurves` into the export
 // set. False for the waterfalls and unknown codes, where only the emptying
 // happens.

@@ -44,8 +44,7 @@ void DrawShownViewPicture(PlotSurface& surface, const ViewPictureSource& source,
 {
     const RenderParameters params = PictureParameters(source, colours);
     GraphRenderer renderer(surface, params);
-    if (source.graphShown == HighFrequencyWaterfallView || source.graphShown == LowFrequencyWaterfallView
-        || !source.record) {
+    if (IsWaterfallView(source.graphShown) || !source.record) {
         if (waterfall && source.graphShown != 0)
             waterfall(surface, source.graphShown);
         renderer.DrawInformationLines();

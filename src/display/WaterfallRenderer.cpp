@@ -374,12 +374,13 @@ void WaterfallRenderer::DrawPicture(WaterfallLayout& layout, std::span<const Cur
 
 bool WaterfallSourceOf(const MeasurementDocument& doc, std::int32_t viewCode, WaterfallSource* source)
 {
-    if (viewCode != LowFrequencyWaterfallView && viewCode != HighFrequencyWaterfallView)
+    const ViewWaterfall waterfall = WaterfallOf(viewCode);
+    if (waterfall == ViewWaterfall::None)
         return false;
     const int index = ViewRecordIndex(viewCode);
     if (index < 0 || !source)
         return index >= 0;
-    const bool low = viewCode == LowFrequencyWaterfallView;
+    const bool low = waterfall == ViewWaterfall::LowFrequency;
     source->record = &doc.ViewRecords[static_cast<std::size_t>(index)];
     source->spanMs = low ? doc.LFTDTimeSpan : doc.CSDTDTimeSpan;
     source->slices = low ? doc.LFTDCurves.span() : doc.CSDTDCurves.span();

@@ -99,21 +99,34 @@ void SetViewRecordDefaults(ViewRecordArray& views, std::span<const ViewRecordDef
     }
 }
 
-bool ApplyAxisLimitRule(ViewRecordArray& views, ViewRecord& shown, std::span<const AxisLimitRule> rules,
-                        int graphShown, std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY,
-                        std::int32_t upperY, bool log)
+bool ApplyViewLimits(ViewRecordArray& views, ViewRecord& shown, int record, const ViewLimits& limits,
+                     int rtControlMode, std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY,
+                     std::int32_t upperY, bool log)
 {
-    for (const AxisLimitRule& rule : rules) {
-        if (rule.viewCode != graphShown || rule.record < 0 || rule.record >= kViewRecordCount)
-            continue;
-        const std::int16_t logX = rule.log == LimitLog::Log      ? kLog
-                                  : rule.log == LimitLog::Linear ? kLinear
-                                  : (log ? kLog : kLinear);
-        setAndShow(views, shown, rule.record, logX, lowerX, upperX, rule.fixedY ? rule.lowerY : lowerY,
-                   rule.fixedY ? rule.upperY : upperY);
-        return true;
+    if (record < 0 || record >= kViewRecordCount)
+        return false;
+    const std::int16_t logX = limits.log == LimitLog::Log      ? kLog
+                              : limits.log == LimitLog::Linear ? kLinear
+                              : (log ? kLog : kLinear);
+    std::int32_t lo = lowerY;
+    std::int32_t hi = upperY;
+    switch (limits.y) {
+    case LimitY::Given:
+        break;
+    case LimitY::Fixed:
+        lo = limits.lowerY;
+        hi = limits.upperY;
+        break;
+    case LimitY::ByRTMode:
+        // The decay-time modes take the limits given; clarity and
+        // definition keep their own scale.
+        if (rtControlMode != RT60Mode && rtControlMode != RT30Mode && rtControlMode != RT20Mode
+            && !reverberationYRange(rtControlMode, lo, hi))
+            return false;
+        break;
     }
-    return false;
+    setAndShow(views, shown, record, logX, lowerX, upperX, lo, hi);
+    return true;
 }
 
 void SetUpGraphics(ViewRecordArray& views, ViewRecord& shown, int rtControlMode)
@@ -163,44 +176,8 @@ void SetAllAxisLimits(ViewRecordArray& views, ViewRecord& shown, int rtControlMo
 void SetAxisLimits(ViewRecordArray& views, ViewRecord& shown, int graphShown, int rtControlMode, std::int32_t lowerX,
                    std::int32_t upperX, std::int32_t lowerY, std::int32_t upperY, bool log)
 {
-    const std::int16_t logX = log ? kLog : kLinear;
-    switch (graphShown) {
-    case PhaseView:
-        setAndShow(views, shown, PhaseRecord, logX, lowerX, upperX, -180, 180);
-        break;
-    case EnergyTimeView:
-        setAndShow(views, shown, EnergyTimeRecord, kLinear, lowerX, upperX, lowerY, upperY);
-        break;
-    case ReverberationView:
-        if (rtControlMode == RT60Mode || rtControlMode == RT30Mode || rtControlMode == RT20Mode) {
-            setAndShow(views, shown, ReverberationRecord, kLog, lowerX, upperX, lowerY, upperY);
-        } else {
-            std::int32_t rtLower = 0;
-            std::int32_t rtUpper = 0;
-            if (reverberationYRange(rtControlMode, rtLower, rtUpper))
-                setAndShow(views, shown, ReverberationRecord, kLog, lowerX, upperX, rtLower, rtUpper);
-        }
-        break;
-    case LowFrequencyView:
-    case LowFrequencyWaterfallView:
-        setAndShow(views, shown, LowFrequencyRecord, kLinear, lowerX, upperX, lowerY, upperY);
-        break;
-    case FractionalOctaveView:
-        setAndShow(views, shown, FractionalOctaveRecord, kLog, lowerX, upperX, lowerY, upperY);
-        break;
-    case LinearView:
-        setAndShow(views, shown, LinearRecord, logX, lowerX, upperX, lowerY, upperY);
-        break;
-    case ImpulseView:
-        setAndShow(views, shown, ImpulseRecord, kLinear, lowerX, upperX, -100, 100);
-        break;
-    case CumulativeDecayView:
-    case HighFrequencyWaterfallView:
-        setAndShow(views, shown, CumulativeDecayRecord, kLinear, lowerX, upperX, lowerY, upperY);
-        break;
-    default:
-        break;
-    }
+    if (const ViewInfo* view = FindView(graphShown))
+        ApplyViewLimits(views, shown, view->record, view->limits, rtControlMode, lowerX, upperX, lowerY, upperY, log);
 }
 
 std::int64_t YTickStep(std::int64_t range)

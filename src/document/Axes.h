@@ -15,38 +15,13 @@
 // them, so every walk ends and every position is finite.
 
 #include "document/ViewRecord.h"
+#include "document/ViewTable.h"
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
 namespace Zyl {
-
-// View codes of the measurement window (GraphShown).
-enum ViewCode : int {
-    ImpulseView = 1,
-    LinearView = 2,
-    FractionalOctaveView = 3,
-    LowFrequencyView = 4,
-    ReverberationView = 5,
-    EnergyTimeView = 6,
-    PhaseView = 7,
-    CumulativeDecayView = 10,
-    HighFrequencyWaterfallView = 11,
-    LowFrequencyWaterfallView = 12,
-};
-
-// Indices into the eight view records.
-enum ViewRecordSlot : int {
-    ImpulseRecord = 0,
-    LinearRecord = 1,
-    FractionalOctaveRecord = 2,
-    LowFrequencyRecord = 3,
-    ReverberationRecord = 4,
-    EnergyTimeRecord = 5,
-    PhaseRecord = 6,
-    CumulativeDecayRecord = 7,
-};
 
 // Reverberation-view modes (RTControlMode) that decide its y limits.
 enum RTMode : int {
@@ -81,22 +56,13 @@ struct ViewRecordDefault {
 // other fields and records stay as they are.
 void SetViewRecordDefaults(ViewRecordArray& views, std::span<const ViewRecordDefault> rows);
 
-// One row of a window's axis-limit table: what a limit change of view
-// `viewCode` stores into record `record`.
-enum class LimitLog { Given, Log, Linear };
-struct AxisLimitRule {
-    int viewCode;
-    int record;
-    LimitLog log;
-    // Fixed y limits in place of the given ones.
-    bool fixedY;
-    std::int32_t lowerY, upperY;
-};
-// Applies the row of `graphShown` and copies the record into `shown`; a
-// view without a row changes nothing and gives false.
-bool ApplyAxisLimitRule(ViewRecordArray& views, ViewRecord& shown, std::span<const AxisLimitRule> rules,
-                        int graphShown, std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY,
-                        std::int32_t upperY, bool log);
+// Stores a limit change into record `record` as `limits` says (see
+// ViewTable.h; `rtControlMode` serves LimitY::ByRTMode) and copies the
+// record into `shown`. False, with nothing changed, for a record outside
+// the eight or the reverberation rule in an unknown mode.
+bool ApplyViewLimits(ViewRecordArray& views, ViewRecord& shown, int record, const ViewLimits& limits,
+                     int rtControlMode, std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY,
+                     std::int32_t upperY, bool log);
 
 // Captions, titles, plot rectangles and starting limits of all eight
 // records, then SetAllAxisLimits(20, 20000, 70, 100, logarithmic). The

@@ -1,5 +1,7 @@
 #include "document/MeasurementDocument.h"
 
+#include "document/ViewTable.h"
+
 MeasurementDocument::MeasurementDocument()
     : SystemSamples(SampleCount, 0), ReferenceSamples(SampleCount, 0)
 {
@@ -29,7 +31,7 @@ std::int32_t MeasurementDocument::UpperX() const
 // other y range for it.
 std::int32_t MeasurementDocument::LowerY() const
 {
-    if (GraphShown == 7)
+    if (const Zyl::ViewInfo* view = Zyl::FindView(GraphShown); view && view->fullTurnY)
         return -180;
     const ViewRecord* r = shownRecord();
     return r ? r->LowerY : 0;
@@ -37,7 +39,7 @@ std::int32_t MeasurementDocument::LowerY() const
 
 std::int32_t MeasurementDocument::UpperY() const
 {
-    if (GraphShown == 7)
+    if (const Zyl::ViewInfo* view = Zyl::FindView(GraphShown); view && view->fullTurnY)
         return 180;
     const ViewRecord* r = shownRecord();
     return r ? r->UpperY : 0;

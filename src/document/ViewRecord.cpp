@@ -1,29 +1,19 @@
 #include "document/ViewRecord.h"
 
 #include "document/BinaryIO.h"
+#include "document/ViewTable.h"
 
 namespace Zyl {
 
 int ViewRecordIndex(int viewCode)
 {
-    switch (viewCode) {
-    case 1: return 0;
-    case 2: return 1;
-    case 3: return 2;
-    case 4:
-    case 12: return 3;
-    case 5: return 4;
-    case 6: return 5;
-    case 7: return 6;
-    case 10:
-    case 11: return 7;
-    default: return -1;
-    }
+    const ViewInfo* view = FindView(viewCode);
+    return view ? view->record : -1;
 }
 
 bool IsFlatView(int viewCode)
 {
-    return (viewCode >= 1 && viewCode <= 7) || viewCode == 10;
+    return ViewCurveSetOf(viewCode) != ViewCurveSet::None;
 }
 
 void WriteAxisGroup(BinaryWriter& out, const ViewRecord& view)

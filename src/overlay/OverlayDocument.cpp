@@ -9,6 +9,7 @@
 #include "document/Numbers.h"
 #include "overlay/OverlayAnalysis.h"
 #include "overlay/OverlayView.h"
+#include "overlay/OverlayViews.h"
 
 #include <algorithm>
 #include <memory>
@@ -117,15 +118,8 @@ OverlayReadResult refusedOverlay(const QString& path)
 
 int CurveSetOfView(int viewCode)
 {
-    switch (viewCode) {
-    case 1: return ImpulseSet;
-    case 2: return LinearSet;
-    case 3: return LogSet;
-    case 4: return LowFrequencySet;
-    case 6: return EnergyTimeSet;
-    case 7: return PhaseSet;
-    default: return -1;
-    }
+    const OverlayViewInfo* view = FindOverlayView(viewCode);
+    return view ? view->curveSet : -1;
 }
 
 OverlayDocument::OverlayDocument() : SystemSamples(SampleCount, 0), ReferenceSamples(SampleCount, 0) {}
@@ -199,7 +193,7 @@ OverlayReadResult DecodeOverlayFile(const Zyl::Bytes& data, OverlayDocument& doc
     doc.ViewRecords = views;
     if (earlierLayout)
         SetUpGraphics(doc);
-    doc.GraphShown = 1;
+    doc.GraphShown = Zyl::ImpulseView;
 
     OverlayReadResult r;
     r.ok = true;
@@ -331,8 +325,10 @@ bool UpdateOverlay(OverlayDocument& doc, std::int32_t k, const std::string& titl
     if (k < 1 || k > doc.CurveCount)
         return false;
     auto holds = [k](const OverlayCurveSet& set) { return set[0].CurveCount >= k; };
-    const int shifted = doc.GraphShown == 2 ? LinearSet : doc.GraphShown == 4 ? LowFrequencySet
-                      : doc.GraphShown == 3 ? LogSet : -1;
+    // The level change reaches the shown view's curve only on the three
+    // frequency-response views.
+    const int shown = CurveSetOfView(doc.GraphShown);
+    const int shifted = shown == LinearSet || shown == LowFrequencySet || shown == LogSet ? shown : -1;
     if (shifted >= 0) {
         OverlayCurveSet& set = doc.OverlayCurves[static_cast<std::size_t>(shifted)];
         if (holds(set)) {

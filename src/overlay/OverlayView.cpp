@@ -2,22 +2,35 @@
 
 #include "document/Axes.h"
 #include "document/CurveSets.h"
+#include "overlay/OverlayViews.h"
 
 namespace Overlay {
 
 namespace {
 
-using Zyl::AxisLimitRule;
-using Zyl::LimitLog;
-
 const ViewRecord* shownRecord(const OverlayDocument& doc)
 {
-    const int code = doc.GraphShown;
-    if (code >= 1 && code <= 7)
-        return &doc.ViewRecords[static_cast<std::size_t>(code - 1)];
-    if (code == 10 || code == 11)
-        return &doc.ViewRecords[7];
-    return nullptr;
+    const OverlayViewInfo* view = FindOverlayView(doc.GraphShown);
+    if (!view || view->record < 0)
+        return nullptr;
+    return &doc.ViewRecords[static_cast<std::size_t>(view->record)];
+}
+
+bool fullTurnY(const OverlayDocument& doc)
+{
+    const OverlayViewInfo* view = FindOverlayView(doc.GraphShown);
+    return view && view->fullTurnY;
+}
+
+void applyLimits(OverlayDocument& doc, std::optional<Zyl::ViewLimits> OverlayViewInfo::*table, std::int32_t lowerX,
+                 std::int32_t upperX, std::int32_t lowerY, std::int32_t upperY, bool log)
+{
+    const OverlayViewInfo* view = FindOverlayView(doc.GraphShown);
+    if (!view || !(view->*table))
+        return;
+    // The overlay has no reverberation modes: its rules never ask for one.
+    Zyl::ApplyViewLimits(doc.ViewRecords, doc.CurrentView, view->record, *(view->*table), 0, lowerX, upperX, lowerY,
+                         upperY, log);
 }
 
 void titleFromFlags(std::string& title, const MeasurementConfig& c,
@@ -35,24 +48,27 @@ void SetUpGraphics(OverlayDocument& doc)
     constexpr std::int16_t kLog = -1;
     constexpr std::int16_t kLinear = 0;
     static const Zyl::ViewRecordDefault table[] = {
-        {0, kLinear, -2, 20, -100, 100, "Time (ms)", "Level (%)", "Impulse Response", 100, 1050, 1100, 100},
-        {1, kLinear, 20, 20000, 70, 100, "Frequency (Hz)", "Level (dB)", "Linear Frequency Response", 100, 1050,
+        {Zyl::ImpulseRecord, kLinear, -2, 20, -100, 100, "Time (ms)", "Level (%)", "Impulse Response", 100, 1050,
          1100, 100},
-        {2, kLog, 20, 20000, 70, 100, "Frequency (Hz)", "Level (dB)", "Fractional Oct Response", 100, 1050, 1100,
-         100},
-        {3, kLinear, 20, 200, 70, 100, "Frequency (Hz)", "Level (dB)", "Low Frequency Response", 100, 1050, 1100,
-         100},
-        {4, kLog, 20, 20000, -50, 40, "Frequency (Hz)", "Time (ms)", "Reverberation Time", 150, 1050, 1100, 100},
-        {5, kLinear, -50, 50, 70, 100, "Time (ms)", "Energy (dB)", "Energy Time Curves", 100, 1050, 1100, 100},
-        {6, kLinear, 20, 20000, -180, 180, "Frequency (Hz)", "Phase (degrees)", "Loudspeaker Phase", 100, 1050,
-         1100, 100},
-        {7, kLinear, 200, 20000, 70, 100, "Frequency (Hz)", "Energy (dB)", "Cumulative Decay", 100, 1050, 1100,
-         100},
+        {Zyl::LinearRecord, kLinear, 20, 20000, 70, 100, "Frequency (Hz)", "Level (dB)",
+         "Linear Frequency Response", 100, 1050, 1100, 100},
+        {Zyl::FractionalOctaveRecord, kLog, 20, 20000, 70, 100, "Frequency (Hz)", "Level (dB)",
+         "Fractional Oct Response", 100, 1050, 1100, 100},
+        {Zyl::LowFrequencyRecord, kLinear, 20, 200, 70, 100, "Frequency (Hz)", "Level (dB)",
+         "Low Frequency Response", 100, 1050, 1100, 100},
+        {Zyl::ReverberationRecord, kLog, 20, 20000, -50, 40, "Frequency (Hz)", "Time (ms)", "Reverberation Time",
+         150, 1050, 1100, 100},
+        {Zyl::EnergyTimeRecord, kLinear, -50, 50, 70, 100, "Time (ms)", "Energy (dB)", "Energy Time Curves", 100,
+         1050, 1100, 100},
+        {Zyl::PhaseRecord, kLinear, 20, 20000, -180, 180, "Frequency (Hz)", "Phase (degrees)", "Loudspeaker Phase",
+         100, 1050, 1100, 100},
+        {Zyl::CumulativeDecayRecord, kLinear, 200, 20000, 70, 100, "Frequency (Hz)", "Energy (dB)",
+         "Cumulative Decay", 100, 1050, 1100, 100},
     };
     Zyl::SetViewRecordDefaults(doc.ViewRecords, table);
     SetAllAxisLimits(doc, 20, 20000, 70, 100, true);
-    doc.GraphShown = 1;
-    Zyl::LoadViewScale(doc.ViewRecords[0], doc.CurrentView);
+    doc.GraphShown = Zyl::ImpulseView;
+    Zyl::LoadViewScale(doc.ViewRecords[Zyl::ImpulseRecord], doc.CurrentView);
     Module1::ClearCurveRecords(doc.CurrentCurves, ShownCurveSet::LastIndex);
     Zyl::CopyCurveRecords(doc.FileImpulseCurves, doc.CurrentCurves);
 }
@@ -60,13 +76,14 @@ void SetUpGraphics(OverlayDocument& doc)
 bool LoadGraphics(OverlayDocument& doc)
 {
     Module1::ClearCurveRecords(doc.CurrentCurves, ShownCurveSet::LastIndex);
-    const int code = doc.GraphShown;
-    const int k = CurveSetOfView(code);
-    if (k < 0 || (code == 7 && doc.OverlayConfig.TwoChannel != 1))
+    const OverlayViewInfo* view = FindOverlayView(doc.GraphShown);
+    if (!view || view->curveSet < 0 || view->record < 0
+        || (view->needsTwoChannel && doc.OverlayConfig.TwoChannel != 1))
         return false;
+    const int k = view->curveSet;
     const MeasurementConfig& c = doc.OverlayConfig;
-    if (code == 6) {
-        titleFromFlags(doc.ViewRecords[5].Title, c,
+    if (k == EnergyTimeSet) {
+        titleFromFlags(doc.ViewRecords[Zyl::EnergyTimeRecord].Title, c,
                        {{&MeasurementConfig::ETCFull, "Full Range ETC"},
                         {&MeasurementConfig::ETCOne, "Schroeder Integration"},
                         {&MeasurementConfig::ETCTwo, "500 Hz - 1 KHz ETC"},
@@ -74,8 +91,8 @@ bool LoadGraphics(OverlayDocument& doc)
                         {&MeasurementConfig::ETCFour, "2 KHz - 4 KHz ETC"},
                         {&MeasurementConfig::ETCFive, "4 KHz - 8 KHz ETC"}});
     }
-    if (code == 3) {
-        titleFromFlags(doc.ViewRecords[2].Title, c,
+    if (k == LogSet) {
+        titleFromFlags(doc.ViewRecords[Zyl::FractionalOctaveRecord].Title, c,
                        {{&MeasurementConfig::OneHalf, "1/2 Octave Frequency Response"},
                         {&MeasurementConfig::OneThird, "1/3 Octave Frequency Response"},
                         {&MeasurementConfig::OneForth, "1/4 Octave Frequency Response"},
@@ -84,7 +101,7 @@ bool LoadGraphics(OverlayDocument& doc)
                         {&MeasurementConfig::OneTenth, "1/10 Octave Frequency Response"},
                         {&MeasurementConfig::OneTwelfth, "1/12 Octave Frequency Response"}});
     }
-    Zyl::LoadViewScale(doc.ViewRecords[static_cast<std::size_t>(code - 1)], doc.CurrentView);
+    Zyl::LoadViewScale(doc.ViewRecords[static_cast<std::size_t>(view->record)], doc.CurrentView);
     Zyl::CopyCurveRecords(doc.OverlayCurves[static_cast<std::size_t>(k)], doc.CurrentCurves);
     return true;
 }
@@ -92,27 +109,20 @@ bool LoadGraphics(OverlayDocument& doc)
 void SetAxisLimits(OverlayDocument& doc, std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY,
                    std::int32_t upperY, bool log)
 {
-    static const AxisLimitRule rules[] = {
-        {7, 6, LimitLog::Given, true, -180, 180},  {6, 5, LimitLog::Linear, false, 0, 0},
-        {4, 3, LimitLog::Linear, false, 0, 0},     {3, 2, LimitLog::Log, false, 0, 0},
-        {2, 1, LimitLog::Given, false, 0, 0},      {1, 0, LimitLog::Linear, true, -100, 100},
-        {10, 7, LimitLog::Linear, false, 0, 0},    {11, 7, LimitLog::Linear, false, 0, 0},
-    };
-    Zyl::ApplyAxisLimitRule(doc.ViewRecords, doc.CurrentView, rules, doc.GraphShown, lowerX, upperX, lowerY, upperY,
-                            log);
+    applyLimits(doc, &OverlayViewInfo::limits, lowerX, upperX, lowerY, upperY, log);
 }
 
 void SetAllAxisLimits(OverlayDocument& doc, std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY,
                       std::int32_t upperY, bool log)
 {
-    static const AxisLimitRule rules[] = {
-        {7, 6, LimitLog::Given, true, -180, 180}, {6, 5, LimitLog::Linear, false, 0, 0},
-        {5, 4, LimitLog::Log, false, 0, 0},       {4, 3, LimitLog::Linear, false, 0, 0},
-        {3, 2, LimitLog::Given, false, 0, 0},     {2, 1, LimitLog::Given, false, 0, 0},
-        {10, 7, LimitLog::Linear, false, 0, 0},   {11, 7, LimitLog::Linear, false, 0, 0},
-    };
-    Zyl::ApplyAxisLimitRule(doc.ViewRecords, doc.CurrentView, rules, doc.GraphShown, lowerX, upperX, lowerY, upperY,
-                            log);
+    applyLimits(doc, &OverlayViewInfo::allLimits, lowerX, upperX, lowerY, upperY, log);
+}
+
+void RefreshView(OverlayDocument& doc)
+{
+    const OverlayViewInfo* view = FindOverlayView(doc.GraphShown);
+    if (view && view->refreshReloadsRecord)
+        Zyl::LoadViewScale(doc.ViewRecords[static_cast<std::size_t>(view->record)], doc.CurrentView);
 }
 
 std::int32_t LowerX(const OverlayDocument& doc)
@@ -129,7 +139,7 @@ std::int32_t UpperX(const OverlayDocument& doc)
 
 std::int32_t LowerY(const OverlayDocument& doc)
 {
-    if (doc.GraphShown == 7)
+    if (fullTurnY(doc))
         return -180;
     const ViewRecord* r = shownRecord(doc);
     return r ? r->LowerY : 0;
@@ -137,7 +147,7 @@ std::int32_t LowerY(const OverlayDocument& doc)
 
 std::int32_t UpperY(const OverlayDocument& doc)
 {
-    if (doc.GraphShown == 7)
+    if (fullTurnY(doc))
         return 180;
     const ViewRecord* r = shownRecord(doc);
     return r ? r->UpperY : 0;
@@ -151,15 +161,8 @@ std::int16_t GetLog(const OverlayDocument& doc)
 
 std::int32_t HelpContextOfView(std::int32_t graphShown)
 {
-    switch (graphShown) {
-    case 1: return 640;
-    case 2: return 710;
-    case 3: return 810;
-    case 4: return 720;
-    case 6: return 500;
-    case 7: return 760;
-    default: return 0;
-    }
+    const OverlayViewInfo* view = FindOverlayView(graphShown);
+    return view ? view->helpContext : 0;
 }
 
 } // namespace Overlay

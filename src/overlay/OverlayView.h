@@ -1,8 +1,8 @@
 #pragma once
 // The data side of the overlay window's drawing: its default view records,
-// which record and curve set each view code shows, the view titles taken
-// from the overlay's settings, and the two axis-limit members with their
-// tables. The drawing itself is the graph renderer's (display/); this file
+// which record and curve set each view code shows (by the overlay's view
+// table, overlay/OverlayViews.h), the view titles taken from the overlay's
+// settings, and the two axis-limit members with their tables. The drawing itself is the graph renderer's (display/); this file
 // only prepares CurrentView and CurrentCurves of the document.
 
 #include "overlay/OverlayDocument.h"
@@ -24,12 +24,17 @@ void SetUpGraphics(OverlayDocument& doc);
 // False when the code shows nothing (CurrentView then keeps the last view).
 bool LoadGraphics(OverlayDocument& doc);
 
-// Limit changes of the shown view's record, each by its own table, loaded
-// into CurrentView; nothing drawn. A view without a row changes nothing.
+// Limit changes of the shown view's record, each by its own column of the
+// overlay's view table (overlay/OverlayViews.h), loaded into CurrentView;
+// nothing drawn. A view without an entry changes nothing.
 void SetAxisLimits(OverlayDocument& doc, std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY,
                    std::int32_t upperY, bool log);
 void SetAllAxisLimits(OverlayDocument& doc, std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY,
                       std::int32_t upperY, bool log);
+
+// Before a redraw after a change of limits: the shown view's record into
+// CurrentView for codes 1 to 7; other codes keep it. Curves not reloaded.
+void RefreshView(OverlayDocument& doc);
 
 // The shown view's record: codes 1..7 records 0..6, 10 and 11 record 7;
 // the phase view reads -180..180 for y; other codes give 0.

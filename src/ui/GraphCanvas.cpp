@@ -88,7 +88,7 @@ void GraphCanvas::request(bool Pending::*what)
 void GraphCanvas::drawGraph()
 {
     const Zyl::ShownView v = view();
-    if (v.graphShown == Zyl::HighFrequencyWaterfallView || v.graphShown == Zyl::LowFrequencyWaterfallView) {
+    if (Zyl::IsWaterfallView(v.graphShown)) {
         request(&Pending::waterfall);
         return;
     }

@@ -11,6 +11,7 @@
 #include "document/Numbers.h"
 #include "overlay/OverlayDocument.h"
 #include "overlay/OverlayView.h"
+#include "overlay/OverlayViews.h"
 #include "platform/dovrin/Dovrin.h"
 #include "support/TestFiles.h"
 
@@ -733,6 +734,34 @@ TEST_F(OverlayAnalyses, ACalibrationTableAppliesOnlyFromACalibratedFile)
     };
     EXPECT_NEAR(withTable(0), 0.0f, 0.2);
     EXPECT_NEAR(withTable(1), 10.0f, 0.5);
+}
+
+// The overlay's own view entries name views of the measurement window,
+// and a view draws only from a record it has.
+TEST(OverlayView, ViewEntriesNameMeasurementViews)
+{
+    for (const Overlay::OverlayViewInfo& v : Overlay::kOverlayViews) {
+        SCOPED_TRACE(v.code);
+        ASSERT_NE(Zyl::FindView(v.code), nullptr);
+        if (v.curveSet >= 0 || v.limits || v.allLimits || v.refreshReloadsRecord) {
+            EXPECT_GE(v.record, 0);
+        }
+        EXPECT_EQ(Overlay::CurveSetOfView(v.code), v.curveSet);
+    }
+}
+
+TEST(OverlayView, RefreshReloadsTheRecordOfViewsOneToSeven)
+{
+    for (int view : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12}) {
+        SCOPED_TRACE(view);
+        auto d = newOverlay();
+        for (int k = 0; k < 8; ++k)
+            d->ViewRecords[static_cast<std::size_t>(k)].UpperX = 1000 + k;
+        d->CurrentView.UpperX = 1;
+        d->GraphShown = view;
+        Overlay::RefreshView(*d);
+        EXPECT_EQ(d->CurrentView.UpperX, view >= 1 && view <= 7 ? 1000 + view - 1 : 1);
+    }
 }
 
 } // namespace

@@ -3,12 +3,9 @@
 #include "acquisition/AcquisitionState.h"
 #include "acquisition/ui/CDCalibrationForm.h"
 #include "acquisition/LevelMeter.h"
-#include "acquisition/MeasurementHandOver.h"
 #include "acquisition/ui/SLPCalibrationForm.h"
 #include "acquisition/ui/TestSignalProgress.h"
 #include "acquisition/TestSignals.h"
-#include "acquisition/TestCdAnalysis.h"
-#include "acquisition/SplCalibration.h"
 #include "platform/velk/VirtualCdPlayer.h"
 #include "document/BinaryIO.h"
 #include "document/CalibrationFile.h"
@@ -61,35 +58,15 @@ bool trapped(const char* message, F&& step)
     }
 }
 
-// The globals a new window reads in its LoadFromBuffers and FixFormInfo,
-// set to what the recording was made with for the time of the hand-over
-// and put back afterwards, so a control changed since the run does not
-// reach the window.
-class RecordingSettingsScope {
-public:
-    explicit RecordingSettingsScope(const RecPlayfrm::MeasurementRun& run)
-        : m_rate(Module1::SampleFrequency), m_factor(Module1::DownSampleFactor),
-          m_kind(Module1::NewMeasurementConfig.TestSignalDistribution),
-          m_twoChannel(Module1::NewMeasurementConfig.TwoChannel)
-    {
-        Module1::SampleFrequency = run.sampleRate;
-        Module1::DownSampleFactor = run.downSampleFactor;
-        Module1::NewMeasurementConfig.TestSignalDistribution = run.signalType;
-        Module1::NewMeasurementConfig.TwoChannel = run.twoChannel;
+void showAnalysisMessages(const Acquisition::MeasurementAnalysisOutcome& outcome)
+{
+    for (const Acquisition::AnalysisMessage& m : outcome.messages) {
+        if (m.kind == Acquisition::AnalysisMessage::Kind::Warning)
+            Zyl::ShowWarning(m.text);
+        else
+            Zyl::ShowNotice(m.text);
     }
-    ~RecordingSettingsScope()
-    {
-        Module1::SampleFrequency = m_rate;
-        Module1::DownSampleFactor = m_factor;
-        Module1::NewMeasurementConfig.TestSignalDistribution = m_kind;
-        Module1::NewMeasurementConfig.TwoChannel = m_twoChannel;
-    }
-    RecordingSettingsScope(const RecordingSettingsScope&) = delete;
-    RecordingSettingsScope& operator=(const RecordingSettingsScope&) = delete;
-
-private:
-    std::int32_t m_rate, m_factor, m_kind, m_twoChannel;
-};
+}
 
 bool prepareTestSignals()
 {
@@ -641,68 +618,12 @@ void RecPlayfrm::AnalyzeRecording()
 void RecPlayfrm::AnalyzeTestCDRecording()
 {
     ShowChannelCaptions();
-    Module1::NewMeasurementConfig.FromCD = 1;
-    Module1::NewTestNumber += 1;
     m_analyze->setEnabled(false);
-    // Only this window's own test-CD recording is a test-CD measurement;
-    // its run was record-only, so the measurement is single-channel.
-    const AudioModule::RecordingDescriptor& d = AudioModule::RecordBufferDescriptor();
-    if (!d.isFrom(AudioModule::AudioClient::RecPlayfrm, m_cdRun) || d.frameCount != 49152) {
-        Zyl::ShowWarning(QStringLiteral("You must record data before proceeding with analysis"));
-        return;
-    }
-    if (Module1::CDCalibrationLoaded == 0) {
-        Zyl::ShowNotice(QStringLiteral(
-            "A calibration file for wireless data transfer must be made before a measurement can be taken"));
+    const Acquisition::MeasurementAnalysisOutcome outcome =
+        Acquisition::AnalyzeTestCdMeasurement(AudioModule::RecordBufferDescriptor(), m_cdRun, m_cdRate);
+    showAnalysisMessages(outcome);
+    if (outcome.needsCdCalibration)
         ShowCDCalibration();
-        return;
-    }
-    Acquisition::TestCdParameters p;
-    p.sampleRate = m_cdRate;
-    p.spl = Acquisition::SplCalibrationInForce();
-    Acquisition::TestCdResult r;
-    try {
-        r = Acquisition::ProcessTestCdRecording(Module1::MicRecordBuffer.data(), d.frameCount, p,
-                                                Acquisition::CurrentCdCalibration(), true,
-                                                Module1::MicImpulse.data(), Module1::ReferenceImpulse.data());
-    } catch (const std::exception&) {
-        Zyl::ShowNotice(QStringLiteral("error 1029"));
-        return;
-    }
-    if (r.status == Acquisition::TestCdResult::Status::Overflow) {
-        Zyl::ShowNotice(QStringLiteral("error 3249"));
-        return;
-    }
-    if (!r.ok()) {
-        Zyl::ShowNotice(QStringLiteral("error 1017"));
-        return;
-    }
-    if (r.averageSplSet)
-        Module1::RefAverageSPL = r.averageSPL;
-    if (r.lowAverageSplSet)
-        Module1::RefLowAverageSPL = r.lowAverageSPL;
-    // A test CD has no loop-back: no delay to hand over.
-    Module1::SampleDelay = 0;
-    Module1::NewMeasurementConfig.TwoChannel = 0;
-    Module1::NewMeasurementConfig.FileAverage = 0;
-    const QString name = Acquisition::NewTestCdName(Module1::StartDirectory, Module1::NewTestNumber);
-    Acquisition::HandOverOutcome outcome;
-    {
-        // The window and its synthetic reference are at 44100 Hz whatever
-        // the card ran at.
-        MeasurementRun run;
-        run.sampleRate = 44100;
-        run.downSampleFactor = 1;
-        run.signalType = Module1::NewMeasurementConfig.TestSignalDistribution;
-        run.twoChannel = 0;
-        RecordingSettingsScope scope(run);
-        outcome = Acquisition::HandOverTestCdToNewWindow(name);
-    }
-    if (!outcome.ok()) {
-        Zyl::ShowNotice(outcome.failureMessage);
-        if (!outcome.secondMessage.isEmpty())
-            Zyl::ShowNotice(outcome.secondMessage);
-    }
 }
 
 void RecPlayfrm::ResetAnalyze()
@@ -712,124 +633,18 @@ void RecPlayfrm::ResetAnalyze()
 
 // --- analyses ----------------------------------------------------------------------
 
-bool RecPlayfrm::recordingIsOwnMeasurement() const
-{
-    const AudioModule::RecordingDescriptor& d = AudioModule::RecordBufferDescriptor();
-    if (!d.isFrom(AudioModule::AudioClient::RecPlayfrm, m_measurement.runId))
-        return false;
-    const Variant v = Acquisition::VariantFor(m_measurement.longSignal, m_measurement.downSampleFactor);
-    return d.frameCount == Acquisition::RecordCount(v) && d.sampleRate == m_measurement.sampleRate;
-}
-
 RecPlayfrm::AnalysisOutcome RecPlayfrm::analyzeRecordedVariant()
 {
-    // By the recording's own length and bandwidth. Without a recording of
-    // this window's measurement run, the variant of the controls reports it.
-    const bool own = recordingIsOwnMeasurement();
-    const Variant v = own ? Acquisition::VariantFor(m_measurement.longSignal, m_measurement.downSampleFactor)
-                          : Acquisition::VariantFor(m_long->isChecked(), Module1::DownSampleFactor);
-    switch (v) {
-    case Variant::LongFullRange:
-        return AnalyzeLongFullRange();
-    case Variant::LongLowFrequency:
-        return AnalyzeLongLowFrequency();
-    case Variant::ShortFullRange:
-        return AnalyzeShortFullRange();
-    case Variant::ShortLowFrequency:
-        return AnalyzeShortLowFrequency();
-    }
-    return AnalysisOutcome::Refused;
+    return analyze(Acquisition::VariantToAnalyse(m_measurement, AudioModule::RecordBufferDescriptor(),
+                                                 m_long->isChecked(), Module1::DownSampleFactor));
 }
 
 RecPlayfrm::AnalysisOutcome RecPlayfrm::analyze(Variant v)
 {
-    const QString noRecording = QStringLiteral("You must record data before proceeding with analysis");
-    const bool low = Acquisition::IsLowFrequency(v);
-    const bool own = recordingIsOwnMeasurement();
-    Module1::NewTestNumber += 1;
-
-    if (low) {
-        if (Module1::RecordingAvailable == 0)
-            Zyl::ShowWarning(noRecording);
-        const std::int32_t twoChannel = own ? m_measurement.twoChannel : Module1::NewMeasurementConfig.TwoChannel;
-        if (twoChannel == 0) {
-            Zyl::ShowWarning(QStringLiteral("You cannot do low frequency analysis in single channel mode"));
-            return AnalysisOutcome::Refused;
-        }
-        if (Module1::RecordingAvailable != 1)
-            return AnalysisOutcome::Refused;
-    } else if (Module1::RecordingAvailable != 1) {
-        if (v == Variant::LongFullRange)
-            Zyl::ShowWarning(noRecording);
-        return AnalysisOutcome::Refused;
-    }
-    // The buffers must hold this window's measurement of this variant, and
-    // a sweep's spectrum shape must still be the one it was played with,
-    // since the deconvolution rebuilds the sweep from it.
-    const bool shapeKept = m_measurement.signalType == Zyl::MaximumLengthSequence ||
-                           m_measurement.distributionTable == Module1::DistributionTable;
-    if (!own || Acquisition::VariantFor(m_measurement.longSignal, m_measurement.downSampleFactor) != v ||
-        !shapeKept) {
-        Zyl::ShowWarning(noRecording);
-        return AnalysisOutcome::Refused;
-    }
-    Module1::RecordingAvailable = 0;
-    // A cut reference window would give a plausible-looking but wrong
-    // impulse: refused, not analysed.
-    if (Acquisition::LatencyOutsideWindow(v, m_measurement.latencyFrames)) {
-        Zyl::ShowNotice(QStringLiteral("Error 6492: the sound card delays its recording by %1 frames, more than "
-                                       "the %2 a short measurement allows. Use Long.")
-                            .arg(m_measurement.latencyFrames)
-                            .arg(Acquisition::ShortFullRangeLatencyMarginFrames));
-        return AnalysisOutcome::Refused;
-    }
-
-    Acquisition::ExtractionParameters p;
-    p.variant = v;
-    p.sampleRate = m_measurement.sampleRate;
-    p.signalType = m_measurement.signalType;
-    p.recordedFrames = AudioModule::RecordBufferDescriptor().frameCount;
-    p.spl = Acquisition::SplCalibrationInForce();
-    Acquisition::ExtractionResult r;
-    try {
-        r = Acquisition::ExtractImpulses(Module1::MicRecordBuffer.data(), Module1::ReferenceRecordBuffer.data(), p,
-                                         Module1::MicImpulse.data(), Module1::ReferenceImpulse.data());
-    } catch (const std::exception&) {
-        if (v == Variant::LongFullRange) {
-            Zyl::ShowNotice(QStringLiteral("Error 1291"));
-            return AnalysisOutcome::Refused;
-        }
-        return AnalysisOutcome::Failed;
-    }
-    if (!r.ok()) {
-        if (v == Variant::LongFullRange) {
-            Zyl::ShowNotice(QStringLiteral("Error 1290"));
-            return AnalysisOutcome::Refused;
-        }
-        return AnalysisOutcome::Failed;
-    }
-    Module1::ImpulsePositions[2] = r.referencePosition;
-    Module1::ImpulsePositions[3] = r.micPosition;
-    Module1::SampleDelay = r.sampleDelay;
-    if (r.averageSplSet)
-        Module1::RefAverageSPL = r.averageSPL;
-    if (r.lowAverageSplSet)
-        Module1::RefLowAverageSPL = r.lowAverageSPL;
-    Module1::NewMeasurementConfig.FileAverage = 0;
-
-    const QString name = Acquisition::NewMeasurementName(Module1::StartDirectory, Module1::NewTestNumber, low);
-    Acquisition::HandOverOutcome outcome;
-    {
-        RecordingSettingsScope scope(m_measurement);
-        outcome = Acquisition::HandOverToNewWindow(v, name, m_measurement.sampleRate);
-    }
-    if (!outcome.ok()) {
-        if (outcome.failureMessage.isEmpty())
-            return AnalysisOutcome::Failed;
-        Zyl::ShowNotice(outcome.failureMessage);
-        return AnalysisOutcome::Refused;
-    }
-    return AnalysisOutcome::Done;
+    const Acquisition::MeasurementAnalysisOutcome outcome =
+        Acquisition::AnalyzeMeasurement(v, m_measurement, AudioModule::RecordBufferDescriptor());
+    showAnalysisMessages(outcome);
+    return outcome.status;
 }
 
 // --- level meter and traces ----------------------------------------------------------

@@ -26,6 +26,7 @@
 
 #include "acquisition/AudioModule.h"
 #include "acquisition/Extraction.h"
+#include "acquisition/MeasurementAnalysis.h"
 #include "ui/BusyPointer.h"
 #include "ui/ToolWindow.h"
 #include "ui/WindowInterfaces.h"
@@ -194,16 +195,7 @@ public:
 
     // What the last measurement run of this window played; runId 0 before
     // the first one.
-    struct MeasurementRun {
-        AudioModule::RunId runId = 0;
-        bool longSignal = false;
-        std::int32_t downSampleFactor = 1;
-        std::int32_t signalType = 0;
-        std::int32_t sampleRate = 0;
-        std::int32_t twoChannel = 1;
-        std::vector<float> distributionTable; // sweeps: the shape played
-        std::int32_t latencyFrames = 0;       // round trip the card reported
-    };
+    using MeasurementRun = Acquisition::MeasurementRun;
     const MeasurementRun& lastMeasurementRun() const { return m_measurement; }
 
 protected:
@@ -230,17 +222,13 @@ private:
     void StartMeasurementPlayRecord();
     void AnalyzeRecording();
 
-    // One analysis of the measurement recording; the four variants differ
-    // only by their constants and messages.
-    enum class AnalysisOutcome { Done, Refused, Failed };
+    // One analysis of the measurement recording (the rules and the work
+    // are the acquisition core's, acquisition/MeasurementAnalysis.h); the
+    // messages it returns are shown here.
+    using AnalysisOutcome = Acquisition::AnalysisStatus;
     AnalysisOutcome analyze(Acquisition::Variant variant);
-    AnalysisOutcome AnalyzeLongFullRange() { return analyze(Acquisition::Variant::LongFullRange); }
-    AnalysisOutcome AnalyzeShortFullRange() { return analyze(Acquisition::Variant::ShortFullRange); }
-    AnalysisOutcome AnalyzeLongLowFrequency() { return analyze(Acquisition::Variant::LongLowFrequency); }
-    AnalysisOutcome AnalyzeShortLowFrequency() { return analyze(Acquisition::Variant::ShortLowFrequency); }
     // The analysis for the recording's own length and bandwidth.
     AnalysisOutcome analyzeRecordedVariant();
-    bool recordingIsOwnMeasurement() const;
 
     QPushButton* m_levelCheck = nullptr;
     QPushButton* m_advanced = nullptr;

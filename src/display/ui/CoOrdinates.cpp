@@ -1,6 +1,7 @@
 #include "display/ui/CoOrdinates.h"
 
 #include "document/GraphWindow.h"
+#include "document/ViewTable.h"
 #include "document/Messages.h"
 #include "document/Module1Services.h"
 #include "document/Numbers.h"
@@ -49,10 +50,10 @@ constexpr CoOrdinates::AxisRange EnergyTimeRanges[] = {
     {"-5 ms -> 1000 ms", -5, 1000},
 };
 
-constexpr int ImpulseView = 1;
-constexpr int EnergyTimeView = 6;
-constexpr int LinearView = 2;
-constexpr int PhaseView = 7;
+using Zyl::EnergyTimeView;
+using Zyl::ImpulseView;
+using Zyl::LinearView;
+using Zyl::PhaseView;
 
 void ShowRefusal(const QString& text)
 {
@@ -278,7 +279,7 @@ void CoOrdinates::Command1_Click()
     m_upperY = *maximum;
     w->SetAxisLimits(m_lowerX, m_upperX, m_lowerY, m_upperY, m_log == -1);
     const std::int32_t view = w->GraphShown();
-    if (view == 11 || view == 12)
+    if (Zyl::IsWaterfallView(view))
         w->LoadGraphics();
     else
         w->RefreshGraph();

@@ -892,8 +892,7 @@ void OverlayGraph::RefreshGraph()
 {
     Overlay::OverlayDocument& d = document();
     m_plot->hideMarker();
-    if (d.GraphShown >= 1 && d.GraphShown <= 7)
-        Zyl::LoadViewScale(d.ViewRecords[static_cast<std::size_t>(d.GraphShown - 1)], d.CurrentView);
+    Overlay::RefreshView(d);
     m_plot->drawGraph();
 }
 

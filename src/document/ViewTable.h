@@ -1,0 +1,197 @@
+#pragma once
+// The views of a measurement window by their codes, and one row per view
+// of everything the program decides by the code: the axis record and the
+// curve set it shows, its help topic, its gating panel, the gate time it
+// reports, the check before the sequential window opens, how a limit
+// change is stored, and whether an averaged window keeps gating on it.
+// Adding a view means adding its code and its row here, and a row in the
+// overlay's own table (overlay/OverlayViews.h) where the overlay shows it.
+//
+// The codes are the integers GraphShown holds; they are what windows pass
+// one another, so they never change value. Plain data: no window, drawing
+// or document is known here.
+
+#include <array>
+#include <cstdint>
+
+namespace Zyl {
+
+// View codes of the measurement window (GraphShown). 8 and 9 are no views.
+enum ViewCode : int {
+    ImpulseView = 1,
+    LinearView = 2,
+    FractionalOctaveView = 3,
+    LowFrequencyView = 4,
+    ReverberationView = 5,
+    EnergyTimeView = 6,
+    PhaseView = 7,
+    CumulativeDecayView = 10,
+    HighFrequencyWaterfallView = 11,
+    LowFrequencyWaterfallView = 12,
+};
+
+// Indices into the eight view records.
+enum ViewRecordSlot : int {
+    ImpulseRecord = 0,
+    LinearRecord = 1,
+    FractionalOctaveRecord = 2,
+    LowFrequencyRecord = 3,
+    ReverberationRecord = 4,
+    EnergyTimeRecord = 5,
+    PhaseRecord = 6,
+    CumulativeDecayRecord = 7,
+};
+
+// The curve set a view draws; None for the waterfalls, whose slices are
+// built elsewhere (see ViewWaterfall), and for unknown codes.
+enum class ViewCurveSet {
+    None,
+    Impulse,          // ImpulseCurves 0..4, view 1
+    Linear,           // LinearCurves 0..6, view 2
+    FractionalOctave, // LogCurves 0..8, view 3
+    LowFrequency,     // LFCurves 0..8, view 4
+    Reverberation,    // RTCurves 0..2, view 5
+    EnergyTime,       // ETCCurves 0..8, view 6
+    Phase,            // PhaseCurves 0..3, view 7
+    CumulativeDecay,  // CSDCurves 0..8, view 10
+};
+
+// The three-dimensional views: high frequency (CSDTD curves and settings)
+// and low frequency (LFTD).
+enum class ViewWaterfall { None, HighFrequency, LowFrequency };
+
+// The gating or parameter panel a view opens.
+enum class ViewPanel {
+    ImpulseControl,
+    LinearFrequencyControl,
+    LogFreqControl,
+    LowFrequencyControl,
+    RT60Control,
+    ETC,
+    PhaseControl,
+    CSDWindow,
+    TDCSDForm,
+    TDLFForm,
+};
+
+// The setting a view reports as its gate time (GetShownGateTime).
+enum class ViewGate {
+    None,             // 0
+    Linear,           // LinearGateTime
+    FractionalOctave, // LogGateTime
+    LowFrequency,     // LowFreqGateTime
+    ReverberationEnd, // RTFinish, ms
+    Phase,            // PhaseGateTime
+    CumulativeDecay,  // CSDGateTime
+    HighFrequencyWaterfall, // CSDTDGateTime
+    LowFrequencyWaterfall,  // LFTDGateTime
+};
+
+// What is checked against the sequential limits before the sequential
+// window opens on a view.
+enum class SequentialCheck {
+    None,
+    LowFrequencySlices,     // slice span + 1.25 gate + 50 ms
+    ReverberationEnd,       // RTFinish + 50 ms
+    LowFrequencyWaterfall,  // 1.25 gate + 50 ms + LFTDTimeSpan
+};
+
+// How a limit change stores LogX: as given, or always logarithmic or linear.
+enum class LimitLog { Given, Log, Linear };
+// How it stores the y limits: as given, a fixed range, or by the
+// reverberation view's mode (RT modes as given, clarity and definition
+// their fixed range, an unknown mode changes nothing).
+enum class LimitY { Given, Fixed, ByRTMode };
+
+struct ViewLimits {
+    LimitLog log = LimitLog::Given;
+    LimitY y = LimitY::Given;
+    std::int32_t lowerY = 0; // LimitY::Fixed only
+    std::int32_t upperY = 0;
+};
+
+struct ViewInfo {
+    ViewCode code;
+    // The axis record shown; the waterfalls share the record of the
+    // cumulative-decay and low-frequency views.
+    ViewRecordSlot record;
+    ViewCurveSet curves;
+    ViewWaterfall waterfall;
+    std::int32_t helpContext;
+    ViewPanel panel;
+    // The panel opens only in a two-channel window; a one-channel window
+    // gets a warning instead.
+    bool panelNeedsTwoChannel;
+    ViewGate gate;
+    SequentialCheck sequentialCheck;
+    // An averaged window's gating stays enabled while this view is shown
+    // (and its toolbar button enables it).
+    bool gatingWhenAveraged;
+    // The y limits read as -180..180 whatever the record holds.
+    bool fullTurnY;
+    // A limit change of the shown view (SetAxisLimits).
+    ViewLimits limits;
+};
+
+// The measurement window's views. The rows are in the order a view switch
+// tests for the panel to open: a panel's recalculation may switch the
+// view, and the rows after it then see the new one.
+inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
+    {EnergyTimeView, EnergyTimeRecord, ViewCurveSet::EnergyTime, ViewWaterfall::None, 500, ViewPanel::ETC, false,
+     ViewGate::None, SequentialCheck::None, false, false, {LimitLog::Linear, LimitY::Given, 0, 0}},
+    {CumulativeDecayView, CumulativeDecayRecord, ViewCurveSet::CumulativeDecay, ViewWaterfall::None, 770,
+     ViewPanel::CSDWindow, false, ViewGate::CumulativeDecay, SequentialCheck::None, false, false,
+     {LimitLog::Linear, LimitY::Given, 0, 0}},
+    {ImpulseView, ImpulseRecord, ViewCurveSet::Impulse, ViewWaterfall::None, 640, ViewPanel::ImpulseControl, false,
+     ViewGate::None, SequentialCheck::None, false, false, {LimitLog::Linear, LimitY::Fixed, -100, 100}},
+    {LinearView, LinearRecord, ViewCurveSet::Linear, ViewWaterfall::None, 710, ViewPanel::LinearFrequencyControl,
+     false, ViewGate::Linear, SequentialCheck::None, false, false, {LimitLog::Given, LimitY::Given, 0, 0}},
+    {LowFrequencyView, LowFrequencyRecord, ViewCurveSet::LowFrequency, ViewWaterfall::None, 720,
+     ViewPanel::LowFrequencyControl, false, ViewGate::LowFrequency, SequentialCheck::LowFrequencySlices, false,
+     false, {LimitLog::Linear, LimitY::Given, 0, 0}},
+    {ReverberationView, ReverberationRecord, ViewCurveSet::Reverberation, ViewWaterfall::None, 730,
+     ViewPanel::RT60Control, false, ViewGate::ReverberationEnd, SequentialCheck::ReverberationEnd, false, false,
+     {LimitLog::Log, LimitY::ByRTMode, 0, 0}},
+    {FractionalOctaveView, FractionalOctaveRecord, ViewCurveSet::FractionalOctave, ViewWaterfall::None, 810,
+     ViewPanel::LogFreqControl, false, ViewGate::FractionalOctave, SequentialCheck::None, true, false,
+     {LimitLog::Log, LimitY::Given, 0, 0}},
+    {PhaseView, PhaseRecord, ViewCurveSet::Phase, ViewWaterfall::None, 760, ViewPanel::PhaseControl, true,
+     ViewGate::Phase, SequentialCheck::None, false, true, {LimitLog::Given, LimitY::Fixed, -180, 180}},
+    {LowFrequencyWaterfallView, LowFrequencyRecord, ViewCurveSet::None, ViewWaterfall::LowFrequency, 720,
+     ViewPanel::TDLFForm, false, ViewGate::LowFrequencyWaterfall, SequentialCheck::LowFrequencyWaterfall, false,
+     false, {LimitLog::Linear, LimitY::Given, 0, 0}},
+    {HighFrequencyWaterfallView, CumulativeDecayRecord, ViewCurveSet::None, ViewWaterfall::HighFrequency, 770,
+     ViewPanel::TDCSDForm, false, ViewGate::HighFrequencyWaterfall, SequentialCheck::None, false, false,
+     {LimitLog::Linear, LimitY::Given, 0, 0}},
+}};
+
+// The row of a code; nullptr for a code that is no view (0, 8, 9, ...).
+constexpr const ViewInfo* FindView(int code)
+{
+    for (const ViewInfo& v : kMeasurementViews)
+        if (v.code == code)
+            return &v;
+    return nullptr;
+}
+
+// The curve set of a code (None for the waterfalls and unknown codes).
+constexpr ViewCurveSet ViewCurveSetOf(int viewCode)
+{
+    const ViewInfo* v = FindView(viewCode);
+    return v ? v->curves : ViewCurveSet::None;
+}
+
+// The waterfall of a code (None for the flat views and unknown codes).
+constexpr ViewWaterfall WaterfallOf(int viewCode)
+{
+    const ViewInfo* v = FindView(viewCode);
+    return v ? v->waterfall : ViewWaterfall::None;
+}
+
+// True for the two waterfall codes (11, 12).
+constexpr bool IsWaterfallView(int viewCode)
+{
+    return WaterfallOf(viewCode) != ViewWaterfall::None;
+}
+
+} // namespace Zyl
