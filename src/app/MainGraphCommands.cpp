@@ -11,7 +11,6 @@
 #include "ui/GraphCommands.h"
 #include "ui/ToolWindow.h"
 #include "ui/WindowPlacement.h"
-#include "ui/WindowInterfaces.h"
 #include "ui/Windows.h"
 
 #include "acquisition/ui/MicSpeaker.h"
@@ -533,13 +532,7 @@ void MainGraph::NewMeasurement_Click()
 {
     applyGatingRule(false);
     Module1::ActiveMeasurementWindow.set(this, this);
-    ToolWindow* window = Zyl::ToolWindows().window(QStringLiteral("RecPlayfrm"));
-    auto* rec = dynamic_cast<Zyl::AcquisitionWindow*>(window);
-    if (!rec)
-        return;
-    // The acquisition's Start prepares the signals when their kind changed.
-    rec->ClearHeadRoom();
-    showModeless(window);
+    Zyl::FrameCommands::ShowAcquisitionWindow(false);
 }
 
 void MainGraph::Export_Click()

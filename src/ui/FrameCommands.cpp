@@ -110,12 +110,18 @@ QMenu* FrameCommands::addHelpMenu(QMenuBar* bar)
 
 void FrameCommands::newTransferFunction()
 {
+    ShowAcquisitionWindow(true);
+}
+
+void FrameCommands::ShowAcquisitionWindow(bool prepareSignals)
+{
     QPointer<ToolWindow> window = Tool("RecPlayfrm");
     auto* rec = dynamic_cast<AcquisitionWindow*>(window.data());
     if (!rec)
         return;
     rec->ClearHeadRoom();
-    rec->PrepareAllSignals();
+    if (prepareSignals)
+        rec->PrepareAllSignals();
     ShowInFront(window);
 }
 

@@ -69,6 +69,10 @@ public:
     // The acquisition window: head room cleared, the test signals
     // prepared, then shown modeless in front.
     void newTransferFunction();
+    // The same for the graph windows' New Measurement button, which leaves
+    // the signals to the acquisition's Start (it prepares them when their
+    // kind changed).
+    static void ShowAcquisitionWindow(bool prepareSignals);
     // The distortion window modal, the hourglass on the owner meanwhile.
     void distortion();
     void toneGenerator();

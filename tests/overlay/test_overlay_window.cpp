@@ -19,6 +19,7 @@
 #include "overlay/ui/OverlayGraph.h"
 #include "support/QtTestApp.h"
 #include "support/TestFiles.h"
+#include "ui/ToolWindow.h"
 #include "ui/Windows.h"
 
 #include <QAction>
@@ -30,6 +31,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -201,6 +203,72 @@ TEST_F(OverlayWindow, SavedAndReopenedTheOverlayShowsTheSameCurves)
     EXPECT_EQ(refused->CurveCount, 0);
     ASSERT_EQ(m_messages.shown().size(), 1u);
     EXPECT_TRUE(m_messages.texts()[0].contains("cut.oly"));
+}
+
+namespace {
+
+QWidget* g_cursorWatched = nullptr;
+Qt::CursorShape g_cursorDuringModal = Qt::ArrowCursor;
+
+void RecordCursorModal(QDialog* dialog)
+{
+    g_cursorDuringModal = g_cursorWatched->cursor().shape();
+    RecordModal(dialog);
+}
+
+QStringList EntryNames(QMenu* menu)
+{
+    QStringList names;
+    for (QAction* a : menu->actions())
+        names << a->objectName() + QLatin1Char('=') + a->text();
+    return names;
+}
+
+} // namespace
+
+// The overlay's new-measurement, overlay, buffer and help commands are the
+// frame's shared set: the Part's names and captions, and each opens its tool
+// window; the distortion's hourglass shows on the overlay window itself.
+TEST_F(OverlayWindow, SharedFrameCommands)
+{
+    OverlayGraph* w = newOverlay();
+    ASSERT_NE(w->action("NewMeasurementTitle"), nullptr);
+    EXPECT_EQ(EntryNames(w->action("NewMeasurementTitle")->menu()),
+              QStringList({"FFR=&Normal Tranfer Function", "Distortion=&Distortion", "ToneGen=&Tone Generator",
+                           "Average=&Average"}));
+    for (const char* control : {"DeviDesigner", "NewOverlay", "OpenOverlay", "BufferAdjust", "HelpTopics"})
+        EXPECT_NE(w->action(QString::fromLatin1(control)), nullptr) << control;
+    EXPECT_EQ(w->action("DeviDesigner")->text(), "&Device Designer");
+
+    const struct {
+        const char* control;
+        const char* window;
+    } modeless[] = {{"FFR", "RecPlayfrm"}, {"DeviDesigner", "DeviceDesigner"}, {"Average", "Average"}};
+    for (const auto& c : modeless) {
+        SCOPED_TRACE(c.control);
+        if (ToolWindow* t = Zyl::ToolWindows().loaded(QString::fromLatin1(c.window)))
+            t->hide();
+        g_modals.clear();
+        trigger(w, c.control);
+        EXPECT_TRUE(g_modals.empty());
+        ToolWindow* t = Zyl::ToolWindows().loaded(QString::fromLatin1(c.window));
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(t->isVisible());
+        t->hide();
+    }
+
+    g_cursorWatched = w;
+    ORV_32::showModal = &RecordCursorModal;
+    g_modals.clear();
+    trigger(w, "Distortion");
+    ORV_32::showModal = &RecordModal;
+    EXPECT_EQ(g_modals, std::vector<QString>{"DistForm"});
+    EXPECT_EQ(g_cursorDuringModal, Qt::WaitCursor);
+    EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
+
+    const int before = Module1::OverlayWindows.count();
+    trigger(w, "NewOverlay");
+    EXPECT_EQ(Module1::OverlayWindows.count(), before + 1);
 }
 
 TEST_F(OverlayWindow, CommandTable)

@@ -18,7 +18,6 @@
 #include "ui/GraphCommands.h"
 #include "ui/ToolWindow.h"
 #include "ui/WindowPlacement.h"
-#include "ui/WindowInterfaces.h"
 #include "ui/Windows.h"
 
 #include <QAction>
@@ -64,15 +63,6 @@ void RunModalRaised(ToolWindow* window)
     RunModal(dialog);
     if (dialog && !dialog->isUnloaded())
         dialog->raise();
-}
-
-void ShowModeless(QWidget* w)
-{
-    if (!w)
-        return;
-    w->show();
-    w->raise();
-    w->activateWindow();
 }
 
 QString QtFilter(const QString& filter)
@@ -583,12 +573,7 @@ void OverlayGraph::PropertiesTitle_Click()
 void OverlayGraph::NewMeasurement_Click()
 {
     makeActive();
-    ToolWindow* window = Zyl::ToolWindows().window(QStringLiteral("RecPlayfrm"));
-    auto* rec = dynamic_cast<Zyl::AcquisitionWindow*>(window);
-    if (!rec)
-        return;
-    rec->ClearHeadRoom();
-    ShowModeless(window);
+    Zyl::FrameCommands::ShowAcquisitionWindow(false);
 }
 
 void OverlayGraph::Export_Click()
