@@ -381,9 +381,9 @@ std::optional<DistForm::ListInputs> DistForm::readListSettings()
     in.settings.order = Zyl::RoundHalfEven(*order);
     in.orderValue = *order;
     // The order is checked before it sizes a product list (a huge one would
-    // sort millions of products on the interface thread); the band's ends
-    // passed their boxes, so what can fail here is the order and their
-    // order. One message: the first.
+    // sort millions of products on the interface thread). The band's ends
+    // passed their boxes, so what is left to fail is the order's range and
+    // F min above F max; one message, the first.
     const std::vector<std::string> failed = Distortion::CheckListSettings(in.settings);
     if (!failed.empty()) {
         Zyl::ShowNotice(qs(failed.front()));
