@@ -26,11 +26,8 @@ SplCalibration SplCalibrationInForce()
 
 bool ParseSplText(const QString& text, float* value)
 {
-    Module1::NumberBox box;
-    box.name = QStringLiteral("Calibration SPL");
-    box.min = SplReadingMinDb;
-    box.max = SplReadingMaxDb;
-    box.unit = QStringLiteral("dB SPL");
+    const Module1::NumberBox box{.name = QStringLiteral("Calibration SPL"), .min = SplReadingMinDb,
+                                 .max = SplReadingMaxDb, .unit = QStringLiteral("dB SPL")};
     const std::optional<float> v = Module1::ReadBoxNumber(text, box);
     if (!v)
         return false;

@@ -41,21 +41,21 @@ std::optional<double> ReadNumber(const QString& text);
 // What a box accepts, so that a refusal can name the box and say it.
 struct NumberBox {
     // The box as its label reads: "Frequency", "Speed Of Sound".
-    QString name;
+    QString name = {};
     // The numbers accepted, bounds included (min itself is refused when
     // aboveMin); in the box's unit.
     double min = -std::numeric_limits<float>::max();
     double max = std::numeric_limits<float>::max();
     bool aboveMin = false;
-    QString unit;
+    QString unit = {};
     // The sentence naming the box and what it accepts; empty: composed as
     // "<name> must be a number from <min> to <max> <unit>" (or "above
     // <min> and at most <max>").
-    QString rule;
+    QString rule = {};
     // The window's own words for the two refusals, where it has them; the
     // rule then follows as the second line. Empty: the rule alone.
-    QString nonNumericText;
-    QString outOfRangeText;
+    QString nonNumericText = {};
+    QString outOfRangeText = {};
 };
 
 // The sentence of a box's rule (its own, or the composed one).

@@ -104,24 +104,16 @@ TEST(ReadNumber, FiniteNumbersOnlyAndNothingAfterThem)
 // window's own text with the rule below it, or the rule alone.
 TEST(ParseNumericInput, RefusalsNameTheBoxAndWhatItTakes)
 {
-    Module1::NumberBox frequency;
-    frequency.name = QStringLiteral("Frequency");
-    frequency.min = 20.0;
-    frequency.max = 20000.0;
-    frequency.unit = QStringLiteral("Hz");
+    const Module1::NumberBox frequency{.name = QStringLiteral("Frequency"), .min = 20.0, .max = 20000.0,
+                                       .unit = QStringLiteral("Hz")};
     const QString rule = QStringLiteral("Frequency must be a number from 20 to 20000 Hz");
     EXPECT_EQ(Module1::NumberRule(frequency), rule);
 
     Module1::NumberBox own = frequency;
     own.nonNumericText = QStringLiteral("Error: Input value is non numeric");
-    Module1::NumberBox speed;
-    speed.name = QStringLiteral("Speed Of Sound");
-    speed.min = 0.0;
-    speed.aboveMin = true;
-    speed.max = 100000.0;
-    speed.unit = QStringLiteral("m/s");
-    Module1::NumberBox unbounded; // the float range
-    unbounded.name = QStringLiteral("Level");
+    const Module1::NumberBox speed{.name = QStringLiteral("Speed Of Sound"), .min = 0.0, .max = 100000.0,
+                                   .aboveMin = true, .unit = QStringLiteral("m/s")};
+    const Module1::NumberBox unbounded{.name = QStringLiteral("Level")}; // the float range
 
     struct Case {
         const Module1::NumberBox* box;

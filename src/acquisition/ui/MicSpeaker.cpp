@@ -38,13 +38,8 @@ QString cut(const std::string& text, int decimals)
 // bound, which keeps the distance it gives a finite float.
 Module1::NumberBox speedOfSoundBox()
 {
-    Module1::NumberBox b;
-    b.name = QStringLiteral("Speed Of Sound");
-    b.min = 0.0;
-    b.aboveMin = true;
-    b.max = 100000.0;
-    b.unit = QStringLiteral("m/s");
-    return b;
+    return {.name = QStringLiteral("Speed Of Sound"), .min = 0.0, .max = 100000.0, .aboveMin = true,
+            .unit = QStringLiteral("m/s")};
 }
 
 } // namespace

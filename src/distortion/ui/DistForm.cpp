@@ -56,51 +56,32 @@ QLabel* label(const QString& name, const QString& text, QWidget* parent)
 // message where it has one, with the box's rule below it.
 const QString kNonNumeric = QStringLiteral("Error: Input value is non numeric");
 
+// The tones and the product band: 2 to 20000 Hz.
 Module1::NumberBox toneBox(const QString& name)
 {
-    Module1::NumberBox b;
-    b.name = name;
-    b.min = 2.0;
-    b.max = 20000.0;
-    b.unit = QStringLiteral("Hz");
-    b.rule = name + QStringLiteral(" must be between 2 Hz and 20000 Hz");
-    b.nonNumericText = kNonNumeric;
-    return b;
+    return {.name = name, .min = 2.0, .max = 20000.0, .unit = QStringLiteral("Hz"),
+            .rule = name + QStringLiteral(" must be between 2 Hz and 20000 Hz"), .nonNumericText = kNonNumeric};
+}
+
+Module1::NumberBox productBandBox(const QString& name)
+{
+    return {.name = name, .min = 2.0, .max = 20000.0, .unit = QStringLiteral("Hz"), .nonNumericText = kNonNumeric,
+            .outOfRangeText =
+                QStringLiteral(" Distortion product frequency must be larger than 10 Hz and less than 20000 Hz")};
 }
 
 // The level becomes the amplitude 10^(L/10): within +-100 dB it stays far
 // inside the float range, so a stimulus can always be built from it.
 Module1::NumberBox levelBox(const QString& name)
 {
-    Module1::NumberBox b;
-    b.name = name;
-    b.min = -100.0;
-    b.max = 100.0;
-    b.unit = QStringLiteral("dB");
-    b.nonNumericText = kNonNumeric;
-    return b;
-}
-
-Module1::NumberBox productBandBox(const QString& name)
-{
-    Module1::NumberBox b;
-    b.name = name;
-    b.min = 2.0;
-    b.max = 20000.0;
-    b.unit = QStringLiteral("Hz");
-    b.nonNumericText = kNonNumeric;
-    b.outOfRangeText = QStringLiteral(" Distortion product frequency must be larger than 10 Hz and less than 20000 Hz");
-    return b;
+    return {.name = name, .min = -100.0, .max = 100.0, .unit = QStringLiteral("dB"), .nonNumericText = kNonNumeric};
 }
 
 // Its range is the rounded order's (Distortion::CheckListSettings).
 Module1::NumberBox orderBox()
 {
-    Module1::NumberBox b;
-    b.name = QStringLiteral("Order");
-    b.rule = QStringLiteral("Order must be between 1 and 9");
-    b.nonNumericText = kNonNumeric;
-    return b;
+    return {.name = QStringLiteral("Order"), .rule = QStringLiteral("Order must be between 1 and 9"),
+            .nonNumericText = kNonNumeric};
 }
 
 } // namespace
