@@ -289,7 +289,7 @@ TEST_F(Menus, MenuBarAndToolbarCarryTheirCaptionsInOrder)
               QStringList({"Waterfall (&Low Frequency)", "&Waterfall (High Frequency)"}));
     EXPECT_EQ(menuTexts(menu(4)), QStringList({"&Gating", "&Properties", "&Sound Card Buffer Setting"}));
     EXPECT_EQ(menuTexts(menu(5)), QStringList({"&Co-Ordinates", "Colo&urs"}));
-    EXPECT_EQ(menuTexts(menu(6)), QStringList({"&Tile Horizontally", "T&ile Vertically", "&Cascade"}));
+    EXPECT_EQ(menuTexts(menu(6)), QStringList({"&Tile Horizontally", "T&ile Vertically", "&Cascade", "&Step Window"}));
     EXPECT_EQ(menuTexts(menu(7)), QStringList({"&Help Topics"}));
 
     const std::vector<std::pair<const char*, const char*>> buttons = {
