@@ -48,6 +48,9 @@ QAction* GraphCommands::addButton(const char* controlName, const QString& toolTi
 {
     QAction* act = addCommand(controlName, toolTip, std::move(handler));
     act->setToolTip(toolTip);
+    // Listed in the overflow menu by its caption, where a lone '&' would
+    // be taken for a mnemonic ("Reverberation Time & Quality").
+    act->setText(QString(toolTip).replace(QLatin1Char('&'), QStringLiteral("&&")));
     const int width = static_cast<int>(ButtonWidth * widthFactor);
     act->setIcon(ButtonIcon(glyph, width - 4));
     auto* button = new QToolButton(m_owner);

@@ -26,6 +26,10 @@ bool TooSmall(QSize size, QSize wanted)
     return size.width() < wanted.width() * CascadeMinimumShare || size.height() < wanted.height() * CascadeMinimumShare;
 }
 
+// Set on a window PlaceBeside put outside the frame's area, for its
+// showing to keep it there.
+const char* const BesideOutside = "zylBesideOutside";
+
 // The height of a document window's title bar and a little more: what a
 // window moved over it leaves in view when there is no room beside it.
 constexpr int TitleBarAllowance = 40;
@@ -174,8 +178,10 @@ void PlaceBeside(QWidget* dialog, const QWidget* target)
     // Beside the plot inside the frame's area, else beside it on the
     // screen below the frame's bars, else wherever the area leaves most.
     const QRect wider = BelowBars(frame, area);
-    const QRect& bound = FitsBeside(plot, size, area) || !FitsBeside(plot, size, wider) ? area : wider;
-    dialog->move(BesidePosition(plot, size, bound));
+    const bool inArea = FitsBeside(plot, size, area) || !FitsBeside(plot, size, wider);
+    dialog->move(BesidePosition(plot, size, inArea ? area : wider));
+    // Its next showing keeps it there, outside the frame's area if need be.
+    dialog->setProperty(BesideOutside, !inArea);
 }
 
 QRect ToolWindowArea(const QWidget* frame)
@@ -238,7 +244,11 @@ void PlaceShownToolWindow(QWidget* window, const QWidget* frame, bool placed)
                 r.moveTopLeft(*at);
         }
     }
-    r = KeepInside(r, area);
+    // A window just placed beside a plot on the screen outside a small
+    // frame stays clear of the menus there; any other keeps to the area.
+    const bool outside = placed && window->property(BesideOutside).toBool();
+    window->setProperty(BesideOutside, false);
+    r = KeepInside(r, outside ? BelowBars(frame, area) : area);
     if (r.topLeft() != window->pos())
         window->move(r.topLeft());
     // Placed now: the next showing keeps this place, or the user's.

@@ -100,14 +100,14 @@ double CoveredShare(const QRect& target, const QList<QWidget*>& windows)
     return all ? double(covered) / all : 0.0;
 }
 
-// The frame as the user sees it: its own picture with the windows it owns
-// painted over it where they are.
+// The screen as the user sees it: the frame's picture with the windows
+// it owns painted over it where they are.
 void Grab(const ORV_32& frame, const QString& name)
 {
     if (!std::getenv("ZYL_GRAB"))
         return;
     QCoreApplication::processEvents();
-    const QRect outer = frame.frameGeometry();
+    const QRect outer = frame.screen()->geometry();
     QImage shot(outer.size(), QImage::Format_RGB32);
     shot.fill(Qt::darkGray);
     QPainter p(&shot);
@@ -406,6 +406,29 @@ TEST_F(Places, ToolWindowsKeepBelowTheMenusOfAFrameElsewhere)
     EXPECT_EQ(rec->pos(), QPoint(450, Zyl::ToolWindowArea(&frame).top()));
 }
 
+TEST_F(Places, PanelsOfASmallFrameOpenBesideThePlotClearOfTheMenus)
+{
+    ORV_32& frame = start();
+    frame.setGeometry(0, 20, 700, 560);
+    MainGraph* w = measure();
+    ASSERT_NE(w, nullptr);
+    Zyl::ToolWindows().get<RecPlayfrm>()->hide();
+    w->subWindow()->setGeometry(0, 0, 360, 260);
+    QCoreApplication::processEvents();
+    const QRect plot = Global(w->Picture1());
+    std::map<QString, QRect> seen;
+    g_duringModal = [&](QDialog* d) { seen[d->objectName()] = d->frameGeometry(); };
+    for (const char* control : {"Colors", "SpkrMicDist", "Horizontal", "GatingTitle"})
+        w->action(QString::fromLatin1(control))->trigger();
+    for (const char* dialog : {"ColorForm", "MicSpeaker", "CoOrdinates", "ImpulseControl"}) {
+        SCOPED_TRACE(dialog);
+        ASSERT_TRUE(seen.count(dialog));
+        EXPECT_FALSE(seen[dialog].intersects(plot));
+        EXPECT_FALSE(seen[dialog].intersects(MenuBarOf(frame)));
+        EXPECT_GE(seen[dialog].top(), Zyl::ToolWindowArea(&frame).top());
+    }
+}
+
 TEST(ToolWindowPlace, AsideAndInside)
 {
     const QRect area(0, 20, 1000, 780);
@@ -537,6 +560,13 @@ TEST_F(Places, ThreeTiledWindowsKeepEveryCommandInReach)
         ASSERT_TRUE(more->menu()->actions().contains(newMeasurement));
     }
     Grab(frame, "places-three-tiled");
+    if (std::getenv("ZYL_GRAB")) {
+        QMenu* menu = windows[0]->findChild<QToolButton*>("MoreButtons")->menu();
+        menu->popup(QPoint(0, 0));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(menu->grab().save(QStringLiteral("/tmp/places-overflow-menu.png")));
+        menu->hide();
+    }
 
     // The overlay window's row, tiled with them.
     OverlayGraph* overlay = OverlayGraph::NewOverlay(frame.mdiArea());
