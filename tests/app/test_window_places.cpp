@@ -19,11 +19,12 @@
 #include "overlay/ui/OverlayGraph.h"
 #include "platform/velk/VirtualRoom.h"
 
+#include "acquisition/AcquisitionFixture.h"
+#include "support/MenuLookup.h"
 #include "support/QtTestApp.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
@@ -55,14 +56,8 @@ const bool kUserScreen = [] {
 [[maybe_unused]] const auto* const kQtTestApp =
     ZylTest::QtTestApp::Install("test_window_places", ZylTest::AtExit::Delete);
 
-template <class Pred>
-bool WaitFor(Pred pred, int ms = 20000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!pred() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return pred();
-}
+using ZylTest::EntryNamed;
+using ZylTest::WaitFor;
 
 QRect Global(const QWidget* w)
 {
@@ -121,34 +116,6 @@ void Grab(const ORV_32& frame, const QString& name)
     EXPECT_TRUE(shot.save(QStringLiteral("/tmp/%1.png").arg(name)));
 }
 
-QMenu* MenuTitled(QMenuBar* bar, const QString& title)
-{
-    for (QAction* a : bar->actions())
-        if (a->text() == title)
-            return a->menu();
-    return nullptr;
-}
-
-QAction* EntryNamed(QMenu* menu, const QString& text)
-{
-    for (QAction* a : menu->actions())
-        if (a->text() == text)
-            return a;
-    return nullptr;
-}
-
-Velk::VirtualRoomSettings QuietRoom()
-{
-    Velk::VirtualRoomSettings s;
-    s.room = Velk::VirtualRoomSettings::Room::Anechoic;
-    s.delayMs = 10.0;
-    s.referenceNoiseRms = 0.0;
-    s.microphoneNoiseRms = 0.0;
-    s.latencyFrames = 700;
-    s.realTime = false;
-    return s;
-}
-
 std::function<void(QDialog*)> g_duringModal;
 
 class Places : public ::testing::Test {
@@ -172,7 +139,7 @@ protected:
             return QString();
         };
         Velk::SetVirtualRoomFaults({});
-        Velk::SetVirtualRoomSettings(QuietRoom());
+        Velk::SetVirtualRoomSettings(ZylTest::QuietRoom(700));
         g_duringModal = nullptr;
     }
     void TearDown() override
@@ -488,7 +455,7 @@ TEST_F(Places, ANewMeasurementIsActiveAndInViewOfTheAcquisitionWindow)
             Grab(frame, "places-after-analyze");
     }
     // File > Save from the frame's bar reaches the new window, no dialog.
-    QAction* save = EntryNamed(MenuTitled(frame.menuBar(), "&File"), "&Save");
+    QAction* save = EntryNamed(ZylTest::MenuTitled(frame.menuBar()->actions(), "&File"), "&Save");
     ASSERT_NE(save, nullptr);
     save->trigger();
     EXPECT_TRUE(QFile::exists(made.last()->FormFileName()));
@@ -539,7 +506,7 @@ TEST_F(Places, ThreeTiledWindowsKeepEveryCommandInReach)
             << "at its designed width the row is whole";
     }
     // Window > Tile Horizontally of the active window's menu: side by side.
-    QAction* tile = EntryNamed(MenuTitled(frame.menuBar(), "&Window"), "&Tile Horizontally");
+    QAction* tile = EntryNamed(ZylTest::MenuTitled(frame.menuBar()->actions(), "&Window"), "&Tile Horizontally");
     ASSERT_NE(tile, nullptr);
     tile->trigger();
     QCoreApplication::processEvents();
@@ -597,7 +564,7 @@ TEST_F(Places, StepWindowFromTheActiveWindowsMenu)
 {
     ORV_32& frame = start();
     auto stepEntry = [&frame]() -> QAction* {
-        QMenu* menu = MenuTitled(frame.menuBar(), "&Window");
+        QMenu* menu = ZylTest::MenuTitled(frame.menuBar()->actions(), "&Window");
         if (!menu)
             return nullptr;
         emit menu->aboutToShow();
