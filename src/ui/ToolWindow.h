@@ -13,6 +13,10 @@
 // close a WA_DeleteOnClose dialog without the close event that runs the
 // unload handler.
 //
+// Where it opens: inside the frame's area below the menu and tool bars
+// (ui/WindowPlacement.h), beside the window it serves when it has no
+// place of its own; a window that shows again opens where it was left.
+//
 // Part of the window kit below every window folder, so that each can derive
 // from ToolWindow and reach the registry without knowing the frame; the
 // application defines which windows exist (ToolWindowList.cpp).
@@ -24,6 +28,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QString>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -31,6 +36,7 @@
 #include <functional>
 
 #include "document/ContextIDs.h"
+#include "ui/WindowPlacement.h"
 
 class ToolWindow : public QDialog {
 public:
@@ -71,6 +77,16 @@ public:
     }
 
 protected:
+    void showEvent(QShowEvent* event) override
+    {
+        // Before QDialog centres a window nobody placed: a place given by
+        // its creator or a command, or an earlier showing, is kept.
+        const bool placed = testAttribute(Qt::WA_Moved);
+        QDialog::showEvent(event);
+        if (!event->spontaneous())
+            Zyl::PlaceShownToolWindow(this, parentWidget(), placed);
+    }
+
     void closeEvent(QCloseEvent* event) override
     {
         if (!m_shutdown && hidesInsteadOfClosing()) {
