@@ -36,7 +36,7 @@ bool ParseSplText(const QString& text, float* value)
     return true;
 }
 
-QStringList SplStoreWarnings(bool numeric, bool recorded)
+QStringList SplStoreWarnings(bool numeric, bool recorded, bool calibrationInForce)
 {
     QStringList w;
     if (!recorded)
@@ -46,7 +46,8 @@ QStringList SplStoreWarnings(bool numeric, bool recorded)
                             "sound-level meter shows")
                  .arg(SplReadingMinDb)
                  .arg(SplReadingMaxDb);
-    if (!numeric || !recorded)
+    // A refusal keeps the calibration in force: SPL is then still measured.
+    if ((!numeric || !recorded) && !calibrationInForce)
         w << QStringLiteral("Calibration of SPL is incomplete - SPL will not be measured");
     return w;
 }

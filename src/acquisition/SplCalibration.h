@@ -38,8 +38,9 @@ inline constexpr int SplReadingMaxDb = 160;
 bool ParseSplText(const QString& text, float* value);
 
 // The warnings OK shows, in order, for a text that is (not) such a number
-// and a recording that was (not) processed; empty when it may store.
-QStringList SplStoreWarnings(bool numeric, bool recorded);
+// and a recording that was (not) processed; empty when it may store. The
+// closing "incomplete" warning is left out while a calibration stays in force.
+QStringList SplStoreWarnings(bool numeric, bool recorded, bool calibrationInForce = false);
 
 // Stores the calibration from the microphone recording (recording[0 ..
 // frames-1], later frames count as 0): CalibrationBandLevel[0] and

@@ -128,7 +128,6 @@ TEST_F(Spl, ReadingsNoMeterShowsAreRefusedAndTheCalibrationStays)
 {
     const QString number = "Must have numerical input for Calibration SPL: a number from 20 to 160 dB SPL, as a "
                            "sound-level meter shows";
-    const QString incomplete = "Calibration of SPL is incomplete - SPL will not be measured";
     const double x = calibrate();
     RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
     SLPCalibrationForm* spl = Zyl::ToolWindows().get<SLPCalibrationForm>();
@@ -141,7 +140,8 @@ TEST_F(Spl, ReadingsNoMeterShowsAreRefusedAndTheCalibrationStays)
         Zyl::RecordingMessages messages;
         spl->levelBox()->setText(QString::fromLatin1(typed));
         spl->OK_Click();
-        EXPECT_EQ(messages.texts(), (QStringList{number, incomplete}));
+        // One message: the calibration in force stays, so SPL is still measured.
+        EXPECT_EQ(messages.texts(), QStringList{number});
         EXPECT_EQ(Module1::SPLCalibrated, 1);
         EXPECT_EQ(Module1::NewMeasurementConfig.SPLCalibratedFlag, 1);
         EXPECT_FLOAT_EQ(Module1::CalibrationSPL, static_cast<float>(x));
