@@ -1,12 +1,14 @@
 // The signal-processing library's shared buffers and tables: the band
 // weights against the band shape itself, band envelopes that share one work
 // buffer, transforms that plan a direction only when they run it,
-// prefaulted memory, and the start-up warm-up beside running analyses.
+// prefaulted memory, the start-up warm-up beside running analyses, and the
+// workspaces that hold what the library keeps for each caller.
 
 #include "platform/dovrin/Bands.h"
 #include "platform/dovrin/Dovrin.h"
 #include "platform/dovrin/Fft.h"
 #include "platform/dovrin/Memory.h"
+#include "platform/dovrin/Workspace.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +225,70 @@ TEST(WarmUp, BesideRunningAnalysesChangesNoResult)
     s[2401] = kept;
     EXPECT_EQ(analyse(), during);
     Dovrin::WarmUp(0); // nothing to warm
+}
+
+// What the library keeps for a caller lies in the workspace lent to it: two
+// callers alternating their data on one thread, a workspace filled on
+// another thread and then taken over, and calls lent none all read what a
+// fresh workspace reads.
+TEST(Workspace, ResultsDoNotDependOnTheWorkspaceOrTheThreadThatFilledIt)
+{
+    auto room = [](unsigned seed, int length) {
+        std::vector<std::int16_t> s(static_cast<std::size_t>(Dovrin::kDecaySamples), 0);
+        const auto tail = noise(length, seed);
+        for (int i = 0; i < length; ++i)
+            s[static_cast<std::size_t>(2400 + i)] =
+                static_cast<std::int16_t>(tail[static_cast<std::size_t>(i)] * std::exp(-i / 5000.0));
+        s[2400] = 30000;
+        return s;
+    };
+    const auto a = room(11u, 100000);
+    const auto b = room(12u, 60000);
+    auto analyse = [](const std::vector<std::int16_t>& s) {
+        std::vector<float> x(1000), y(1000), out;
+        Dovrin::ReverberationTime(s.data(), x.data(), y.data(), 48000, 2304, 50, 200, 31, 16, 60.0f);
+        out.insert(out.end(), y.begin(), y.begin() + 31);
+        Dovrin::RTClarity(s.data(), x.data(), y.data(), 48000, 2304, 31, 16, 80);
+        out.insert(out.end(), y.begin(), y.begin() + 31);
+        Dovrin::GetETCThree(s.data(), x.data(), y.data(), 1000, 48000, 2304);
+        out.insert(out.end(), y.begin(), y.end());
+        return out;
+    };
+    auto freshly = [&](const std::vector<std::int16_t>& s) {
+        Dovrin::Workspace fresh;
+        const Dovrin::Workspace::Use use(fresh);
+        return analyse(s);
+    };
+    const auto expectA = freshly(a);
+    const auto expectB = freshly(b);
+
+    Dovrin::Workspace one, two;
+    for (int round = 0; round < 2; ++round) {
+        {
+            const Dovrin::Workspace::Use use(one);
+            EXPECT_EQ(analyse(a), expectA);
+            {
+                const Dovrin::Workspace::Use nested(two);
+                EXPECT_EQ(analyse(b), expectB);
+            }
+            EXPECT_EQ(analyse(a), expectA); // `one` again after the nested use
+        }
+        EXPECT_EQ(analyse(b), expectB); // the thread's own
+    }
+
+    Dovrin::Workspace warmed;
+    std::thread([&] {
+        const Dovrin::Workspace::Use use(warmed);
+        Dovrin::WarmUp(48000);
+        analyse(b);
+    }).join();
+    Dovrin::Workspace taken;
+    taken.swap(warmed);
+    const Dovrin::Workspace::Use use(taken);
+    EXPECT_EQ(analyse(b), expectB);
+    EXPECT_EQ(analyse(a), expectA);
+    taken.clear();
+    EXPECT_EQ(analyse(a), expectA);
 }
 
 } // namespace
