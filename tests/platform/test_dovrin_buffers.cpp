@@ -1,7 +1,7 @@
 // The signal-processing library's shared buffers and tables: the band
 // weights against the band shape itself, band envelopes that share one work
 // buffer, transforms that plan a direction only when they run it,
-// prefaulted memory, the start-up warm-up beside running analyses, and the
+// aligned zeroed blocks, the start-up warm-up beside running analyses, and the
 // workspaces that hold what the library keeps for each caller.
 
 #include "platform/dovrin/Bands.h"
@@ -115,14 +115,13 @@ TEST(BandEnvelopes, DoNotDependOnTheBandsTakenBefore)
 }
 
 // A transform plans each direction when it first runs it: forward then
-// inverse gives n times the input, in either order of first use, from the
-// allocator's buffers or a kept transform's mapped block (which start as
-// zeros too), and the in-place inverse on a shared buffer gives what a
+// inverse gives n times the input, in either order of first use, from
+// buffers that start as zeros, and the in-place inverse on a shared buffer gives what a
 // transform object gives.
 TEST(Transforms, EachDirectionRunsItsOwnPlan)
 {
     for (const int n : {1, 6, 250, 6000, 2048}) {
-        Dovrin::fftw::RealFft r(n, n % 2 == 0);
+        Dovrin::fftw::RealFft r(n);
         for (int i = 0; i < r.bins(); ++i)
             ASSERT_EQ(r.spectrum()[i], Dovrin::fftw::Complex(0.0)) << n;
         for (int i = 0; i < r.size(); ++i)
@@ -155,8 +154,8 @@ TEST(Transforms, EachDirectionRunsItsOwnPlan)
             EXPECT_NEAR(std::abs(d[i] - want), 0.0, 1e-9 * n) << n << " point " << i;
         }
     }
-    // A kept transform large enough for a mapped block of huge pages.
-    Dovrin::fftw::RealFft big(288000, true);
+    // A transform of the size of a long measurement's bands.
+    Dovrin::fftw::RealFft big(288000);
     EXPECT_EQ(big.spectrum()[big.bins() - 1], Dovrin::fftw::Complex(0.0));
     big.time()[3] = 1.0;
     big.forward();
@@ -165,7 +164,7 @@ TEST(Transforms, EachDirectionRunsItsOwnPlan)
     EXPECT_NEAR(big.time()[4], 0.0, 1e-6);
 }
 
-TEST(Memory, PrefaultKeepsContentsBlocksStartAsAlignedZeros)
+TEST(Memory, BlocksStartAsAlignedZeros)
 {
     for (const std::size_t bytes : {std::size_t{1000}, std::size_t{3} << 20}) {
         Dovrin::memory::Block block(bytes);
@@ -179,13 +178,6 @@ TEST(Memory, PrefaultKeepsContentsBlocksStartAsAlignedZeros)
         b[bytes - 1] = 2;
         EXPECT_EQ(b[0] + b[bytes - 1], 3);
     }
-
-    std::vector<double> v(1 << 18);
-    for (std::size_t i = 0; i < v.size(); ++i)
-        v[i] = static_cast<double>(i);
-    Dovrin::memory::prefault(v.data(), v.size() * sizeof(double));
-    for (std::size_t i = 0; i < v.size(); i += 997)
-        ASSERT_EQ(v[i], static_cast<double>(i));
 
     std::vector<double> w(3, 1.0);
     Dovrin::memory::resizeForOverwrite(w, 1 << 17);

@@ -38,7 +38,7 @@ std::unique_ptr<fftw::RealFft> lease(int n)
 {
     auto& free = pool()[n];
     if (free.empty())
-        return std::make_unique<fftw::RealFft>(n, true);
+        return std::make_unique<fftw::RealFft>(n);
     std::unique_ptr<fftw::RealFft> t = std::move(free.back());
     free.pop_back();
     return t;

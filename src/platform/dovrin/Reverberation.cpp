@@ -66,8 +66,7 @@ public:
 private:
     // Room for `points` prefix sums: the block kept from earlier data when it
     // is large enough (data of one length need the same), otherwise a new
-    // one, mapped in one request (memory::Block): the bands' sums are the
-    // largest memory a first analysis writes.
+    // one: the bands' sums are the largest memory a first analysis writes.
     double* sums(std::size_t points)
     {
         const std::size_t bytes = points * sizeof(double);
