@@ -4,8 +4,9 @@
 // from the program's own commands, where the panel's settings are heard in
 // the recordings.
 //
-// ZYL_GRAB=1 saves the panels to /tmp/mixer-fake.png and
-// /tmp/mixer-virtual.png.
+// ZYL_GRAB=1 saves the panels to /tmp/mixer-fake.png, /tmp/mixer-virtual.png
+// and, just after the virtual card is chosen and after a refresh,
+// /tmp/mixer-virtual-chosen.png and /tmp/mixer-virtual-refreshed.png.
 
 #include "mixer/ui/Mixer.h"
 
@@ -269,6 +270,8 @@ TEST_F(MixerWindow, PanelShowsTheCardAndKeepsItsSize)
         EXPECT_EQ(mixer->findChild<QPushButton*>("Help")->pos(), help);
         EXPECT_EQ(mixer->findChild<QPushButton*>("BufferSettingAccess")->pos(), tools);
         ExpectPanelShowsTheCard(*mixer);
+        if (virtualCard)
+            Grab(mixer.get(), "/tmp/mixer-virtual-chosen.png");
 
         // Changes made elsewhere, then the refresh.
         if (virtualCard) {

@@ -203,6 +203,12 @@ void Mixer::buildPanel()
             slider->setTickPosition(QSlider::TicksBothSides);
             slider->setTickInterval(10);
             slider->setPageStep(10);
+            // With the top end at full volume, a style's fill would run from
+            // the top down to the handle and read as the opposite level:
+            // the handle and the read-out below say it.
+            QPalette plain = slider->palette();
+            plain.setColor(QPalette::Highlight, plain.color(QPalette::Button));
+            slider->setPalette(plain);
             const QString name = cg.volumes[i].control.name;
             slider->setToolTip(name + QStringLiteral(": not read from the card"));
             Place(slider, cg.sliders[i]);
