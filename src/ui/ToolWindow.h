@@ -13,7 +13,7 @@
 // close a WA_DeleteOnClose dialog without the close event that runs the
 // unload handler. For the same reason exec() is ours: Qt's deletes a
 // WA_DeleteOnClose dialog when its modal run ends, which would destroy the
-// window behind its opener's back, unloaded or not.
+// window behind its opener's back and without its unload handler.
 //
 // Part of the window kit below every window folder, so that each can derive
 // from ToolWindow and reach the registry without knowing the frame; the

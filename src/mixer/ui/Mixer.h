@@ -5,8 +5,9 @@
 // source options built from the controls the device walk saved, and the
 // Help, Default Mixer and Tools buttons. Each slider reads out its level
 // under it and in its tool tip. Choosing a device keeps the window's size
-// and its buttons where they are, growing them only for a larger panel. The logic is MixerCore's; this
-// class makes the widgets, passes their changes on and shows the refresh.
+// and its buttons where they are, growing them only for a larger panel.
+// The logic is MixerCore's; this class makes the widgets, passes their
+// changes on and shows the refresh.
 //
 // A close by the user only hides it; the shutdown closes it for good and
 // then gives the card its saved states back.
