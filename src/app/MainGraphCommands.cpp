@@ -571,12 +571,7 @@ void MainGraph::PrintGraph_Click()
 
 void MainGraph::FFR_Click()
 {
-    RecPlayfrm* rec = Tool<RecPlayfrm>();
-    if (!rec)
-        return;
-    rec->ClearHeadRoom();
-    rec->PrepareAllSignals();
-    showModeless(rec);
+    RecPlayfrm::OpenForNormalTransferFunction();
 }
 
 void MainGraph::NewMeasurement_Click()

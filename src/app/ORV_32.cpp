@@ -435,13 +435,7 @@ void ORV_32::Open_Click()
 
 void ORV_32::FFR_Click()
 {
-    RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
-    if (!rec)
-        return;
-    rec->ClearHeadRoom();
-    rec->PrepareAllSignals();
-    rec->show();
-    rec->raise();
+    RecPlayfrm::OpenForNormalTransferFunction();
 }
 
 void ORV_32::Distortion_Click()

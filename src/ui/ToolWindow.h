@@ -11,7 +11,9 @@
 // loaded: done() (and so accept() and reject(), which Escape calls) hides
 // the window instead of closing it, since Qt 6's QDialog::done() would
 // close a WA_DeleteOnClose dialog without the close event that runs the
-// unload handler.
+// unload handler. For the same reason exec() is ours: Qt's deletes a
+// WA_DeleteOnClose dialog when its modal run ends, which would destroy the
+// window behind its opener's back and without its unload handler.
 //
 // Where it opens: inside the frame's area below the menu and tool bars
 // (ui/WindowPlacement.h), beside the window it serves when it has no
@@ -65,6 +67,23 @@ public:
         else if (result == QDialog::Rejected)
             emit rejected();
         emit finished(result);
+    }
+
+    // A modal run. The window outlives a run that ends in a hide (OK,
+    // Escape) and stays loaded; one closed for good during the run is
+    // deleted once control is back in the event loop, so the opener may
+    // still test it through a QPointer right after this returns.
+    int exec() override
+    {
+        const QPointer<ToolWindow> self(this);
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        const int result = QDialog::exec();
+        if (!self)
+            return QDialog::Rejected; // destroyed during the run (shutdown)
+        setAttribute(Qt::WA_DeleteOnClose, true);
+        if (m_unloaded)
+            deleteLater();
+        return result;
     }
 
     // Closes the window for good without asking (shutdown): runs the

@@ -765,9 +765,15 @@ void RecPlayfrm::chooseSignal(std::int32_t kind, const QString& question)
     Module1::NewMeasurementConfig.SPLCalibratedFlag = 0;
     ClearHeadRoom();
     SetSPLCalibrated(0);
+    // The playing captions stand while the choice is being made; once the
+    // signals are built (or the noise-shaping window is done) nothing
+    // plays, and the captions name the channels again.
     if (kind != Zyl::NoiseShapedSweep) {
         PrepareAllSignals();
+        ShowChannelCaptions();
     } else if (PSDForm* psd = Zyl::ToolWindows().get<PSDForm>()) {
+        disconnect(m_noiseShapingDone);
+        m_noiseShapingDone = connect(psd, &PSDForm::windowHidden, this, [this] { ShowChannelCaptions(); });
         // Its Cancel and frame close go back to the kind in force before;
         // its Create builds through the progress window.
         QPointer<RecPlayfrm> self(this);
@@ -898,6 +904,22 @@ void RecPlayfrm::Advanced_Click()
 void RecPlayfrm::Command2_Click()
 {
     Zyl::ShowNotice(QStringLiteral("Samplerate=") + QString::number(Module1::SampleFrequency));
+}
+
+void RecPlayfrm::OpenForNormalTransferFunction()
+{
+    // The preparation lets events through while it builds: the window is
+    // shown only if it is still there afterwards.
+    const QPointer<RecPlayfrm> rec = Zyl::ToolWindows().get<RecPlayfrm>();
+    if (!rec)
+        return;
+    rec->ClearHeadRoom();
+    rec->PrepareAllSignals();
+    if (!rec)
+        return;
+    rec->show();
+    rec->raise();
+    rec->activateWindow();
 }
 
 void RecPlayfrm::PrepareAllSignals()

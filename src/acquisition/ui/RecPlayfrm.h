@@ -118,6 +118,10 @@ public:
     // Shows the progress window and has it prepare the test signals of the
     // current kind at SampleFrequency.
     void PrepareAllSignals();
+    // New Measurement > Normal Transfer Function, from any window: the
+    // loaded window (created when there is none) with its read-outs blanked
+    // and its signals prepared, shown in front.
+    static void OpenForNormalTransferFunction();
     // Disables Analyze (another window's run overwrites the recording).
     void ResetAnalyze();
     // 0: red "SPL Not Calibrated"; 1: green "SPL Calibrated"; repainted at
@@ -183,6 +187,7 @@ public:
     QPushButton* startButton() const { return m_startTest; }
     QPushButton* analyzeButton() const { return m_analyze; }
     QPushButton* splCalButton() const { return m_splCal; }
+    QPushButton* mixerButton() const { return m_advanced; }
     QCheckBox* autoBox() const { return m_auto; }
     QCheckBox* testCDBox() const { return m_testCD; }
     QRadioButton* longButton() const { return m_long; }
@@ -256,6 +261,8 @@ private:
     std::int32_t m_latencyTold = 0; // the round trip last told of, 0 none
 
     std::int32_t m_kindBeforeCustom = 0;
+    // The noise-shaping window's end puts back the channel captions.
+    QMetaObject::Connection m_noiseShapingDone;
     Zyl::BusyPointer m_busyPointer;
     MeasurementRun m_measurement;
     AudioModule::RunId m_levelCheckRun = 0;

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
@@ -178,6 +179,14 @@ void PSDForm::closeEvent(QCloseEvent* event)
     if (resetToLastTypeFromCustom)
         resetToLastTypeFromCustom();
     ToolWindow::closeEvent(event);
+}
+
+void PSDForm::hideEvent(QHideEvent* event)
+{
+    ToolWindow::hideEvent(event);
+    // A minimised frame hides it too, but the user is not done with it then.
+    if (!event->spontaneous())
+        emit windowHidden();
 }
 
 void PSDForm::runAudioHandler(AudioModule::AudioHandler handler)

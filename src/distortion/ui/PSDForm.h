@@ -57,8 +57,14 @@ public:
     QProgressBar* ProgressBar1() const { return m_bar; }
     QTimer* Timer1() const { return m_timer; }
 
+signals:
+    // The window went out of view: after Create, Cancel, Escape or a close
+    // by its frame, so the window that opened it can say it waits no more.
+    void windowHidden();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void setStatus(const QString& text, int r, int g, int b);

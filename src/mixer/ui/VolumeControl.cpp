@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -116,11 +117,14 @@ void OpenMixer()
         else
             return;
     }
-    Mixer* mixer = Zyl::ToolWindows().get<Mixer>();
+    // SetUp may report through message boxes, whose loops let events through.
+    const QPointer<Mixer> mixer = Zyl::ToolWindows().get<Mixer>();
     if (MixerQuestionAnswer == Yes) {
         if (!mixer)
             return;
         mixer->SetUp();
+        if (!mixer)
+            return;
         mixer->show();
         mixer->raise();
         mixer->UpdateMixer();

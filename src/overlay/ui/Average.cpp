@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -218,12 +219,13 @@ void Average::DoneAverage_Click()
 
 void Average::OpenAfresh()
 {
-    Average* average = Zyl::ToolWindows().get<Average>();
+    const QPointer<Average> average = Zyl::ToolWindows().get<Average>();
     if (!average)
         return;
     average->raise();
     average->InitializeAverageVariables();
-    average->show();
+    if (average)
+        average->show();
 }
 
 void Average::Command1_Click()

@@ -526,12 +526,7 @@ void OverlayGraph::OpenTitle_Click()
 
 void OverlayGraph::FFR_Click()
 {
-    RecPlayfrm* rec = Tool<RecPlayfrm>();
-    if (!rec)
-        return;
-    rec->ClearHeadRoom();
-    rec->PrepareAllSignals();
-    ShowModeless(rec);
+    RecPlayfrm::OpenForNormalTransferFunction();
 }
 
 void OverlayGraph::Distortion_Click()
