@@ -4,16 +4,13 @@
 // warmed the process (transform plans, tables, first-touch memory) and
 // prints the milliseconds, wall and processor (all threads); the parent
 // takes the wall time as the iteration's time and reports the processor
-// time as the counter cpu_ms.
+// time as the counter cpu_ms (the figure to read on a busy machine).
 //
-// With --after-warm-up the child first runs Dovrin::WarmUp on a thread of
-// its own and waits for it, then what the program runs next on the thread
-// that analyses (Analysis::WarmUp), as the program does at start-up, before
-// timing:
-// the first call a user meets when the warm-up has had the moment it needs.
-// Those figures are not first calls of a cold process and are named apart.
-
-#include "platform/dovrin/Dovrin.h"
+// With --after-warm-up the child first does what the program does at
+// start-up: the warm-up on a thread of its own, which prepares a work set,
+// then the timing thread takes that set over, before timing: the first
+// call a user meets when the warm-up has had the moment it needs. Those
+// figures are not first calls of a cold process and are named apart.
 
 #include <benchmark/benchmark.h>
 
@@ -34,15 +31,14 @@ inline double ProcessCpuMs()
 }
 
 // Prints the wall and processor time of fn(), ms, as the first-call child;
-// after the program's start-up warm-up at rateHz when asked for: the
-// library's on a thread of its own, then `onThisThread` (the analyses'
-// own, where the program has one) on the thread that then calls fn.
-template <class Fn, class WarmHere = void (*)()>
-void PrintFirstCallTimes(bool afterWarmUp, int rateHz, Fn&& fn, WarmHere onThisThread = [] {})
+// after the start-up warm-up when asked for: warmUp() on a thread of its
+// own, then adopt() on this thread (it takes the warmed set over).
+template <class WarmUp, class Adopt, class Fn>
+void PrintFirstCallTimes(bool afterWarmUp, WarmUp&& warmUp, Adopt&& adopt, Fn&& fn)
 {
     if (afterWarmUp) {
-        std::thread([rateHz] { Dovrin::WarmUp(rateHz); }).join();
-        onThisThread();
+        std::thread(warmUp).join();
+        adopt();
     }
     const double cpu0 = ProcessCpuMs();
     const auto t0 = std::chrono::steady_clock::now();

@@ -4,15 +4,11 @@
 
 #include "analysis/Recalculate.h"
 #include "document/MeasurementDocument.h"
+#include "document/NewMeasurementRecalculations.h"
 
-inline void HandOverRecalculations(MeasurementDocument& doc)
+inline void HandOverRecalculations(MeasurementDocument& doc,
+                                   Analysis::WorkArrays& work = Analysis::InterfaceWork())
 {
-    Analysis::RecalculateImpulse(doc);
-    Analysis::RecalculatePhase(doc);
-    Analysis::RecalculateCSD(doc);
-    Analysis::RecalculateETC(doc);
-    Analysis::RecalcLog(doc);
-    Analysis::RecalculateLinearFrequency(doc);
-    Analysis::RecalculateLF(doc);
-    Analysis::RecalculateImpulse(doc);
+    for (const Zyl::Recalculation r : Zyl::NewMeasurementRecalculations(false))
+        Analysis::Recalculate(doc, work, r);
 }

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -55,10 +56,16 @@ std::vector<std::int16_t> roomImpulse(unsigned seed)
     return out;
 }
 
-// A window filled the way a new two-channel measurement fills it.
-std::unique_ptr<MeasurementDocument> newMeasurement(unsigned seed)
+// A window filled the way a new two-channel measurement fills it; with a
+// length, the room ends after `length` samples (zeros after, the last one
+// kept nonzero), as a shorter measurement or one read from a file does.
+std::unique_ptr<MeasurementDocument> newMeasurement(unsigned seed, int length = MeasurementDocument::SampleCount)
 {
     std::vector<std::int16_t> mic = roomImpulse(seed);
+    if (length < MeasurementDocument::SampleCount) {
+        std::fill(mic.begin() + length, mic.end(), std::int16_t{0});
+        mic[static_cast<std::size_t>(length - 1)] = 3;
+    }
     std::vector<std::int16_t> ref(MeasurementDocument::SampleCount, 0);
     ref[kPeak] = 30000;
     MeasurementConfig c;
@@ -81,7 +88,6 @@ MeasurementDocument& nextMeasurement()
     static unsigned turn = 0;
     return *measurements()[turn++ & 1u];
 }
-
 
 // Curves in each view after a whole run, so a figure is never that of an
 // analysis that quietly did nothing.
@@ -189,19 +195,63 @@ void registerRecalculations()
     }
 }
 
+// -- a whole measurement by valid length --
+//
+// The lengths a measurement has (Dovrin::kWarmUpLengths, which the warm-up
+// prepares) and others: targets after the warm-up, the first call within
+// 1.5 times the steady one at a measurement's length and within 3 times at
+// any other. BM_WholeMeasurement_FirstCall.../<length> runs this program
+// with --first-call WholeMeasurement <length>.
+
+constexpr int kLengths[] = {262144, 154350, 32768, 20000, 65536, 100000, 131072, 200000, 240000};
+
+void registerLengths()
+{
+    for (const int length : kLengths) {
+        const std::string suffix = "/" + std::to_string(length);
+        benchmark::RegisterBenchmark(("BM_WholeMeasurement_Steady" + suffix).c_str(), [length](benchmark::State& state) {
+            const std::unique_ptr<MeasurementDocument> docs[2] = {newMeasurement(1u, length),
+                                                                  newMeasurement(2u, length)};
+            wholeMeasurement(*docs[1]);
+            unsigned turn = 0;
+            for (auto _ : state)
+                wholeMeasurement(*docs[turn++ & 1u]);
+        })->Unit(benchmark::kMillisecond);
+        for (const bool warm : {false, true})
+            benchmark::RegisterBenchmark(
+                ("BM_WholeMeasurement" + std::string(warm ? "_FirstCallAfterWarmUp" : "_FirstCall") + suffix).c_str(),
+                [length, warm](benchmark::State& state) {
+                    RunFirstCallInFreshProcess(state, "WholeMeasurement " + std::to_string(length), warm);
+                })
+                ->UseManualTime()
+                ->Iterations(3)
+                ->Unit(benchmark::kMillisecond);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && argc <= 4 && std::strcmp(argv[1], "--first-call") == 0) {
+    // --first-call <name> [<length>] [--after-warm-up]
+    if (argc >= 3 && argc <= 5 && std::strcmp(argv[1], "--first-call") == 0) {
         const Recalculation* r = recalculationNamed(argv[2]);
         if (!r)
             return 1;
-        MeasurementDocument& doc = *measurements()[0]; // made before the timing starts
-        PrintFirstCallTimes(AfterWarmUpAsked(argc, argv), kRate, [&] { r->fn(doc); },
-                            [] { Analysis::WarmUp(kRate); });
+        const bool afterWarmUp = AfterWarmUpAsked(argc, argv);
+        const int lengthArgs = argc - 3 - (afterWarmUp ? 1 : 0);
+        const int length = lengthArgs == 1 ? std::atoi(argv[3]) : MeasurementDocument::SampleCount;
+        if (length < 1 || length > MeasurementDocument::SampleCount)
+            return 1;
+        // Made before the timing starts.
+        const std::unique_ptr<MeasurementDocument> doc = newMeasurement(1u, length);
+        Analysis::WorkArrays warmed;
+        PrintFirstCallTimes(
+            afterWarmUp, [&warmed] { Analysis::WarmUp(kRate, warmed); },
+            [&warmed] { Analysis::InterfaceWork().swap(warmed); }, [&] { r->fn(*doc); });
         return 0;
     }
     registerRecalculations();
+    registerLengths();
     return RunBenchmarks(argc, argv);
 }

@@ -7,14 +7,18 @@
 
 #include "platform/dovrin/Bands.h"
 #include "platform/dovrin/Dovrin.h"
+#include "platform/dovrin/Workspace.h"
 
 #include "FirstCall.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -390,51 +394,93 @@ BENCHMARK(BM_RoomAgain<RoomCall::Definition>)->Name("BM_RTDefinition_SameData")-
 
 // The first reverberation call of a process (transform plans, band weights
 // for the size and rate, first-touch memory) against the steady cost of a
-// new measurement afterwards; target: the first within three times the
-// steady one. Each first call runs in a fresh process (this program started
-// again with --first-call), so no earlier benchmark has warmed it.
-static void firstCall(bool afterWarmUp)
+// new measurement afterwards, per valid length of the data: the lengths a
+// measurement has (Dovrin::kWarmUpLengths, which the warm-up prepares) and
+// others. Targets: after the warm-up, the first call within 1.5 times the
+// steady one at a measurement's length and within 3 times at any other.
+// Each first call runs in a fresh process (this program started again with
+// --first-call <length>), so no earlier benchmark has warmed it.
+constexpr int kLengths[] = {262144, 154350, 32768, 20000, 65536, 100000, 131072, 200000, 240000};
+
+// The room cut to `length` valid samples (zeros after, the last one kept
+// nonzero), another realisation for `other`.
+static std::vector<std::int16_t> roomOfLength(int length, bool other)
 {
-    const std::vector<std::int16_t>& s = impulse();
-    Work w;
-    PrintFirstCallTimes(afterWarmUp, kRate, [&] { roomCall(RoomCall::Reverberation, s, w); });
+    std::vector<std::int16_t> s = other ? otherImpulse() : impulse();
+    std::fill(s.begin() + length, s.end(), std::int16_t{0});
+    s[static_cast<std::size_t>(length - 1)] = 3;
+    return s;
 }
 
-static void BM_ReverberationTime_FirstCall(benchmark::State& state) { RunFirstCallInFreshProcess(state); }
-BENCHMARK(BM_ReverberationTime_FirstCall)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+static void firstCall(int length, bool afterWarmUp)
+{
+    const std::vector<std::int16_t> s = roomOfLength(length, false);
+    Work w;
+    Dovrin::Workspace warmed, used;
+    const Dovrin::Workspace::Use use(used);
+    PrintFirstCallTimes(
+        afterWarmUp,
+        [&warmed] {
+            const Dovrin::Workspace::Use onThread(warmed);
+            Dovrin::WarmUp(kRate);
+        },
+        [&] { used.swap(warmed); }, [&] { roomCall(RoomCall::Reverberation, s, w); });
+}
 
-// The program warms up at start-up (Dovrin::WarmUp on a thread of its own):
-// the first call once that has finished. Not a cold first call.
+static void BM_ReverberationTime_FirstCall(benchmark::State& state)
+{
+    RunFirstCallInFreshProcess(state, std::to_string(state.range(0)));
+}
+
+// The program warms up at start-up (Dovrin::WarmUp on a thread of its own,
+// its workspace then taken over): the first call once that has finished.
+// Not a cold first call.
 static void BM_ReverberationTime_FirstCallAfterWarmUp(benchmark::State& state)
 {
-    RunFirstCallInFreshProcess(state, {}, true);
+    RunFirstCallInFreshProcess(state, std::to_string(state.range(0)), true);
 }
-BENCHMARK(BM_ReverberationTime_FirstCallAfterWarmUp)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Steady: warmed by one call, then each call on other data than the last.
 static void BM_ReverberationTime_Steady(benchmark::State& state)
 {
+    const int length = static_cast<int>(state.range(0));
+    const std::vector<std::int16_t> a = roomOfLength(length, false), b = roomOfLength(length, true);
     Work w;
-    roomCall(RoomCall::Reverberation, otherImpulse(), w);
+    roomCall(RoomCall::Reverberation, b, w);
     bool other = false;
     for (auto _ : state) {
-        roomCall(RoomCall::Reverberation, other ? otherImpulse() : impulse(), w);
+        roomCall(RoomCall::Reverberation, other ? b : a, w);
         other = !other;
     }
     // What the shared band-weight table holds for this size and rate.
-    const int n = Dovrin::bands::niceFftSize(Dovrin::bands::validLength(impulse().data(), kLength) + kRate / 2);
+    const int n = Dovrin::bands::niceFftSize(length + kRate / 2);
     const auto weights = Dovrin::bands::thirdOctaveWeights(n, kRate, 70.0);
     double bytes = 0.0;
-    for (const auto& b : *weights)
-        bytes += static_cast<double>(b.w.size() * sizeof(double));
+    for (const auto& band : *weights)
+        bytes += static_cast<double>(band.w.size() * sizeof(double));
     state.counters["weight_bytes"] = bytes;
 }
-BENCHMARK(BM_ReverberationTime_Steady)->Unit(benchmark::kMillisecond);
+
+static void lengths(benchmark::internal::Benchmark* b)
+{
+    for (const int length : kLengths)
+        b->Arg(length);
+}
+BENCHMARK(BM_ReverberationTime_FirstCall)->Apply(lengths)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReverberationTime_FirstCallAfterWarmUp)
+    ->Apply(lengths)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReverberationTime_Steady)->Apply(lengths)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && argc <= 3 && std::strcmp(argv[1], "--first-call") == 0) {
-        firstCall(AfterWarmUpAsked(argc, argv));
+    if (argc >= 3 && argc <= 4 && std::strcmp(argv[1], "--first-call") == 0) {
+        const int length = std::atoi(argv[2]);
+        if (length < 1 || length > kLength)
+            return 1;
+        firstCall(length, AfterWarmUpAsked(argc, argv));
         return 0;
     }
     return RunBenchmarks(argc, argv);

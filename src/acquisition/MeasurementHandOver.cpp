@@ -3,6 +3,7 @@
 #include "document/GraphWindow.h"
 #include "document/HandOver.h"
 #include "document/Module1State.h"
+#include "document/NewMeasurementRecalculations.h"
 
 #include <exception>
 
@@ -14,6 +15,21 @@ namespace {
 struct Trap {
     QString message;
 };
+
+void recalculate(MeasurementGraphWindow* w, Zyl::Recalculation which)
+{
+    using Zyl::Recalculation;
+    switch (which) {
+    case Recalculation::Impulse: w->RecalculateImpulse(); break;
+    case Recalculation::Phase: w->RecalculatePhase(); break;
+    case Recalculation::CumulativeDecay: w->RecalculateCSD(); break;
+    case Recalculation::EnergyTime: w->RecalculateETC(); break;
+    case Recalculation::FractionalOctave: w->RecalcLog(); break;
+    case Recalculation::Linear: w->RecalculateLinearFrequency(); break;
+    case Recalculation::LowFrequency: w->RecalculateLF(); break;
+    case Recalculation::Reverberation: w->RecalculateRT(); break;
+    }
+}
 
 void fullRange(MeasurementGraphWindow* w, Variant v, const QString& name, std::int32_t rate,
                Trap& trap)
@@ -35,18 +51,13 @@ void fullRange(MeasurementGraphWindow* w, Variant v, const QString& name, std::i
     w->FormFileName() = name;
     w->SetSampleFrequency(rate);
     w->SetDownSampleFactor(DownSampleFactorOf(v));
-    w->RecalculateImpulse();
-    w->RecalculatePhase();
-    w->RecalculateCSD();
-    w->RecalculateETC();
-    w->RecalcLog();
-    if (shortSignal)
-        trap.message = QStringLiteral("Error 2490");
-    w->RecalculateLinearFrequency();
-    if (shortSignal)
-        trap.message = QStringLiteral("Error 2491");
-    w->RecalculateLF();
-    w->RecalculateImpulse();
+    for (const Zyl::Recalculation r : Zyl::NewMeasurementRecalculations(false)) {
+        if (shortSignal && r == Zyl::Recalculation::Linear)
+            trap.message = QStringLiteral("Error 2490");
+        if (shortSignal && r == Zyl::Recalculation::LowFrequency)
+            trap.message = QStringLiteral("Error 2491");
+        recalculate(w, r);
+    }
     w->FixFormInfo();
     NewMeasurementWindows.show(w);
     w->LoadGraphics();
@@ -71,15 +82,25 @@ void lowFrequency(MeasurementGraphWindow* w, Variant v, const QString& name, std
     w->SetImpulseLength(m);
     w->SetPhasegate(100.0f);
     w->SetLogGate(100.0f);
-    w->RecalculateImpulse();
-    w->RecalculatePhase();
-    w->RecalculateETC();
-    w->RecalcLog();
-    w->RecalculateLF();
+    for (const Zyl::Recalculation r : Zyl::NewMeasurementRecalculations(true))
+        recalculate(w, r);
     w->FixFormInfo();
     NewMeasurementWindows.show(w);
     w->LoadGraphics();
     w->SetNewForm();
+}
+
+QString testCdMessage(Zyl::Recalculation which)
+{
+    using Zyl::Recalculation;
+    switch (which) {
+    case Recalculation::Impulse: return QStringLiteral("error 174");
+    case Recalculation::Phase: return QStringLiteral("error 1745");
+    case Recalculation::CumulativeDecay: return QStringLiteral("error 175");
+    case Recalculation::EnergyTime: return QStringLiteral("error 176");
+    case Recalculation::FractionalOctave: return QStringLiteral("error 177");
+    default: return QStringLiteral("error 1757");
+    }
 }
 
 void testCd(MeasurementGraphWindow* w, const QString& name, Trap& trap, QString& second)
@@ -100,20 +121,14 @@ void testCd(MeasurementGraphWindow* w, const QString& name, Trap& trap, QString&
     w->FixFormInfo();
     w->SetSequentialTrue();
     second = QStringLiteral("The signal may not have been recorded");
-    trap.message = QStringLiteral("error 174");
-    w->RecalculateImpulse();
-    trap.message = QStringLiteral("error 1745");
-    w->RecalculatePhase();
-    trap.message = QStringLiteral("error 175");
-    w->RecalculateCSD();
-    trap.message = QStringLiteral("error 176");
-    w->RecalculateETC();
-    trap.message = QStringLiteral("error 177");
-    w->RecalcLog();
-    trap.message = QStringLiteral("error 1757");
-    w->RecalculateLinearFrequency();
-    w->RecalculateLF();
-    w->RecalculateImpulse();
+    // A message per view up to the fractional octave, one for the rest.
+    bool rest = false;
+    for (const Zyl::Recalculation r : Zyl::NewMeasurementRecalculations(false)) {
+        if (!rest)
+            trap.message = testCdMessage(r);
+        rest = rest || r == Zyl::Recalculation::Linear;
+        recalculate(w, r);
+    }
     w->LoadGraphics();
     w->SetNewForm();
     NewMeasurementWindows.show(w);

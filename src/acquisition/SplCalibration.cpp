@@ -4,10 +4,9 @@
 #include "acquisition/TestSignals.h"
 #include "document/HandOver.h"
 #include "document/MeasurementConfig.h"
+#include "document/Module1Services.h"
 #include "document/Numbers.h"
 #include "platform/dovrin/Dovrin.h"
-
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -27,23 +26,28 @@ SplCalibration SplCalibrationInForce()
 
 bool ParseSplText(const QString& text, float* value)
 {
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(v) || std::abs(v) > 3.0e38)
+    const Module1::NumberBox box{.name = QStringLiteral("Calibration SPL"), .min = SplReadingMinDb,
+                                 .max = SplReadingMaxDb, .unit = QStringLiteral("dB SPL")};
+    const std::optional<float> v = Module1::ReadBoxNumber(text, box);
+    if (!v)
         return false;
     if (value)
-        *value = static_cast<float>(v);
+        *value = *v;
     return true;
 }
 
-QStringList SplStoreWarnings(bool numeric, bool recorded)
+QStringList SplStoreWarnings(bool numeric, bool recorded, bool calibrationInForce)
 {
     QStringList w;
     if (!recorded)
         w << QStringLiteral("Levels must be recorded from the microphone to calibrate for SPL - click on Calibrate");
     if (!numeric)
-        w << QStringLiteral("Must have numerical input for Calibration SPL");
-    if (!numeric || !recorded)
+        w << QStringLiteral("Must have numerical input for Calibration SPL: a number from %1 to %2 dB SPL, as a "
+                            "sound-level meter shows")
+                 .arg(SplReadingMinDb)
+                 .arg(SplReadingMaxDb);
+    // A refusal keeps the calibration in force: SPL is then still measured.
+    if ((!numeric || !recorded) && !calibrationInForce)
         w << QStringLiteral("Calibration of SPL is incomplete - SPL will not be measured");
     return w;
 }

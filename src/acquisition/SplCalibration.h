@@ -28,13 +28,19 @@ inline constexpr int SplFirstFrame = 10000;
 // analyses refer to it.
 SplCalibration SplCalibrationInForce();
 
-// The meter value as typed: numeric (leading and trailing blanks allowed,
-// '.' as the decimal separator, optional sign and exponent) and finite.
+// What a sound-level meter shows, in dB SPL: the readings a calibration
+// takes. Anything else is a typing slip, and stored it would shift every
+// later measurement's SPL by as much.
+inline constexpr int SplReadingMinDb = 20;
+inline constexpr int SplReadingMaxDb = 160;
+
+// The meter value as typed (Module1::ReadNumber): a number from 20 to 160.
 bool ParseSplText(const QString& text, float* value);
 
-// The warnings OK shows, in order, for a text that is (not) numeric and a
-// recording that was (not) processed; empty when it may store.
-QStringList SplStoreWarnings(bool numeric, bool recorded);
+// The warnings OK shows, in order, for a text that is (not) such a number
+// and a recording that was (not) processed; empty when it may store. The
+// closing "incomplete" warning is left out while a calibration stays in force.
+QStringList SplStoreWarnings(bool numeric, bool recorded, bool calibrationInForce = false);
 
 // Stores the calibration from the microphone recording (recording[0 ..
 // frames-1], later frames count as 0): CalibrationBandLevel[0] and

@@ -23,12 +23,6 @@ const char* const RTStartAfterFinishMessage =
 
 namespace {
 
-using Module1::CurveBuffer;
-using Module1::WorkX;
-using Module1::WorkX2;
-using Module1::WorkY;
-using Module1::WorkY2;
-
 constexpr int kLastSample = MeasurementDocument::SampleCount - 1; // 262144
 constexpr int kPoints = 1000;
 constexpr int kLogPoints = 500;
@@ -84,31 +78,31 @@ bool micCalibrated(const MeasurementDocument& doc)
     return doc.FormConfig.MicCalibrated == 1;
 }
 
-void amplitudeCalibration(const MeasurementDocument& doc, int n)
+void amplitudeCalibration(WorkArrays& w, const MeasurementDocument& doc, int n)
 {
     if (!micCalibrated(doc))
         return;
     const MicCalibrationTable& cal = doc.FormMicCalibration;
-    Dovrin::AmplitudeCalibration(WorkX.data(), WorkY.data(), n, cal.Frequency.data(), cal.Magnitude.data(),
+    Dovrin::AmplitudeCalibration(w.WorkX.data(), w.WorkY.data(), n, cal.Frequency.data(), cal.Magnitude.data(),
                                  calibrationCount(doc));
 }
 
-void phaseCalibration(const MeasurementDocument& doc, int gateMs)
+void phaseCalibration(WorkArrays& w, const MeasurementDocument& doc, int gateMs)
 {
     if (!micCalibrated(doc))
         return;
     const MicCalibrationTable& cal = doc.FormMicCalibration;
-    Dovrin::PhaseCalibration(WorkX.data(), WorkY.data(), kPoints, cal.Frequency.data(), cal.Phase.data(),
+    Dovrin::PhaseCalibration(w.WorkX.data(), w.WorkY.data(), kPoints, cal.Frequency.data(), cal.Phase.data(),
                              calibrationCount(doc), gateMs);
 }
 
-// CurveBuffer from points 0..n-1 of two work arrays.
-void bufferFrom(const std::vector<float>& x, const std::vector<float>& y, int n, float gateMs)
+// w.CurveBuffer from points 0..n-1 of two work arrays.
+void bufferFrom(WorkArrays& w, const std::vector<float>& x, const std::vector<float>& y, int n, float gateMs)
 {
-    CurveBuffer.PointCount = n;
-    CurveBuffer.GateTime = gateMs;
-    std::copy_n(x.begin(), n, CurveBuffer.X.begin());
-    std::copy_n(y.begin(), n, CurveBuffer.Level.begin());
+    w.CurveBuffer.PointCount = n;
+    w.CurveBuffer.GateTime = gateMs;
+    std::copy_n(x.begin(), n, w.CurveBuffer.X.begin());
+    std::copy_n(y.begin(), n, w.CurveBuffer.Level.begin());
 }
 
 
@@ -135,10 +129,10 @@ void blankAboveLimit(std::span<CurveRecord> set, int fs, int dsf)
         set[0].PointCount = set[static_cast<std::size_t>(count)].PointCount;
 }
 
-void clearReferenceWork()
+void clearReferenceWork(WorkArrays& w)
 {
-    std::fill_n(WorkX2.begin(), 1001, 0.0f);
-    std::fill_n(WorkY2.begin(), 1001, 0.0f);
+    std::fill_n(w.WorkX2.begin(), 1001, 0.0f);
+    std::fill_n(w.WorkY2.begin(), 1001, 0.0f);
 }
 
 // Order from a sample count on the power-of-two steps from 1024 on, starting
@@ -153,28 +147,34 @@ std::int32_t orderFromCount(double count, std::int32_t lowest)
     return order;
 }
 
-void copyToReferenceWork()
+void copyToReferenceWork(WorkArrays& w)
 {
-    std::copy_n(WorkX.begin(), kPoints, WorkX2.begin());
-    std::copy_n(WorkY.begin(), kPoints, WorkY2.begin());
+    std::copy_n(w.WorkX.begin(), kPoints, w.WorkX2.begin());
+    std::copy_n(w.WorkY.begin(), kPoints, w.WorkY2.begin());
 }
 
 
 } // namespace
 
-void AddComputedCurve(std::span<CurveRecord> set, const std::string& title, const std::string& gateWindow)
+void AddComputedCurve(std::span<CurveRecord> set, CurveBufferRecord& buffer, const std::string& title,
+                      const std::string& gateWindow)
 {
     // Normalising a set with one infinite level would turn every curve of it
     // into NaN, so whatever the library returned, a curve holds finite
     // numbers only.
-    const int n = std::clamp(CurveBuffer.PointCount, 0, CurvePointCapacity);
+    const int n = std::clamp(buffer.PointCount, 0, CurvePointCapacity);
     for (int i = 0; i < n; ++i) {
-        if (!std::isfinite(CurveBuffer.Level[i]))
-            CurveBuffer.Level[i] = kFloorDb;
-        if (!std::isfinite(CurveBuffer.X[i]))
-            CurveBuffer.X[i] = 0.0f;
+        if (!std::isfinite(buffer.Level[i]))
+            buffer.Level[i] = kFloorDb;
+        if (!std::isfinite(buffer.X[i]))
+            buffer.X[i] = 0.0f;
     }
-    Module1::AddCurve(set, title, gateWindow);
+    Module1::AddCurve(set, buffer, title, gateWindow);
+}
+
+void AddComputedCurve(std::span<CurveRecord> set, const std::string& title, const std::string& gateWindow)
+{
+    AddComputedCurve(set, Module1::CurveBuffer, title, gateWindow);
 }
 
 std::string GateWindowName(std::int32_t gateType)
@@ -242,8 +242,9 @@ float FractionLowerLimit(float fraction, std::int32_t logGateMs)
 
 // ---------------------------------------------------------------------------
 
-void RecalculateImpulse(MeasurementDocument& doc, const AnalysisHooks& hooks)
+void RecalculateImpulse(MeasurementDocument& doc, WorkArrays& w, const AnalysisHooks& hooks)
 {
+    const Dovrin::Workspace::Use library(w.Library);
     BusyPointer busy(hooks.busyPointer);
     auto& set = doc.ImpulseCurves;
     Module1::ClearCurveRecords(set, ImpulseCurveSet::LastIndex);
@@ -257,7 +258,7 @@ void RecalculateImpulse(MeasurementDocument& doc, const AnalysisHooks& hooks)
     const double leadMs = r.dsf == 1 ? 2.0 : 50.0;
     auto fillX = [&] {
         for (int i = 0; i < kPoints; ++i)
-            CurveBuffer.X[i] = static_cast<float>(i * static_cast<double>(r.dsf) * 1000.0 / fs - leadMs);
+            w.CurveBuffer.X[i] = static_cast<float>(i * static_cast<double>(r.dsf) * 1000.0 / fs - leadMs);
     };
     // Raw samples as levels; 0.00333 maps the acquisition's peak of 30000 to
     // 99.9. Indices past the stored samples read 0.
@@ -265,26 +266,26 @@ void RecalculateImpulse(MeasurementDocument& doc, const AnalysisHooks& hooks)
         for (int j = 0; j < kPoints; ++j) {
             const int k = Zyl::RoundHalfEven(start + j);
             const double v = (k >= 0 && k <= kLastSample) ? s[k] : 0;
-            CurveBuffer.Level[j] = static_cast<float>(v * 0.00333);
+            w.CurveBuffer.Level[j] = static_cast<float>(v * 0.00333);
         }
         fillX();
-        AddComputedCurve(set, title, gw);
+        AddComputedCurve(set, w.CurveBuffer, title, gw);
     };
 
-    Module1::ClearWorkArrays();
-    Dovrin::GetDisplayGate(c.ImpulseGateType, c.ImpulseGateTime, r.rate, WorkY.data(), 999,
+    w.Clear();
+    Dovrin::GetDisplayGate(c.ImpulseGateType, c.ImpulseGateTime, r.rate, w.WorkY.data(), 999,
                            static_cast<float>(leadMs));
-    CurveBuffer.PointCount = kPoints;
-    CurveBuffer.GateTime = c.ImpulseGateTime;
-    std::copy_n(WorkY.begin(), kPoints, CurveBuffer.Level.begin());
+    w.CurveBuffer.PointCount = kPoints;
+    w.CurveBuffer.GateTime = c.ImpulseGateTime;
+    std::copy_n(w.WorkY.begin(), kPoints, w.CurveBuffer.Level.begin());
     fillX();
-    AddComputedCurve(set, "GateCurve", gw);
+    AddComputedCurve(set, w.CurveBuffer, "GateCurve", gw);
 
     if (r.dsf == 1) {
         const double start = r.fs * 0.048 / r.dsf;
         auto compensated = [&] {
             Dovrin::TimeDomainCompensation(doc.SystemSamples.data(), doc.ReferenceSamples.data(), 32000,
-                                           CurveBuffer.Level.data(), kPoints, 100.0f, r.fs, 0.002f);
+                                           w.CurveBuffer.Level.data(), kPoints, 100.0f, r.fs, 0.002f);
         };
         if (c.FileAverage == 0) {
             if (c.TwoChannel == 1 && c.FromCD == 0)
@@ -296,7 +297,7 @@ void RecalculateImpulse(MeasurementDocument& doc, const AnalysisHooks& hooks)
             if (c.TwoChannel == 1) {
                 compensated();
                 fillX();
-                AddComputedCurve(set, "System", gw);
+                AddComputedCurve(set, w.CurveBuffer, "System", gw);
             }
         } else {
             try {
@@ -307,7 +308,7 @@ void RecalculateImpulse(MeasurementDocument& doc, const AnalysisHooks& hooks)
             }
             try {
                 fillX();
-                AddComputedCurve(set, "System", gw);
+                AddComputedCurve(set, w.CurveBuffer, "System", gw);
                 doc.GraphShown = Zyl::ImpulseView;
                 emptyShownCurves(doc);
             } catch (...) {
@@ -325,10 +326,11 @@ void RecalculateImpulse(MeasurementDocument& doc, const AnalysisHooks& hooks)
     emptyShownCurves(doc);
 }
 
-void RecalculateLinearFrequency(MeasurementDocument& doc)
+void RecalculateLinearFrequency(MeasurementDocument& doc, WorkArrays& w)
 {
+    const Dovrin::Workspace::Use library(w.Library);
     doc.saved = 0;
-    Module1::ClearWorkArrays();
+    w.Clear();
     auto& set = doc.LinearCurves;
     Module1::ClearCurveRecords(set, LinearCurveSet::LastIndex);
 
@@ -339,15 +341,15 @@ void RecalculateLinearFrequency(MeasurementDocument& doc)
     const float gate = libraryGate(static_cast<double>(c.LinearGateTime) * r.g, r.f48, r.fs);
 
     auto analyse = [&](const std::vector<std::int16_t>& samples) {
-        Dovrin::CalcLFResponse(samples.data(), WorkX.data(), WorkY.data(), kPoints, gate, c.LinearGateType, r.f48,
+        Dovrin::CalcLFResponse(samples.data(), w.WorkX.data(), w.WorkY.data(), kPoints, gate, c.LinearGateType, r.f48,
                                r.fs, 0, order, 0.0f, 0);
     };
     auto systemCurve = [&](const char* title) {
         analyse(doc.SystemSamples);
-        Dovrin::RemoveLowFrequency(WorkX.data(), WorkY.data(), c.LinearGateTime, kPoints);
-        amplitudeCalibration(doc, kPoints);
-        bufferFrom(WorkX, WorkY, kPoints, c.LinearGateTime);
-        AddComputedCurve(set, title, gw);
+        Dovrin::RemoveLowFrequency(w.WorkX.data(), w.WorkY.data(), c.LinearGateTime, kPoints);
+        amplitudeCalibration(w, doc, kPoints);
+        bufferFrom(w, w.WorkX, w.WorkY, kPoints, c.LinearGateTime);
+        AddComputedCurve(set, w.CurveBuffer, title, gw);
     };
 
     if (c.TwoChannel != 1) {
@@ -355,16 +357,16 @@ void RecalculateLinearFrequency(MeasurementDocument& doc)
         Module1::NormaliseCurveArray(set, 100.0f);
     } else {
         systemCurve("System");
-        std::fill_n(WorkX2.begin(), kPoints, 0.0f);
-        std::fill_n(WorkY2.begin(), kPoints, 0.0f);
+        std::fill_n(w.WorkX2.begin(), kPoints, 0.0f);
+        std::fill_n(w.WorkY2.begin(), kPoints, 0.0f);
         analyse(doc.ReferenceSamples);
-        bufferFrom(WorkX, WorkY, kPoints, c.LinearGateTime);
-        copyToReferenceWork();
-        Module1::SubtractReferenceFromCurveArray(set, WorkX2, WorkY2, kPoints, c.LinearGateTime);
+        bufferFrom(w, w.WorkX, w.WorkY, kPoints, c.LinearGateTime);
+        copyToReferenceWork(w);
+        Module1::SubtractReferenceFromCurveArray(set, w.WorkX2, w.WorkY2, kPoints, c.LinearGateTime);
         Module1::NormaliseCurveArray(set, 100.0f);
-        Module1::NormaliseCurveBuffer(CurveBuffer, 100.0f);
+        Module1::NormaliseCurveBuffer(w.CurveBuffer, 100.0f);
         if (c.FileAverage == 0)
-            AddComputedCurve(set, "Ch 2. Ref ", gw);
+            AddComputedCurve(set, w.CurveBuffer, "Ch 2. Ref ", gw);
     }
 
     if (doc.FormSPLCalibrated == 1) {
@@ -376,14 +378,15 @@ void RecalculateLinearFrequency(MeasurementDocument& doc)
     doc.GraphShown = Zyl::LinearView;
 }
 
-void RecalculateLF(MeasurementDocument& doc)
+void RecalculateLF(MeasurementDocument& doc, WorkArrays& w)
 {
+    const Dovrin::Workspace::Use library(w.Library);
     const MeasurementConfig& c = doc.FormConfig;
     const float t = c.LowFreqSliceSpacing * static_cast<float>(c.LowFreqSliceNum - 1) + c.LowFreqGateTime * 1.25f + 50.0f;
     if (CheckGateTime(t) != 0)
         return;
 
-    Module1::ClearWorkArrays();
+    w.Clear();
     doc.saved = 0;
     auto& set = doc.LFCurves;
     Module1::ClearCurveRecords(set, LFCurveSet::LastIndex);
@@ -396,18 +399,18 @@ void RecalculateLF(MeasurementDocument& doc)
 
     for (int k = 0; k < slices; ++k) {
         const float g = libraryGate(gate, sliceStart(r.p48, c.LowFreqSliceSpacing, k, r.rate), r.rate);
-        Dovrin::CalcLFResponse(doc.SystemSamples.data(), WorkX.data(), WorkY.data(), kPoints, g, c.LowFreqGateType,
+        Dovrin::CalcLFResponse(doc.SystemSamples.data(), w.WorkX.data(), w.WorkY.data(), kPoints, g, c.LowFreqGateType,
                                r.p48, r.rate, 0, order, c.LowFreqSliceSpacing, k);
-        amplitudeCalibration(doc, kPoints);
-        bufferFrom(WorkX, WorkY, kPoints, c.LowFreqGateTime);
-        AddComputedCurve(set, SliceTitle(c.LowFreqSliceSpacing * static_cast<float>(k)), gw);
+        amplitudeCalibration(w, doc, kPoints);
+        bufferFrom(w, w.WorkX, w.WorkY, kPoints, c.LowFreqGateTime);
+        AddComputedCurve(set, w.CurveBuffer, SliceTitle(c.LowFreqSliceSpacing * static_cast<float>(k)), gw);
     }
 
     if (c.TwoChannel == 1) {
-        Dovrin::CalcLFResponse(doc.ReferenceSamples.data(), WorkX2.data(), WorkY2.data(), kPoints,
+        Dovrin::CalcLFResponse(doc.ReferenceSamples.data(), w.WorkX2.data(), w.WorkY2.data(), kPoints,
                                libraryGate(gate, r.p48, r.rate), c.LowFreqGateType, r.p48, r.rate, 0, order,
                                c.LowFreqSliceSpacing, 0);
-        Module1::SubtractReferenceFromCurveArray(set, WorkX2, WorkY2, kPoints, c.LowFreqGateTime);
+        Module1::SubtractReferenceFromCurveArray(set, w.WorkX2, w.WorkY2, kPoints, c.LowFreqGateTime);
     }
 
     blankAboveLimit(set, r.fs, r.dsf);
@@ -426,9 +429,10 @@ void RecalculateLF(MeasurementDocument& doc)
     emptyShownCurves(doc);
 }
 
-void RecalculateCSD(MeasurementDocument& doc)
+void RecalculateCSD(MeasurementDocument& doc, WorkArrays& w)
 {
-    Module1::ClearWorkArrays();
+    const Dovrin::Workspace::Use library(w.Library);
+    w.Clear();
     doc.saved = 0;
     auto& set = doc.CSDCurves;
     Module1::ClearCurveRecords(set, CSDCurveSet::LastIndex);
@@ -441,26 +445,26 @@ void RecalculateCSD(MeasurementDocument& doc)
 
     for (int k = 0; k < slices; ++k) {
         if (k == 0) {
-            Dovrin::CalcLFResponse(doc.SystemSamples.data(), WorkX.data(), WorkY.data(), kPoints,
+            Dovrin::CalcLFResponse(doc.SystemSamples.data(), w.WorkX.data(), w.WorkY.data(), kPoints,
                                    libraryGate(static_cast<double>(c.CSDGateTime) * r.g, r.f48, r.fs), c.CSDGateType,
                                    r.f48, r.fs, 0, order, 0.0f, 0);
-            Dovrin::RemoveLowFrequency(WorkX.data(), WorkY.data(), c.CSDGateTime, kPoints);
+            Dovrin::RemoveLowFrequency(w.WorkX.data(), w.WorkY.data(), c.CSDGateTime, kPoints);
         } else {
             const float g = libraryGate(c.CSDGateTime, sliceStart(r.f48, c.CSDSliceSpacing, k, r.fs), r.fs);
-            Dovrin::CalcLFResponse(doc.SystemSamples.data(), WorkX.data(), WorkY.data(), kPoints, g, c.CSDGateType,
+            Dovrin::CalcLFResponse(doc.SystemSamples.data(), w.WorkX.data(), w.WorkY.data(), kPoints, g, c.CSDGateType,
                                    r.f48, r.fs, 0, order, c.CSDSliceSpacing, k);
         }
-        amplitudeCalibration(doc, kPoints);
-        bufferFrom(WorkX, WorkY, kPoints, c.CSDGateTime);
-        AddComputedCurve(set, SliceTitle(c.CSDSliceSpacing * static_cast<float>(k)), gw);
+        amplitudeCalibration(w, doc, kPoints);
+        bufferFrom(w, w.WorkX, w.WorkY, kPoints, c.CSDGateTime);
+        AddComputedCurve(set, w.CurveBuffer, SliceTitle(c.CSDSliceSpacing * static_cast<float>(k)), gw);
     }
 
     if (c.TwoChannel == 1) {
-        Dovrin::CalcLFResponse(doc.ReferenceSamples.data(), WorkX.data(), WorkY.data(), kPoints,
+        Dovrin::CalcLFResponse(doc.ReferenceSamples.data(), w.WorkX.data(), w.WorkY.data(), kPoints,
                                libraryGate(static_cast<double>(c.CSDGateTime) * r.g, r.f48, r.fs), c.CSDGateType,
                                r.f48, r.fs, 0, order, 0.0f, 0);
-        copyToReferenceWork();
-        Module1::SubtractReferenceFromCurveArray(set, WorkX2, WorkY2, kPoints, c.CSDGateTime);
+        copyToReferenceWork(w);
+        Module1::SubtractReferenceFromCurveArray(set, w.WorkX2, w.WorkY2, kPoints, c.CSDGateTime);
     }
 
     Module1::NormaliseCurveArray(set, 100.0f);
@@ -470,40 +474,41 @@ void RecalculateCSD(MeasurementDocument& doc)
     emptyShownCurves(doc);
 }
 
-void RecalculatePhase(MeasurementDocument& doc)
+void RecalculatePhase(MeasurementDocument& doc, WorkArrays& w)
 {
+    const Dovrin::Workspace::Use library(w.Library);
     doc.saved = 0;
     const MeasurementConfig& c = doc.FormConfig;
     const Rates r = ratesOf(doc);
     const std::int32_t order = PhaseOrder(c.LinearGateTime, c.PhaseGateTime, r.fs, r.dsf);
 
-    Module1::ClearWorkArrays();
+    w.Clear();
     auto& set = doc.PhaseCurves;
     Module1::ClearCurveRecords(set, PhaseCurveSet::LastIndex);
-    std::fill_n(WorkX2.begin(), kPoints, 1.0f);
-    std::fill_n(WorkY2.begin(), kPoints, 0.0f);
+    std::fill_n(w.WorkX2.begin(), kPoints, 1.0f);
+    std::fill_n(w.WorkY2.begin(), kPoints, 0.0f);
 
     const std::string gw = GateWindowName(c.PhaseGateType);
     const float gate = libraryGate(static_cast<double>(c.PhaseGateTime) * r.g, r.p48, r.rate);
     const int calGate = Zyl::RoundHalfEven(static_cast<double>(r.g) * c.PhaseGateTime);
 
     if (c.TwoChannel == 1) {
-        Dovrin::CalcRealImagFreq(doc.SystemSamples.data(), WorkX.data(), WorkY.data(), kPoints, gate, c.PhaseGateType,
+        Dovrin::CalcRealImagFreq(doc.SystemSamples.data(), w.WorkX.data(), w.WorkY.data(), kPoints, gate, c.PhaseGateType,
                                  r.p48, r.rate, 0, order);
-        Dovrin::CalcRealImagFreq(doc.ReferenceSamples.data(), WorkX2.data(), WorkY2.data(), kPoints, gate,
+        Dovrin::CalcRealImagFreq(doc.ReferenceSamples.data(), w.WorkX2.data(), w.WorkY2.data(), kPoints, gate,
                                  c.PhaseGateType, r.p48, r.rate, 0, order);
-        Dovrin::Phase(WorkX.data(), WorkY.data(), WorkX2.data(), WorkY2.data(), kPoints, gate, r.rate, order,
+        Dovrin::Phase(w.WorkX.data(), w.WorkY.data(), w.WorkX2.data(), w.WorkY2.data(), kPoints, gate, r.rate, order,
                       c.TwoChannel);
-        phaseCalibration(doc, calGate);
-        bufferFrom(WorkX, WorkY, kPoints, c.PhaseGateTime);
-        AddComputedCurve(set, "Phase Response", gw);
+        phaseCalibration(w, doc, calGate);
+        bufferFrom(w, w.WorkX, w.WorkY, kPoints, c.PhaseGateTime);
+        AddComputedCurve(set, w.CurveBuffer, "Phase Response", gw);
     }
 
-    Dovrin::MinimumPhase(doc.SystemSamples.data(), doc.ReferenceSamples.data(), WorkX.data(), WorkY.data(), order,
+    Dovrin::MinimumPhase(doc.SystemSamples.data(), doc.ReferenceSamples.data(), w.WorkX.data(), w.WorkY.data(), order,
                          r.rate, kPoints, c.PhaseGateType, gate);
-    phaseCalibration(doc, calGate);
-    bufferFrom(WorkX, WorkY, kPoints, c.PhaseGateTime);
-    AddComputedCurve(set, "Minimum Phase", gw);
+    phaseCalibration(w, doc, calGate);
+    bufferFrom(w, w.WorkX, w.WorkY, kPoints, c.PhaseGateTime);
+    AddComputedCurve(set, w.CurveBuffer, "Minimum Phase", gw);
 
     blankAboveLimit(set, r.fs, r.dsf);
     emptyShownCurves(doc);
@@ -541,8 +546,9 @@ int CalibrationCount(const MicCalibrationTable& table)
     return std::clamp(table.PointCount, 0, MicCalibrationTable::Capacity);
 }
 
-void RecalcLog(MeasurementDocument& doc)
+void RecalcLog(MeasurementDocument& doc, WorkArrays& w)
 {
+    const Dovrin::Workspace::Use library(w.Library);
     const MeasurementConfig& c = doc.FormConfig;
     const Rates r = ratesOf(doc);
     const std::int32_t order = LogOrder(c.LowFreqGateTime, r.fs, r.dsf);
@@ -550,7 +556,7 @@ void RecalcLog(MeasurementDocument& doc)
     doc.saved = 0;
     auto& set = doc.LogCurves;
     Module1::ClearCurveRecords(set, LogCurveSet::LastIndex);
-    Module1::ClearWorkArrays();
+    w.Clear();
 
     const std::string gw = GateWindowName(c.LogGateType);
     ViewRecord& view = doc.ViewRecords[Zyl::FractionalOctaveRecord];
@@ -563,23 +569,23 @@ void RecalcLog(MeasurementDocument& doc)
             const int top = r.dsf == 1 ? 20000 : 400;
             const float shelfMs = static_cast<float>(c.ShelfTime);
             Dovrin::GetPhsycologicalResponse(doc.SystemSamples.data(), c.PsycLFResolution, c.PsycGateTime, shelfMs,
-                                             c.ShelfLevel, peak, kLogPoints, WorkX.data(), WorkY.data(), r.rate, top);
-            clearReferenceWork();
+                                             c.ShelfLevel, peak, kLogPoints, w.WorkX.data(), w.WorkY.data(), r.rate, top);
+            clearReferenceWork(w);
             if (c.FromCD == 0) {
                 Dovrin::GetPhsycologicalResponse(doc.ReferenceSamples.data(), c.PsycLFResolution, c.PsycGateTime,
-                                                 shelfMs, c.ShelfLevel, peak, kLogPoints, WorkX2.data(),
-                                                 WorkY2.data(), r.rate, top);
-                FlattenSilentReference(WorkY2, kLogPoints);
+                                                 shelfMs, c.ShelfLevel, peak, kLogPoints, w.WorkX2.data(),
+                                                 w.WorkY2.data(), r.rate, top);
+                FlattenSilentReference(w.WorkY2, kLogPoints);
             }
-            amplitudeCalibration(doc, kLogPoints);
-            CurveBuffer.PointCount = kLogPoints;
-            CurveBuffer.GateTime = c.PsycGateTime;
+            amplitudeCalibration(w, doc, kLogPoints);
+            w.CurveBuffer.PointCount = kLogPoints;
+            w.CurveBuffer.GateTime = c.PsycGateTime;
             for (int i = 0; i < kLogPoints; ++i) {
-                CurveBuffer.X[i] = WorkX[i];
-                CurveBuffer.Level[i] = WorkY[i] - WorkY2[i];
+                w.CurveBuffer.X[i] = w.WorkX[i];
+                w.CurveBuffer.Level[i] = w.WorkY[i] - w.WorkY2[i];
             }
             view.Title = "Psycho - Acoustic Response";
-            AddComputedCurve(set, "PsychoAcoustic", gw);
+            AddComputedCurve(set, w.CurveBuffer, "PsychoAcoustic", gw);
         }
     }
 
@@ -593,24 +599,24 @@ void RecalcLog(MeasurementDocument& doc)
                                            "frequency limit of graph")
                                 .arg(QLatin1String(fr.name)));
         }
-        Dovrin::GetLogResponse(doc.SystemSamples.data(), gate, c.LogGateType, fr.f, r.p48, kLogPoints, WorkX.data(),
-                               WorkY.data(), order, r.rate);
-        amplitudeCalibration(doc, kLogPoints);
-        clearReferenceWork();
+        Dovrin::GetLogResponse(doc.SystemSamples.data(), gate, c.LogGateType, fr.f, r.p48, kLogPoints, w.WorkX.data(),
+                               w.WorkY.data(), order, r.rate);
+        amplitudeCalibration(w, doc, kLogPoints);
+        clearReferenceWork(w);
         if (c.TwoChannel == 1 || c.FromCD == 1) {
             Dovrin::GetLogResponse(doc.ReferenceSamples.data(), gate, c.LogGateType, fr.f, r.p48, kLogPoints,
-                                   WorkX2.data(), WorkY2.data(), order, r.rate);
-            FlattenSilentReference(WorkY2, kLogPoints);
+                                   w.WorkX2.data(), w.WorkY2.data(), order, r.rate);
+            FlattenSilentReference(w.WorkY2, kLogPoints);
         }
-        CurveBuffer.PointCount = kLogPoints;
-        CurveBuffer.GateTime = static_cast<float>(c.LogGateTime);
+        w.CurveBuffer.PointCount = kLogPoints;
+        w.CurveBuffer.GateTime = static_cast<float>(c.LogGateTime);
         for (int i = 0; i < kLogPoints; ++i) {
-            const float x = WorkX[i] + 1.0f;
-            CurveBuffer.X[i] = x;
-            CurveBuffer.Level[i] = lower < x ? WorkY[i] - WorkY2[i] : -700.0f;
+            const float x = w.WorkX[i] + 1.0f;
+            w.CurveBuffer.X[i] = x;
+            w.CurveBuffer.Level[i] = lower < x ? w.WorkY[i] - w.WorkY2[i] : -700.0f;
         }
         view.Title = "Fractional Oct Response";
-        AddComputedCurve(set, fr.title, gw);
+        AddComputedCurve(set, w.CurveBuffer, fr.title, gw);
     }
 
     blankAboveLimit(set, r.fs, r.dsf);
@@ -625,20 +631,21 @@ void RecalcLog(MeasurementDocument& doc)
     emptyShownCurves(doc);
 }
 
-void RecalculateETC(MeasurementDocument& doc)
+void RecalculateETC(MeasurementDocument& doc, WorkArrays& w)
 {
+    const Dovrin::Workspace::Use library(w.Library);
     doc.saved = 0;
     const MeasurementConfig& c = doc.FormConfig;
     const Rates r = ratesOf(doc);
     auto& set = doc.ETCCurves;
     Module1::ClearCurveRecords(set, ETCCurveSet::LastIndex);
-    Module1::ClearWorkArrays();
+    w.Clear();
 
     using EtcFunction = void (*)(const std::int16_t*, float*, float*, std::int32_t, std::int32_t, std::int32_t);
     auto curve = [&](EtcFunction f, int rateHz, const char* title) {
-        f(doc.SystemSamples.data(), WorkX.data(), WorkY.data(), kPoints, rateHz, r.f48);
-        bufferFrom(WorkX, WorkY, kPoints, 1.0f);
-        AddComputedCurve(set, title, "N/A");
+        f(doc.SystemSamples.data(), w.WorkX.data(), w.WorkY.data(), kPoints, rateHz, r.f48);
+        bufferFrom(w, w.WorkX, w.WorkY, kPoints, 1.0f);
+        AddComputedCurve(set, w.CurveBuffer, title, "N/A");
     };
 
     if (r.dsf > 1) {
@@ -663,13 +670,14 @@ void RecalculateETC(MeasurementDocument& doc)
     emptyShownCurves(doc);
 }
 
-void RecalculateRT(MeasurementDocument& doc)
+void RecalculateRT(MeasurementDocument& doc, WorkArrays& w)
 {
+    const Dovrin::Workspace::Use library(w.Library);
     const MeasurementConfig& c = doc.FormConfig;
     if (CheckGateTime(static_cast<float>(c.RTFinish)) != 0)
         return;
 
-    Module1::ClearWorkArrays();
+    w.Clear();
     doc.saved = 0;
     auto& set = doc.RTCurves;
     Module1::ClearCurveRecords(set, RTCurveSet::LastIndex);
@@ -680,8 +688,8 @@ void RecalculateRT(MeasurementDocument& doc)
     const std::int32_t mode = doc.RTControlMode;
 
     auto finish = [&](const std::string& title, bool tenths) {
-        bufferFrom(WorkX, WorkY, bands, 1.0f);
-        AddComputedCurve(set, title, "N/A");
+        bufferFrom(w, w.WorkX, w.WorkY, bands, 1.0f);
+        AddComputedCurve(set, w.CurveBuffer, title, "N/A");
         if (tenths)
             Module1::RoundCurveArrayTenths(set);
         else
@@ -698,19 +706,34 @@ void RecalculateRT(MeasurementDocument& doc)
         const float range = mode == 3 ? 60.0f : mode == 4 ? 30.0f : 20.0f;
         if (c.RTStart >= c.RTFinish)
             Zyl::ShowNotice(QString::fromLatin1(RTStartAfterFinishMessage));
-        Dovrin::ReverberationTime(doc.SystemSamples.data(), WorkX.data(), WorkY.data(), r.fs, r.f48, c.RTStart,
+        Dovrin::ReverberationTime(doc.SystemSamples.data(), w.WorkX.data(), w.WorkY.data(), r.fs, r.f48, c.RTStart,
                                   c.RTFinish, bands, reserved, range);
         finish("RT /" + Zyl::NumberText(range) + ": " + Zyl::PlainNumberText(c.RTStart) + " ms to " +
                    Zyl::PlainNumberText(c.RTFinish) + " ms",
                false);
     } else if (mode == 2) {
         const std::int32_t t = boundary(doc.DefinitionTime);
-        Dovrin::RTDefinition(doc.SystemSamples.data(), WorkX.data(), WorkY.data(), r.fs, r.f48, bands, reserved, t);
+        Dovrin::RTDefinition(doc.SystemSamples.data(), w.WorkX.data(), w.WorkY.data(), r.fs, r.f48, bands, reserved, t);
         finish("Definition: " + Zyl::NumberText(t) + " ms", true);
     } else if (mode == 1) {
         const std::int32_t t = boundary(doc.ClarityTime);
-        Dovrin::RTClarity(doc.SystemSamples.data(), WorkX.data(), WorkY.data(), r.fs, r.f48, bands, reserved, t);
+        Dovrin::RTClarity(doc.SystemSamples.data(), w.WorkX.data(), w.WorkY.data(), r.fs, r.f48, bands, reserved, t);
         finish("Clarity: " + Zyl::NumberText(t) + " ms ", true);
+    }
+}
+
+void Recalculate(MeasurementDocument& doc, WorkArrays& work, Zyl::Recalculation which)
+{
+    using Zyl::Recalculation;
+    switch (which) {
+    case Recalculation::Impulse: RecalculateImpulse(doc, work); break;
+    case Recalculation::Phase: RecalculatePhase(doc, work); break;
+    case Recalculation::CumulativeDecay: RecalculateCSD(doc, work); break;
+    case Recalculation::EnergyTime: RecalculateETC(doc, work); break;
+    case Recalculation::FractionalOctave: RecalcLog(doc, work); break;
+    case Recalculation::Linear: RecalculateLinearFrequency(doc, work); break;
+    case Recalculation::LowFrequency: RecalculateLF(doc, work); break;
+    case Recalculation::Reverberation: RecalculateRT(doc, work); break;
     }
 }
 

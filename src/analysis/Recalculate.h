@@ -36,10 +36,17 @@
 //    the time used); an RT start at or after its finish is reported
 //    (RTStartAfterFinishMessage) and gives the library's 0 values.
 //
-// Not thread-safe: the work arrays and Module1::CurveBuffer are shared.
+// Threads: a recalculation uses only its document and the work set it is
+// given (WorkArrays), so analyses of different documents with different
+// sets may run on different threads at once. The forms without a set use
+// the interface thread's (InterfaceWork) and belong on that thread; so do
+// the notices some recalculations show (they never show one for the
+// settings of a new measurement).
 
 #include "analysis/AnalysisHooks.h"
+#include "analysis/WorkArrays.h"
 #include "document/MeasurementDocument.h"
+#include "document/NewMeasurementRecalculations.h"
 
 #include <cstdint>
 #include <span>
@@ -75,8 +82,11 @@ float FractionLowerLimit(float fraction, std::int32_t logGateMs);
 // The message shown when RTStart is not below RTFinish.
 extern const char* const RTStartAfterFinishMessage;
 
-// Module1::AddCurve of Module1::CurveBuffer after replacing every level
-// that is not finite by -300 dB and every such x value by 0.
+// Module1::AddCurve of `buffer` after replacing every level that is not
+// finite by -300 dB and every such x value by 0; without a buffer,
+// Module1::CurveBuffer.
+void AddComputedCurve(std::span<CurveRecord> set, CurveBufferRecord& buffer, const std::string& title,
+                      const std::string& gateWindow);
 void AddComputedCurve(std::span<CurveRecord> set, const std::string& title, const std::string& gateWindow);
 
 // -- the recalculations (view code in brackets) --
@@ -85,27 +95,42 @@ void AddComputedCurve(std::span<CurveRecord> set, const std::string& title, cons
 // window a failure of the compensation shows "error 8732. Repeat
 // Measurement", a later one "error 8733"; the curves appended before stay
 // and GraphShown is not changed.
-void RecalculateImpulse(MeasurementDocument& doc, const AnalysisHooks& hooks = {});
+void RecalculateImpulse(MeasurementDocument& doc, WorkArrays& work, const AnalysisHooks& hooks = {});
+inline void RecalculateImpulse(MeasurementDocument& doc, const AnalysisHooks& hooks = {})
+{
+    RecalculateImpulse(doc, InterfaceWork(), hooks);
+}
 // Linear frequency view (2); ShownCurves is not emptied.
-void RecalculateLinearFrequency(MeasurementDocument& doc);
+void RecalculateLinearFrequency(MeasurementDocument& doc, WorkArrays& work);
+inline void RecalculateLinearFrequency(MeasurementDocument& doc) { RecalculateLinearFrequency(doc, InterfaceWork()); }
 // Low-frequency view (4): one curve per time slice, reference subtracted
 // in a two-channel window, blanked above the view's band limit.
-void RecalculateLF(MeasurementDocument& doc);
+void RecalculateLF(MeasurementDocument& doc, WorkArrays& work);
+inline void RecalculateLF(MeasurementDocument& doc) { RecalculateLF(doc, InterfaceWork()); }
 // Cumulative spectral decay (10).
-void RecalculateCSD(MeasurementDocument& doc);
+void RecalculateCSD(MeasurementDocument& doc, WorkArrays& work);
+inline void RecalculateCSD(MeasurementDocument& doc) { RecalculateCSD(doc, InterfaceWork()); }
 // Phase view (7): "Phase Response" (two-channel windows), then "Minimum
 // Phase". GraphShown is left as it was.
-void RecalculatePhase(MeasurementDocument& doc);
+void RecalculatePhase(MeasurementDocument& doc, WorkArrays& work);
+inline void RecalculatePhase(MeasurementDocument& doc) { RecalculatePhase(doc, InterfaceWork()); }
 // Fractional-octave and psycho-acoustic response (3); sets the view
 // record's title. The gate notices and the averaged-file notice do not end
 // the recalculation.
-void RecalcLog(MeasurementDocument& doc);
+void RecalcLog(MeasurementDocument& doc, WorkArrays& work);
+inline void RecalcLog(MeasurementDocument& doc) { RecalcLog(doc, InterfaceWork()); }
 // Energy-time curves (6).
-void RecalculateETC(MeasurementDocument& doc);
+void RecalculateETC(MeasurementDocument& doc, WorkArrays& work);
+inline void RecalculateETC(MeasurementDocument& doc) { RecalculateETC(doc, InterfaceWork()); }
 // Reverberation view (5) by the RT mode: 1 clarity, 2 definition, 3..5
 // RT/60, RT/30, RT/20. Any other mode leaves the set empty and GraphShown
 // and ShownCurves as they were.
-void RecalculateRT(MeasurementDocument& doc);
+void RecalculateRT(MeasurementDocument& doc, WorkArrays& work);
+inline void RecalculateRT(MeasurementDocument& doc) { RecalculateRT(doc, InterfaceWork()); }
+// The recalculation `which` (without hooks: the impulse view shows no busy
+// pointer), for the lists of NewMeasurementRecalculations.
+void Recalculate(MeasurementDocument& doc, WorkArrays& work, Zyl::Recalculation which);
+
 // Axis limits, y caption and title of the reverberation record by the RT
 // mode (another mode leaves it), then LoadGraphics.
 void ReSetRTLimitsAndTitles(MeasurementDocument& doc, const AnalysisHooks& hooks = {});

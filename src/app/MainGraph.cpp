@@ -309,6 +309,8 @@ bool MainGraph::OpenFile(const QString& path)
         discardAfterFailedOpen();
         return false;
     }
+    if (!result.notice.isEmpty())
+        Zyl::ShowNotice(result.notice);
     // A file is never a new measurement: no sequential takes on it.
     const MeasurementConfig& config = document().FormConfig;
     disableControls({"ShowSeqWindow"});

@@ -186,6 +186,7 @@ void MainGraph::createCommands()
     QAction* cascade = addCommand("CascadeTitle", tr("&Cascade"), nullptr);
     connect(cascade, &QAction::triggered, this, [this] { arrange(0); });
     window->addAction(cascade);
+    Zyl::AddStepWindow(window, [this] { return frameArea(); });
     // The open windows follow, as in the frame's own Window menu.
     connect(window, &QMenu::aboutToShow, this, [this, window] { Zyl::AddWindowList(window, frameArea()); });
 
@@ -225,11 +226,12 @@ void MainGraph::createCommands()
 
 void MainGraph::layoutButtons()
 {
-    // Lefts and sizes as designed; only the row's top follows the plot.
+    // Lefts and sizes as designed; only the row's top follows the plot,
+    // and a window too narrow for the row cuts it into the overflow menu.
     if (!m_commands)
         return;
     const QRect plot = m_plot->geometry();
-    m_commands->layoutButtons(plot.top() + plot.height() + 1);
+    m_commands->layoutButtons(plot.top() + plot.height() + 1, 5, width());
 }
 
 QAction* MainGraph::action(const QString& controlName) const
@@ -258,8 +260,7 @@ void MainGraph::updateActions()
         if (QAction* act = action(QString::fromLatin1(gating)))
             act->setEnabled(m_gatingEnabled && !m_disabled.contains(act->objectName()));
     }
-    if (QToolButton* seq = button(QStringLiteral("ShowSeqWindow")))
-        seq->setVisible(!m_seqHidden);
+    m_commands->setButtonShown(QStringLiteral("ShowSeqWindow"), !m_seqHidden);
 }
 
 void MainGraph::applyGatingRule(bool enablesGating)

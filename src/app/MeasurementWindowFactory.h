@@ -5,6 +5,7 @@
 
 #include "acquisition/MeasurementHandOver.h"
 #include "app/MainGraph.h"
+#include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 #include "document/Module1State.h"
 
@@ -30,6 +31,7 @@ inline Acquisition::MeasurementWindowFactory MainGraphWindowFactory(QMdiArea* ar
         if (QMdiSubWindow* sub = g->subWindow())
             sub->show();
         g->show();
+        Zyl::BringNewWindowForward(g->subWindow());
     };
     f.discard = [](MeasurementGraphWindow* w) {
         auto* g = static_cast<MainGraph*>(w);

@@ -33,15 +33,20 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
 
 namespace {
 
 QPointer<ORV_32> g_frame;
 
-// The frame's designed size in twips, at 15 twips a pixel.
-constexpr int FrameWidthTwips = 9996;
-constexpr int FrameHeightTwips = 7836;
+// Where the frame's place is kept between runs, in the user's
+// configuration folder.
+constexpr char PlaceFileName[] = "Frame.ini";
+constexpr char GeometryKey[] = "Frame/Geometry";
+constexpr char MaximizedKey[] = "Frame/Maximized";
 
 } // namespace
 
@@ -102,8 +107,7 @@ void ORV_32::MDIForm_Load()
     Module1::OverlayWindowCount = 0;
     Module1::NewOverlayCount = 0;
 
-    move(0, 0);
-    resize(FrameWidthTwips / 15, FrameHeightTwips / 15);
+    restorePlace();
 
     Module1::ColourTable = Zyl::DefaultColourTable();
     Module1::LoadColourTable();
@@ -155,6 +159,47 @@ void ORV_32::MDIForm_Load()
         if (label && r.valid)
             label->setText(Velk::SoundLevelMeterText(r));
     });
+}
+
+QString ORV_32::placeFilePath()
+{
+    return QDir(Module1::UserConfigFolder()).filePath(QString::fromLatin1(PlaceFileName));
+}
+
+void ORV_32::restorePlace()
+{
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    const QSettings settings(placeFilePath(), QSettings::IniFormat);
+    const QRect saved = settings.value(QString::fromLatin1(GeometryKey)).toRect();
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    if (Zyl::FitsOneScreen(saved, screens, titleBar)) {
+        setGeometry(saved);
+        if (settings.value(QString::fromLatin1(MaximizedKey)).toBool())
+            setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    // The top left of the screen, at most of it: the frame's window
+    // manager frame is outside the size given here.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const Zyl::FramePlace place = Zyl::FirstFramePlace(screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
+    move(place.geometry.topLeft());
+    resize(place.geometry.size() - QSize(0, titleBar));
+    if (place.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void ORV_32::savePlace()
+{
+    // The normal geometry of a maximized frame: it opens maximized again,
+    // and returns to that size when the user restores it. A place that
+    // cannot be written is not worth a message: the next run opens at the
+    // screen's size instead.
+    QSettings settings(placeFilePath(), QSettings::IniFormat);
+    settings.setValue(QString::fromLatin1(GeometryKey), isMaximized() || isFullScreen() ? normalGeometry() : geometry());
+    settings.setValue(QString::fromLatin1(MaximizedKey), isMaximized());
+    settings.sync();
 }
 
 // --- window area ------------------------------------------------------------
@@ -262,10 +307,7 @@ bool ORV_32::eventFilter(QObject* watched, QEvent* event)
 
 void ORV_32::updateWindowMenu()
 {
-    int open = 0;
-    for (QMdiSubWindow* sub : m_mdi->subWindowList())
-        if (!sub->isHidden())
-            ++open;
+    const int open = Zyl::OpenWindowCount(m_mdi);
     m_stepWindow->setEnabled(open > 1);
     for (QAction* a : m_arrangeActions)
         a->setEnabled(open > 0);
@@ -466,6 +508,7 @@ void ORV_32::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    savePlace();
     MDIForm_Unload();
     event->accept();
 }

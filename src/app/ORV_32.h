@@ -58,6 +58,17 @@ public:
     // Window > Step Window: activates the next child window.
     void StepWindow_Click();
 
+    // The file that keeps the frame's geometry and maximized state between
+    // runs (in the user's configuration folder).
+    static QString placeFilePath();
+    // Start-up: the place the last run left while it still fits one of
+    // the screens; otherwise the primary screen's top left at most of its
+    // available area, maximized on a small screen (ui/WindowPlacement.h).
+    void restorePlace();
+    // Shutdown: keeps the geometry (the normal one of a maximized frame)
+    // and whether the frame is maximized.
+    void savePlace();
+
     // The audio back end's state, shown in the status bar.
     void setAudioStatus(const QString& text);
     QString audioStatus() const;

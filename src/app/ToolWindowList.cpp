@@ -50,6 +50,9 @@ void Define(QWidget* frame, ToolWindowRegistry::Placement place = {})
     (void)frame;
 }
 
+// The screen's top left while the frame is not shown yet; showing keeps
+// a tool window inside the frame's area, so it opens at that area's top
+// left, below the menus.
 void AtTopLeft(ToolWindow* w)
 {
     w->move(0, 0);

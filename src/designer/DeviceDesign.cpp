@@ -5,7 +5,6 @@
 #include "document/Module1Services.h"
 #include "document/Numbers.h"
 
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -46,11 +45,7 @@ std::string ReportUnitWord(UnitSystem units)
 
 std::optional<double> ParseDimension(const QString& text)
 {
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return Module1::ReadNumber(text);
 }
 
 // --- Helmholtz resonator ------------------------------------------------------

@@ -35,9 +35,9 @@ QString UnitLabel(UnitSystem units);
 // The unit word of the report: " inches" or " meters" (blank included).
 std::string ReportUnitWord(UnitSystem units);
 
-// The value of a typed dimension: blanks around it, a sign and an exponent
-// allowed, '.' as the decimal separator. nullopt for anything else (empty
-// text, letters, infinities).
+// The value of a typed dimension, read as every box reads one
+// (Module1::ReadNumber). nullopt for anything else (empty text, letters,
+// grouping separators, infinities).
 std::optional<double> ParseDimension(const QString& text);
 
 // --- Helmholtz resonator ------------------------------------------------------

@@ -3,7 +3,10 @@
 #include "document/Module1Services.h"
 #include "document/Numbers.h"
 
+#include <QStringList>
+
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace Zyl {
@@ -67,6 +70,26 @@ MeasurementReadResult refused(const QString& cause)
     r.message = MeasurementFileError;
     r.cause = cause;
     return r;
+}
+
+// A stored speed of sound or distance that is no finite number (the
+// distance dialog once let an infinite speed through) becomes the value
+// of a new measurement, so it is neither shown nor saved again; the
+// words say what was replaced, "" when nothing was.
+QString replaceNonFiniteDistance(MeasurementDocument& d)
+{
+    QStringList replaced;
+    if (!std::isfinite(d.SpeedOfSound)) {
+        d.SpeedOfSound = DefaultSpeedOfSound;
+        replaced << QStringLiteral("The speed of sound stored in the file is not a finite number; %1 m/s is used.")
+                        .arg(QString::fromStdString(PlainNumberText(DefaultSpeedOfSound)));
+    }
+    if (!std::isfinite(d.MicSpkrDist)) {
+        d.MicSpkrDist = 0.0f;
+        replaced << QStringLiteral("The microphone - loudspeaker distance stored in the file is not a finite number; "
+                                   "0 m is used.");
+    }
+    return replaced.join(QLatin1Char(' '));
 }
 
 // The stored sets' names, in forEachStoredSet's order, for the causes.
@@ -212,6 +235,7 @@ MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocume
     d.MicSpkrDist = in.readFloat();
     d.SpeedOfSound = in.readFloat();
     d.FormSampleDelay = in.readInt32();
+    const QString notice = replaceNonFiniteDistance(d);
 
     bool setsOk = true;
     int setIndex = 0;
@@ -242,6 +266,7 @@ MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocume
         MeasurementReadResult prefix;
         prefix.ok = true;
         prefix.earlierLayout = in.readPastEnd();
+        prefix.notice = notice;
         return prefix;
     }
     d.RTControlMode = in.readInt32();
@@ -294,6 +319,7 @@ MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocume
     MeasurementReadResult result;
     result.ok = true;
     result.earlierLayout = earlierLayout;
+    result.notice = notice;
     return result;
 }
 
@@ -329,7 +355,7 @@ void LoadFromBuffers(MeasurementDocument& doc, const NewMeasurementHandOver& h)
     doc.RTControlMode = 3;
 
     doc.FormSampleDelay = h.SampleDelay;
-    doc.SpeedOfSound = 343.0f;
+    doc.SpeedOfSound = DefaultSpeedOfSound;
     doc.FormDownSampleFactor = h.DownSampleFactor;
     doc.FormRefAverageSPL = h.RefAverageSPL;
     doc.FormRefLowAverageSPL = h.RefLowAverageSPL;

@@ -54,6 +54,8 @@ inline constexpr int PackedSystemCount = 154350;
 inline constexpr int PackedReferenceCount = FileSampleCount - PackedSystemCount; // 22051
 // Size of everything before the curve sets.
 inline constexpr std::size_t MeasurementFixedHeadBytes = 365102;
+// The speed of sound of a new measurement, m/s.
+inline constexpr float DefaultSpeedOfSound = 343.0f;
 // The message a refused measurement file gives.
 inline const QString MeasurementFileError = QStringLiteral("Error 2951");
 
@@ -104,6 +106,10 @@ struct MeasurementReadResult {
     QString cause;
     // The file ended before the creation date.
     bool earlierLayout = false;
+    // On success: what the reader replaced because the file could not hold
+    // it (a speed of sound or distance that is no finite number), in words
+    // for a notice; empty when nothing was.
+    QString notice;
 };
 
 // Reads a measurement file into `doc` (the data side of opening a file):

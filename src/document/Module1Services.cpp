@@ -2,12 +2,16 @@
 
 #include "document/Messages.h"
 #include "document/Module1State.h"
+#include "document/Numbers.h"
 #include "document/SettingsFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QStandardPaths>
+
+#include <charconv>
+#include <cmath>
+#include <string>
 
 namespace modGetFNam {
 
@@ -33,17 +37,103 @@ bool FileExists(const QString& path)
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
-float ParseNumericInput(const QString& text)
+std::optional<double> ReadNumber(const QString& text)
 {
     const QString t = text.trimmed();
-    bool ok = false;
-    float v = QLocale().toFloat(t, &ok);
-    if (!ok)
-        v = QLocale::c().toFloat(t, &ok);
-    if (!ok) {
-        Zyl::ShowNotice(QStringLiteral("Error: Input value is non numeric"));
-        return 0.0f;
+    std::string ascii; // the number with '.' as its separator, for from_chars
+    ascii.reserve(static_cast<std::size_t>(t.size()) + 2);
+    qsizetype i = 0;
+    const auto digit = [&t](qsizetype at) {
+        return at < t.size() && t[at] >= QLatin1Char('0') && t[at] <= QLatin1Char('9');
+    };
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
+        if (t[i] == QLatin1Char('-'))
+            ascii += '-';
+        ++i;
     }
+    int digits = 0;
+    for (; digit(i); ++i, ++digits)
+        ascii += static_cast<char>(t[i].unicode());
+    if (i < t.size() && t[i] == QLatin1Char('.')) {
+        ++i;
+        if (digits == 0)
+            ascii += '0';
+        ascii += '.';
+        int fraction = 0;
+        for (; digit(i); ++i, ++fraction)
+            ascii += static_cast<char>(t[i].unicode());
+        if (fraction == 0)
+            ascii += '0';
+        digits += fraction;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (i < t.size() && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        ascii += 'e';
+        ++i;
+        if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+            ascii += static_cast<char>(t[i++].unicode());
+        if (!digit(i))
+            return std::nullopt;
+        for (; digit(i); ++i)
+            ascii += static_cast<char>(t[i].unicode());
+    }
+    if (i != t.size())
+        return std::nullopt;
+    // from_chars, not strtod: the C library's reading follows the process
+    // locale, which Qt sets from the environment.
+    double v = 0.0;
+    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
+    if (error != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+QString NumberRule(const NumberBox& box)
+{
+    if (!box.rule.isEmpty())
+        return box.rule;
+    const auto text = [](double v) { return QString::fromStdString(Zyl::PlainNumberText(v)); };
+    QString r = box.name + QStringLiteral(" must be a number ");
+    if (box.aboveMin)
+        r += QStringLiteral("above %1 and at most %2").arg(text(box.min), text(box.max));
+    else
+        r += QStringLiteral("from %1 to %2").arg(text(box.min), text(box.max));
+    if (!box.unit.isEmpty())
+        r += QLatin1Char(' ') + box.unit;
+    return r;
+}
+
+std::optional<float> ReadBoxNumber(const QString& text, const NumberBox& box, Zyl::ShownMessage* refusal)
+{
+    const auto refuse = [&](const QString& ownText) -> std::optional<float> {
+        if (refusal) {
+            const QString rule = NumberRule(box);
+            *refusal = ownText.isEmpty() ? Zyl::ShownMessage{rule, Zyl::ApplicationTitle, Zyl::MsgButtons::Ok}
+                                         : Zyl::ShownMessage{ownText, Zyl::ApplicationTitle, Zyl::MsgButtons::Ok, rule};
+        }
+        return std::nullopt;
+    };
+    const std::optional<double> v = ReadNumber(text);
+    if (!v)
+        return refuse(box.nonNumericText);
+    // The float range is what the box can hold, and the bounds apply to
+    // the float it holds (1e-320 is a double above 0, but a float of 0).
+    if (std::abs(*v) > std::numeric_limits<float>::max())
+        return refuse(box.outOfRangeText);
+    const float f = static_cast<float>(*v);
+    const bool below = box.aboveMin ? !(f > box.min) : !(f >= box.min);
+    if (below || !(f <= box.max))
+        return refuse(box.outOfRangeText);
+    return f;
+}
+
+std::optional<float> ParseNumericInput(const QString& text, const NumberBox& box)
+{
+    Zyl::ShownMessage refusal;
+    const std::optional<float> v = ReadBoxNumber(text, box, &refusal);
+    if (!v)
+        Zyl::ShowNotice(refusal.text, refusal.detail);
     return v;
 }
 

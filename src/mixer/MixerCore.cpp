@@ -82,6 +82,14 @@ int SliderFromVolume(std::int32_t minimum, std::int32_t maximum, std::int32_t vo
     return std::clamp(Zyl::RoundHalfEven(v), sliderMin, sliderMax);
 }
 
+QString SliderLevelText(int value, int sliderMin, int sliderMax)
+{
+    const int percent = sliderMax == sliderMin
+        ? 100
+        : Zyl::RoundHalfEven(100.0 * (sliderMax - std::clamp(value, sliderMin, sliderMax)) / (sliderMax - sliderMin));
+    return QString::number(percent) + QStringLiteral(" %");
+}
+
 QString GroupCaption(Group g)
 {
     switch (g) {
@@ -329,7 +337,10 @@ void MixerCore::BuildControlGroup(ControlGroup& g)
             g.frame.height = LabelHeight + 50 + SliderHeight + 50;
         }
         for (int i = 1; i <= nV; ++i) {
-            g.sliders.push_back(Box{50 + LabelWidth * (i - 1), LabelTop + LabelHeight + 50, SliderWidth, SliderHeight});
+            const Box slider{50 + LabelWidth * (i - 1), LabelTop + LabelHeight + 50, SliderWidth, SliderHeight};
+            g.sliders.push_back(slider);
+            // In the room the frame leaves under the slider.
+            g.values.push_back(Box{slider.left, slider.top + slider.height, SliderWidth, ValueHeight});
             g.frame.height = SliderTop + SliderHeight + 150;
         }
         // A switch is shown once for each volume control of its own line.

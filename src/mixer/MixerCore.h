@@ -55,6 +55,9 @@ std::int32_t VolumeFromSlider(std::int32_t minimum, std::int32_t maximum, int va
                               int sliderMax = 100);
 int SliderFromVolume(std::int32_t minimum, std::int32_t maximum, std::int32_t volume, int sliderMin = 0,
                      int sliderMax = 100);
+// What a slider at `value` reads as a level: the share of the control's
+// span it sets, "0 %" at the bottom to "100 %" at the top.
+QString SliderLevelText(int value, int sliderMin = 0, int sliderMax = 100);
 
 // -- layout constants of the window's design, in twips --
 namespace Twips {
@@ -73,6 +76,8 @@ inline constexpr int CheckWidth = 1200;
 inline constexpr int SliderTop = 600;
 inline constexpr int SliderHeight = 1090;
 inline constexpr int SliderWidth = 640;
+// The read-out of a slider's level, under it inside the frame.
+inline constexpr int ValueHeight = 200;
 inline constexpr int ButtonHeight = 370;
 inline constexpr int WindowWidth = 5940;
 inline constexpr int WindowHeight = 6600;
@@ -90,8 +95,8 @@ inline constexpr int GroupCount = 4;
 QString GroupCaption(Group g);
 
 // One framed group: its tables and its widgets (positions inside the
-// frame). Label and slider i stand for volumes[i], check box i for
-// switches[i]; option k selects item options[k].item of lists[0].
+// frame). Label, slider and read-out i stand for volumes[i], check box i
+// for switches[i]; option k selects item options[k].item of lists[0].
 struct ControlGroup {
     ControlTable volumes;
     ControlTable switches;
@@ -101,6 +106,7 @@ struct ControlGroup {
     Box frame; // left and top in the window
     std::vector<Box> labels;
     std::vector<Box> sliders;
+    std::vector<Box> values; // each slider's level read-out
     std::vector<Box> checks;
     struct Option {
         Box box;

@@ -55,4 +55,28 @@ void AddWindowList(QMenu* menu, QMdiArea* area)
     }
 }
 
+int OpenWindowCount(const QMdiArea* area)
+{
+    if (!area)
+        return 0;
+    int open = 0;
+    for (const QMdiSubWindow* sub : area->subWindowList())
+        if (!sub->isHidden())
+            ++open;
+    return open;
+}
+
+QAction* AddStepWindow(QMenu* menu, std::function<QMdiArea*()> area)
+{
+    QAction* step = menu->addAction(QStringLiteral("&Step Window"));
+    step->setObjectName(QStringLiteral("StepWindow"));
+    step->setEnabled(false);
+    QObject::connect(step, &QAction::triggered, step, [area] {
+        if (QMdiArea* a = area())
+            a->activateNextSubWindow();
+    });
+    QObject::connect(menu, &QMenu::aboutToShow, step, [step, area] { step->setEnabled(OpenWindowCount(area()) > 1); });
+    return step;
+}
+
 } // namespace Zyl

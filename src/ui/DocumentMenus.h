@@ -21,8 +21,12 @@
 // Menus added to or removed from the window's bar while it is active
 // appear in the frame's bar at once.
 //
-// AddWindowList gives any Window menu the live list of the open windows.
+// AddWindowList gives any Window menu the live list of the open windows,
+// AddStepWindow its Step Window entry.
 
+#include <functional>
+
+class QAction;
 class QMdiArea;
 class QMenu;
 class QMenuBar;
@@ -42,5 +46,13 @@ public:
 // choosing one activates that window. Meant for the menu's aboutToShow:
 // entries of an earlier call are replaced, the menu's own are kept.
 void AddWindowList(QMenu* menu, QMdiArea* area);
+
+// The shown (not hidden) sub-windows of `area`; 0 for none.
+int OpenWindowCount(const QMdiArea* area);
+
+// Appends "&Step Window" (named "StepWindow") to `menu`: it activates the
+// next open window of the area `area` returns, and each time the menu is
+// about to show it is enabled with two or more open windows there.
+QAction* AddStepWindow(QMenu* menu, std::function<QMdiArea*()> area);
 
 } // namespace Zyl

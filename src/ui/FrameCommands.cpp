@@ -120,9 +120,14 @@ void FrameCommands::ShowAcquisitionWindow(bool prepareSignals)
     if (!rec)
         return;
     rec->ClearHeadRoom();
+    // The preparation lets events through while it builds: the window is
+    // shown only if it is still there afterwards.
     if (prepareSignals)
         rec->PrepareAllSignals();
+    if (!window)
+        return;
     ShowInFront(window);
+    window->activateWindow();
 }
 
 void FrameCommands::distortion()

@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -258,15 +257,9 @@ QString PanelNumberText(std::int32_t v)
 
 bool ParsePanelNumber(const QString& text, double* value)
 {
-    bool ok = false;
-    QString t = text.trimmed();
-    if (t.startsWith(QLatin1Char('+')))
-        t.remove(0, 1);
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    const double v = c.toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
+    const std::optional<double> v = Module1::ReadNumber(text);
+    if (!v)
         return false;
-    *value = v;
+    *value = *v;
     return true;
 }

@@ -149,6 +149,6 @@ private:
 // Number text of a value as the panels' text boxes show it (" 10", " .3").
 QString PanelNumberText(float v);
 QString PanelNumberText(std::int32_t v);
-// A typed number: blanks around it and a sign allowed, '.' as the decimal
-// separator; false for empty, non-numeric or non-finite text.
+// A typed number, read as every box reads one (Module1::ReadNumber); false
+// for empty, non-numeric or non-finite text.
 bool ParsePanelNumber(const QString& text, double* value);

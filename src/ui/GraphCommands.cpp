@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <climits>
+
 namespace Zyl {
 
 namespace {
@@ -55,6 +57,9 @@ QAction* GraphCommands::addButton(const char* controlName, const QString& toolTi
 {
     QAction* act = addCommand(controlName, toolTip, std::move(handler));
     act->setToolTip(toolTip);
+    // Listed in the overflow menu by its caption, where a lone '&' would
+    // be taken for a mnemonic ("Reverberation Time & Quality").
+    act->setText(QString(toolTip).replace(QLatin1Char('&'), QStringLiteral("&&")));
     const int width = static_cast<int>(ButtonWidth * widthFactor);
     act->setIcon(ButtonIcon(glyph, width - 4));
     auto* button = new QToolButton(m_owner);
@@ -92,12 +97,70 @@ QToolButton* GraphCommands::button(const QString& controlName) const
     return nullptr;
 }
 
-void GraphCommands::layoutButtons(int top, int left)
+void GraphCommands::layoutButtons(int top, int left, int width)
 {
+    m_rowTop = top;
+    m_rowLeft = left;
+    m_rowWidth = width;
+    int total = 0;
+    for (QToolButton* b : m_buttons)
+        if (!m_withheld.contains(b))
+            total += b->width();
+    const int end = width > 0 ? width - RowMargin : INT_MAX;
+    const bool overflow = total > end - left;
+    QToolButton* more = overflow ? (m_more ? m_more : makeOverflowButton()) : m_more;
+    const int limit = overflow ? end - more->width() : end;
+    if (more)
+        more->menu()->clear();
+    int x = left;
+    bool cut = false;
     for (QToolButton* b : m_buttons) {
-        b->move(left, top);
-        left += b->width();
+        if (m_withheld.contains(b)) {
+            b->hide();
+            continue;
+        }
+        // Once one button is cut off, the rest follow it into the menu,
+        // so the menu keeps the row's order.
+        cut = cut || x + b->width() > limit;
+        if (cut) {
+            b->hide();
+            more->menu()->addAction(b->defaultAction());
+            continue;
+        }
+        b->move(x, top);
+        b->show();
+        x += b->width();
     }
+    if (more) {
+        more->move(x, top);
+        more->setVisible(overflow);
+    }
+}
+
+void GraphCommands::setButtonShown(const QString& controlName, bool shown)
+{
+    QToolButton* b = button(controlName);
+    if (!b || m_withheld.contains(b) == !shown)
+        return;
+    if (shown)
+        m_withheld.removeAll(b);
+    else
+        m_withheld.append(b);
+    layoutButtons(m_rowTop, m_rowLeft, m_rowWidth);
+}
+
+QToolButton* GraphCommands::makeOverflowButton()
+{
+    const int width = static_cast<int>(ButtonWidth * 0.6);
+    m_more = new QToolButton(m_owner);
+    m_more->setObjectName(QStringLiteral("MoreButtons"));
+    m_more->setToolTip(QStringLiteral("More Buttons"));
+    m_more->setIcon(ButtonIcon(QStringLiteral("\u00BB"), width - 4));
+    m_more->setIconSize(QSize(width - 4, ButtonIconHeight));
+    m_more->setFixedSize(width, ButtonHeight);
+    m_more->setPopupMode(QToolButton::InstantPopup);
+    m_more->setMenu(new QMenu(m_more));
+    return m_more;
 }
 
 QRect GraphCommands::PlotRect(const QRect& current, QSize windowSize, int menuHeight)

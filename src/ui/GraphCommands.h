@@ -3,7 +3,9 @@
 // menu entry and toolbar button is a QAction named after its control, and a
 // button's action also drives a QToolButton of the same name in the row
 // below the plot. Buttons show a short glyph drawn on the fly, so the row
-// reads at a glance without image files. Modal dialogs opened from a
+// reads at a glance without image files. A row wider than its window (the
+// windows tiled side by side) ends in an overflow button whose menu holds
+// the commands of the buttons cut off, so every command stays in reach. Modal dialogs opened from a
 // command go through one replaceable runner, so tests never block.
 
 #include <QIcon>
@@ -47,7 +49,18 @@ public:
     QToolButton* button(const QString& controlName) const;
     const QList<QToolButton*>& buttons() const { return m_buttons; }
     // Lefts and sizes as designed, from `left`; the row's top at `top`.
-    void layoutButtons(int top, int left = 5);
+    // With a `width` (the window's), the row ends RowMargin inside it: the
+    // buttons that would pass that end hide, and the overflow button after
+    // the last one shown lists their commands.
+    void layoutButtons(int top, int left = 5, int width = 0);
+    // Shows or withholds a button (a command the window offers no more);
+    // a withheld button is in neither the row nor the overflow menu. Lays
+    // the row out again as last laid out.
+    void setButtonShown(const QString& controlName, bool shown);
+    // The overflow button ("MoreButtons"), nullptr until a row overflowed;
+    // its menu lists the cut-off buttons' actions in row order.
+    QToolButton* overflowButton() const { return m_more; }
+    static constexpr int RowMargin = 5;
     // The plot's place in a graph window of `windowSize` under a menu bar
     // `menuHeight` high: 5 in from the left, 2 below the bar, 10 narrower
     // than the window and 40 lower than the area under the bar (room for
@@ -64,9 +77,17 @@ public:
     static void RunModal(QWidget* window);
 
 private:
+    QToolButton* makeOverflowButton();
+
     QWidget* m_owner;
     QMenuBar* m_menuBar;
     QList<QToolButton*> m_buttons;
+    QList<QToolButton*> m_withheld;
+    QToolButton* m_more = nullptr;
+    // The row as last laid out.
+    int m_rowTop = 0;
+    int m_rowLeft = 5;
+    int m_rowWidth = 0;
 };
 
 } // namespace Zyl

@@ -1,5 +1,7 @@
 #include "ui/HelpWindow.h"
 
+#include "ui/WindowPlacement.h"
+
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -70,6 +72,17 @@ void HelpWindow::showContext(std::int32_t context)
         build();
     m_browser->setSource(QUrl(QStringLiteral("qrc") + topic));
     m_topic = topic;
+    if (!m_window->isVisible()) {
+        // The first showing: at the right of the frame's area, unless
+        // there is room beside the window the user reads about.
+        const bool placed = m_window->testAttribute(Qt::WA_Moved);
+        if (!placed) {
+            const QRect area = ToolWindowArea(m_owner);
+            m_window->move(area.right() + 1 - m_window->width(), area.top());
+            m_window->setAttribute(Qt::WA_Moved, false);
+        }
+        PlaceShownToolWindow(m_window, m_owner, placed);
+    }
     m_window->show();
     m_window->raise();
 }

@@ -11,7 +11,13 @@
 // loaded: done() (and so accept() and reject(), which Escape calls) hides
 // the window instead of closing it, since Qt 6's QDialog::done() would
 // close a WA_DeleteOnClose dialog without the close event that runs the
-// unload handler.
+// unload handler. For the same reason exec() is ours: Qt's deletes a
+// WA_DeleteOnClose dialog when its modal run ends, which would destroy the
+// window behind its opener's back and without its unload handler.
+//
+// Where it opens: inside the frame's area below the menu and tool bars
+// (ui/WindowPlacement.h), beside the window it serves when it has no
+// place of its own; a window that shows again opens where it was left.
 //
 // Part of the window kit below every window folder, so that each can derive
 // from ToolWindow and reach the registry without knowing the frame; the
@@ -24,6 +30,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QString>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -31,6 +38,7 @@
 #include <functional>
 
 #include "document/ContextIDs.h"
+#include "ui/WindowPlacement.h"
 
 class ToolWindow : public QDialog {
 public:
@@ -61,6 +69,23 @@ public:
         emit finished(result);
     }
 
+    // A modal run. The window outlives a run that ends in a hide (OK,
+    // Escape) and stays loaded; one closed for good during the run is
+    // deleted once control is back in the event loop, so the opener may
+    // still test it through a QPointer right after this returns.
+    int exec() override
+    {
+        const QPointer<ToolWindow> self(this);
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        const int result = QDialog::exec();
+        if (!self)
+            return QDialog::Rejected; // destroyed during the run (shutdown)
+        setAttribute(Qt::WA_DeleteOnClose, true);
+        if (m_unloaded)
+            deleteLater();
+        return result;
+    }
+
     // Closes the window for good without asking (shutdown): runs the
     // unload handler and hides it; the caller deletes it.
     void unloadNow()
@@ -71,6 +96,16 @@ public:
     }
 
 protected:
+    void showEvent(QShowEvent* event) override
+    {
+        // Before QDialog centres a window nobody placed: a place given by
+        // its creator or a command, or an earlier showing, is kept.
+        const bool placed = testAttribute(Qt::WA_Moved);
+        QDialog::showEvent(event);
+        if (!event->spontaneous())
+            Zyl::PlaceShownToolWindow(this, parentWidget(), placed);
+    }
+
     void closeEvent(QCloseEvent* event) override
     {
         if (!m_shutdown && hidesInsteadOfClosing()) {

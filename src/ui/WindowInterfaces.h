@@ -11,6 +11,7 @@ namespace Zyl {
 class AcquisitionWindow {
 public:
     virtual ~AcquisitionWindow() = default;
+    // Blanks the input-level read-outs.
     virtual void ClearHeadRoom() = 0;
     // Shows the progress window and builds the test signals.
     virtual void PrepareAllSignals() = 0;
@@ -22,8 +23,11 @@ public:
     virtual ~NoiseShapingWindow() = default;
     // Resets the window and shows it in front. resetToLast puts back the
     // kind chosen before (Cancel, a close by the frame); prepare builds the
-    // signals after Create, false when refused.
-    virtual void openForShaping(std::function<void()> resetToLast, std::function<bool()> prepare) = 0;
+    // signals after Create, false when refused; hidden runs when the window
+    // goes out of view (after Create, Cancel, Escape or a close), so the
+    // opener can say it waits no more.
+    virtual void openForShaping(std::function<void()> resetToLast, std::function<bool()> prepare,
+                                std::function<void()> hidden) = 0;
 };
 
 // The averaging window, "Average".

@@ -1,10 +1,13 @@
 #include "ui/WindowPlacement.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -12,9 +15,6 @@
 namespace Zyl {
 
 namespace {
-
-// Space between a plot and the dialog beside it.
-constexpr int BesideGap = 8;
 
 QSize Fit(QSize wanted, QSize room)
 {
@@ -24,6 +24,65 @@ QSize Fit(QSize wanted, QSize room)
 bool TooSmall(QSize size, QSize wanted)
 {
     return size.width() < wanted.width() * CascadeMinimumShare || size.height() < wanted.height() * CascadeMinimumShare;
+}
+
+// Set on a window PlaceBeside put outside the frame's area, for its
+// showing to keep it there.
+const char* const BesideOutside = "zylBesideOutside";
+
+// The height of a document window's title bar and a little more: what a
+// window moved over it leaves in view when there is no room beside it.
+constexpr int TitleBarAllowance = 40;
+
+// The frame size of the top-level `window`. A window never shown has no
+// frame yet: its size as it will open, with the frame's own decoration
+// (the same window manager draws both).
+QSize FrameSize(const QWidget* window, const QWidget* frame)
+{
+    QSize size = window->isVisible() || window->testAttribute(Qt::WA_Resized) ? window->size()
+                                                                               : window->sizeHint();
+    size = size.expandedTo(window->minimumSize());
+    QMargins margins;
+    if (const QWindow* handle = window->windowHandle(); handle && window->isVisible())
+        margins = handle->frameMargins();
+    else if (frame && frame->windowHandle())
+        margins = frame->windowHandle()->frameMargins();
+    return size.grownBy(margins);
+}
+
+// A widget's rectangle in global coordinates; a window's with its frame.
+QRect GlobalRect(const QWidget* w)
+{
+    if (w->isWindow())
+        return w->frameGeometry();
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+// The document window a tool window of `frame` serves: the current one of
+// its multiple-document area, if it is shown.
+const QWidget* ServedWindow(const QWidget* frame)
+{
+    const auto* main = qobject_cast<const QMainWindow*>(frame);
+    const auto* area = main ? qobject_cast<const QMdiArea*>(main->centralWidget()) : nullptr;
+    const QMdiSubWindow* sub = area ? area->currentSubWindow() : nullptr;
+    return sub && sub->isVisible() && !sub->isMinimized() ? sub : nullptr;
+}
+
+// The screen below the frame's bars: where a window may go when the
+// frame's area has no room, still clear of the menus.
+QRect BelowBars(const QWidget* frame, const QRect& area)
+{
+    const QScreen* screen = frame && frame->screen() ? frame->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return area;
+    const QRect available = screen->availableGeometry();
+    return QRect(QPoint(available.left(), std::max(available.top(), area.top())), available.bottomRight());
+}
+
+bool FitsBeside(const QRect& target, QSize size, const QRect& area)
+{
+    return target.right() + BesideGap + size.width() <= area.right()
+        || target.left() - BesideGap - size.width() >= area.left();
 }
 
 } // namespace
@@ -111,15 +170,153 @@ void PlaceBeside(QWidget* dialog, const QWidget* target)
     if (!dialog || !target)
         return;
     const QRect plot(target->mapToGlobal(QPoint(0, 0)), target->size());
-    const QScreen* screen = target->screen() ? target->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
+    const QWidget* frame = dialog->parentWidget();
+    const QSize size = FrameSize(dialog, frame);
+    const QRect area = ToolWindowArea(frame);
+    if (area.isEmpty())
         return;
-    // A dialog never shown has no frame yet: its size as it will open.
-    QSize size = dialog->isVisible() ? dialog->frameGeometry().size()
-                 : dialog->testAttribute(Qt::WA_Resized) ? dialog->size()
-                                                         : dialog->sizeHint();
-    size = size.expandedTo(dialog->minimumSize());
-    dialog->move(BesidePosition(plot, size, screen->availableGeometry()));
+    // Beside the plot inside the frame's area, else beside it on the
+    // screen below the frame's bars, else wherever the area leaves most.
+    const QRect wider = BelowBars(frame, area);
+    const bool inArea = FitsBeside(plot, size, area) || !FitsBeside(plot, size, wider);
+    dialog->move(BesidePosition(plot, size, inArea ? area : wider));
+    // Its next showing keeps it there, outside the frame's area if need be.
+    dialog->setProperty(BesideOutside, !inArea);
+}
+
+QRect ToolWindowArea(const QWidget* frame)
+{
+    const QScreen* screen = frame && frame->screen() ? frame->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    if (!frame || !frame->isVisible() || frame->isMinimized())
+        return available;
+    const QWidget* inner = frame;
+    if (const auto* main = qobject_cast<const QMainWindow*>(frame); main && main->centralWidget())
+        inner = main->centralWidget();
+    const QRect inside = QRect(inner->mapToGlobal(QPoint(0, 0)), inner->size()) & available;
+    return inside.isEmpty() ? available : inside;
+}
+
+QRect KeepInside(const QRect& window, const QRect& area)
+{
+    QRect r = window;
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    return r;
+}
+
+std::optional<QPoint> AsidePosition(const QRect& target, QSize size, const QRect& area)
+{
+    const int w = size.width();
+    const int h = size.height();
+    const int levelY = std::clamp(target.top(), area.top(), std::max(area.top(), area.bottom() - h + 1));
+    const int levelX = std::clamp(target.left(), area.left(), std::max(area.left(), area.right() - w + 1));
+    const QPoint candidates[] = {
+        {target.right() + 1 + BesideGap, levelY},
+        {target.left() - BesideGap - w, levelY},
+        {levelX, target.bottom() + 1 + BesideGap},
+        {levelX, target.top() - BesideGap - h},
+    };
+    for (const QPoint& at : candidates) {
+        if (area.contains(QRect(at, size)))
+            return at;
+    }
+    return std::nullopt;
+}
+
+void PlaceShownToolWindow(QWidget* window, const QWidget* frame, bool placed)
+{
+    if (!window)
+        return;
+    const QRect area = ToolWindowArea(frame);
+    if (area.isEmpty())
+        return;
+    QRect r(window->pos(), FrameSize(window, frame));
+    if (!placed) {
+        if (const QWidget* served = ServedWindow(frame)) {
+            if (const auto at = AsidePosition(GlobalRect(served), r.size(), area))
+                r.moveTopLeft(*at);
+        }
+    }
+    // A window just placed beside a plot on the screen outside a small
+    // frame stays clear of the menus there; any other keeps to the area.
+    const bool outside = placed && window->property(BesideOutside).toBool();
+    window->setProperty(BesideOutside, false);
+    r = KeepInside(r, outside ? BelowBars(frame, area) : area);
+    if (r.topLeft() != window->pos())
+        window->move(r.topLeft());
+    // Placed now: the next showing keeps this place, or the user's.
+    window->setAttribute(Qt::WA_Moved);
+}
+
+void UncoverWindow(const QWidget* shown)
+{
+    if (!shown || !shown->isVisible())
+        return;
+    const QWidget* frame = shown->window();
+    if (!frame || frame == shown)
+        return;
+    const QRect target = GlobalRect(shown);
+    const QRect area = ToolWindowArea(frame);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == frame || w->parentWidget() != frame || !w->isVisible() || w->isMinimized())
+            continue;
+        const QSize size = FrameSize(w, frame);
+        if (!QRect(w->pos(), size).intersects(target))
+            continue;
+        std::optional<QPoint> at = AsidePosition(target, size, area);
+        if (!at)
+            at = AsidePosition(target, size, BelowBars(frame, area));
+        if (!at) {
+            // No room anywhere: over the side of the window that leaves its
+            // title bar and most of it in view.
+            QRect r = KeepInside(QRect(BesidePosition(target, size, area), size), area);
+            if (r.top() <= target.top() + TitleBarAllowance)
+                r.moveTop(std::min(target.top() + TitleBarAllowance, area.bottom() - r.height() + 1));
+            at = r.topLeft();
+        }
+        w->move(*at);
+    }
+}
+
+void BringNewWindowForward(QMdiSubWindow* sub)
+{
+    if (!sub || sub->isHidden())
+        return;
+    if (QMdiArea* area = sub->mdiArea())
+        area->setActiveSubWindow(sub);
+    // The tool window that made the measurement keeps the keyboard
+    // otherwise: the user's next Save would not reach the new window.
+    if (QWidget* frame = sub->window(); frame != sub && !QApplication::activeModalWidget())
+        frame->activateWindow();
+    UncoverWindow(sub);
+}
+
+FramePlace FirstFramePlace(const QRect& available)
+{
+    if (available.width() < SmallScreen.width() || available.height() < SmallScreen.height())
+        return {available, true};
+    const QSize size(static_cast<int>(available.width() * FrameShareOfScreen),
+                     static_cast<int>(available.height() * FrameShareOfScreen));
+    return {QRect(available.topLeft(), size), false};
+}
+
+bool FitsOneScreen(const QRect& geometry, const QList<QRect>& screens, int titleBar)
+{
+    if (!geometry.isValid())
+        return false;
+    const QRect framed = geometry.adjusted(0, -titleBar, 0, 0);
+    for (const QRect& screen : screens) {
+        if (screen.contains(framed))
+            return true;
+    }
+    return false;
 }
 
 } // namespace Zyl

@@ -7,13 +7,24 @@
 // area's top left when the step would leave too little room. So a new
 // measurement never lands on the one the user was looking at.
 //
-// Tool dialogs that edit a plot open beside it: to its right where the
-// screen has room, else to its left, else on the side with more room,
-// always inside the screen.
+// Tool windows (the dialogs and the help window, top-level windows owned
+// by the frame) keep to the frame's area below its menu and tool bars, so
+// that they never cover the menus. One that edits a plot opens beside it:
+// to its right where the area has room, else to its left, else the same
+// on the screen below the frame's bars, else on the side with more room.
+// One without a place of its own opens beside the document window it
+// serves where there is room. A new measurement window moves the tool
+// windows over it aside, so its title bar and plot are in view.
+//
+// The frame itself opens at most of its screen, maximized on a small one,
+// or where the last run left it while that still fits a screen.
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+
+#include <optional>
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -47,7 +58,73 @@ void CascadeSubWindows(QMdiArea* area);
 // `target` (global coordinates), inside `screen` (its available area).
 QPoint BesidePosition(const QRect& target, QSize dialog, const QRect& screen);
 
-// Moves `dialog` (a top-level window) beside the widget `target`.
+// Moves `dialog` (a top-level window owned by the frame, or by nothing)
+// beside the widget `target`.
 void PlaceBeside(QWidget* dialog, const QWidget* target);
+
+// --- tool windows ---
+
+// Space left between a window and the one it is placed beside, pixels.
+inline constexpr int BesideGap = 8;
+
+// What tool windows of `frame` keep to, global coordinates: the frame's
+// central area (below its menu and tool bars, above its status bar), cut
+// to its screen's available area; that available area alone when there
+// is no frame or it is not shown.
+QRect ToolWindowArea(const QWidget* frame);
+
+// `window` (a frame rectangle) moved as little as puts it inside `area`;
+// one wider or taller than the area keeps to its left or top edge, so
+// that its title bar stays in reach.
+QRect KeepInside(const QRect& window, const QRect& area);
+
+// Top left for a window of frame size `size` that covers none of `target`:
+// right of it, left of it, below or above it, the first of these that fits
+// inside `area`, level with the target's top (or left) as far as the area
+// allows. Nothing when none fits.
+std::optional<QPoint> AsidePosition(const QRect& target, QSize size, const QRect& area);
+
+// Called as a tool window shows (its own show event, before it is on the
+// screen): one without a place (`placed` false: never moved by its creator
+// or a command, never shown) opens beside the document window `frame` has
+// current where there is room; every showing keeps it inside
+// ToolWindowArea(frame). A window placed so stays where it is the next
+// time, wherever the user moved it, as far as the area allows.
+void PlaceShownToolWindow(QWidget* window, const QWidget* frame, bool placed);
+
+// Moves every shown window owned by the top-level window of `shown` (the
+// tool windows, the help window) that covers `shown` (a document window,
+// just shown) aside: AsidePosition within the tool-window area, else on
+// the screen below the frame's bars, else to the side that leaves the
+// title bar and more of `shown` in view.
+void UncoverWindow(const QWidget* shown);
+
+// A new document window just shown (a measurement made, an average):
+// made the active window of its area, the frame made the active window
+// (unless a modal dialog runs), so its menus and keys are live, and
+// uncovered (UncoverWindow).
+void BringNewWindowForward(QMdiSubWindow* sub);
+
+// --- the frame ---
+
+struct FramePlace {
+    QRect geometry; // client area, global coordinates (normal state)
+    bool maximized = false;
+};
+
+// A screen is small below these available sizes: the frame opens
+// maximized there.
+inline constexpr QSize SmallScreen(1024, 720);
+// The share of a larger screen's available width and height the frame
+// opens at, from the area's top left.
+inline constexpr double FrameShareOfScreen = 0.9;
+
+// The frame's first place on a screen whose available area is
+// `available`.
+FramePlace FirstFramePlace(const QRect& available);
+
+// True when `geometry` (client area, global) lies inside one of the
+// `screens` (available areas) with room for a title bar above it.
+bool FitsOneScreen(const QRect& geometry, const QList<QRect>& screens, int titleBar);
 
 } // namespace Zyl

@@ -376,20 +376,41 @@ TEST_F(Sequential, DistanceReadOuts)
     dialog->Update_Click();
     EXPECT_FLOAT_EQ(w->GetSpeedOfSound(), 343.5f);
     QLocale::setDefault(QLocale::c());
-    dialog->speedBox()->setText(QStringLiteral("0 m/s"));
+
+    // A speed that is no number above 0, or only begins with one, changes
+    // nothing and says so once, naming the box.
+    const float distance = w->GetMicSpkrDist();
+    const QString metres = dialog->metresBox()->text();
+    for (const QString& typed : {QStringLiteral("0 m/s"), QStringLiteral("0"), QStringLiteral("-343"),
+                                 QStringLiteral("abc"), QStringLiteral(""), QStringLiteral("12abc"),
+                                 QStringLiteral("1,000"), QStringLiteral("1e308"), QString(41, QLatin1Char('9')),
+                                 QStringLiteral("nan"), QStringLiteral("inf"), QStringLiteral("1e-320")}) {
+        SCOPED_TRACE(typed.toStdString());
+        Zyl::RecordingMessages messages;
+        dialog->speedBox()->setText(typed);
+        dialog->Update_Click();
+        EXPECT_EQ(messages.texts(),
+                  QStringList{QStringLiteral("Speed Of Sound must be a number above 0 and at most 100000 m/s")});
+        EXPECT_FLOAT_EQ(w->GetSpeedOfSound(), 343.5f);
+        EXPECT_FLOAT_EQ(w->GetMicSpkrDist(), distance);
+        EXPECT_EQ(dialog->metresBox()->text(), metres);
+    }
+    dialog->speedBox()->setText(QStringLiteral("1e3"));
     dialog->Update_Click();
-    EXPECT_FLOAT_EQ(w->GetSpeedOfSound(), 343.5f);
+    EXPECT_FLOAT_EQ(w->GetSpeedOfSound(), 1000.0f);
+    EXPECT_EQ(dialog->metresBox()->text(), QStringLiteral("10"));
+
     w->SetSampleFrequency(0);
     dialog->Refresh();
     EXPECT_TRUE(dialog->metresBox()->text().isEmpty());
     dialog->speedBox()->setText(QStringLiteral("300"));
     dialog->Update_Click();
-    EXPECT_FLOAT_EQ(w->GetSpeedOfSound(), 343.5f);
+    EXPECT_FLOAT_EQ(w->GetSpeedOfSound(), 1000.0f);
 }
 
 // The tone: both channels the same sine for the slider's seconds at the
-// rate in force at Play; nothing for slider 0, during playback or for a
-// frequency that is no number.
+// rate in force at Play; nothing for slider 0 or during playback, and
+// nothing but a message for a frequency it does not take.
 TEST_F(Sequential, ToneGenerator)
 {
     Module1::SampleFrequency = 48000;
@@ -421,15 +442,27 @@ TEST_F(Sequential, ToneGenerator)
     EXPECT_EQ(Velk::CallLog().front().count, 132300);
     ASSERT_TRUE(WaitFor([] { return Module1::PlayBusy == 0; }));
 
-    for (const int seconds : {0, 3}) {
-        tone->slider()->setValue(seconds);
-        tone->frequencyBox()->setText(seconds == 0 ? QStringLiteral("440") : QStringLiteral("high"));
+    tone->slider()->setValue(0);
+    tone->frequencyBox()->setText(QStringLiteral("440"));
+    Velk::ClearCallLog();
+    tone->playButton()->click();
+    EXPECT_TRUE(Velk::CallLog().empty());
+    EXPECT_EQ(Module1::PlayBusy, 0);
+    EXPECT_TRUE(messages.texts().isEmpty());
+
+    // A frequency that is no number from 20 to 20000 Hz: one message
+    // naming the box, and nothing plays.
+    tone->slider()->setValue(3);
+    for (const char* typed : {"1,5k", "high", "", "nan", "inf", "12abc", "19.9", "20001", "-440", "1e308"}) {
+        SCOPED_TRACE(typed);
+        messages.clear();
+        tone->frequencyBox()->setText(QString::fromLatin1(typed));
         Velk::ClearCallLog();
         tone->playButton()->click();
         EXPECT_TRUE(Velk::CallLog().empty());
         EXPECT_EQ(Module1::PlayBusy, 0);
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Frequency must be a number from 20 to 20000 Hz")});
     }
-    EXPECT_TRUE(messages.texts().isEmpty());
 }
 
 } // namespace

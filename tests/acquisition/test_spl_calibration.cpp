@@ -81,7 +81,8 @@ protected:
 TEST_F(Spl, OkWarningsInOrderAndNothingStored)
 {
     const QString record = "Levels must be recorded from the microphone to calibrate for SPL - click on Calibrate";
-    const QString number = "Must have numerical input for Calibration SPL";
+    const QString number = "Must have numerical input for Calibration SPL: a number from 20 to 160 dB SPL, as a "
+                           "sound-level meter shows";
     const QString incomplete = "Calibration of SPL is incomplete - SPL will not be measured";
     openAcquisition();
     Module1::CalibrationSPL = 0.0f;
@@ -117,6 +118,45 @@ TEST_F(Spl, OkWarningsInOrderAndNothingStored)
     if (std::getenv("ZYL_GRAB")) {
         spl->levelBox()->setText(QStringLiteral(" 80"));
         spl->grab().save(QStringLiteral("/tmp/spl-recorded.png"));
+    }
+}
+
+// A reading no sound-level meter shows, or no finite number, is refused
+// with its warning, and the calibration in force stays, levels and all;
+// the ends of the range are readings.
+TEST_F(Spl, ReadingsNoMeterShowsAreRefusedAndTheCalibrationStays)
+{
+    const QString number = "Must have numerical input for Calibration SPL: a number from 20 to 160 dB SPL, as a "
+                           "sound-level meter shows";
+    const double x = calibrate();
+    RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
+    SLPCalibrationForm* spl = Zyl::ToolWindows().get<SLPCalibrationForm>();
+    spl->show();
+    const float band = Module1::CalibrationBandLevel[0];
+    const float low = Module1::CalibrationLowBandLevel[0];
+    for (const char* typed : {"-20", "99999999", "19.9", "160.1", "0", "nan", "inf", "-inf", "1e308", "1e-320",
+                              "94 dB", "9,4", ""}) {
+        SCOPED_TRACE(typed);
+        Zyl::RecordingMessages messages;
+        spl->levelBox()->setText(QString::fromLatin1(typed));
+        spl->OK_Click();
+        // One message: the calibration in force stays, so SPL is still measured.
+        EXPECT_EQ(messages.texts(), QStringList{number});
+        EXPECT_EQ(Module1::SPLCalibrated, 1);
+        EXPECT_EQ(Module1::NewMeasurementConfig.SPLCalibratedFlag, 1);
+        EXPECT_FLOAT_EQ(Module1::CalibrationSPL, static_cast<float>(x));
+        EXPECT_EQ(Module1::CalibrationBandLevel[0], band);
+        EXPECT_EQ(Module1::CalibrationLowBandLevel[0], low);
+        EXPECT_EQ(rec->splCaption()->text(), QStringLiteral("SPL Calibrated"));
+        EXPECT_TRUE(spl->isVisible());
+    }
+    for (const float reading : {20.0f, 160.0f}) {
+        Zyl::RecordingMessages messages;
+        spl->show();
+        spl->levelBox()->setText(QString::number(reading));
+        spl->OK_Click();
+        EXPECT_TRUE(messages.texts().isEmpty());
+        EXPECT_FLOAT_EQ(Module1::CalibrationSPL, reading);
     }
 }
 

@@ -23,7 +23,9 @@
 #include <cmath>
 #include <complex>
 #include <span>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -51,18 +53,20 @@ bool allFinite(std::span<const CurveRecord> set)
     return true;
 }
 
-void recalculateAll(MeasurementDocument& doc)
+void recalculateAll(MeasurementDocument& doc, Analysis::WorkArrays& work)
 {
-    Analysis::RecalculateImpulse(doc);
-    Analysis::RecalculateLinearFrequency(doc);
-    Analysis::RecalculateLF(doc);
-    Analysis::RecalculateCSD(doc);
-    Analysis::RecalculatePhase(doc);
-    Analysis::RecalcLog(doc);
-    Analysis::RecalculateETC(doc);
+    Analysis::RecalculateImpulse(doc, work);
+    Analysis::RecalculateLinearFrequency(doc, work);
+    Analysis::RecalculateLF(doc, work);
+    Analysis::RecalculateCSD(doc, work);
+    Analysis::RecalculatePhase(doc, work);
+    Analysis::RecalcLog(doc, work);
+    Analysis::RecalculateETC(doc, work);
     if (doc.FormDownSampleFactor == 1)
-        Analysis::RecalculateRT(doc);
+        Analysis::RecalculateRT(doc, work);
 }
+
+void recalculateAll(MeasurementDocument& doc) { recalculateAll(doc, Analysis::InterfaceWork()); }
 
 struct SetView {
     const char* name;
@@ -886,6 +890,25 @@ TEST(MeasurementFileRoundTrip, ReopenedMeasurementRecomputesTheSameCurves)
     }
 }
 
+// Every set of `a` holds the same curves as the same set of `b`, to the bit.
+void expectSameCurves(const MeasurementDocument& a, const MeasurementDocument& b)
+{
+    for (const SetView& v : kAllSets) {
+        SCOPED_TRACE(v.name);
+        const auto x = v.of(a);
+        const auto y = v.of(b);
+        ASSERT_EQ(x[0].CurveCount, y[0].CurveCount);
+        ASSERT_EQ(titles(x), titles(y));
+        for (int i = 1; i <= x[0].CurveCount; ++i) {
+            const CurveRecord& p = x[static_cast<std::size_t>(i)];
+            const CurveRecord& q = y[static_cast<std::size_t>(i)];
+            ASSERT_EQ(p.PointCount, q.PointCount) << "curve " << i;
+            EXPECT_TRUE(std::equal(p.Level.begin(), p.Level.begin() + p.PointCount, q.Level.begin())) << "curve " << i;
+            EXPECT_TRUE(std::equal(p.X.begin(), p.X.begin() + p.PointCount, q.X.begin())) << "curve " << i;
+        }
+    }
+}
+
 } // namespace
 
 // The start-up warm-up shows nothing, and a measurement analysed after it
@@ -905,17 +928,95 @@ TEST(WarmUp, ShowsNothingAndChangesNoLaterResult)
 
     auto after = makeDocument(s);
     recalculateAll(*after);
-    for (const SetView& v : kAllSets) {
-        SCOPED_TRACE(v.name);
-        const auto a = v.of(*before);
-        const auto b = v.of(*after);
-        ASSERT_EQ(a[0].CurveCount, b[0].CurveCount);
-        for (int i = 1; i <= a[0].CurveCount; ++i) {
-            const CurveRecord& x = a[static_cast<std::size_t>(i)];
-            const CurveRecord& y = b[static_cast<std::size_t>(i)];
-            ASSERT_EQ(x.PointCount, y.PointCount) << "curve " << i;
-            EXPECT_TRUE(std::equal(x.Level.begin(), x.Level.begin() + x.PointCount, y.Level.begin())) << "curve " << i;
-            EXPECT_TRUE(std::equal(x.X.begin(), x.X.begin() + x.PointCount, y.X.begin())) << "curve " << i;
+    expectSameCurves(*before, *after);
+}
+
+// A work set warmed on a thread of its own, as the program does at start-up,
+// serves the interface thread once it has taken the set over: the curves are
+// those of a set that was never warmed.
+TEST(WarmUp, ASetWarmedOnAnotherThreadServesTheThreadThatTakesItOver)
+{
+    Synthetic s;
+    s.seed = 8;
+    s.lastSample = 154349; // a length the warm-up prepares
+    auto before = makeDocument(s);
+    Analysis::WorkArrays cold;
+    recalculateAll(*before, cold);
+
+    Analysis::WorkArrays warmed;
+    std::thread([&warmed] { Analysis::WarmUp(48000, warmed); }).join();
+    Analysis::InterfaceWork().swap(warmed);
+    auto after = makeDocument(s);
+    recalculateAll(*after);
+    expectSameCurves(*before, *after);
+}
+
+// The engine on other threads: each with a work set of its own computes
+// every view exactly as the interface thread does, also while the others
+// analyse at the same time, so the curves the tests above pin hold on any
+// thread.
+TEST(Engine, ComputesEveryViewOnOtherThreadsAsOnTheInterfaceThread)
+{
+    struct Case {
+        const char* name;
+        Synthetic s;
+        bool lowPreset = false; // the settings a new low-frequency window gets
+    };
+    std::vector<Case> cases;
+    cases.push_back({"long, two channels, 48 kHz", Synthetic{}});
+    Synthetic one;
+    one.fs = 44100;
+    one.twoChannel = false;
+    one.seed = 3;
+    cases.push_back({"one channel, 44.1 kHz", one});
+    Synthetic shortOne;
+    shortOne.lastSample = 32767;
+    shortOne.rtSeconds = 0.2;
+    shortOne.seed = 4;
+    cases.push_back({"short", shortOne});
+    Synthetic low;
+    low.dsf = 64;
+    low.lastSample = 4095;
+    low.seed = 5;
+    cases.push_back({"low frequency", low, true});
+    auto document = [](const Case& c) {
+        MeasurementConfig config = defaultConfig(c.s);
+        if (c.lowPreset) {
+            Analysis::SetLowConfiguration(config);
+            config.PhaseGateTime = 100.0f;
+            config.LogGateTime = 100;
         }
+        return makeDocument(c.s, &config);
+    };
+
+    Zyl::RecordingMessages quiet;
+    std::vector<std::unique_ptr<MeasurementDocument>> here;
+    for (const Case& c : cases) {
+        here.push_back(document(c));
+        recalculateAll(*here.back());
     }
+
+    constexpr int kThreads = 3;
+    std::vector<std::vector<std::unique_ptr<MeasurementDocument>>> there(kThreads);
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&cases, &document, &docs = there[static_cast<std::size_t>(t)], t] {
+                Analysis::WorkArrays work;
+                // Each thread takes the cases in another order, so no two
+                // threads run the same analysis at the same moment.
+                for (std::size_t k = 0; k < cases.size(); ++k) {
+                    const Case& c = cases[(k + static_cast<std::size_t>(t)) % cases.size()];
+                    docs.push_back(document(c));
+                    recalculateAll(*docs.back(), work);
+                }
+            });
+    }
+    for (int t = 0; t < kThreads; ++t)
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            const std::size_t c = (k + static_cast<std::size_t>(t)) % cases.size();
+            SCOPED_TRACE(std::string(cases[c].name) + ", thread " + std::to_string(t));
+            expectSameCurves(*here[c], *there[static_cast<std::size_t>(t)][k]);
+        }
+    EXPECT_TRUE(quiet.texts().isEmpty()) << quiet.texts().join(" | ").toStdString();
 }

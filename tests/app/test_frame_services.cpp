@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -64,27 +65,90 @@ TEST(FileExists, FilesAndFoldersExistMissingAndEmptyDoNot)
     EXPECT_FALSE(Module1::FileExists(QString()));
 }
 
-TEST(ParseNumericInput, NumbersParseAndOtherTextIsZeroWithMessage)
+// The one reader of typed numbers: the whole double range, finite values
+// only, and no prefix of a text taken for its number.
+TEST(ReadNumber, FiniteNumbersOnlyAndNothingAfterThem)
 {
     struct Case {
         const char* text;
-        float value;
-        bool numeric;
+        bool number;
+        double value;
     } cases[] = {
-        {"12.5", 12.5f, true}, {"  -3 ", -3.0f, true}, {"+4", 4.0f, true}, {"0.001", 0.001f, true},
-        {"1e3", 1000.0f, true}, {"abc", 0.0f, false}, {"", 0.0f, false},   {"1.2.3", 0.0f, false},
-        {"12 5", 0.0f, false},
+        {"12.5", true, 12.5},      {"  -3 ", true, -3.0},   {"+4", true, 4.0},       {"0.001", true, 0.001},
+        {"1e3", true, 1000.0},     {"2.5E-2", true, 0.025}, {".5", true, 0.5},       {"5.", true, 5.0},
+        {"1e308", true, 1e308},    {"1e-320", true, 1e-320}, {"-0", true, 0.0},
+        {"abc", false, 0},         {"", false, 0},          {"   ", false, 0},       {"1.2.3", false, 0},
+        {"12 5", false, 0},        {"12abc", false, 0},     {"1,000", false, 0},     {"1,5k", false, 0},
+        {"nan", false, 0},         {"NaN", false, 0},       {"inf", false, 0},       {"-inf", false, 0},
+        {"infinity", false, 0},    {"1e400", false, 0},     {"-1e400", false, 0},    {"0x10", false, 0},
+        {"1e", false, 0},          {"e5", false, 0},        {".", false, 0},         {"+-1", false, 0},
+        {"0 m/s", false, 0},
+    };
+    for (const Case& c : cases) {
+        const std::optional<double> v = Module1::ReadNumber(QString::fromLatin1(c.text));
+        ASSERT_EQ(v.has_value(), c.number) << c.text;
+        if (c.number) {
+            EXPECT_EQ(*v, c.value) << c.text;
+        }
+    }
+    // Forty-one nines are a number, not an infinity.
+    EXPECT_NEAR(*Module1::ReadNumber(QString(41, QLatin1Char('9'))), 1e41, 1e27);
+    // '.' whatever the locale, and never a grouping separator.
+    QLocale::setDefault(QLocale(QLocale::German));
+    EXPECT_EQ(Module1::ReadNumber(QStringLiteral("343.5")), 343.5);
+    EXPECT_FALSE(Module1::ReadNumber(QStringLiteral("343,5")));
+    QLocale::setDefault(QLocale::c());
+}
+
+// A box's refusal is one message naming the box and what it takes: the
+// window's own text with the rule below it, or the rule alone.
+TEST(ParseNumericInput, RefusalsNameTheBoxAndWhatItTakes)
+{
+    const Module1::NumberBox frequency{.name = QStringLiteral("Frequency"), .min = 20.0, .max = 20000.0,
+                                       .unit = QStringLiteral("Hz")};
+    const QString rule = QStringLiteral("Frequency must be a number from 20 to 20000 Hz");
+    EXPECT_EQ(Module1::NumberRule(frequency), rule);
+
+    Module1::NumberBox own = frequency;
+    own.nonNumericText = QStringLiteral("Error: Input value is non numeric");
+    const Module1::NumberBox speed{.name = QStringLiteral("Speed Of Sound"), .min = 0.0, .max = 100000.0,
+                                   .aboveMin = true, .unit = QStringLiteral("m/s")};
+    const Module1::NumberBox unbounded{.name = QStringLiteral("Level")}; // the float range
+
+    struct Case {
+        const Module1::NumberBox* box;
+        const char* text;
+        bool accepted;
+        QString shown, detail;
+    } cases[] = {
+        {&frequency, "440", true, {}, {}},
+        {&frequency, "20", true, {}, {}},
+        {&frequency, " 20000 ", true, {}, {}},
+        {&frequency, "1,5k", false, rule, {}},
+        {&frequency, "19.99", false, rule, {}},
+        {&frequency, "nan", false, rule, {}},
+        {&own, "abc", false, QStringLiteral("Error: Input value is non numeric"), rule},
+        {&own, "-inf", false, QStringLiteral("Error: Input value is non numeric"), rule},
+        {&own, "30000", false, rule, {}},
+        {&speed, "343", true, {}, {}},
+        {&speed, "0", false, QStringLiteral("Speed Of Sound must be a number above 0 and at most 100000 m/s"), {}},
+        {&speed, "1e-320", false, QStringLiteral("Speed Of Sound must be a number above 0 and at most 100000 m/s"), {}},
+        {&unbounded, "1e38", true, {}, {}},
+        {&unbounded, "1e39", false, Module1::NumberRule(unbounded), {}},
     };
     for (const Case& c : cases) {
         Zyl::RecordingMessages messages;
-        EXPECT_FLOAT_EQ(Module1::ParseNumericInput(QString::fromLatin1(c.text)), c.value) << c.text;
-        if (c.numeric) {
+        const std::optional<float> v = Module1::ParseNumericInput(QString::fromLatin1(c.text), *c.box);
+        EXPECT_EQ(v.has_value(), c.accepted) << c.text;
+        if (c.accepted) {
+            EXPECT_EQ(*v, QString::fromLatin1(c.text).trimmed().toFloat()) << c.text;
             EXPECT_TRUE(messages.shown().empty()) << c.text;
-        } else {
-            ASSERT_EQ(messages.shown().size(), 1u) << c.text;
-            EXPECT_EQ(messages.shown()[0].text, "Error: Input value is non numeric");
-            EXPECT_EQ(messages.shown()[0].buttons, Zyl::MsgButtons::Ok);
+            continue;
         }
+        ASSERT_EQ(messages.shown().size(), 1u) << c.text;
+        EXPECT_EQ(messages.shown()[0].text, c.shown) << c.text;
+        EXPECT_EQ(messages.shown()[0].detail, c.detail) << c.text;
+        EXPECT_EQ(messages.shown()[0].buttons, Zyl::MsgButtons::Ok);
     }
 }
 

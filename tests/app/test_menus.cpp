@@ -26,6 +26,8 @@
 #include "document/ui/PropertiesForm.h"
 #include "ui/WindowPlacement.h"
 
+#include "support/MenuLookup.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -289,7 +291,7 @@ TEST_F(Menus, MenuBarAndToolbarCarryTheirCaptionsInOrder)
               QStringList({"Waterfall (&Low Frequency)", "&Waterfall (High Frequency)"}));
     EXPECT_EQ(menuTexts(menu(4)), QStringList({"&Gating", "&Properties", "&Sound Card Buffer Setting"}));
     EXPECT_EQ(menuTexts(menu(5)), QStringList({"&Co-Ordinates", "Colo&urs"}));
-    EXPECT_EQ(menuTexts(menu(6)), QStringList({"&Tile Horizontally", "T&ile Vertically", "&Cascade"}));
+    EXPECT_EQ(menuTexts(menu(6)), QStringList({"&Tile Horizontally", "T&ile Vertically", "&Cascade", "&Step Window"}));
     EXPECT_EQ(menuTexts(menu(7)), QStringList({"&Help Topics"}));
 
     const std::vector<std::pair<const char*, const char*>> buttons = {
@@ -1016,21 +1018,8 @@ TEST_F(Menus, EveryTwoDimensionalViewIsDrawnAtTwoSizes)
 
 // --- the frame: one menu bar, the Window menu, placement, dialogs -----------------
 
-QMenu* MenuTitled(const QList<QAction*>& bar, const QString& title)
-{
-    for (QAction* a : bar)
-        if (a->text() == title)
-            return a->menu();
-    return nullptr;
-}
-
-QAction* EntryNamed(QMenu* menu, const QString& text)
-{
-    for (QAction* a : menu->actions())
-        if (a->text() == text)
-            return a;
-    return nullptr;
-}
+using ZylTest::EntryNamed;
+using ZylTest::MenuTitled;
 
 void Activate(ORV_32* frame, MainGraph* w)
 {

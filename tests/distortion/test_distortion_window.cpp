@@ -354,6 +354,129 @@ TEST_F(DistortionWindow, TwoToneRefusalsAndConflict)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// Every box Start reads, refused: one message naming the box and what it
+// takes, and nothing started. Multitone reads the product band and the
+// order (the analysis would refuse them only after the recording).
+TEST_F(DistortionWindow, RefusedBoxesGiveOneMessageAndStartNothing)
+{
+    const QString nonNumeric = QStringLiteral("Error: Input value is non numeric");
+    const QString tone1 = QStringLiteral("Tone 1 must be between 2 Hz and 20000 Hz");
+    const QString tone2 = QStringLiteral("Tone 2 must be between 2 Hz and 20000 Hz");
+    const QString level1 = QStringLiteral("Level 1 must be a number from -100 to 100 dB");
+    const QString level2 = QStringLiteral("Level 2 must be a number from -100 to 100 dB");
+    const QString band = QStringLiteral(" Distortion product frequency must be larger than 10 Hz and less than 20000 Hz");
+    const QString fmin = QStringLiteral("F min must be a number from 2 to 20000 Hz");
+    const QString fmax = QStringLiteral("F max must be a number from 2 to 20000 Hz");
+    const QString order = QStringLiteral("Order must be between 1 and 9");
+    using Box = QLineEdit* (DistForm::*)() const;
+    struct Case {
+        bool twoTone;
+        Box box;
+        const char* text;
+        QString shown, detail;
+    } cases[] = {
+        {true, &DistForm::Tone1, "abc", nonNumeric, tone1},
+        {true, &DistForm::Tone1, "nan", nonNumeric, tone1},
+        {true, &DistForm::Tone1, "-5", tone1, {}},
+        {true, &DistForm::Tone1, "1,000", nonNumeric, tone1},
+        {true, &DistForm::Tone2, "inf", nonNumeric, tone2},
+        {true, &DistForm::Tone2, "1300Hz", nonNumeric, tone2},
+        {true, &DistForm::Level1, "nan", nonNumeric, level1},
+        {true, &DistForm::Level1, "-inf", nonNumeric, level1},
+        {true, &DistForm::Level2, "1e308", level2, {}},
+        {true, &DistForm::Order, "abc", nonNumeric, order},
+        {true, &DistForm::Order, "9.5", order, {}},
+        {true, &DistForm::Fmin, "abc", nonNumeric, fmin},
+        {false, &DistForm::Fmin, "abc", nonNumeric, fmin},
+        {false, &DistForm::Fmin, "1", band, fmin},
+        {false, &DistForm::Fmin, "NaN", nonNumeric, fmin},
+        {false, &DistForm::Fmax, "1e400", nonNumeric, fmax},
+        {false, &DistForm::Fmax, "1e-320", band, fmax},
+        {false, &DistForm::Fmax, "12abc", nonNumeric, fmax},
+        {false, &DistForm::Order, "0", order, {}},
+        {false, &DistForm::Order, "", nonNumeric, order},
+    };
+    for (const Case& c : cases) {
+        QLineEdit* box = (w.data()->*c.box)();
+        SCOPED_TRACE(box->objectName().toStdString() + " " + c.text);
+        if (c.twoTone)
+            TwoTone("1000", "1300");
+        else
+            w->MultiToneType()->click();
+        const QString before = box->text();
+        box->setText(QString::fromLatin1(c.text));
+        messages.clear();
+        Velk::ClearCallLog();
+        w->Start()->click();
+        ASSERT_EQ(messages.shown().size(), 1u) << messages.texts().join(" | ").toStdString();
+        EXPECT_EQ(messages.shown()[0].text, c.shown);
+        EXPECT_EQ(messages.shown()[0].detail, c.detail);
+        EXPECT_TRUE(Velk::CallLog().empty()) << "no run starts";
+        EXPECT_EQ(Module1::PlayBusy, 0);
+        EXPECT_EQ(Module1::RecordBusy, 0);
+        EXPECT_TRUE(w->Start()->isEnabled());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        box->setText(before);
+    }
+    // The band's ends each taken, but the wrong way round: its own message.
+    w->Fmin()->setText(QStringLiteral("15000"));
+    w->Fmax()->setText(QStringLiteral("1000"));
+    messages.clear();
+    w->Start()->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Error: Maximum frequency must be larger than or equal to "
+                                                           "minimum frequency for distortion products")});
+}
+
+// A refused Start, or Analyze, leaves everything the window showed: the
+// results of the run before, their units and the buttons' states.
+TEST_F(DistortionWindow, RefusedStartAndAnalyzeChangeNothingShown)
+{
+    Velk::SetVirtualRoomSettings(Room(0.05));
+    struct Shown {
+        QString imd, hd, total, imdUnits, hdUnits, totUnits;
+        bool analyze, exportOn, start;
+        float E;
+        bool operator==(const Shown&) const = default;
+    };
+    const auto shown = [this] {
+        return Shown{w->IMD()->text(),      w->HD()->text(),          w->Total()->text(),
+                     w->IMDUnits()->text(), w->HDUnits()->text(),     w->TotUnits()->text(),
+                     w->AnalyzeBut()->isEnabled(), w->Export()->isEnabled(), w->Start()->isEnabled(),
+                     w->powers().E};
+    };
+    // Multitone: the band's boxes are read by the analysis only.
+    ASSERT_TRUE(Run());
+    ASSERT_FALSE(w->Total()->text().isEmpty());
+    w->Percent()->click();
+    const Shown multi = shown();
+    for (QLineEdit* box : {w->Fmin(), w->Fmax(), w->Order()}) {
+        const QString before = box->text();
+        box->setText(QStringLiteral("nan"));
+        messages.clear();
+        Velk::ClearCallLog();
+        w->Start()->click();
+        w->AnalyzeBut()->click();
+        EXPECT_EQ(messages.shown().size(), 2u) << box->objectName().toStdString();
+        EXPECT_TRUE(Velk::CallLog().empty());
+        EXPECT_TRUE(shown() == multi) << box->objectName().toStdString();
+        box->setText(before);
+    }
+
+    // Two tones: a tone's change blanks IMD and HD (the results are of the
+    // other tone); the refused Start leaves what remained.
+    TwoTone("1000", "1300");
+    ASSERT_TRUE(Run());
+    for (const char* typed : {"-5", "nan"}) {
+        w->Tone1()->setText(QString::fromLatin1(typed));
+        const Shown before = shown();
+        EXPECT_FALSE(before.total.isEmpty());
+        messages.clear();
+        w->Start()->click();
+        EXPECT_EQ(messages.shown().size(), 1u);
+        EXPECT_TRUE(shown() == before) << typed;
+    }
+}
+
 TEST_F(DistortionWindow, MultitoneRangeAndTypeSwitch)
 {
     EXPECT_EQ(w->ExcitationFrequencies.size(), 16u);

@@ -194,7 +194,9 @@ TEST_F(PsdWindow, RecordIsIgnoredWhileAnotherRunIsBusy)
 }
 
 // The acquisition window's PSD/Sweep choice: it sets the window up and
-// shows it; Create keeps the noise-shaped kind, Cancel goes back.
+// shows it; Create keeps the noise-shaped kind, Cancel goes back. Once the
+// noise-shaping window is gone (or the other kinds are built) nothing
+// plays, and the acquisition window's captions name its channels again.
 TEST(PsdFromAcquisition, CreateKeepsTheKindAndCancelPutsBackTheOneBefore)
 {
     QStandardPaths::setTestModeEnabled(true);
@@ -209,6 +211,10 @@ TEST(PsdFromAcquisition, CreateKeepsTheKindAndCancelPutsBackTheOneBefore)
     RecPlayfrm* rec = tools.get<RecPlayfrm>();
     ASSERT_NE(rec, nullptr);
 
+    const QStringList channels = {QStringLiteral("Channel 1 (Right) Microphone Input"),
+                                  QStringLiteral("Channel 2 (Left) SoundCard Input")};
+    auto captions = [rec] { return QStringList{rec->channelLabel(0)->text(), rec->channelLabel(1)->text()}; };
+    EXPECT_EQ(captions(), channels);
     messages.answer(Zyl::MsgAnswer::Yes);
     rec->testSignalOption(2)->click();
     PSDForm* psd = tools.ifLoaded<PSDForm>();
@@ -223,10 +229,12 @@ TEST(PsdFromAcquisition, CreateKeepsTheKindAndCancelPutsBackTheOneBefore)
     EXPECT_EQ(Module1::NewMeasurementConfig.TestSignalDistribution, 2);
     EXPECT_EQ(Module1::BuiltTestSignalType, 2);
     EXPECT_TRUE(rec->testSignalOption(2)->isChecked());
+    EXPECT_EQ(captions(), channels) << "after Create nothing plays";
 
     // Sweep, then PSD/Sweep again and Cancel: back to Sweep.
     messages.answer(Zyl::MsgAnswer::Yes);
     rec->testSignalOption(1)->click();
+    EXPECT_EQ(captions(), channels) << "the sweep is built and nothing plays";
     messages.answer(Zyl::MsgAnswer::Yes);
     rec->testSignalOption(2)->click();
     ASSERT_EQ(tools.ifLoaded<PSDForm>(), psd);
@@ -235,6 +243,16 @@ TEST(PsdFromAcquisition, CreateKeepsTheKindAndCancelPutsBackTheOneBefore)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Module1::NewMeasurementConfig.TestSignalDistribution, 1);
     EXPECT_TRUE(rec->testSignalOption(1)->isChecked());
+    EXPECT_EQ(captions(), channels) << "after Cancel nothing plays";
+
+    // Escape hides it too.
+    messages.answer(Zyl::MsgAnswer::Yes);
+    rec->testSignalOption(2)->click();
+    psd = tools.ifLoaded<PSDForm>();
+    ASSERT_NE(psd, nullptr);
+    EXPECT_TRUE(psd->isVisible());
+    psd->reject();
+    EXPECT_EQ(captions(), channels) << "after Escape nothing plays";
     tools.undefineAll();
     PSDForm::resetToLastTypeFromCustom = nullptr;
     PSDForm::prepareTestSignals = nullptr;

@@ -215,10 +215,59 @@ TEST(MeasurementFile, NonFiniteFloatsSurviveReadingAndWritingBitForBit)
     Bytes file = Zyl::EncodeMeasurementFile(*d);
     putInt32(file, kSets + 12 + 2 + d->ImpulseCurves[0].GateWindow.size() + 8, 0x7fa00001); // signalling NaN, level 0
     putInt32(file, 353074 + 4004, static_cast<std::int32_t>(0xffc00000u));                 // quiet NaN, magnitude 0
-    putFloat(file, 365086 + 4, std::numeric_limits<float>::infinity());                      // MicSpkrDist
+    putFloat(file, Tail(file, *d).six + 8, std::numeric_limits<float>::infinity());           // RefAverageSPL
     auto back = std::make_unique<MeasurementDocument>();
     ASSERT_TRUE(Zyl::DecodeMeasurementFile(file, *back).ok);
     EXPECT_EQ(Zyl::EncodeMeasurementFile(*back), file);
+}
+
+// The distance dialog shows and writes back the stored speed of sound and
+// distance: one that is no finite number is read as a new measurement's
+// (343 m/s, 0 m) with a notice saying so, in the full and the shortened
+// read, and written back finite.
+TEST(MeasurementFile, NonFiniteSpeedOfSoundOrDistanceReadsAsTheDefaults)
+{
+    constexpr std::size_t kDistance = 365086 + 4, kSpeed = 365086 + 8;
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const QString speedNotice =
+        QStringLiteral("The speed of sound stored in the file is not a finite number; 343 m/s is used.");
+    const QString distanceNotice = QStringLiteral(
+        "The microphone - loudspeaker distance stored in the file is not a finite number; 0 m is used.");
+    struct Case {
+        float distance, speed;
+        float readDistance, readSpeed;
+        QString notice;
+    } cases[] = {
+        {1.25f, 343.0f, 1.25f, 343.0f, {}},
+        {inf, inf, 0.0f, 343.0f, speedNotice + QLatin1Char(' ') + distanceNotice},
+        {2.0f, -inf, 2.0f, 343.0f, speedNotice},
+        {nan, 340.0f, 0.0f, 340.0f, distanceNotice},
+    };
+    auto d = filledDocument();
+    const Bytes good = Zyl::EncodeMeasurementFile(*d);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notice.toStdString());
+        Bytes file = good;
+        putFloat(file, kDistance, c.distance);
+        putFloat(file, kSpeed, c.speed);
+        for (const bool shortened : {false, true}) {
+            Zyl::MeasurementReadOptions options;
+            options.stopAfterSequentialFlag = shortened;
+            auto back = std::make_unique<MeasurementDocument>();
+            const Zyl::MeasurementReadResult r = Zyl::DecodeMeasurementFile(file, *back, options);
+            ASSERT_TRUE(r.ok);
+            EXPECT_EQ(r.notice, c.notice);
+            EXPECT_EQ(back->MicSpkrDist, c.readDistance);
+            EXPECT_EQ(back->SpeedOfSound, c.readSpeed);
+            const Bytes written = Zyl::EncodeMeasurementFile(*back);
+            std::int32_t distanceBits, speedBits;
+            std::memcpy(&distanceBits, &c.readDistance, 4);
+            std::memcpy(&speedBits, &c.readSpeed, 4);
+            EXPECT_EQ(int32At(written, kDistance), distanceBits);
+            EXPECT_EQ(int32At(written, kSpeed), speedBits);
+        }
+    }
 }
 
 TEST(MeasurementFile, EmptyDateIsWrittenAsOneCharacterSoTheFileStaysCurrent)

@@ -4,8 +4,9 @@
 // from the program's own commands, where the panel's settings are heard in
 // the recordings.
 //
-// ZYL_GRAB=1 saves the panels to /tmp/mixer-fake.png and
-// /tmp/mixer-virtual.png.
+// ZYL_GRAB=1 saves the panels to /tmp/mixer-fake.png, /tmp/mixer-virtual.png
+// and, just after the virtual card is chosen and after a refresh,
+// /tmp/mixer-virtual-chosen.png and /tmp/mixer-virtual-refreshed.png.
 
 #include "mixer/ui/Mixer.h"
 
@@ -30,7 +31,10 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QStandardPaths>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +72,49 @@ void Grab(QWidget* w, const char* path)
 }
 
 const Mixer::GroupWidgets& Widgets(const Mixer& m, Group g) { return m.groupWidgets(g); }
+
+std::int32_t CardValue(MixerBackend& card, const MixerControlInfo& c, std::size_t item = 0)
+{
+    std::vector<std::int32_t> v;
+    EXPECT_EQ(card.getControlValues(c.controlId, IsListControl(c.controlType) ? c.multipleItems : 0, v), 0);
+    return item < v.size() ? v[item] : -1;
+}
+
+// The panel against the card itself, read straight from the back end:
+// each slider and its read-out from its volume, each check box from its
+// switch, each source option from its item of the list control.
+void ExpectPanelShowsTheCard(const Mixer& mixer)
+{
+    MixerBackend& card = *mixer.backend();
+    for (Group g : {Group::PlaySoundCard, Group::PlayMaster, Group::RecSoundCard, Group::RecMaster}) {
+        const ControlGroup& cg = mixer.core()->panel().group(g);
+        const Mixer::GroupWidgets& w = mixer.groupWidgets(g);
+        ASSERT_EQ(w.sliders.size(), cg.volumes.size());
+        ASSERT_EQ(w.levels.size(), cg.volumes.size());
+        for (std::size_t i = 0; i < cg.volumes.size(); ++i) {
+            const MixerControlInfo& c = cg.volumes[i].control;
+            SCOPED_TRACE(c.name.toStdString());
+            const std::int32_t v = CardValue(card, c);
+            EXPECT_EQ(w.sliders[i]->value(), SliderFromVolume(c.minimum, c.maximum, v));
+            const QString level =
+                QString::number(std::lround(100.0 * (v - c.minimum) / (c.maximum - c.minimum))) + " %";
+            EXPECT_EQ(w.levels[i]->text(), level);
+            EXPECT_TRUE(w.levels[i]->isVisible());
+            EXPECT_EQ(w.sliders[i]->toolTip(), c.name + ": " + level);
+        }
+        ASSERT_EQ(w.checks.size(), cg.switches.size());
+        for (std::size_t i = 0; i < cg.switches.size(); ++i) {
+            SCOPED_TRACE(cg.switches[i].control.name.toStdString());
+            EXPECT_EQ(w.checks[i]->isChecked(), CardValue(card, cg.switches[i].control) != 0);
+        }
+        ASSERT_EQ(w.options.size(), cg.options.size());
+        for (std::size_t k = 0; k < cg.options.size(); ++k) {
+            SCOPED_TRACE(cg.options[k].caption.toStdString());
+            const auto item = static_cast<std::size_t>(cg.options[k].source);
+            EXPECT_EQ(w.options[k]->isChecked(), CardValue(card, cg.lists[0].control, item) == 1);
+        }
+    }
+}
 
 class MixerWindow : public ::testing::Test {
 protected:
@@ -129,7 +176,7 @@ TEST_F(MixerWindow, FourGroupCardFollowsTheCardBothWays)
     EXPECT_EQ(recM.options[0]->toolTip(), "Line In");
     EXPECT_TRUE(recM.options[0]->isChecked());
     EXPECT_EQ(recM.frame->geometry(), QRect(50 / 15, 540 / 15, 2650 / 15, 1840 / 15));
-    EXPECT_EQ(mixer->findChild<QPushButton*>("Help")->y(), 4420 / 15);
+    EXPECT_EQ(mixer->findChild<QPushButton*>("Help")->y(), 5760 / 15) << "the buttons stay where they were";
 
     // A slider writes dwMinimum plus the span: top 65535, middle 32768.
     fake->clearLog();
@@ -188,6 +235,150 @@ TEST_F(MixerWindow, FourGroupCardFollowsTheCardBothWays)
     EXPECT_EQ(fake->values(101), std::vector<std::int32_t>{50000});
     EXPECT_EQ(fake->values(104), std::vector<std::int32_t>{300}) << "the pan, saved with the rest";
     EXPECT_EQ(fake->values(109), (std::vector<std::int32_t>{0, 1}));
+}
+
+// Choosing a card keeps the window's size and its buttons under the
+// pointer, and the panel shows the card control by control, after the
+// choice and after every refresh, on the scripted card and on the virtual
+// room's.
+TEST_F(MixerWindow, PanelShowsTheCardAndKeepsItsSize)
+{
+    FakeMixer* fake = nullptr;
+    Mixer::SetBackendFactory([&fake] {
+        auto f = std::make_unique<FakeMixer>();
+        f->addDevice(FourGroupCard("Sound Blaster"));
+        fake = f.get();
+        return f;
+    });
+    for (bool virtualCard : {false, true}) {
+        SCOPED_TRACE(virtualCard ? "virtual card" : "scripted card");
+        if (virtualCard)
+            Mixer::SetBackendFactory(nullptr);
+        Velk::SetVirtualCard({});
+        auto mixer = std::make_unique<Mixer>();
+        mixer->onLoad();
+        mixer->SetUp();
+        mixer->show();
+        Settle();
+        const QSize size = mixer->size();
+        const QPoint help = mixer->findChild<QPushButton*>("Help")->pos();
+        const QPoint tools = mixer->findChild<QPushButton*>("BufferSettingAccess")->pos();
+        ASSERT_FALSE(mixer->deviceOptions().empty());
+        mixer->deviceOptions()[0]->click();
+        Settle();
+        EXPECT_EQ(mixer->size(), size);
+        EXPECT_EQ(mixer->findChild<QPushButton*>("Help")->pos(), help);
+        EXPECT_EQ(mixer->findChild<QPushButton*>("BufferSettingAccess")->pos(), tools);
+        ExpectPanelShowsTheCard(*mixer);
+        if (virtualCard)
+            Grab(mixer.get(), "/tmp/mixer-virtual-chosen.png");
+
+        // Changes made elsewhere, then the refresh.
+        if (virtualCard) {
+            Velk::VirtualCardState s = Velk::CurrentVirtualCard();
+            s.master = 16384;
+            s.masterMute = false;
+            s.pcm = 65535;
+            s.capture = 49151;
+            s.captureOn = true;
+            s.line = 32768;
+            s.source = Velk::VirtualCardState::Source::Mic;
+            Velk::SetVirtualCard(s);
+            mixer->UpdateMixer();
+        } else {
+            fake->externalChange(101, {16384});
+            fake->externalChange(102, {0});
+            fake->externalChange(105, {65535});
+            fake->externalChange(109, {0, 1});
+            Settle();
+        }
+        ExpectPanelShowsTheCard(*mixer);
+        const Mixer::GroupWidgets& playM = Widgets(*mixer, Group::PlayMaster);
+        ASSERT_EQ(playM.levels.size(), 1u);
+        EXPECT_EQ(playM.levels[0]->text(), "25 %");
+        EXPECT_FALSE(playM.checks[0]->isChecked());
+        if (virtualCard)
+            Grab(mixer.get(), "/tmp/mixer-virtual-refreshed.png");
+
+        // The user's own slider move reads out at once.
+        playM.sliders[0]->setValue(10);
+        EXPECT_EQ(playM.levels[0]->text(), "90 %");
+        Settle();
+        ExpectPanelShowsTheCard(*mixer);
+        mixer->unloadNow();
+    }
+    Velk::SetVirtualCard({});
+}
+
+// The path a user takes to the sample-rate dialog from the acquisition
+// window: Mixer, Yes, Tools, then OK in the real modal run. The dialog
+// outlives its run (hidden, still loaded, the same one next time); closed
+// by its frame during the run it is gone afterwards, and Tools opens a
+// fresh one. The mixer stays on screen throughout.
+TEST_F(MixerWindow, ToolsFromTheAcquisitionWindowsMixerEndsInOkOrFrameClose)
+{
+    // OK writes the sample-rate file into the start directory.
+    QTemporaryDir start;
+    const QString previousDir = QDir::currentPath();
+    QDir::setCurrent(start.path());
+    Velk::SetVirtualCard({});
+    ORV_32::showModal = [](QDialog* d) { d->exec(); };
+    RecPlayfrm::showModal = nullptr;
+    auto frame = std::make_unique<ORV_32>();
+    frame->FFR_Click();
+    RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
+    ASSERT_NE(rec, nullptr);
+    Module1::MixerQuestionAnswer = 0;
+    m_messages.answer(Zyl::MsgAnswer::Yes);
+    rec->mixerButton()->click();
+    QPointer<Mixer> mixer = Zyl::ToolWindows().ifLoaded<Mixer>();
+    ASSERT_TRUE(mixer && mixer->isVisible());
+    m_messages.clear();
+    auto* tools = mixer->findChild<QPushButton*>("BufferSettingAccess");
+    ASSERT_NE(tools, nullptr);
+
+    // Run inside the dialog's modal loop once it is up.
+    auto duringTheRun = [](std::function<void(ToolWindow*)> act) {
+        QTimer::singleShot(0, [act] {
+            ToolWindow* d = Zyl::ToolWindows().loaded(QStringLiteral("BufferSetting"));
+            ASSERT_NE(d, nullptr);
+            ASSERT_TRUE(d->isVisible());
+            act(d);
+        });
+    };
+    QPointer<ToolWindow> first;
+    duringTheRun([&first](ToolWindow* d) {
+        first = d;
+        d->findChild<QPushButton*>("Command1")->click();
+    });
+    tools->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(first) << "OK destroyed the dialog";
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(Zyl::ToolWindows().loaded(QStringLiteral("BufferSetting")), first.data());
+    EXPECT_TRUE(mixer && mixer->isVisible());
+
+    duringTheRun([&first](ToolWindow* d) {
+        EXPECT_EQ(d, first.data()) << "the same dialog, still loaded";
+        d->close();
+    });
+    tools->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull()) << "closed by its frame: unloaded and destroyed";
+    EXPECT_EQ(Zyl::ToolWindows().loaded(QStringLiteral("BufferSetting")), nullptr);
+
+    duringTheRun([&first](ToolWindow* d) {
+        EXPECT_NE(d, nullptr);
+        d->findChild<QPushButton*>("Command1")->click();
+    });
+    tools->click();
+    EXPECT_TRUE(mixer && mixer->isVisible());
+    EXPECT_TRUE(m_messages.shown().empty()) << m_messages.texts().join('|').toStdString();
+    EXPECT_TRUE(frame->close());
+    frame.reset();
+    EXPECT_TRUE(QFile::exists(start.filePath("ZYLSampleRate.cfg")));
+    QDir::setCurrent(previousDir);
+    Velk::SetVirtualCard({});
 }
 
 // The launcher starts no second copy while the first runs.

@@ -1,12 +1,14 @@
 // The signal-processing library's shared buffers and tables: the band
 // weights against the band shape itself, band envelopes that share one work
 // buffer, transforms that plan a direction only when they run it,
-// prefaulted memory, and the start-up warm-up beside running analyses.
+// aligned zeroed blocks, the start-up warm-up beside running analyses, and the
+// workspaces that hold what the library keeps for each caller.
 
 #include "platform/dovrin/Bands.h"
 #include "platform/dovrin/Dovrin.h"
 #include "platform/dovrin/Fft.h"
 #include "platform/dovrin/Memory.h"
+#include "platform/dovrin/Workspace.h"
 
 #include <gtest/gtest.h>
 
@@ -113,14 +115,13 @@ TEST(BandEnvelopes, DoNotDependOnTheBandsTakenBefore)
 }
 
 // A transform plans each direction when it first runs it: forward then
-// inverse gives n times the input, in either order of first use, from the
-// allocator's buffers or a kept transform's mapped block (which start as
-// zeros too), and the in-place inverse on a shared buffer gives what a
+// inverse gives n times the input, in either order of first use, from
+// buffers that start as zeros, and the in-place inverse on a shared buffer gives what a
 // transform object gives.
 TEST(Transforms, EachDirectionRunsItsOwnPlan)
 {
     for (const int n : {1, 6, 250, 6000, 2048}) {
-        Dovrin::fftw::RealFft r(n, n % 2 == 0);
+        Dovrin::fftw::RealFft r(n);
         for (int i = 0; i < r.bins(); ++i)
             ASSERT_EQ(r.spectrum()[i], Dovrin::fftw::Complex(0.0)) << n;
         for (int i = 0; i < r.size(); ++i)
@@ -153,8 +154,8 @@ TEST(Transforms, EachDirectionRunsItsOwnPlan)
             EXPECT_NEAR(std::abs(d[i] - want), 0.0, 1e-9 * n) << n << " point " << i;
         }
     }
-    // A kept transform large enough for a mapped block of huge pages.
-    Dovrin::fftw::RealFft big(288000, true);
+    // A transform of the size of a long measurement's bands.
+    Dovrin::fftw::RealFft big(288000);
     EXPECT_EQ(big.spectrum()[big.bins() - 1], Dovrin::fftw::Complex(0.0));
     big.time()[3] = 1.0;
     big.forward();
@@ -163,7 +164,7 @@ TEST(Transforms, EachDirectionRunsItsOwnPlan)
     EXPECT_NEAR(big.time()[4], 0.0, 1e-6);
 }
 
-TEST(Memory, PrefaultKeepsContentsBlocksStartAsAlignedZeros)
+TEST(Memory, BlocksStartAsAlignedZeros)
 {
     for (const std::size_t bytes : {std::size_t{1000}, std::size_t{3} << 20}) {
         Dovrin::memory::Block block(bytes);
@@ -177,13 +178,6 @@ TEST(Memory, PrefaultKeepsContentsBlocksStartAsAlignedZeros)
         b[bytes - 1] = 2;
         EXPECT_EQ(b[0] + b[bytes - 1], 3);
     }
-
-    std::vector<double> v(1 << 18);
-    for (std::size_t i = 0; i < v.size(); ++i)
-        v[i] = static_cast<double>(i);
-    Dovrin::memory::prefault(v.data(), v.size() * sizeof(double));
-    for (std::size_t i = 0; i < v.size(); i += 997)
-        ASSERT_EQ(v[i], static_cast<double>(i));
 
     std::vector<double> w(3, 1.0);
     Dovrin::memory::resizeForOverwrite(w, 1 << 17);
@@ -223,6 +217,70 @@ TEST(WarmUp, BesideRunningAnalysesChangesNoResult)
     s[2401] = kept;
     EXPECT_EQ(analyse(), during);
     Dovrin::WarmUp(0); // nothing to warm
+}
+
+// What the library keeps for a caller lies in the workspace lent to it: two
+// callers alternating their data on one thread, a workspace filled on
+// another thread and then taken over, and calls lent none all read what a
+// fresh workspace reads.
+TEST(Workspace, ResultsDoNotDependOnTheWorkspaceOrTheThreadThatFilledIt)
+{
+    auto room = [](unsigned seed, int length) {
+        std::vector<std::int16_t> s(static_cast<std::size_t>(Dovrin::kDecaySamples), 0);
+        const auto tail = noise(length, seed);
+        for (int i = 0; i < length; ++i)
+            s[static_cast<std::size_t>(2400 + i)] =
+                static_cast<std::int16_t>(tail[static_cast<std::size_t>(i)] * std::exp(-i / 5000.0));
+        s[2400] = 30000;
+        return s;
+    };
+    const auto a = room(11u, 100000);
+    const auto b = room(12u, 60000);
+    auto analyse = [](const std::vector<std::int16_t>& s) {
+        std::vector<float> x(1000), y(1000), out;
+        Dovrin::ReverberationTime(s.data(), x.data(), y.data(), 48000, 2304, 50, 200, 31, 16, 60.0f);
+        out.insert(out.end(), y.begin(), y.begin() + 31);
+        Dovrin::RTClarity(s.data(), x.data(), y.data(), 48000, 2304, 31, 16, 80);
+        out.insert(out.end(), y.begin(), y.begin() + 31);
+        Dovrin::GetETCThree(s.data(), x.data(), y.data(), 1000, 48000, 2304);
+        out.insert(out.end(), y.begin(), y.end());
+        return out;
+    };
+    auto freshly = [&](const std::vector<std::int16_t>& s) {
+        Dovrin::Workspace fresh;
+        const Dovrin::Workspace::Use use(fresh);
+        return analyse(s);
+    };
+    const auto expectA = freshly(a);
+    const auto expectB = freshly(b);
+
+    Dovrin::Workspace one, two;
+    for (int round = 0; round < 2; ++round) {
+        {
+            const Dovrin::Workspace::Use use(one);
+            EXPECT_EQ(analyse(a), expectA);
+            {
+                const Dovrin::Workspace::Use nested(two);
+                EXPECT_EQ(analyse(b), expectB);
+            }
+            EXPECT_EQ(analyse(a), expectA); // `one` again after the nested use
+        }
+        EXPECT_EQ(analyse(b), expectB); // the thread's own
+    }
+
+    Dovrin::Workspace warmed;
+    std::thread([&] {
+        const Dovrin::Workspace::Use use(warmed);
+        Dovrin::WarmUp(48000);
+        analyse(b);
+    }).join();
+    Dovrin::Workspace taken;
+    taken.swap(warmed);
+    const Dovrin::Workspace::Use use(taken);
+    EXPECT_EQ(analyse(b), expectB);
+    EXPECT_EQ(analyse(a), expectA);
+    taken.clear();
+    EXPECT_EQ(analyse(a), expectA);
 }
 
 } // namespace

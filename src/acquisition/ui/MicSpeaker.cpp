@@ -10,7 +10,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 
 #include <cmath>
 
@@ -35,27 +34,12 @@ QString cut(const std::string& text, int decimals)
     return t;
 }
 
-// The numeric prefix of a text, '.' as the decimal separator; 0 without one.
-double numericPrefix(const QString& text)
+// What Update takes: any medium's speed of sound lies far below the upper
+// bound, which keeps the distance it gives a finite float.
+Module1::NumberBox speedOfSoundBox()
 {
-    const QString t = text.trimmed();
-    int end = 0;
-    bool digits = false, dot = false;
-    if (end < t.size() && (t[end] == QLatin1Char('+') || t[end] == QLatin1Char('-')))
-        ++end;
-    for (; end < t.size(); ++end) {
-        if (t[end].isDigit())
-            digits = true;
-        else if (t[end] == QLatin1Char('.') && !dot)
-            dot = true;
-        else
-            break;
-    }
-    if (!digits)
-        return 0.0;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t.left(end), &ok);
-    return ok ? v : 0.0;
+    return {.name = QStringLiteral("Speed Of Sound"), .min = 0.0, .max = 100000.0, .aboveMin = true,
+            .unit = QStringLiteral("m/s")};
 }
 
 } // namespace
@@ -176,9 +160,10 @@ void MicSpeaker::Update_Click()
     GraphWindow* w = Module1::ActiveMeasurementWindow.graph();
     if (!w || m_rate <= 0)
         return;
-    const float c = static_cast<float>(numericPrefix(m_text1->text()));
-    if (!(c > 0.0f))
+    const std::optional<float> typed = Module1::ParseNumericInput(m_text1->text(), speedOfSoundBox());
+    if (!typed)
         return;
+    const float c = *typed;
     const float distance = static_cast<float>(static_cast<double>(c) * (static_cast<double>(m_delay) / m_rate));
     showDistance(distance);
     w->SetSpeedOfSound(c);

@@ -36,9 +36,9 @@ public:
 
     // Reads the active window into the read-outs.
     void Refresh();
-    // Update: the speed of sound typed (its numeric prefix, '.' decimal)
-    // gives the distance, both written to the window; a speed that is not
-    // above 0 changes nothing.
+    // Update: the speed of sound typed ('.' decimal) gives the distance,
+    // both written to the window. A speed that is not a number above 0 and
+    // at most 100000 m/s changes nothing and says so.
     void Update_Click();
 
     QLineEdit* speedBox() const { return m_text1; }

@@ -764,8 +764,12 @@ void RecPlayfrm::chooseSignal(std::int32_t kind, const QString& question)
     Module1::NewMeasurementConfig.SPLCalibratedFlag = 0;
     ClearHeadRoom();
     SetSPLCalibrated(0);
+    // The playing captions stand while the choice is being made; once the
+    // signals are built (or the noise-shaping window is done) nothing
+    // plays, and the captions name the channels again.
     if (kind != Zyl::NoiseShapedSweep) {
         PrepareAllSignals();
+        ShowChannelCaptions();
     } else if (auto* psd = dynamic_cast<Zyl::NoiseShapingWindow*>(
                    Zyl::ToolWindows().window(QStringLiteral("PSDForm")))) {
         // Its Cancel and frame close go back to the kind in force before;
@@ -776,7 +780,11 @@ void RecPlayfrm::chooseSignal(std::int32_t kind, const QString& question)
                 if (self)
                     self->ResetToLastTypeFromCustom();
             },
-            [] { return prepareTestSignals(); });
+            [] { return prepareTestSignals(); },
+            [self] {
+                if (self)
+                    self->ShowChannelCaptions();
+            });
     }
     setBusyPointer(false);
 }

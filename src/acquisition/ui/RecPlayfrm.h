@@ -184,6 +184,7 @@ public:
     QPushButton* startButton() const { return m_startTest; }
     QPushButton* analyzeButton() const { return m_analyze; }
     QPushButton* splCalButton() const { return m_splCal; }
+    QPushButton* mixerButton() const { return m_advanced; }
     QCheckBox* autoBox() const { return m_auto; }
     QCheckBox* testCDBox() const { return m_testCD; }
     QRadioButton* longButton() const { return m_long; }

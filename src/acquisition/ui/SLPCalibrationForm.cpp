@@ -206,7 +206,7 @@ void SLPCalibrationForm::OK_Click()
     // Only this window's own recording, still in the buffers, is stored.
     const auto& d = AudioModule::RecordBufferDescriptor();
     const bool recorded = m_recorded == 1 && d.isFrom(AudioModule::AudioClient::SLPCalibrationForm, m_run);
-    const QStringList warnings = Acquisition::SplStoreWarnings(numeric, recorded);
+    const QStringList warnings = Acquisition::SplStoreWarnings(numeric, recorded, Module1::SPLCalibrated == 1);
     if (warnings.isEmpty()) {
         Acquisition::StoreSplCalibration(Module1::MicRecordBuffer.data(), d.frameCount, d.sampleRate,
                                          Module1::NewMeasurementConfig.TestSignalDistribution, value);

@@ -1,5 +1,6 @@
 #include "acquisition/ui/ToneGenerator.h"
 
+#include "document/Module1Services.h"
 #include "document/Module1State.h"
 #include "document/Numbers.h"
 #include "mixer/MixerCore.h"
@@ -7,7 +8,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QSlider>
 
 #include <cmath>
@@ -67,12 +67,14 @@ void ToneGenerator::start_Click()
     NumSamples = m_slider->value() * Module1::SampleFrequency;
     if (NumSamples <= 0)
         return; // nothing to play, and no completion would clear PlayBusy
-    bool numeric = false;
-    const double typed = QLocale::c().toDouble(m_freq->text().trimmed(), &numeric);
-    if (!numeric || !std::isfinite(typed))
+    // The audible range, which both rates carry below their Nyquist limit.
+    const Module1::NumberBox box{.name = QStringLiteral("Frequency"), .min = 20.0, .max = 20000.0,
+                                 .unit = QStringLiteral("Hz")};
+    const std::optional<float> typed = Module1::ParseNumericInput(m_freq->text(), box);
+    if (!typed)
         return;
     const float w = static_cast<float>(6.283185307 / Module1::SampleFrequency);
-    const float fw = static_cast<float>(typed) * w;
+    const float fw = *typed * w;
     for (std::vector<std::int16_t>& b : ToneBuffers)
         b.assign(static_cast<std::size_t>(NumSamples) + 1, 0);
     for (std::int32_t i = 0; i <= NumSamples; ++i) {

@@ -1,8 +1,9 @@
 #pragma once
 // "Tone Generator": plays a sine of the typed frequency on both outputs
 // for the slider's seconds, at the rate in force when Play is pressed.
-// Play only; PlayBusy is its only guard. Slider 0, a frequency that is not
-// a number, or a click during playback play nothing and say nothing.
+// Play only; PlayBusy is its only guard. Slider 0 or a click during
+// playback play nothing and say nothing; a frequency that is not a number
+// from 20 to 20000 Hz plays nothing and says so.
 // Modal. User-interface thread only.
 
 #include "acquisition/AudioModule.h"

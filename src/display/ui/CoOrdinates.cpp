@@ -10,7 +10,6 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QShowEvent>
 #include <QSignalBlocker>
 
@@ -87,13 +86,10 @@ std::optional<std::int16_t> CoOrdinates::ReadLimit(const QString& text, bool* ov
 {
     if (overflow)
         *overflow = false;
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double v = c.toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(v))
+    const std::optional<double> v = Module1::ReadNumber(text);
+    if (!v)
         return std::nullopt;
-    const double r = Zyl::RoundHalfEvenD(v);
+    const double r = Zyl::RoundHalfEvenD(*v);
     if (r < std::numeric_limits<std::int16_t>::min() || r > std::numeric_limits<std::int16_t>::max()) {
         if (overflow)
             *overflow = true;

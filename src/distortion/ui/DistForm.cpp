@@ -52,6 +52,38 @@ QLabel* label(const QString& name, const QString& text, QWidget* parent)
     return l;
 }
 
+// What the number boxes accept. A box's refusal is the window's own
+// message where it has one, with the box's rule below it.
+const QString kNonNumeric = QStringLiteral("Error: Input value is non numeric");
+
+// The tones and the product band: 2 to 20000 Hz.
+Module1::NumberBox toneBox(const QString& name)
+{
+    return {.name = name, .min = 2.0, .max = 20000.0, .unit = QStringLiteral("Hz"),
+            .rule = name + QStringLiteral(" must be between 2 Hz and 20000 Hz"), .nonNumericText = kNonNumeric};
+}
+
+Module1::NumberBox productBandBox(const QString& name)
+{
+    return {.name = name, .min = 2.0, .max = 20000.0, .unit = QStringLiteral("Hz"), .nonNumericText = kNonNumeric,
+            .outOfRangeText =
+                QStringLiteral(" Distortion product frequency must be larger than 10 Hz and less than 20000 Hz")};
+}
+
+// The level becomes the amplitude 10^(L/10): within +-100 dB it stays far
+// inside the float range, so a stimulus can always be built from it.
+Module1::NumberBox levelBox(const QString& name)
+{
+    return {.name = name, .min = -100.0, .max = 100.0, .unit = QStringLiteral("dB"), .nonNumericText = kNonNumeric};
+}
+
+// Its range is the rounded order's (Distortion::CheckListSettings).
+Module1::NumberBox orderBox()
+{
+    return {.name = QStringLiteral("Order"), .rule = QStringLiteral("Order must be between 1 and 9"),
+            .nonNumericText = kNonNumeric};
+}
+
 } // namespace
 
 DistForm::SaveDialogFunction DistForm::saveDialog = &runQtSaveDialog;
@@ -297,45 +329,76 @@ void DistForm::PrepareMultiTone()
     std::fill(MicRecording.begin(), MicRecording.end(), 0.0f);
 }
 
+std::optional<DistForm::TwoToneInputs> DistForm::readTwoTone()
+{
+    // Both tones are looked at, so a pair of wrong tones is told at once.
+    const std::optional<float> tone1 = Module1::ParseNumericInput(m_tone1->text(), toneBox(QStringLiteral("Tone 1")));
+    const std::optional<float> tone2 = Module1::ParseNumericInput(m_tone2->text(), toneBox(QStringLiteral("Tone 2")));
+    if (!tone1 || !tone2)
+        return std::nullopt;
+    const std::optional<float> level1 = Module1::ParseNumericInput(m_level1->text(), levelBox(QStringLiteral("Level 1")));
+    if (!level1)
+        return std::nullopt;
+    const std::optional<float> level2 = Module1::ParseNumericInput(m_level2->text(), levelBox(QStringLiteral("Level 2")));
+    if (!level2)
+        return std::nullopt;
+    return TwoToneInputs{*tone1, *tone2, *level1, *level2};
+}
+
+std::optional<DistForm::ListInputs> DistForm::readListSettings()
+{
+    const std::optional<float> fmin = Module1::ParseNumericInput(m_fmin->text(), productBandBox(QStringLiteral("F min")));
+    if (!fmin)
+        return std::nullopt;
+    const std::optional<float> fmax = Module1::ParseNumericInput(m_fmax->text(), productBandBox(QStringLiteral("F max")));
+    if (!fmax)
+        return std::nullopt;
+    const std::optional<float> order = Module1::ParseNumericInput(m_order->text(), orderBox());
+    if (!order)
+        return std::nullopt;
+    ListInputs in;
+    in.settings.fminHz = *fmin;
+    in.settings.fmaxHz = *fmax;
+    in.settings.order = Zyl::RoundHalfEven(*order);
+    in.orderValue = *order;
+    // The order is checked before it sizes a product list (a huge one would
+    // sort millions of products on the interface thread). The band's ends
+    // passed their boxes, so what is left to fail is the order's range and
+    // F min above F max; one message, the first.
+    const std::vector<std::string> failed = Distortion::CheckListSettings(in.settings);
+    if (!failed.empty()) {
+        Zyl::ShowNotice(qs(failed.front()));
+        return std::nullopt;
+    }
+    return in;
+}
+
 DistForm::TwoToneOutcome DistForm::PrepareTwoTone()
 {
-    const float tone1 = Module1::ParseNumericInput(m_tone1->text());
-    const float tone2 = Module1::ParseNumericInput(m_tone2->text());
-    const float level1 = Module1::ParseNumericInput(m_level1->text());
-    const float level2 = Module1::ParseNumericInput(m_level2->text());
-    bool refused = false;
-    for (const auto& [tone, name] : {std::pair{tone1, "Tone 1"}, std::pair{tone2, "Tone 2"}}) {
-        if (tone < 2.0f || tone > 20000.0f) {
-            Zyl::ShowNotice(QString::fromLatin1(name) + QStringLiteral(" must be between 2 Hz and 20000 Hz"));
-            refused = true;
-        }
-    }
-    if (refused)
+    const std::optional<TwoToneInputs> in = readTwoTone();
+    if (!in)
+        return TwoToneOutcome::Refused;
+    const std::optional<ListInputs> list = readListSettings();
+    if (!list)
         return TwoToneOutcome::Refused;
 
     ExcitationFrequencies.clear();
     IMDFrequencies.clear();
     HDFrequencies.clear();
-    const float fmin = Module1::ParseNumericInput(m_fmin->text());
-    const float fmax = Module1::ParseNumericInput(m_fmax->text());
-    const float orderValue = Module1::ParseNumericInput(m_order->text());
-    const std::int32_t order = Zyl::RoundHalfEven(orderValue);
-    // The order is checked before it sizes the product list: a huge one
-    // would otherwise sort millions of products on the interface thread.
-    if (order <= 0 || order > 9) {
-        Zyl::ShowNotice(QStringLiteral("Order must be between 1 and 9"));
-        return TwoToneOutcome::Refused;
-    }
-    const std::int32_t highest = Zyl::RoundHalfEven(orderValue + 1.0);
-    MinProductSpacing =
-        Distortion::CheckTwoToneExcitationAndDistortionComponents(tone1, tone2, highest, order, fmin, fmax);
-    ExcitationFrequencies = {tone1, tone2};
+    // The highest harmonic: the typed order plus 1, rounded (2.5 gives
+    // order 2 and harmonic 4).
+    const Distortion::ListSettings& s = list->settings;
+    const std::int32_t highest = Zyl::RoundHalfEven(static_cast<double>(list->orderValue) + 1.0);
+    MinProductSpacing = Distortion::CheckTwoToneExcitationAndDistortionComponents(in->tone1, in->tone2, highest,
+                                                                                  s.order, s.fminHz, s.fmaxHz);
+    ExcitationFrequencies = {in->tone1, in->tone2};
     if (MinProductSpacing < Distortion::ConflictSpacingHz) {
         TwoToneChanged = 1;
         return TwoToneOutcome::Conflict;
     }
     m_builtRate = Module1::SampleFrequency;
-    Distortion::SynthesizeTwoTone(tone1, tone2, level1, level2, m_builtRate, MicRecording, PlayChannelB);
+    Distortion::SynthesizeTwoTone(in->tone1, in->tone2, in->level1, in->level2, m_builtRate, MicRecording,
+                                  PlayChannelB);
     return TwoToneOutcome::Built;
 }
 
@@ -460,11 +523,18 @@ void DistForm::Start_Click()
         Zyl::ShowNotice(QStringLiteral("Error: Fmax must be larger than Fmin"));
         return;
     }
+    // Every box the run and its analysis read is checked before anything
+    // changes: a refused Start leaves the window as it was, results
+    // included, and never records what could not be analysed.
+    if (m_twin->isChecked() && !readTwoTone())
+        return;
+    if (!readListSettings())
+        return;
+    if (RefreshTestTone() == 1)
+        return;
     TestType = 1;
     blankResults();
     m_export->setEnabled(false);
-    if (RefreshTestTone() == 1)
-        return;
     // Latched: unticking NR during the noise pass must not leave its
     // recording unfetched.
     m_noisePass = m_nr->isChecked();
@@ -575,15 +645,8 @@ void DistForm::AnalyzeDistortion()
 {
     const bool wasBusy = m_busyPointer.isSet();
     setBusyPointer(true);
-    Distortion::ListSettings s;
-    s.fminHz = Module1::ParseNumericInput(m_fmin->text());
-    s.fmaxHz = Module1::ParseNumericInput(m_fmax->text());
-    s.order = Zyl::RoundHalfEven(Module1::ParseNumericInput(m_order->text()));
-    const std::vector<std::string> failed = Distortion::CheckListSettings(s);
-    for (const std::string& m : failed)
-        Zyl::ShowNotice(qs(m));
-    if (failed.empty()) {
-        Distortion::ProductLists lists = Distortion::BuildProductLists(ExcitationFrequencies, s);
+    if (const std::optional<ListInputs> in = readListSettings()) {
+        Distortion::ProductLists lists = Distortion::BuildProductLists(ExcitationFrequencies, in->settings);
         IMDFrequencies = std::move(lists.imd);
         HDFrequencies = std::move(lists.hd);
         const std::span<const float> noise = m_runWithoutNoise ? std::span<const float>() : std::span<const float>(NoiseMic);

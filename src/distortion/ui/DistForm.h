@@ -15,10 +15,12 @@
 
 #include "acquisition/AudioModule.h"
 #include "distortion/Analysis.h"
+#include "distortion/Products.h"
 #include "ui/BusyPointer.h"
 #include "ui/ToolWindow.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -112,10 +114,23 @@ public:
 
 private:
     enum class TwoToneOutcome { Built, Conflict, Refused };
+    struct TwoToneInputs {
+        float tone1, tone2; // Hz
+        float level1, level2; // dB
+    };
+    struct ListInputs {
+        Distortion::ListSettings settings;
+        float orderValue = 2.0f; // as typed, before rounding
+    };
 
     void buildLayout();
     void InitializeMeasurement();
     void PrepareMultiTone();
+    // The boxes of the two tones, then of the product lists, each refusal
+    // one message naming its box (both tones are looked at); nothing when
+    // a box refused.
+    std::optional<TwoToneInputs> readTwoTone();
+    std::optional<ListInputs> readListSettings();
     TwoToneOutcome PrepareTwoTone();
     // 1 when the two-tone stimulus had to be rebuilt and could not be.
     int RefreshTestTone();

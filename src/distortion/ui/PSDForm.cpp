@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
@@ -95,10 +96,14 @@ void PSDForm::setStatus(const QString& text, int r, int g, int b)
     m_text->setStyleSheet(QStringLiteral("background-color: rgb(%1, %2, %3);").arg(r).arg(g).arg(b));
 }
 
-void PSDForm::openForShaping(std::function<void()> resetToLast, std::function<bool()> prepare)
+void PSDForm::openForShaping(std::function<void()> resetToLast, std::function<bool()> prepare,
+                             std::function<void()> hidden)
 {
     resetToLastTypeFromCustom = std::move(resetToLast);
     prepareTestSignals = std::move(prepare);
+    disconnect(m_hiddenHook);
+    if (hidden)
+        m_hiddenHook = connect(this, &PSDForm::windowHidden, this, std::move(hidden));
     FormSetUp();
     show();
     raise();
@@ -187,6 +192,14 @@ void PSDForm::closeEvent(QCloseEvent* event)
     if (resetToLastTypeFromCustom)
         resetToLastTypeFromCustom();
     ToolWindow::closeEvent(event);
+}
+
+void PSDForm::hideEvent(QHideEvent* event)
+{
+    ToolWindow::hideEvent(event);
+    // A minimised frame hides it too, but the user is not done with it then.
+    if (!event->spontaneous())
+        emit windowHidden();
 }
 
 void PSDForm::runAudioHandler(AudioModule::AudioHandler handler)

@@ -32,7 +32,8 @@ public:
     // the bar at 0, the timer off.
     void FormSetUp();
     // Installs the two hooks below, resets the window and shows it.
-    void openForShaping(std::function<void()> resetToLast, std::function<bool()> prepare) override;
+    void openForShaping(std::function<void()> resetToLast, std::function<bool()> prepare,
+                        std::function<void()> hidden) override;
 
     // Audio completion handlers, called by the routing.
     // After the background-noise recording.
@@ -60,8 +61,14 @@ public:
     QProgressBar* ProgressBar1() const { return m_bar; }
     QTimer* Timer1() const { return m_timer; }
 
+signals:
+    // The window went out of view: after Create, Cancel, Escape or a close
+    // by its frame, so the window that opened it can say it waits no more.
+    void windowHidden();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void setStatus(const QString& text, int r, int g, int b);
@@ -72,5 +79,7 @@ private:
     QLabel* m_text = nullptr;
     QProgressBar* m_bar = nullptr;
     QTimer* m_timer = nullptr;
+    // The opener's hook on windowHidden (openForShaping).
+    QMetaObject::Connection m_hiddenHook;
     AudioModule::RunId m_run = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "document/ContextIDs.h"
 #include "document/Module1State.h"
+#include "ui/GraphCommands.h"
 #include "ui/VolumeControl.h"
 
 #include <QApplication>
@@ -44,6 +45,16 @@ void SetFittedText(W* w, const QString& text)
             + w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w) + 4;
     w->setText(w->fontMetrics().elidedText(text, Qt::ElideRight, std::max(room, 0)));
     w->setToolTip(text);
+}
+
+// A slider's level under it and in its tool tip, so that one at the bottom
+// reads as "0 %" rather than as a broken control.
+void ShowLevel(QSlider* slider, QLabel* level, const QString& name)
+{
+    const QString text = ZylMixer::SliderLevelText(slider->value(), slider->minimum(), slider->maximum());
+    level->setText(text);
+    slider->setToolTip(name + QStringLiteral(": ") + text);
+    level->setToolTip(slider->toolTip());
 }
 
 } // namespace
@@ -173,6 +184,7 @@ void Mixer::buildPanel()
             delete old;
         w.labels.clear();
         w.sliders.clear();
+        w.levels.clear();
         w.checks.clear();
         w.options.clear();
         Place(w.frame, cg.frame);
@@ -191,10 +203,25 @@ void Mixer::buildPanel()
             slider->setTickPosition(QSlider::TicksBothSides);
             slider->setTickInterval(10);
             slider->setPageStep(10);
-            slider->setToolTip(cg.volumes[i].control.name);
+            // With the top end at full volume, a style's fill would run from
+            // the top down to the handle and read as the opposite level:
+            // the handle and the read-out below say it.
+            QPalette plain = slider->palette();
+            plain.setColor(QPalette::Highlight, plain.color(QPalette::Button));
+            slider->setPalette(plain);
+            const QString name = cg.volumes[i].control.name;
+            slider->setToolTip(name + QStringLiteral(": not read from the card"));
             Place(slider, cg.sliders[i]);
-            connect(slider, &QSlider::valueChanged, this, [this, g, i](int v) { m_core->ApplyVolume(g, i, v); });
+            auto* level = new QLabel(QStringLiteral("?"), w.frame);
+            level->setAlignment(Qt::AlignCenter);
+            level->setToolTip(slider->toolTip());
+            Place(level, cg.values[i]);
+            connect(slider, &QSlider::valueChanged, this, [this, g, i, slider, level, name](int v) {
+                ShowLevel(slider, level, name);
+                m_core->ApplyVolume(g, i, v);
+            });
             w.sliders.push_back(slider);
+            w.levels.push_back(level);
         }
         for (std::size_t i = 0; i < cg.switches.size(); ++i) {
             auto* check = new QCheckBox(w.frame);
@@ -216,13 +243,19 @@ void Mixer::buildPanel()
         for (QWidget* child : w.frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             child->show();
     }
-    placeButtons(model.buttonsTop);
+    // The user's pointer is on the device row or the buttons: the window
+    // keeps its size and the buttons their place, both growing only when
+    // this card's groups need more room.
+    using ZylMixer::Twips::PerPixel;
+    const int buttonsTop = std::max(model.buttonsTop, m_tools->y() * PerPixel);
+    placeButtons(buttonsTop);
     // Wide enough for the device row and the buttons, whatever the groups.
-    int width = std::max(model.width, m_tools->geometry().right() * ZylMixer::Twips::PerPixel + 120);
+    int width = std::max(model.width, m_tools->geometry().right() * PerPixel + 120);
     for (const ZylMixer::MixerCore::DeviceOption& o : m_core->deviceOptions())
         if (o.visible)
             width = std::max(width, o.box.left + o.box.width + 120);
-    resize(Px(width), Px(model.height));
+    const int height = std::max(model.height, buttonsTop + 2 * (ZylMixer::Twips::ButtonHeight + 50));
+    resize(std::max(this->width(), Px(width)), std::max(this->height(), Px(height)));
     widenLastDeviceOption();
     update();
 }
@@ -246,8 +279,11 @@ void Mixer::showRefresh(Group g, const ZylMixer::GroupRefresh& r)
     // Blocked, so that showing the card's state writes nothing back.
     for (std::size_t i = 0; i < w.sliders.size() && i < r.sliders.size(); ++i)
         if (r.sliders[i]) {
-            const QSignalBlocker block(w.sliders[i]);
-            w.sliders[i]->setValue(*r.sliders[i]);
+            {
+                const QSignalBlocker block(w.sliders[i]);
+                w.sliders[i]->setValue(*r.sliders[i]);
+            }
+            ShowLevel(w.sliders[i], w.levels[i], m_core->panel().group(g).volumes[i].control.name);
         }
     for (std::size_t i = 0; i < w.checks.size() && i < r.checks.size(); ++i)
         if (r.checks[i]) {
@@ -291,9 +327,12 @@ void Mixer::Help_Click()
 
 void Mixer::BufferSettingAccess_Click()
 {
-    if (ToolWindow* w = Zyl::ToolWindows().window(QStringLiteral("BufferSetting"))) {
-        w->exec();
-        if (!w->isUnloaded())
-            w->raise();
-    }
+    // The dialog may be closed for good during its modal run: afterwards
+    // only the guard says whether it is still there.
+    const QPointer<ToolWindow> w = Zyl::ToolWindows().window(QStringLiteral("BufferSetting"));
+    if (!w)
+        return;
+    Zyl::GraphCommands::RunModal(w);
+    if (w && !w->isUnloaded())
+        w->raise();
 }

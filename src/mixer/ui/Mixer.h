@@ -3,8 +3,11 @@
 // options, then four framed groups (Rec Master, Rec SoundCard, Play
 // Master, Play SoundCard) of labelled vertical sliders, check boxes and
 // source options built from the controls the device walk saved, and the
-// Help, Default Mixer and Tools buttons. The logic is MixerCore's; this
-// class makes the widgets, passes their changes on and shows the refresh.
+// Help, Default Mixer and Tools buttons. Each slider reads out its level
+// under it and in its tool tip. Choosing a device keeps the window's size
+// and its buttons where they are, growing them only for a larger panel.
+// The logic is MixerCore's; this class makes the widgets, passes their
+// changes on and shows the refresh.
 //
 // A close by the user only hides it; the shutdown closes it for good and
 // then gives the card its saved states back.
@@ -62,7 +65,12 @@ public:
 
     void showPanel() override
     {
+        // SetUp may report through message boxes, whose loops let events
+        // through.
+        const QPointer<Mixer> self(this);
         SetUp();
+        if (!self)
+            return;
         show();
         raise();
         UpdateMixer();
@@ -87,6 +95,7 @@ public:
         QGroupBox* frame = nullptr;
         std::vector<QLabel*> labels;
         std::vector<QSlider*> sliders;
+        std::vector<QLabel*> levels; // slider i's level, "?" until the card was read
         std::vector<QCheckBox*> checks;
         std::vector<QRadioButton*> options;
     };

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -225,9 +226,11 @@ void Average::OpenAfresh()
 
 void Average::openAfresh()
 {
+    const QPointer<Average> self(this);
     raise();
     InitializeAverageVariables();
-    show();
+    if (self)
+        show();
 }
 
 void Average::Command1_Click()

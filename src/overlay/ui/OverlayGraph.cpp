@@ -432,6 +432,7 @@ void OverlayGraph::createCommands()
     entry(windows, "TileWindowTitle", tr("&Tile Horizontally"), arrange(2));
     entry(windows, "TileverticalTitle", tr("T&ile Vertically"), arrange(1));
     entry(windows, "CascadeTitle", tr("&Cascade"), arrange(0));
+    Zyl::AddStepWindow(windows, [this] { return frameArea(); });
     // The open windows, listed afresh each time the menu opens.
     connect(windows, &QMenu::aboutToShow, this, [this, windows] { Zyl::AddWindowList(windows, frameArea()); });
 
@@ -914,7 +915,7 @@ void OverlayGraph::resizeEvent(QResizeEvent* event)
     m_plot->setPictureTop(r.top());
     m_plot->hideMarker();
     if (m_commands)
-        m_commands->layoutButtons(r.top() + r.height() + 1);
+        m_commands->layoutButtons(r.top() + r.height() + 1, 5, width());
 }
 
 void OverlayGraph::mousePressEvent(QMouseEvent* event)

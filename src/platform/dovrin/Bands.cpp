@@ -2,6 +2,7 @@
 
 #include "platform/dovrin/Fft.h"
 #include "platform/dovrin/Memory.h"
+#include "platform/dovrin/WorkspaceItem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,28 +28,24 @@ constexpr float kNominal[kThirdOctaveBands] = {
 // Band index of 1 kHz in the table above.
 constexpr int kReferenceBand = 17;
 
-// Per-thread pool of segment transforms by size. A lease removes the object
-// from the pool, so two live users never share a buffer.
+// The current workspace's pool of segment transforms by size. A lease
+// removes the object from the pool, so two live users never share a buffer.
 using SegmentPool = std::map<int, std::vector<std::unique_ptr<fftw::RealFft>>>;
 
-SegmentPool& pool()
-{
-    thread_local SegmentPool p;
-    return p;
-}
+SegmentPool& pool() { return workspaceItem<SegmentPool>(); }
 
 std::unique_ptr<fftw::RealFft> lease(int n)
 {
     auto& free = pool()[n];
     if (free.empty())
-        return std::make_unique<fftw::RealFft>(n, true);
+        return std::make_unique<fftw::RealFft>(n);
     std::unique_ptr<fftw::RealFft> t = std::move(free.back());
     free.pop_back();
     return t;
 }
 
 // One object per size is kept, and a pool that has seen many sizes (data
-// of many lengths) starts afresh, so what a thread holds stays bounded:
+// of many lengths) starts afresh, so what a workspace holds stays bounded:
 // about 5 MB after a 31-band analysis of 2^18 samples.
 void giveBack(std::unique_ptr<fftw::RealFft> t)
 {
@@ -63,11 +60,15 @@ void giveBack(std::unique_ptr<fftw::RealFft> t)
 
 } // namespace
 
-std::vector<double>& scratch(ScratchSlot slot)
-{
-    thread_local std::vector<double> buffers[kScratchSlots];
-    return buffers[slot];
-}
+namespace {
+
+struct ScratchBuffers {
+    std::vector<double> buffers[kScratchSlots];
+};
+
+} // namespace
+
+std::vector<double>& scratch(ScratchSlot slot) { return workspaceItem<ScratchBuffers>().buffers[slot]; }
 
 float nominalCentre(int b)
 {
@@ -233,13 +234,13 @@ EnvelopeGrid envelopeGrid(int n, int length, int kLo, int kHi, double maxStep)
     return g;
 }
 
-// The band transforms' work buffer of the calling thread, one for every
+// The band transforms' work buffer of the current workspace, one for every
 // kind of band.
-fftw::ComplexBuffer& envelopeWork()
-{
-    thread_local fftw::ComplexBuffer work;
-    return work;
-}
+struct EnvelopeWork {
+    fftw::ComplexBuffer buffer;
+};
+
+fftw::ComplexBuffer& envelopeWork() { return workspaceItem<EnvelopeWork>().buffer; }
 
 // Analytic signal of the bins kLo..kHi of the segment's spectrum (n points,
 // data `length` long), bin k weighted by weight(k): write(z, count, scale2)
@@ -257,7 +258,7 @@ double bandEnvelope(fftw::RealFft& segment, int length, int kLo, int kHi, double
     const int minPoints = grid.minPoints;
 
     // Where the sample buffer is too small (an envelope at nearly the full
-    // rate), one buffer of the calling thread serves every band's size; it
+    // rate), one buffer of the workspace serves every band's size; it
     // is taken at the largest size this spectrum can ask for, so the bands
     // of one analysis touch one block of memory.
     fftw::Complex* d = reinterpret_cast<fftw::Complex*>(segment.time());

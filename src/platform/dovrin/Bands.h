@@ -48,7 +48,7 @@ int niceFftSize(int n);
 
 // Envelope power |z|^2 of the analytic signal, in squared sample units, at
 // times m * step samples from the segment start, m = 0..power.size()-1.
-// `power` refers to a scratch buffer of the calling thread (see scratch()).
+// `power` refers to a scratch buffer of the current workspace (see scratch()).
 struct Envelope {
     std::vector<double>& power;
     double step = 1.0;
@@ -70,7 +70,7 @@ struct BandWeights {
 // one block of memory (memory::Block) that lives as long as the table.
 std::shared_ptr<const std::vector<BandWeights>> thirdOctaveWeights(int n, double rateHz, double skirtDb);
 
-// Reusable buffers of the calling thread, one per slot. Large buffers made
+// Reusable buffers of the current workspace (Workspace.h), one per slot. Large buffers made
 // afresh on every call cost more in page faults than the work done in them;
 // these keep their memory. A slot is used by one step at a time.
 enum ScratchSlot { kEnvelopeSlot, kEnergySlot, kNoisePrefixSlot, kSchroederSlot, kPrefixSlot, kScratchSlots };
@@ -100,8 +100,8 @@ public:
 
 private:
     // The transform lives in the .cpp, so this header stays free of the FFT
-    // wrapper's names. Transforms are leased from a pool of the calling
-    // thread and given back on destruction: fresh buffers of these sizes
+    // wrapper's names. Transforms are leased from a pool of the current
+    // workspace and given back on destruction: fresh buffers of these sizes
     // cost more in page faults and zeroing than the transforms themselves.
     // The segment's samples are not kept once transformed: their buffer is
     // the band transforms' work buffer.

@@ -3,6 +3,7 @@
 #include "platform/dovrin/Dovrin.h"
 #include "platform/dovrin/AcquisitionDetail.h"
 #include "platform/dovrin/Fft.h"
+#include "platform/dovrin/WorkspaceItem.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,7 +23,7 @@ constexpr double kRegularisation = 1e-6;
 constexpr double kEmptyBin = 1e-9;
 constexpr double kUnitPathPeak = 30000.0;
 
-// Per thread: the transform of the current size and the inverse filter of
+// Kept by the workspace: the transform of the current size and the inverse filter of
 // the last reference, which both channels of a measurement share.
 struct SweepInverse {
     int order = 0;
@@ -63,7 +64,7 @@ void FastTDSTransform(std::int16_t* data, const std::int16_t* reference, std::in
     if (order < 4 || order > 20 || !data || !reference)
         return;
     const int size = 1 << order;
-    thread_local SweepInverse s;
+    SweepInverse& s = workspaceItem<SweepInverse>();
     if (s.order != order) {
         s.transform = std::make_unique<fftw::RealFft>(size);
         s.order = order;

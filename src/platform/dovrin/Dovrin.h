@@ -7,6 +7,9 @@
 // first element and are never read or written past the lengths stated;
 // levels are in dB with a floor (no infinity or NaN ever reaches a curve);
 // x values of frequency curves are in Hz; times are in ms unless stated.
+// What a function keeps between calls (pooled transforms, scratch buffers,
+// the last data's band analysis) lies in the caller's Workspace
+// (Workspace.h) lent to the calling thread, or in the thread's own one.
 
 #include <cstdint>
 #include <vector>
@@ -289,7 +292,7 @@ void RTDefinition(const std::int16_t* samples, float* x, float* y, std::int32_t 
 //   saturates at 32767 instead of wrapping.
 // - Thread safety: each function may run on several threads at once; the
 //   transform tables they cache are guarded by a lock, their work buffers
-//   are per thread. The only exception thrown is std::bad_alloc.
+//   are the current workspace's. The only exception thrown is std::bad_alloc.
 
 // Impulse response from one period of a maximum-length-sequence recording,
 // by cross-correlation through the fast Hadamard transform (Borish and
@@ -329,7 +332,7 @@ void FastHadamardTransform(std::int16_t* data, const std::int16_t* sequence,
 // 20 Hz to 0.4999 x rate sweep), a delay of d samples puts it at d mod P.
 // The level does not depend on the reference's amplitude. Orders 4..20;
 // another order leaves data unchanged; a silent reference gives zeros.
-// The last reference's inverse is kept per thread, so the second channel
+// The last reference's inverse is kept by the workspace, so the second channel
 // of a measurement costs one transform less.
 void FastTDSTransform(std::int16_t* data, const std::int16_t* reference,
                       std::int32_t order);
@@ -521,10 +524,13 @@ std::vector<std::int16_t> WarmUpRoom(std::int32_t rateHz, std::int32_t length);
 // the 31 reverberation bands), so that the transform plans and the
 // band-weight tables a session's first measurements at that rate need are
 // made before they arrive: a first reverberation view otherwise spends
-// most of its time making them. Results are discarded; the caches of the calling thread are
-// freed when it ends. Safe to run on a thread of its own while analyses run
-// on another (they then wait only for a plan being made); takes about
-// 0.25 s of processor time for the three lengths. A rate that is not positive does nothing.
+// most of its time making them. Results are discarded; what the calls keep
+// for their caller (pooled transforms, buffers) goes into the current
+// workspace, so a warm-up under a Workspace::Use prepares that workspace
+// for the analyses that take it over. Safe to run on a thread of its own
+// while analyses run on another (they then wait only for a plan being
+// made); takes about 0.25 s of processor time for the three lengths. A
+// rate that is not positive does nothing.
 void WarmUp(std::int32_t rateHz);
 
 } // namespace Dovrin

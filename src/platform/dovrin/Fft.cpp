@@ -56,19 +56,9 @@ fftw_plan cachedPlan(Kind kind, int n)
 
 } // namespace
 
-RealFft::RealFft(int n, bool kept)
+RealFft::RealFft(int n)
     : m_n(n < 2 ? 2 : n)
 {
-    const std::size_t timeBytes = (static_cast<std::size_t>(m_n) * sizeof(double) + 63) / 64 * 64;
-    const std::size_t specBytes = static_cast<std::size_t>(bins()) * sizeof(Complex);
-    if (kept) {
-        // Both buffers in one block, its memory mapped in one request and
-        // already zero (a block's alignment is at least FFTW's).
-        m_block = std::make_unique<memory::Block>(timeBytes + specBytes);
-        m_time = static_cast<double*>(m_block->data());
-        m_spec = reinterpret_cast<Complex*>(static_cast<char*>(m_block->data()) + timeBytes);
-        return;
-    }
     m_time = fftw_alloc_real(static_cast<std::size_t>(m_n));
     m_spec = reinterpret_cast<Complex*>(fftw_alloc_complex(static_cast<std::size_t>(bins())));
     if (!m_time || !m_spec) {
@@ -84,8 +74,6 @@ RealFft::RealFft(int n, bool kept)
 
 RealFft::~RealFft()
 {
-    if (m_block)
-        return;
     fftw_free(m_time);
     fftw_free(m_spec);
 }

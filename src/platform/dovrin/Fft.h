@@ -25,11 +25,7 @@ using Complex = std::complex<double>;
 // Real <-> half-complex transform of a fixed size.
 class RealFft {
 public:
-    // `kept`: the object is kept and reused (a pool's), so its buffers are
-    // one memory::Block, mapped in one request: that pays on memory touched
-    // for the first time, and would cost a mapping a call where a transform
-    // is made per call and the allocator hands back the same memory.
-    explicit RealFft(int n, bool kept = false);
+    explicit RealFft(int n);
     ~RealFft();
     RealFft(const RealFft&) = delete;
     RealFft& operator=(const RealFft&) = delete;
@@ -50,7 +46,6 @@ private:
     Complex* m_spec = nullptr;
     void* m_fwd = nullptr;
     void* m_inv = nullptr;
-    std::unique_ptr<memory::Block> m_block; // the buffers of a kept transform
 };
 
 // Complex <-> complex transform of a fixed size, in place on data().

@@ -12,6 +12,7 @@
 
 #include "platform/dovrin/Dovrin.h"
 #include "platform/dovrin/AcquisitionDetail.h"
+#include "platform/dovrin/WorkspaceItem.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -23,6 +24,11 @@
 namespace Dovrin {
 
 namespace {
+
+// The sums of the transform, kept by the workspace (2 MiB at order 18).
+struct HadamardWork {
+    std::vector<double> sums;
+};
 
 // Element of the caller's array that holds bit 0: the analyses rebuild the
 // sequences of orders 18, 15 and 10 one-based and that of order 12
@@ -180,7 +186,7 @@ void FastHadamardTransform(std::int16_t* data, const std::int16_t* sequence, std
     // level (gathered there straight from the samples), the large ones two
     // stages per pass: the 2 MiB of sums of order 18 are streamed four
     // times instead of eighteen.
-    thread_local std::vector<double> work;
+    std::vector<double>& work = workspaceItem<HadamardWork>().sums;
     work.resize(size);
     double* z = work.data();
     const std::uint32_t* sampleOf = perm->sampleOf.data();

@@ -2,6 +2,7 @@
 #include "platform/dovrin/Decay.h"
 #include "platform/dovrin/Dovrin.h"
 #include "platform/dovrin/Memory.h"
+#include "platform/dovrin/WorkspaceItem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +38,7 @@ struct BandDecay {
     double points() const { return static_cast<double>(prefix.size()) - 1.0; }
 };
 
-// The 31 band decays of the last data analysed on this thread. The views
+// The 31 band decays of the last data analysed with this workspace. The views
 // ask for reverberation, clarity and definition of one impulse in turn (and
 // again for every new time or range); the band envelopes are the whole
 // cost, and they depend only on the data, the rate and the analysis start.
@@ -65,8 +66,7 @@ public:
 private:
     // Room for `points` prefix sums: the block kept from earlier data when it
     // is large enough (data of one length need the same), otherwise a new
-    // one, mapped in one request (memory::Block): the bands' sums are the
-    // largest memory a first analysis writes.
+    // one: the bands' sums are the largest memory a first analysis writes.
     double* sums(std::size_t points)
     {
         const std::size_t bytes = points * sizeof(double);
@@ -134,8 +134,7 @@ private:
 
 const std::vector<BandDecay>& roomBands(const std::int16_t* s, int rateHz, int pre)
 {
-    thread_local RoomCache cache;
-    return cache.analyse(s, rateHz, pre);
+    return workspaceItem<RoomCache>().analyse(s, rateHz, pre);
 }
 
 int bandCount(std::int32_t bands) { return std::clamp(static_cast<int>(bands), 0, bands::kThirdOctaveBands); }

@@ -6,16 +6,23 @@
 #include "platform/dovrin/Dovrin.h"
 #include "platform/dovrin/Fft.h"
 #include "platform/dovrin/Gates.h"
+#include "platform/dovrin/WorkspaceItem.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace Dovrin {
 
 namespace {
+
+// The tone search's window of the last length.
+struct ToneWindow {
+    std::vector<double> window;
+};
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -161,7 +168,7 @@ void GetMaximumLevelFrequency(const float* data, std::int32_t order, std::int32_
     // thousandths of a bin, and its side lobes (-92 dB) keep other tones out.
     // The window of the last length is kept: a calibration measures one
     // length again and again.
-    thread_local std::vector<double> window;
+    std::vector<double>& window = workspaceItem<ToneWindow>().window;
     if (static_cast<int>(window.size()) != used) {
         window.resize(static_cast<std::size_t>(used));
         const double m = used - 1;

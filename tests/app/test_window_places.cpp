@@ -1,0 +1,608 @@
+// Where the windows appear, on the 1400 x 1000 screen of a user: the
+// frame's first place and the one it keeps between runs, the tool windows
+// below the frame's menus, a new measurement in view of the acquisition
+// window that made it, the graph windows' buttons at any width, and Step
+// Window in the active window's own Window menu. Measurements are made in
+// the virtual room; modal dialogs are shown and looked at, never run.
+// ZYL_GRAB=1 saves pictures of the frame with its windows to /tmp.
+
+#include "app/MainGraph.h"
+#include "app/ORV_32.h"
+#include "ui/GraphCommands.h"
+#include "ui/HelpWindow.h"
+#include "ui/ToolWindow.h"
+#include "ui/WindowPlacement.h"
+#include "ui/Windows.h"
+
+#include "acquisition/ui/RecPlayfrm.h"
+#include "document/Module1State.h"
+#include "overlay/ui/OverlayGraph.h"
+#include "platform/velk/VirtualRoom.h"
+
+#include "acquisition/AcquisitionFixture.h"
+#include "support/MenuLookup.h"
+#include "support/QtTestApp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+// The offscreen platform's screen is 800 x 600 unless told otherwise; the
+// user's screen is set before the application exists.
+const bool kUserScreen = [] {
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + ZYL_TEST_SCREEN_FILE);
+    return true;
+}();
+
+[[maybe_unused]] const auto* const kQtTestApp =
+    ZylTest::QtTestApp::Install("test_window_places", ZylTest::AtExit::Delete);
+
+using ZylTest::EntryNamed;
+using ZylTest::WaitFor;
+
+QRect Global(const QWidget* w)
+{
+    return w->isWindow() ? w->frameGeometry() : QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+QRect MenuBarOf(const ORV_32& frame)
+{
+    return Global(frame.menuBar());
+}
+
+// The shown windows the frame owns (tool windows, help) other than `except`.
+QList<QWidget*> OwnedWindows(const ORV_32& frame)
+{
+    QList<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &frame && w->parentWidget() == &frame && w->isVisible())
+            out.append(w);
+    return out;
+}
+
+// Pixels of `target` under any of `windows`, counted on a grid of 4 px.
+double CoveredShare(const QRect& target, const QList<QWidget*>& windows)
+{
+    int covered = 0, all = 0;
+    for (int y = target.top(); y <= target.bottom(); y += 4)
+        for (int x = target.left(); x <= target.right(); x += 4) {
+            ++all;
+            for (const QWidget* w : windows)
+                if (Global(w).contains(x, y)) {
+                    ++covered;
+                    break;
+                }
+        }
+    return all ? double(covered) / all : 0.0;
+}
+
+// The screen as the user sees it: the frame's picture with the windows
+// it owns painted over it where they are.
+void Grab(const ORV_32& frame, const QString& name)
+{
+    if (!std::getenv("ZYL_GRAB"))
+        return;
+    QCoreApplication::processEvents();
+    const QRect outer = frame.screen()->geometry();
+    QImage shot(outer.size(), QImage::Format_RGB32);
+    shot.fill(Qt::darkGray);
+    QPainter p(&shot);
+    p.drawPixmap(frame.geometry().topLeft() - outer.topLeft(), const_cast<ORV_32&>(frame).grab());
+    for (QWidget* w : OwnedWindows(frame)) {
+        const QRect r = w->frameGeometry().translated(-outer.topLeft());
+        p.fillRect(r, QColor(60, 60, 140));
+        p.drawPixmap(w->geometry().topLeft() - outer.topLeft(), w->grab());
+    }
+    p.end();
+    EXPECT_TRUE(shot.save(QStringLiteral("/tmp/%1.png").arg(name)));
+}
+
+std::function<void(QDialog*)> g_duringModal;
+
+class Places : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ZylTest::QtTestApp::UseProgramNames();
+        ASSERT_TRUE(m_config.isValid() && m_start.isValid());
+        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+        m_previousDir = QDir::currentPath();
+        QDir::setCurrent(m_start.path());
+        ORV_32::showModal = [](QDialog* d) {
+            d->show();
+            QCoreApplication::processEvents();
+            if (g_duringModal)
+                g_duringModal(d);
+            d->hide();
+        };
+        RecPlayfrm::showModal = [](QDialog*) {};
+        MainGraph::fileDialog = [](QWidget*, MainGraph::FileDialogKind, const QString&, const QString&) {
+            return QString();
+        };
+        Velk::SetVirtualRoomFaults({});
+        Velk::SetVirtualRoomSettings(ZylTest::QuietRoom(700));
+        g_duringModal = nullptr;
+    }
+    void TearDown() override
+    {
+        g_duringModal = nullptr;
+        for (MainGraph* w : Module1::MeasurementWindows.windows())
+            w->closeWithoutQuestion();
+        QCoreApplication::processEvents();
+        m_frame.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        ORV_32::showModal = m_savedModal;
+        MainGraph::fileDialog = &MainGraph::RunQtFileDialog;
+        QDir::setCurrent(m_previousDir);
+    }
+
+    ORV_32& start()
+    {
+        m_frame = std::make_unique<ORV_32>();
+        Module1::StartDirectory = m_start.path();
+        Module1::SampleFrequency = 48000;
+        m_frame->show();
+        QCoreApplication::processEvents();
+        return *m_frame;
+    }
+
+    // File > New Measurement > Normal Transfer Function, Start, Analyze:
+    // the new window.
+    MainGraph* measure()
+    {
+        m_frame->FFR_Click();
+        RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
+        if (!rec)
+            return nullptr;
+        QCoreApplication::processEvents();
+        const int before = Module1::MeasurementWindowCount;
+        rec->startButton()->click();
+        if (!WaitFor([rec] { return rec->analyzeButton()->isEnabled(); }))
+            return nullptr;
+        rec->analyzeButton()->click();
+        QCoreApplication::processEvents();
+        return Module1::MeasurementWindowCount > before ? Module1::MeasurementWindows.item(Module1::MeasurementWindowCount)
+                                                        : nullptr;
+    }
+
+    QTemporaryDir m_config;
+    QTemporaryDir m_start;
+    QString m_previousDir;
+    ORV_32::ModalFunction m_savedModal = ORV_32::showModal;
+    std::unique_ptr<ORV_32> m_frame;
+};
+
+// --- the frame -------------------------------------------------------------------
+
+TEST(FramePlace, FirstPlaceIsMostOfALargeScreenAndMaximizedOnASmallOne)
+{
+    const struct {
+        const char* name;
+        QRect available;
+        QRect geometry;
+        bool maximized;
+    } cases[] = {
+        {"1400 x 1000", QRect(0, 0, 1400, 1000), QRect(0, 0, 1260, 900), false},
+        {"panel at the top", QRect(0, 40, 1920, 1040), QRect(0, 40, 1728, 936), false},
+        {"second screen", QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1152, 921), false},
+        {"small", QRect(0, 0, 800, 600), QRect(0, 0, 800, 600), true},
+        {"too low", QRect(0, 0, 1280, 700), QRect(0, 0, 1280, 700), true},
+    };
+    for (const auto& c : cases) {
+        const Zyl::FramePlace place = Zyl::FirstFramePlace(c.available);
+        EXPECT_EQ(place.geometry, c.geometry) << c.name;
+        EXPECT_EQ(place.maximized, c.maximized) << c.name;
+    }
+
+    const QList<QRect> screens = {QRect(0, 0, 1400, 1000), QRect(1400, 0, 1024, 768)};
+    const struct {
+        const char* name;
+        QRect geometry;
+        bool fits;
+    } restores[] = {
+        {"inside the first", QRect(100, 80, 900, 700), true},
+        {"inside the second", QRect(1500, 50, 800, 600), true},
+        {"across both", QRect(1000, 50, 800, 600), false},
+        {"right of every screen", QRect(2500, 50, 800, 600), false},
+        {"no room for the title bar", QRect(100, 10, 900, 700), false},
+        {"taller than the screen", QRect(0, 30, 1400, 1000), false},
+        {"nothing kept", QRect(), false},
+    };
+    for (const auto& r : restores)
+        EXPECT_EQ(Zyl::FitsOneScreen(r.geometry, screens, 24), r.fits) << r.name;
+}
+
+TEST_F(Places, FrameOpensAtMostOfTheScreenAndWhereItWasLeftWhileThatFits)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(screen.size(), QSize(1400, 1000));
+    {
+        ORV_32& frame = start();
+        EXPECT_FALSE(frame.isMaximized());
+        EXPECT_EQ(frame.frameGeometry().topLeft(), screen.topLeft());
+        EXPECT_TRUE(screen.contains(frame.frameGeometry()));
+        EXPECT_EQ(frame.width(), 1260);
+        EXPECT_GE(frame.frameGeometry().height(), 850);
+        Grab(frame, "places-frame-first");
+        // The user moves and sizes it; the shutdown keeps that.
+        frame.setGeometry(100, 80, 900, 700);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(frame.close());
+        m_frame.reset();
+    }
+    {
+        ORV_32& frame = start();
+        EXPECT_EQ(frame.geometry(), QRect(100, 80, 900, 700));
+        EXPECT_FALSE(frame.isMaximized());
+        frame.showMaximized();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(frame.close());
+        m_frame.reset();
+    }
+    {
+        ORV_32& frame = start();
+        EXPECT_TRUE(frame.isMaximized()) << "the state is kept too";
+        EXPECT_EQ(frame.normalGeometry(), QRect(100, 80, 900, 700));
+        m_frame.reset();
+    }
+    // A place that no longer fits (a screen gone, a smaller one) is not
+    // taken: the frame opens as on a first start.
+    for (const QRect& gone : {QRect(1500, 80, 900, 700), QRect(0, 30, 1400, 1000)}) {
+        {
+            QSettings settings(ORV_32::placeFilePath(), QSettings::IniFormat);
+            settings.setValue("Frame/Geometry", gone);
+            settings.setValue("Frame/Maximized", false);
+        }
+        ORV_32& frame = start();
+        EXPECT_EQ(frame.frameGeometry().topLeft(), screen.topLeft());
+        EXPECT_EQ(frame.width(), 1260);
+        EXPECT_TRUE(screen.contains(frame.frameGeometry()));
+        m_frame.reset();
+    }
+}
+
+// --- tool windows ------------------------------------------------------------------
+
+TEST_F(Places, NoToolWindowCoversTheFramesMenuBar)
+{
+    ORV_32& frame = start();
+    MainGraph* w = measure();
+    ASSERT_NE(w, nullptr);
+    Zyl::ToolWindows().get<RecPlayfrm>()->hide();
+    const QRect bar = MenuBarOf(frame);
+    ASSERT_FALSE(bar.isEmpty());
+    std::map<QString, QRect> seen;
+    g_duringModal = [&](QDialog* d) { seen[d->objectName()] = d->frameGeometry(); };
+
+    // The commands the user reaches them by.
+    auto trigger = [w](const char* control) {
+        QAction* a = w->action(QString::fromLatin1(control));
+        ASSERT_NE(a, nullptr) << control;
+        a->setEnabled(true);
+        a->trigger();
+        QCoreApplication::processEvents();
+    };
+    for (const char* control : {"Prop", "ShowSeqWindow", "Horizontal", "Colors", "SpkrMicDist", "GatingTitle",
+                                "BufferAdjust", "ToneGen", "Distortion", "Export"})
+        trigger(control);
+    for (const char* dialog : {"PropertiesForm", "SeqForm", "CoOrdinates", "ColorForm", "MicSpeaker",
+                               "ImpulseControl", "BufferSetting", "ToneGenerator", "DistForm", "DataExport"}) {
+        SCOPED_TRACE(dialog);
+        ASSERT_TRUE(seen.count(dialog));
+        EXPECT_FALSE(seen[dialog].intersects(bar));
+    }
+    frame.FFR_Click();
+    frame.HelpTop_Click();
+    trigger("DeviDesigner");
+    trigger("AverageMenue");
+    QCoreApplication::processEvents();
+    Grab(frame, "places-tool-windows");
+    for (QWidget* shown : OwnedWindows(frame)) {
+        SCOPED_TRACE(shown->objectName().toStdString() + " " + shown->windowTitle().toStdString());
+        EXPECT_FALSE(Global(shown).intersects(bar));
+        EXPECT_TRUE(Zyl::ToolWindowArea(&frame).contains(Global(shown)));
+        shown->hide();
+    }
+    ASSERT_NE(frame.helpWindow()->window(), nullptr);
+
+    // Every tool window, however it is shown.
+    for (const QString& name : Zyl::ToolWindows().definedNames()) {
+        SCOPED_TRACE(name.toStdString());
+        ToolWindow* t = Zyl::ToolWindows().window(name);
+        ASSERT_NE(t, nullptr);
+        t->show();
+        QCoreApplication::processEvents();
+        if (!t->isVisible())
+            continue; // nothing to act on: it hid itself
+        EXPECT_FALSE(Global(t).intersects(bar));
+        EXPECT_TRUE(Zyl::ToolWindowArea(&frame).contains(Global(t)));
+        t->hide();
+    }
+}
+
+TEST_F(Places, ToolWindowsKeepBelowTheMenusOfAFrameElsewhere)
+{
+    ORV_32& frame = start();
+    frame.setGeometry(300, 200, 1000, 750);
+    QCoreApplication::processEvents();
+    const QRect bar = MenuBarOf(frame);
+    // The start-up's top left (the screen's) becomes the frame area's.
+    for (const char* name : {"RecPlayfrm", "SeqForm", "SLPCalibrationForm", "PropertiesForm"}) {
+        SCOPED_TRACE(name);
+        ToolWindow* t = Zyl::ToolWindows().window(QString::fromLatin1(name));
+        t->show();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(Global(t).intersects(bar));
+        EXPECT_TRUE(Zyl::ToolWindowArea(&frame).contains(Global(t)));
+        if (std::string(name) != "PropertiesForm") {
+            EXPECT_EQ(Global(t).topLeft(), Zyl::ToolWindowArea(&frame).topLeft());
+        }
+        t->hide();
+    }
+    // A window the user moved keeps its place the next time, as far as
+    // the frame's area allows.
+    ToolWindow* rec = Zyl::ToolWindows().window(QStringLiteral("RecPlayfrm"));
+    rec->show();
+    rec->move(450, 400);
+    rec->hide();
+    rec->show();
+    EXPECT_EQ(rec->pos(), QPoint(450, 400));
+    rec->move(450, 0);
+    rec->hide();
+    rec->show();
+    EXPECT_EQ(rec->pos(), QPoint(450, Zyl::ToolWindowArea(&frame).top()));
+}
+
+TEST_F(Places, PanelsOfASmallFrameOpenBesideThePlotClearOfTheMenus)
+{
+    ORV_32& frame = start();
+    frame.setGeometry(0, 20, 700, 560);
+    MainGraph* w = measure();
+    ASSERT_NE(w, nullptr);
+    Zyl::ToolWindows().get<RecPlayfrm>()->hide();
+    w->subWindow()->setGeometry(0, 0, 360, 260);
+    QCoreApplication::processEvents();
+    const QRect plot = Global(w->Picture1());
+    std::map<QString, QRect> seen;
+    g_duringModal = [&](QDialog* d) { seen[d->objectName()] = d->frameGeometry(); };
+    for (const char* control : {"Colors", "SpkrMicDist", "Horizontal", "GatingTitle"})
+        w->action(QString::fromLatin1(control))->trigger();
+    for (const char* dialog : {"ColorForm", "MicSpeaker", "CoOrdinates", "ImpulseControl"}) {
+        SCOPED_TRACE(dialog);
+        ASSERT_TRUE(seen.count(dialog));
+        EXPECT_FALSE(seen[dialog].intersects(plot));
+        EXPECT_FALSE(seen[dialog].intersects(MenuBarOf(frame)));
+        EXPECT_GE(seen[dialog].top(), Zyl::ToolWindowArea(&frame).top());
+    }
+}
+
+TEST(ToolWindowPlace, AsideAndInside)
+{
+    const QRect area(0, 20, 1000, 780);
+    const QSize size(300, 200);
+    const struct {
+        const char* name;
+        QRect target;
+        std::optional<QPoint> at;
+    } cases[] = {
+        {"right", QRect(0, 20, 600, 400), QPoint(608, 20)},
+        {"left", QRect(400, 100, 600, 400), QPoint(92, 100)},
+        {"below", QRect(0, 20, 900, 400), QPoint(0, 428)},
+        {"above", QRect(100, 500, 900, 300), QPoint(100, 292)},
+        {"nowhere", QRect(50, 50, 900, 700), std::nullopt},
+        {"level with a low target, inside", QRect(0, 700, 600, 100), QPoint(608, 600)},
+    };
+    for (const auto& c : cases) {
+        const auto at = Zyl::AsidePosition(c.target, size, area);
+        EXPECT_EQ(at, c.at) << c.name;
+        if (at) {
+            EXPECT_TRUE(area.contains(QRect(*at, size))) << c.name;
+            EXPECT_FALSE(QRect(*at, size).intersects(c.target)) << c.name;
+        }
+    }
+    EXPECT_EQ(Zyl::KeepInside(QRect(-10, 0, 300, 200), area), QRect(0, 20, 300, 200));
+    EXPECT_EQ(Zyl::KeepInside(QRect(900, 700, 300, 200), area), QRect(700, 600, 300, 200));
+    EXPECT_EQ(Zyl::KeepInside(QRect(50, 0, 1200, 900), area), QRect(0, 20, 1200, 900))
+        << "too large: its title bar stays in reach";
+}
+
+// --- a new measurement ---------------------------------------------------------------
+
+TEST_F(Places, ANewMeasurementIsActiveAndInViewOfTheAcquisitionWindow)
+{
+    ORV_32& frame = start();
+    QList<MainGraph*> made;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        MainGraph* w = measure();
+        ASSERT_NE(w, nullptr);
+        made.append(w);
+        QMdiSubWindow* sub = w->subWindow();
+        ASSERT_NE(sub, nullptr);
+        EXPECT_TRUE(sub->isVisible());
+        EXPECT_EQ(frame.mdiArea()->activeSubWindow(), sub);
+        EXPECT_TRUE(Module1::ActiveMeasurementWindow.refersTo(w));
+        EXPECT_EQ(frame.menuBar()->actions(), w->menuBar()->actions()) << "the frame's bar has its menus";
+        RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
+        EXPECT_TRUE(rec->isVisible()) << "the acquisition window stays open for the next measurement";
+        const QRect whole = Global(sub);
+        const QRect titleBar(whole.topLeft(), QSize(whole.width(), w->geometry().top()));
+        ASSERT_GT(titleBar.height(), 0);
+        EXPECT_EQ(CoveredShare(titleBar, OwnedWindows(frame)), 0.0);
+        EXPECT_LT(CoveredShare(whole, OwnedWindows(frame)), 0.1);
+        EXPECT_FALSE(Global(rec).intersects(MenuBarOf(frame)));
+        if (i == 0)
+            Grab(frame, "places-after-analyze");
+    }
+    // File > Save from the frame's bar reaches the new window, no dialog.
+    QAction* save = EntryNamed(ZylTest::MenuTitled(frame.menuBar()->actions(), "&File"), "&Save");
+    ASSERT_NE(save, nullptr);
+    save->trigger();
+    EXPECT_TRUE(QFile::exists(made.last()->FormFileName()));
+    EXPECT_EQ(made.last()->saved(), -1);
+    Grab(frame, "places-three-measured");
+}
+
+// --- the buttons ---------------------------------------------------------------------
+
+// Every button of `commands` is whole inside `window` or reached through
+// its overflow menu, once.
+void ExpectEveryCommandInReach(QWidget* window, const QList<QToolButton*>& buttons, QToolButton* more)
+{
+    const QRect inside = window->rect();
+    QList<QAction*> overflow;
+    if (more && more->isVisibleTo(window)) {
+        EXPECT_TRUE(inside.contains(more->geometry()));
+        overflow = more->menu()->actions();
+    }
+    for (QToolButton* b : buttons) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        const bool shown = b->isVisibleTo(window);
+        const bool listed = overflow.contains(b->defaultAction());
+        if (b->objectName() == "ShowSeqWindow" && !shown && !listed)
+            continue; // withheld by the kind of measurement
+        EXPECT_NE(shown, listed) << "in the row or in the menu, once";
+        if (shown) {
+            EXPECT_TRUE(inside.contains(b->geometry()));
+        }
+    }
+}
+
+TEST_F(Places, ThreeTiledWindowsKeepEveryCommandInReach)
+{
+    ORV_32& frame = start();
+    frame.resize(1300, frame.height());
+    QCoreApplication::processEvents();
+    QList<MainGraph*> windows;
+    for (int i = 0; i < 3; ++i) {
+        MainGraph* w = MainGraph::AddMeasurementWindow(frame.mdiArea());
+        w->subWindow()->show();
+        windows.append(w);
+    }
+    QCoreApplication::processEvents();
+    for (MainGraph* w : windows) {
+        ASSERT_NE(w->button("ImpulseBut"), nullptr);
+        EXPECT_FALSE(w->findChild<QToolButton*>("MoreButtons") && w->findChild<QToolButton*>("MoreButtons")->isVisibleTo(w))
+            << "at its designed width the row is whole";
+    }
+    // Window > Tile Horizontally of the active window's menu: side by side.
+    QAction* tile = EntryNamed(ZylTest::MenuTitled(frame.menuBar()->actions(), "&Window"), "&Tile Horizontally");
+    ASSERT_NE(tile, nullptr);
+    tile->trigger();
+    QCoreApplication::processEvents();
+    for (MainGraph* w : windows) {
+        SCOPED_TRACE(w->Index());
+        ASSERT_LT(w->width(), 450);
+        QList<QToolButton*> buttons;
+        for (const char* name : {"Horizontal", "GatingBut", "ImpulseBut", "LinFreqResp", "LowFreqBut", "LFTD",
+                                 "RT60But", "ETCBut", "SpkrMicDist", "LogFreqRespBut", "SNBut", "CSDButton", "CSDTD",
+                                 "Colors", "PrintGraph", "PropertiesBut", "NewMeasurement", "ShowSeqWindow"})
+            buttons.append(w->button(QString::fromLatin1(name)));
+        auto* more = w->findChild<QToolButton*>("MoreButtons");
+        ASSERT_NE(more, nullptr);
+        EXPECT_TRUE(more->isVisibleTo(w));
+        ExpectEveryCommandInReach(w, buttons, more);
+        // A command in the menu runs as its button does.
+        QAction* newMeasurement = w->action("NewMeasurement");
+        ASSERT_TRUE(more->menu()->actions().contains(newMeasurement));
+    }
+    Grab(frame, "places-three-tiled");
+    if (std::getenv("ZYL_GRAB")) {
+        QMenu* menu = windows[0]->findChild<QToolButton*>("MoreButtons")->menu();
+        menu->popup(QPoint(0, 0));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(menu->grab().save(QStringLiteral("/tmp/places-overflow-menu.png")));
+        menu->hide();
+    }
+
+    // The overlay window's row, tiled with them.
+    OverlayGraph* overlay = OverlayGraph::NewOverlay(frame.mdiArea());
+    ASSERT_NE(overlay, nullptr);
+    QCoreApplication::processEvents();
+    frame.Arrange(2);
+    QCoreApplication::processEvents();
+    ASSERT_LT(overlay->width(), 350);
+    QList<QToolButton*> overlayButtons = overlay->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+    QToolButton* more = overlay->findChild<QToolButton*>("MoreButtons");
+    ASSERT_NE(more, nullptr);
+    overlayButtons.removeAll(more);
+    ASSERT_EQ(overlayButtons.size(), 14);
+    ExpectEveryCommandInReach(overlay, overlayButtons, more);
+    // Wide again: the row is whole, the overflow button gone.
+    overlay->subWindow()->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(more->isVisibleTo(overlay));
+    for (QToolButton* b : overlayButtons)
+        EXPECT_TRUE(b->isVisibleTo(overlay)) << b->objectName().toStdString();
+    overlay->subWindow()->showNormal();
+    Grab(frame, "places-four-tiled");
+}
+
+// --- Step Window -----------------------------------------------------------------------
+
+TEST_F(Places, StepWindowFromTheActiveWindowsMenu)
+{
+    ORV_32& frame = start();
+    auto stepEntry = [&frame]() -> QAction* {
+        QMenu* menu = ZylTest::MenuTitled(frame.menuBar()->actions(), "&Window");
+        if (!menu)
+            return nullptr;
+        emit menu->aboutToShow();
+        return EntryNamed(menu, "&Step Window");
+    };
+    MainGraph* a = MainGraph::AddMeasurementWindow(frame.mdiArea());
+    a->subWindow()->show();
+    frame.mdiArea()->setActiveSubWindow(a->subWindow());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frame.menuBar()->actions(), a->menuBar()->actions()) << "the active window's menus";
+    QAction* step = stepEntry();
+    ASSERT_NE(step, nullptr);
+    EXPECT_FALSE(step->isEnabled()) << "one window: nowhere to step";
+
+    MainGraph* b = MainGraph::AddMeasurementWindow(frame.mdiArea());
+    b->subWindow()->show();
+    OverlayGraph* c = OverlayGraph::NewOverlay(frame.mdiArea());
+    ASSERT_NE(c, nullptr);
+    frame.mdiArea()->setActiveSubWindow(a->subWindow());
+    QCoreApplication::processEvents();
+    QList<QMdiSubWindow*> visited;
+    for (int i = 0; i < 3; ++i) {
+        step = stepEntry();
+        ASSERT_NE(step, nullptr);
+        EXPECT_TRUE(step->isEnabled());
+        step->trigger();
+        QCoreApplication::processEvents();
+        visited.append(frame.mdiArea()->activeSubWindow());
+    }
+    EXPECT_EQ(QSet<QMdiSubWindow*>(visited.begin(), visited.end()).size(), 3) << "every window in turn";
+    EXPECT_EQ(visited.last(), a->subWindow()) << "and round to the first";
+    // The overlay's own Window menu has it too.
+    frame.mdiArea()->setActiveSubWindow(c->subWindow());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frame.menuBar()->actions(), c->menuBar()->actions());
+    step = stepEntry();
+    ASSERT_NE(step, nullptr);
+    EXPECT_TRUE(step->isEnabled());
+}
+
+} // namespace
