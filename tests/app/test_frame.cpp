@@ -410,6 +410,34 @@ TEST_F(Frame, MenuCommandsShowTheirToolWindows)
 
 namespace {
 
+QWidget* g_busyWatched = nullptr;
+Qt::CursorShape g_busyDuringModal = Qt::ArrowCursor;
+
+void BusyModal(QDialog* dialog)
+{
+    g_busyDuringModal = g_busyWatched->cursor().shape();
+    NoModal(dialog);
+}
+
+} // namespace
+
+// The frame's distortion command shows the hourglass on the frame itself,
+// as the measurement and overlay windows show it on theirs.
+TEST_F(Frame, DistortionShowsTheHourglassOnTheFrame)
+{
+    ORV_32& frame = start();
+    g_busyWatched = &frame;
+    ORV_32::showModal = &BusyModal;
+    frame.Distortion_Click();
+    ORV_32::showModal = &NoModal;
+    EXPECT_EQ(g_busyDuringModal, Qt::WaitCursor);
+    EXPECT_EQ(frame.cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(Zyl::ToolWindows().loaded("DistForm")->isVisible());
+    EXPECT_TRUE(frame.close());
+}
+
+namespace {
+
 struct CalibrationCase {
     const char* name;
     std::string text;
