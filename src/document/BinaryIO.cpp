@@ -330,14 +330,33 @@ bool ReadWholeFile(const QString& path, Bytes* out, QString* error, qint64 maxBy
     if (file.size() > maxBytes)
         return fail(QStringLiteral("Cannot read"),
                     QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
-    // Read at most one byte beyond the bound, whatever the size said.
-    const QByteArray all = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return fail(QStringLiteral("Cannot read"), file.errorString());
-    if (all.size() > maxBytes)
+    // Read at most one byte beyond the bound, whatever the size said (a
+    // file may grow, or report no size at all), straight into the caller's
+    // buffer.
+    const qint64 limit = maxBytes + 1;
+    qint64 room = std::min(file.size() + 1, limit);
+    qint64 got = 0;
+    out->resize(static_cast<std::size_t>(room));
+    for (;;) {
+        const qint64 n = file.read(reinterpret_cast<char*>(out->data()) + got, room - got);
+        if (n < 0) {
+            out->clear();
+            return fail(QStringLiteral("Cannot read"), file.errorString());
+        }
+        got += n;
+        if (n == 0 || got == limit)
+            break;
+        if (got == room) {
+            room = std::min(2 * room, limit);
+            out->resize(static_cast<std::size_t>(room));
+        }
+    }
+    out->resize(static_cast<std::size_t>(got));
+    if (got > maxBytes) {
+        out->clear();
         return fail(QStringLiteral("Cannot read"),
                     QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
-    out->assign(all.begin(), all.end());
+    }
     return true;
 }
 

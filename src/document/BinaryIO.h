@@ -72,6 +72,11 @@ inline constexpr std::size_t MaxStoredTextBytes = 65535;
 // Appends fields to a byte buffer.
 class BinaryWriter {
 public:
+    BinaryWriter() = default;
+    // Writes into `storage`, emptied first; its memory is reused, so a
+    // writer of large files allocates nothing when given last time's bytes.
+    explicit BinaryWriter(Bytes&& storage) : m_bytes(std::move(storage)) { m_bytes.clear(); }
+
     void writeInt16(std::int16_t v);
     void writeInt32(std::int32_t v);
     void writeFloat(float v);
@@ -129,9 +134,9 @@ SafeWriteCalls& safeWriteCalls();
 // The most ReadWholeFile takes unless told otherwise; every file the
 // program reads whole is far smaller.
 inline constexpr qint64 ReadWholeFileLimit = 256LL * 1024 * 1024;
-// Reads a whole file; false (with the path and the cause in *error) when it
-// cannot be opened or read, is no regular file (a device, a pipe), or holds
-// more than maxBytes.
+// Reads a whole file into *out (reusing its memory); false (with the path
+// and the cause in *error) when it cannot be opened or read, is no regular
+// file (a device, a pipe), or holds more than maxBytes.
 bool ReadWholeFile(const QString& path, Bytes* out, QString* error = nullptr,
                    qint64 maxBytes = ReadWholeFileLimit);
 

@@ -146,13 +146,20 @@ void UnpackImpulseBlock(std::span<const std::int16_t> block, MeasurementDocument
 
 Bytes EncodeMeasurementFile(MeasurementDocument& doc, QString* error)
 {
+    Bytes out;
+    EncodeMeasurementFile(doc, out, error);
+    return out;
+}
+
+bool EncodeMeasurementFile(MeasurementDocument& doc, Bytes& storage, QString* error)
+{
     if (doc.FormConfig.MicCalibrated == 0) {
         doc.FormMicCalibration.Magnitude.fill(0.0f);
         doc.FormMicCalibration.Phase.fill(0.0f);
         doc.FormMicCalibration.PointCount = 0;
     }
 
-    BinaryWriter out;
+    BinaryWriter out(std::move(storage));
     std::size_t size = MeasurementFixedHeadBytes + 4 * 6 + 4 * 3 + 8 * kAxisGroupBytes + 24 + doc.CreationDate.size() + 1;
     forEachStoredSet(doc, [&](const auto& set) {
         for (const CurveRecord& r : set)
@@ -201,12 +208,14 @@ Bytes EncodeMeasurementFile(MeasurementDocument& doc, QString* error)
     // A file without date characters is read as the earlier layout, which
     // would throw away its axis and waterfall settings; so never write none.
     out.writeChars(doc.CreationDate.empty() ? std::string(" ") : doc.CreationDate);
+    storage = std::move(out.bytes());
     if (!out.ok()) {
         if (error)
             *error = out.error();
-        return {};
+        storage.clear();
+        return false;
     }
-    return std::move(out.bytes());
+    return true;
 }
 
 bool WriteMeasurementFile(MeasurementDocument& doc, const QString& path, QString* error)
@@ -359,7 +368,8 @@ MeasurementReadResult ReadMeasurementFile(const QString& path, MeasurementDocume
                                           const MeasurementReadOptions& options)
 {
     // A path naming no file is refused rather than created empty.
-    Bytes data;
+    // Kept from one read to the next: a file is most of a megabyte.
+    static Bytes data;
     QString error;
     if (!ReadWholeFile(path, &data, &error))
         return refused(error);

@@ -74,6 +74,9 @@ void UnpackImpulseBlock(std::span<const std::int16_t> block, MeasurementDocument
 // window, an information line) gives no bytes at all and the cause in
 // *error.
 Bytes EncodeMeasurementFile(MeasurementDocument& doc, QString* error = nullptr);
+// The same into `out`, reusing its memory; false (and `out` empty) for a
+// text too long.
+bool EncodeMeasurementFile(MeasurementDocument& doc, Bytes& out, QString* error = nullptr);
 // Encodes and writes with SafeWriteFile; on success `saved` becomes -1.
 // On failure (a text too long included: nothing is written then) the old
 // file is untouched, `saved` is unchanged and *error (when given) says why.
@@ -153,6 +156,8 @@ struct MeasurementReadResult {
 // the information lines (FixFormInfo) and sets NewFormFlag.
 MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocument& doc,
                                             const MeasurementReadOptions& options = {});
+// Reads the file through a buffer kept from one read to the next (the
+// user-interface thread's), so a read allocates no megabytes.
 MeasurementReadResult ReadMeasurementFile(const QString& path, MeasurementDocument& doc,
                                           const MeasurementReadOptions& options = {});
 

@@ -152,7 +152,14 @@ OverlayDocument::OverlayDocument() : SystemSamples(SampleCount, 0), ReferenceSam
 
 Zyl::Bytes EncodeOverlayFile(OverlayDocument& doc, QString* error)
 {
-    Zyl::BinaryWriter out;
+    Zyl::Bytes out;
+    EncodeOverlayFile(doc, out, error);
+    return out;
+}
+
+bool EncodeOverlayFile(OverlayDocument& doc, Zyl::Bytes& storage, QString* error)
+{
+    Zyl::BinaryWriter out(std::move(storage));
     std::size_t size = EmptyOverlayFileBytes;
     for (int k = 0; k < StoredCurveSets; ++k)
         for (const CurveRecord& r : doc.OverlayCurves[static_cast<std::size_t>(k)])
@@ -167,13 +174,15 @@ Zyl::Bytes EncodeOverlayFile(OverlayDocument& doc, QString* error)
     for (const std::string& line : doc.FormInfo)
         out.writeString(line);
     Zyl::WriteAxisGroups(out, doc.ViewRecords);
+    storage = std::move(out.bytes());
     if (!out.ok()) {
         if (error)
             *error = out.error();
-        return {};
+        storage.clear();
+        return false;
     }
     doc.OverlayChanged = 0;
-    return std::move(out.bytes());
+    return true;
 }
 
 bool WriteOverlayFile(OverlayDocument& doc, const QString& path, QString* error)
@@ -282,7 +291,8 @@ OverlayReadResult DecodeOverlayFile(const Zyl::Bytes& data, OverlayDocument& doc
 
 OverlayReadResult ReadOverlayFile(const QString& path, OverlayDocument& doc)
 {
-    Zyl::Bytes data;
+    // Kept from one read to the next: a file is half a megabyte or more.
+    static Zyl::Bytes data;
     QString error;
     if (!Zyl::ReadWholeFile(path, &data, &error, LargestOverlayFileBytes)) {
         OverlayReadResult r = refusedOverlay(path);

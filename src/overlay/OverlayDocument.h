@@ -167,6 +167,9 @@ public:
 // than 65535 bytes gives no bytes at all, the cause in *error, and leaves
 // OverlayChanged alone.
 Zyl::Bytes EncodeOverlayFile(OverlayDocument& doc, QString* error = nullptr);
+// The same into `out`, reusing its memory; false (and `out` empty) for a
+// text too long.
+bool EncodeOverlayFile(OverlayDocument& doc, Zyl::Bytes& out, QString* error = nullptr);
 // Writes with SafeWriteFile; false (and *error) when the file could not be
 // written (a text too long included: nothing is written then), the old
 // file then whole and OverlayChanged unchanged.

@@ -100,6 +100,7 @@ void CheckOverlayFile(const Zyl::Bytes& data)
     }();
     static auto doc = std::make_unique<Overlay::OverlayDocument>(*pristine);
     static auto again = std::make_unique<Overlay::OverlayDocument>();
+    static Zyl::Bytes written, rewritten;
 
     const Overlay::OverlayReadResult r = Overlay::DecodeOverlayFile(data, *doc);
     if (!r.ok) {
@@ -120,10 +121,10 @@ void CheckOverlayFile(const Zyl::Bytes& data)
 
     // Written back and read again: the same bytes (a stored NaN is no
     // value equal to itself).
-    const Zyl::Bytes written = Overlay::EncodeOverlayFile(*doc);
+    ZYL_FUZZ_CHECK(Overlay::EncodeOverlayFile(*doc, written));
     const Overlay::OverlayReadResult r2 = Overlay::DecodeOverlayFile(written, *again);
     ZYL_FUZZ_CHECK(r2.ok && !r2.earlierLayout);
-    ZYL_FUZZ_CHECK(Overlay::EncodeOverlayFile(*again) == written);
+    ZYL_FUZZ_CHECK(Overlay::EncodeOverlayFile(*again, rewritten) && rewritten == written);
     restoreStoredFields(*doc, *pristine);
 }
 
@@ -161,11 +162,12 @@ OverlayBase makeOverlayBase(int variant)
 
 } // namespace
 
-Zyl::Bytes EditedOverlayFile(const std::uint8_t* data, std::size_t size)
+const Zyl::Bytes& EditedOverlayFile(const std::uint8_t* data, std::size_t size)
 {
     static const std::array<OverlayBase, SeedOverlayCount> bases = {makeOverlayBase(0), makeOverlayBase(1)};
     const OverlayBase& base = bases[data[0] % SeedOverlayCount];
-    Zyl::Bytes file = base.file;
+    static Zyl::Bytes file;
+    file = base.file;
     ApplyEdits(file, base.fields, data + 1, size - 1);
     return file;
 }

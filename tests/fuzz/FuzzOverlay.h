@@ -29,6 +29,7 @@ void CheckOverlayFile(const Zyl::Bytes& data);
 
 // An overlay file of the writer (SeedOverlay data[0] % SeedOverlayCount)
 // with the edits of data[1..size) applied (see ApplyEdits); size >= 1.
-Zyl::Bytes EditedOverlayFile(const std::uint8_t* data, std::size_t size);
+// The buffer is kept between inputs.
+const Zyl::Bytes& EditedOverlayFile(const std::uint8_t* data, std::size_t size);
 
 } // namespace ZylFuzz

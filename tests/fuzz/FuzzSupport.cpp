@@ -115,6 +115,7 @@ void CheckMeasurementFile(const Zyl::Bytes& data)
     }();
     static auto doc = std::make_unique<MeasurementDocument>(*pristine);
     static auto again = std::make_unique<MeasurementDocument>();
+    static Zyl::Bytes written, rewritten;
 
     const Zyl::MeasurementReadResult r = Zyl::DecodeMeasurementFile(data, *doc);
     if (!r.ok) {
@@ -132,10 +133,10 @@ void CheckMeasurementFile(const Zyl::Bytes& data)
 
     // Written back and read again: the same fields, so the same bytes
     // (bytes, not values: a stored NaN is no value equal to itself).
-    const Zyl::Bytes written = Zyl::EncodeMeasurementFile(*doc);
+    ZYL_FUZZ_CHECK(Zyl::EncodeMeasurementFile(*doc, written));
     const Zyl::MeasurementReadResult r2 = Zyl::DecodeMeasurementFile(written, *again);
     ZYL_FUZZ_CHECK(r2.ok && !r2.earlierLayout);
-    ZYL_FUZZ_CHECK(Zyl::EncodeMeasurementFile(*again) == written);
+    ZYL_FUZZ_CHECK(Zyl::EncodeMeasurementFile(*again, rewritten) && rewritten == written);
     *doc = *pristine;
 }
 
@@ -231,12 +232,13 @@ void ApplyEdits(Zyl::Bytes& file, const std::vector<EditField>& fields, const st
     }
 }
 
-Zyl::Bytes EditedMeasurementFile(const std::uint8_t* data, std::size_t size)
+const Zyl::Bytes& EditedMeasurementFile(const std::uint8_t* data, std::size_t size)
 {
     static const std::array<MeasurementBase, SeedDocumentCount> bases = {
         makeMeasurementBase(0), makeMeasurementBase(1), makeMeasurementBase(2)};
     const MeasurementBase& base = bases[data[0] % SeedDocumentCount];
-    Zyl::Bytes file = base.file;
+    static Zyl::Bytes file;
+    file = base.file;
     ApplyEdits(file, base.fields, data + 1, size - 1);
     return file;
 }

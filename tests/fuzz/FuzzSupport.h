@@ -28,9 +28,13 @@ struct CurveRecord;
 
 namespace ZylFuzz {
 
-inline Zyl::Bytes BytesOf(const std::uint8_t* data, std::size_t size)
+// The input as the readers take it, in a buffer kept between inputs: a
+// fresh megabyte each time would cost more than most readings.
+inline const Zyl::Bytes& BytesOf(const std::uint8_t* data, std::size_t size)
 {
-    return Zyl::Bytes(data, data + size);
+    static Zyl::Bytes kept;
+    kept.assign(data, data + size);
+    return kept;
 }
 
 // Documents that reach every part of the measurement file: curves in every
@@ -67,8 +71,9 @@ void ApplyEdits(Zyl::Bytes& file, const std::vector<EditField>& fields, const st
 bool SameCurveSet(std::span<const CurveRecord> a, std::span<const CurveRecord> b);
 
 // A measurement file of the writer (SeedDocument data[0] % SeedDocumentCount)
-// with the edits of data[1..size) applied; size >= 1.
-Zyl::Bytes EditedMeasurementFile(const std::uint8_t* data, std::size_t size);
+// with the edits of data[1..size) applied; size >= 1. The buffer is kept
+// between inputs.
+const Zyl::Bytes& EditedMeasurementFile(const std::uint8_t* data, std::size_t size);
 
 // A test-CD track as the calibration records it: 441001 samples of a
 // pseudo-random sequence of period 32768 (energy in every bin, so the

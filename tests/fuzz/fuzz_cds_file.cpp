@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     static Acquisition::CdCalibration out = pristine;
 
-    const Zyl::Bytes bytes = ZylFuzz::BytesOf(data, size);
+    const Zyl::Bytes& bytes = ZylFuzz::BytesOf(data, size);
     QString cause;
     const Acquisition::CdsReadResult r = Acquisition::DecodeCdsFile(bytes, out, &cause);
     if (r != Acquisition::CdsReadResult::Ok) {

@@ -25,7 +25,7 @@ namespace {
 bool usableRate(std::int32_t hz) { return hz == 0 || hz == 44100 || hz == 48000; }
 bool usableFactor(std::int32_t f) { return f == 0 || f == 1 || f == 50 || f == 64; }
 
-QString writeInput(const Zyl::Bytes& bytes)
+const QString& writeInput(const Zyl::Bytes& bytes)
 {
     static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/zyl-fuzz-XXXXXX"));
     static const QString path = dir.filePath(QStringLiteral("added.zyl"));
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 1)
         return 0;
-    const QString path = writeInput(ZylFuzz::EditedMeasurementFile(data, size));
+    const QString& path = writeInput(ZylFuzz::EditedMeasurementFile(data, size));
 
     // Averaging: Add File's read.
     Averaging::AveragingFile file;
