@@ -49,22 +49,6 @@ MeasurementReadResult refused(const QString& cause)
     return r;
 }
 
-// Walks information lines `first`.. of a file without storing them; the
-// cause of a refusal, or empty.
-QString checkInformationLines(BinaryReader& in)
-{
-    for (int i = 0; i < MeasurementDocument::InfoLineCount; ++i) {
-        if (in.remaining() < 2)
-            return QStringLiteral("The file is cut short in information line %1.").arg(i + 1);
-        if (!in.fitsString())
-            return QStringLiteral("Information line %1 holds a text of %2 bytes past the end of the file.")
-                .arg(i + 1)
-                .arg(in.peekStringLength());
-        in.skip(2 + in.peekStringLength());
-    }
-    return {};
-}
-
 constexpr std::size_t kCalibrationCountAt = 365086;
 
 } // namespace
@@ -91,6 +75,20 @@ QString CurveSetRefusalCause(CurveReadError why, const char* set, std::size_t te
         break;
     }
     return QStringLiteral("The file is cut short in the %1 curve set.").arg(name);
+}
+
+QString CheckInformationLines(BinaryReader& in, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (in.remaining() < 2)
+            return QStringLiteral("The file is cut short in information line %1.").arg(i + 1);
+        if (!in.fitsString())
+            return QStringLiteral("Information line %1 holds a text of %2 bytes past the end of the file.")
+                .arg(i + 1)
+                .arg(in.peekStringLength());
+        in.skip(2 + in.peekStringLength());
+    }
+    return {};
 }
 
 bool ValidStoredSampleRate(std::int32_t rateHz)
@@ -265,7 +263,7 @@ MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocume
             ++setIndex;
         });
         if (cause.isEmpty())
-            cause = checkInformationLines(probe);
+            cause = CheckInformationLines(probe, MeasurementDocument::InfoLineCount);
         if (cause.isEmpty() && options.stopAfterSequentialFlag) {
             // A file ending before them reads 0, which the callers take for
             // their defaults.

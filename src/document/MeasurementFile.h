@@ -90,6 +90,12 @@ extern const char* const StoredCurveSetNames[8];
 // `textBytes` is the length a text announced (StringTooLong).
 QString CurveSetRefusalCause(CurveReadError why, const char* set, std::size_t textBytes);
 
+// Walks `count` stored information lines (16-bit length and the bytes)
+// without storing them; the cause of a refusal in words ("The file is cut
+// short in information line 3.", "Information line 11 holds a text of
+// 60000 bytes past the end of the file."), else empty and `in` behind them.
+QString CheckInformationLines(BinaryReader& in, int count);
+
 // The one judgement of a stored sample rate (44100 or 48000 Hz) and
 // down-sample factor (1, 50 or 64), for every reader of measurement files.
 bool ValidStoredSampleRate(std::int32_t rateHz);

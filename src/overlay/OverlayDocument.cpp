@@ -241,15 +241,9 @@ QString checkOverlayFile(const Zyl::Bytes& data, bool* earlierLayout)
         if (header.readInt32() < 0)
             return Zyl::CurveSetRefusalCause(Zyl::CurveReadError::BadCurveCount, name, 0);
     }
-    for (int i = 0; i < InfoLineCount; ++i) {
-        if (in.remaining() < 2)
-            return QStringLiteral("The file is cut short in information line %1.").arg(i + 1);
-        if (!in.fitsString())
-            return QStringLiteral("Information line %1 holds a text of %2 bytes past the end of the file.")
-                .arg(i + 1)
-                .arg(in.peekStringLength());
-        in.skip(2 + in.peekStringLength());
-    }
+    const QString lines = Zyl::CheckInformationLines(in, InfoLineCount);
+    if (!lines.isEmpty())
+        return lines;
     *earlierLayout = in.atEnd();
     if (!*earlierLayout && in.remaining() < static_cast<std::size_t>(kViewRecordCount * Zyl::kAxisGroupBytes))
         return QStringLiteral("The file is cut short in its axis groups.");

@@ -130,15 +130,10 @@ void CheckOverlayFile(const Zyl::Bytes& data)
 
 namespace {
 
-struct OverlayBase {
-    Zyl::Bytes file;
-    std::vector<EditField> fields;
-};
-
-OverlayBase makeOverlayBase(int variant)
+EditBase makeOverlayBase(int variant)
 {
     auto d = SeedOverlay(variant);
-    OverlayBase b;
+    EditBase b;
     b.file = Overlay::EncodeOverlayFile(*d);
     for (std::size_t at = 0; at < 272; at += 4)
         b.fields.push_back({at, 4}); // the settings block
@@ -146,10 +141,7 @@ OverlayBase makeOverlayBase(int variant)
     std::size_t pos = 276;
     for (int k = 0; k < Overlay::StoredCurveSets; ++k)
         AddCurveSetFields(d->OverlayCurves[static_cast<std::size_t>(k)].span(), pos, b.fields);
-    for (const std::string& line : d->FormInfo) {
-        b.fields.push_back({pos, 2});
-        pos += 2 + line.size();
-    }
+    AddTextFields(d->FormInfo, pos, b.fields);
     for (int g = 0; g < kViewRecordCount; ++g) {
         b.fields.push_back({pos, 2}); // LogX
         for (int i = 0; i < 4; ++i)
@@ -164,12 +156,8 @@ OverlayBase makeOverlayBase(int variant)
 
 const Zyl::Bytes& EditedOverlayFile(const std::uint8_t* data, std::size_t size)
 {
-    static const std::array<OverlayBase, SeedOverlayCount> bases = {makeOverlayBase(0), makeOverlayBase(1)};
-    const OverlayBase& base = bases[data[0] % SeedOverlayCount];
-    static Zyl::Bytes file;
-    file = base.file;
-    ApplyEdits(file, base.fields, data + 1, size - 1);
-    return file;
+    static const std::array<EditBase, SeedOverlayCount> bases = {makeOverlayBase(0), makeOverlayBase(1)};
+    return EditedFile(bases[data[0] % SeedOverlayCount], data + 1, size - 1);
 }
 
 } // namespace ZylFuzz

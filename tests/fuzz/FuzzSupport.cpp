@@ -178,15 +178,10 @@ void put(Zyl::Bytes& file, std::size_t at, int bytes, std::uint32_t v)
         file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-struct MeasurementBase {
-    Zyl::Bytes file;
-    std::vector<EditField> fields;
-};
-
-MeasurementBase makeMeasurementBase(int variant)
+EditBase makeMeasurementBase(int variant)
 {
     auto d = SeedDocument(variant);
-    MeasurementBase b;
+    EditBase b;
     b.file = Zyl::EncodeMeasurementFile(*d);
     b.fields.push_back({365086, 4}); // calibration point count
     std::size_t pos = Zyl::MeasurementFixedHeadBytes;
@@ -198,10 +193,7 @@ MeasurementBase makeMeasurementBase(int variant)
     AddCurveSetFields(d->ETCCurves, pos, b.fields);
     AddCurveSetFields(d->PhaseCurves, pos, b.fields);
     AddCurveSetFields(d->CSDCurves, pos, b.fields);
-    for (const std::string& line : d->FormInfo) {
-        b.fields.push_back({pos, 2});
-        pos += 2 + line.size();
-    }
+    AddTextFields(d->FormInfo, pos, b.fields);
     // Rate to the waterfall settings: 4-byte fields up to the date.
     const std::size_t date = b.file.size() - d->CreationDate.size();
     for (; pos + 4 <= date; pos += 4)
@@ -232,15 +224,27 @@ void ApplyEdits(Zyl::Bytes& file, const std::vector<EditField>& fields, const st
     }
 }
 
-const Zyl::Bytes& EditedMeasurementFile(const std::uint8_t* data, std::size_t size)
+void AddTextFields(std::span<const std::string> texts, std::size_t& pos, std::vector<EditField>& fields)
 {
-    static const std::array<MeasurementBase, SeedDocumentCount> bases = {
-        makeMeasurementBase(0), makeMeasurementBase(1), makeMeasurementBase(2)};
-    const MeasurementBase& base = bases[data[0] % SeedDocumentCount];
+    for (const std::string& text : texts) {
+        fields.push_back({pos, 2});
+        pos += 2 + text.size();
+    }
+}
+
+const Zyl::Bytes& EditedFile(const EditBase& base, const std::uint8_t* data, std::size_t size)
+{
     static Zyl::Bytes file;
     file = base.file;
-    ApplyEdits(file, base.fields, data + 1, size - 1);
+    ApplyEdits(file, base.fields, data, size);
     return file;
+}
+
+const Zyl::Bytes& EditedMeasurementFile(const std::uint8_t* data, std::size_t size)
+{
+    static const std::array<EditBase, SeedDocumentCount> bases = {
+        makeMeasurementBase(0), makeMeasurementBase(1), makeMeasurementBase(2)};
+    return EditedFile(bases[data[0] % SeedDocumentCount], data + 1, size - 1);
 }
 
 } // namespace ZylFuzz

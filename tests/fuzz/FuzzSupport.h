@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 struct CurveRecord;
@@ -60,6 +61,20 @@ struct EditField {
 // The fields of one stored curve set whose records start at `pos` (moved
 // past the set): curve count, gate-window length, point count, title length.
 void AddCurveSetFields(std::span<const CurveRecord> set, std::size_t& pos, std::vector<EditField>& fields);
+
+// A file of a writer and the fields edits may hit in it.
+struct EditBase {
+    Zyl::Bytes file;
+    std::vector<EditField> fields;
+};
+
+// The fields of stored texts (16-bit length and the bytes) from `pos` on
+// (moved past them).
+void AddTextFields(std::span<const std::string> texts, std::size_t& pos, std::vector<EditField>& fields);
+
+// base.file with the edits of data[0..size) applied (ApplyEdits), in a
+// buffer kept between inputs.
+const Zyl::Bytes& EditedFile(const EditBase& base, const std::uint8_t* data, std::size_t size);
 
 // Applies an edit script to `file`: edits of 7 bytes each (operation,
 // field in 16 bits, value in 32 bits) that set a field, set it to a
