@@ -6,6 +6,7 @@
 #include "platform/dovrin/Dovrin.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -115,39 +116,67 @@ Zyl::Bytes EncodeCdsFile(const CdCalibration& calibration)
 {
     Zyl::BinaryWriter w;
     w.bytes().reserve(static_cast<std::size_t>(CdsFileSize));
-    for (int i = 0; i <= CdReferenceBound; ++i)
-        w.writeInt16(i < static_cast<int>(calibration.reference.size()) ? calibration.reference[static_cast<std::size_t>(i)] : 0);
+    const std::size_t n = std::min<std::size_t>(calibration.reference.size(), CdReferenceBound + 1);
+    w.writeInt16s(calibration.reference.data(), n);
+    w.bytes().resize(w.size() + 2 * (CdReferenceBound + 1 - n), 0);
     w.writeFloat(calibration.pilotFrequency);
-    return w.bytes();
+    return std::move(w.bytes());
 }
 
-CdsReadResult DecodeCdsFile(const Zyl::Bytes& data, CdCalibration& out)
+namespace {
+
+QString wrongSizeCause(qint64 size)
 {
+    return QStringLiteral("It has the wrong size: %1 of %2 bytes.").arg(size).arg(CdsFileSize);
+}
+
+CdsReadResult refusedCds(CdsReadResult result, const QString& why, QString* cause)
+{
+    if (cause)
+        *cause = why;
+    return result;
+}
+
+} // namespace
+
+CdsReadResult DecodeCdsFile(const Zyl::Bytes& data, CdCalibration& out, QString* cause)
+{
+    // Judged before anything is read into `out`, straight from the bytes.
     if (static_cast<std::int64_t>(data.size()) != CdsFileSize)
-        return CdsReadResult::WrongSize;
+        return refusedCds(CdsReadResult::WrongSize, wrongSizeCause(static_cast<qint64>(data.size())), cause);
+    constexpr std::size_t samplesBytes = 2 * (CdReferenceBound + 1);
     Zyl::BinaryReader r(data);
-    CdCalibration c;
-    bool sound = false;
-    for (int i = 0; i <= CdReferenceBound; ++i) {
-        const std::int16_t v = r.readInt16();
-        c.reference[static_cast<std::size_t>(i)] = v;
-        sound = sound || v != 0;
-    }
-    c.pilotFrequency = r.readFloat();
-    if (!PilotRatioAcceptable(c.pilotFrequency))
-        return CdsReadResult::BadPilot;
+    r.seek(samplesBytes);
+    const float pilot = r.readFloat();
+    if (!PilotRatioAcceptable(pilot))
+        return refusedCds(CdsReadResult::BadPilot,
+                          QStringLiteral("Its pilot frequency %1 Hz lies outside 0.5 % of 19000 Hz.")
+                              .arg(static_cast<double>(pilot)),
+                          cause);
+    const bool sound = std::any_of(data.begin(), data.begin() + samplesBytes, [](std::uint8_t b) { return b != 0; });
     if (!sound)
-        return CdsReadResult::SilentReference;
-    out = std::move(c);
+        return refusedCds(CdsReadResult::SilentReference, QStringLiteral("All its reference samples are 0."), cause);
+    r.seek(0);
+    out.reference.resize(CdReferenceBound + 1);
+    r.readInt16s(out.reference.data(), CdReferenceBound + 1);
+    out.pilotFrequency = pilot;
+    if (cause)
+        cause->clear();
     return CdsReadResult::Ok;
 }
 
-CdsReadResult ReadCdsFile(const QString& path, CdCalibration& out)
+CdsReadResult ReadCdsFile(const QString& path, CdCalibration& out, QString* cause)
 {
+    // The size first: a file of gigabytes is the wrong size, and is not
+    // read to find that out.
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() != CdsFileSize)
+        return refusedCds(CdsReadResult::WrongSize, wrongSizeCause(info.size()), cause);
     Zyl::Bytes bytes;
-    if (!Zyl::ReadWholeFile(path, &bytes))
-        return CdsReadResult::Unreadable;
-    return DecodeCdsFile(bytes, out);
+    QString error;
+    if (!Zyl::ReadWholeFile(path, &bytes, &error, CdsFileSize))
+        return refusedCds(CdsReadResult::Unreadable, error, cause);
+    return DecodeCdsFile(bytes, out, cause);
 }
 
 bool WriteCdsFile(const QString& path, const CdCalibration& calibration, QString* error)

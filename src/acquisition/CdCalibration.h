@@ -77,9 +77,12 @@ CdCalibration BuildCdReference(const float* recording, int frames, float pilotFr
 // --- "*.cds" file ---
 enum class CdsReadResult { Ok, Unreadable, WrongSize, BadPilot, SilentReference };
 Zyl::Bytes EncodeCdsFile(const CdCalibration& calibration);
-// On Ok fills `out`; otherwise leaves it alone.
-CdsReadResult DecodeCdsFile(const Zyl::Bytes& data, CdCalibration& out);
-CdsReadResult ReadCdsFile(const QString& path, CdCalibration& out);
+// On Ok fills `out`; otherwise leaves it alone and puts the cause in words
+// into *cause (when given): the file cannot be read (not a regular file,
+// the system's reason), has the wrong size ("It has the wrong size: N of
+// 882006 bytes."), a pilot outside the band, or a silent reference.
+CdsReadResult DecodeCdsFile(const Zyl::Bytes& data, CdCalibration& out, QString* cause = nullptr);
+CdsReadResult ReadCdsFile(const QString& path, CdCalibration& out, QString* cause = nullptr);
 bool WriteCdsFile(const QString& path, const CdCalibration& calibration, QString* error = nullptr);
 // The message of a refusal (empty for Ok).
 QString CdsRefusalMessage(CdsReadResult result, const QString& path);

@@ -1,12 +1,16 @@
 #include "document/BinaryIO.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Zyl {
@@ -48,21 +52,33 @@ float BinaryReader::readFloat()
     return f;
 }
 
-bool BinaryReader::fitsString() const
+std::size_t BinaryReader::peekStringLength() const
 {
     if (remaining() < 2)
-        return false;
-    const auto len = static_cast<std::int16_t>(
-        static_cast<std::uint16_t>(m_data[m_pos] | (m_data[m_pos + 1] << 8)));
-    return len <= 0 || static_cast<std::size_t>(len) <= remaining() - 2;
+        return 0;
+    return static_cast<std::size_t>(m_data[m_pos] | (m_data[m_pos + 1] << 8));
+}
+
+bool BinaryReader::fitsString() const
+{
+    return remaining() >= 2 && peekStringLength() <= remaining() - 2;
+}
+
+void BinaryReader::readString(std::string& s)
+{
+    const auto len = static_cast<std::size_t>(static_cast<std::uint16_t>(readInt16()));
+    const std::size_t have = std::min(len, remaining());
+    s.assign(reinterpret_cast<const char*>(m_data.data() + m_pos), have);
+    m_pos += have;
+    if (have < len)
+        m_short = true;
 }
 
 std::string BinaryReader::readString()
 {
-    const std::int16_t len = readInt16();
-    if (len <= 0)
-        return {};
-    return readChars(static_cast<std::size_t>(len));
+    std::string s;
+    readString(s);
+    return s;
 }
 
 std::string BinaryReader::readChars(std::size_t n)
@@ -78,6 +94,35 @@ std::string BinaryReader::readChars(std::size_t n)
 std::string BinaryReader::readRest()
 {
     return readChars(remaining());
+}
+
+// The files are little-endian, as is every machine the program runs on; the
+// bulk reads copy the bytes as they stand and fall back to the field-wise
+// reads elsewhere.
+void BinaryReader::readFloats(float* out, std::size_t n)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        if (remaining() / 4 >= n) {
+            std::memcpy(out, m_data.data() + m_pos, 4 * n);
+            m_pos += 4 * n;
+            return;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = readFloat();
+}
+
+void BinaryReader::readInt16s(std::int16_t* out, std::size_t n)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        if (remaining() / 2 >= n) {
+            std::memcpy(out, m_data.data() + m_pos, 2 * n);
+            m_pos += 2 * n;
+            return;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = readInt16();
 }
 
 void BinaryWriter::writeInt16(std::int16_t v)
@@ -101,11 +146,39 @@ void BinaryWriter::writeFloat(float v)
     writeInt32(static_cast<std::int32_t>(u));
 }
 
+void BinaryWriter::writeFloats(const float* v, std::size_t n)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        const auto* b = reinterpret_cast<const std::uint8_t*>(v);
+        m_bytes.insert(m_bytes.end(), b, b + 4 * n);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            writeFloat(v[i]);
+    }
+}
+
+void BinaryWriter::writeInt16s(const std::int16_t* v, std::size_t n)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        const auto* b = reinterpret_cast<const std::uint8_t*>(v);
+        m_bytes.insert(m_bytes.end(), b, b + 2 * n);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            writeInt16(v[i]);
+    }
+}
+
 void BinaryWriter::writeString(const std::string& s)
 {
-    const std::size_t n = std::min<std::size_t>(s.size(), 32767);
-    writeInt16(static_cast<std::int16_t>(n));
-    m_bytes.insert(m_bytes.end(), s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n));
+    if (s.size() > MaxStoredTextBytes) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("A text of %1 bytes is longer than the %2 bytes a file can hold for it.")
+                          .arg(s.size())
+                          .arg(MaxStoredTextBytes);
+        return;
+    }
+    writeInt16(static_cast<std::int16_t>(static_cast<std::uint16_t>(s.size())));
+    m_bytes.insert(m_bytes.end(), s.begin(), s.end());
 }
 
 void BinaryWriter::writeChars(const std::string& s)
@@ -132,34 +205,55 @@ SafeWriteCalls& safeWriteCalls()
 
 namespace {
 
-// The cause of a failed call: the file's own text, or the system's for the
-// errno the call left when Qt has none of its own ("Unknown error").
-QString causeOf(const QFileDevice* file, int savedErrno)
+QString systemCause(int savedErrno)
 {
-    QString why = file && file->error() != QFileDevice::NoError ? file->errorString() : QString();
-    if ((why.isEmpty() || why == QLatin1String("Unknown error")) && savedErrno != 0)
-        why = QString::fromLocal8Bit(std::strerror(savedErrno));
-    if (why.isEmpty())
-        why = QStringLiteral("Unknown error");
-    return why;
+    return savedErrno != 0 ? QString::fromLocal8Bit(std::strerror(savedErrno)) : QStringLiteral("Unknown error");
+}
+
+// The folder holding `path`, for its sync after the rename.
+QByteArray folderOf(const QByteArray& path)
+{
+    const int slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
 }
 
 bool safeWrite(const QString& path, const char* data, qint64 size, QString* error)
 {
-    auto fail = [&](const QString& why) {
+    auto fail = [&](int savedErrno) {
         if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, why);
+            *error = QStringLiteral("Cannot write %1: %2").arg(path, systemCause(savedErrno));
         return false;
     };
+    // Through a symbolic link to the file it names, as an editor saves: the
+    // link stays a link.
+    QString target = path;
+    const QFileInfo info(path);
+    if (info.isSymLink() && !info.symLinkTarget().isEmpty())
+        target = info.symLinkTarget();
+    const QByteArray targetName = QFile::encodeName(target);
+    const QByteArray temporaryName = QFile::encodeName(SafeWriteTemporaryPath(target));
+
+    // A temporary file of this name is what an earlier save left when it
+    // was killed; it holds nothing anyone needs.
+    if (::unlink(temporaryName.constData()) != 0 && errno != ENOENT)
+        return fail(errno);
+    const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return fail(errno);
+    auto abandon = [&](int savedErrno) {
+        ::close(fd);
+        ::unlink(temporaryName.constData());
+        return fail(savedErrno);
+    };
+    struct stat old {};
+    if (::stat(targetName.constData(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+
     // The bytes go straight to the descriptor and are synced before the
-    // rename: with Qt's own buffer a small file only reached the disk
-    // inside commit(), whose failed flush went unnoticed, so a full disk
-    // replaced the old file with an empty one and reported success.
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(causeOf(&file, errno));
-    const int fd = file.handle();
+    // rename: a buffered write whose flush fails unnoticed would replace
+    // the old file with an empty one and report success.
     const detail::SafeWriteCalls& calls = detail::safeWriteCalls();
     qint64 done = 0;
     while (done < size) {
@@ -170,25 +264,42 @@ bool safeWrite(const QString& path, const char* data, qint64 size, QString* erro
         if (n <= 0) {
             // A write that takes nothing without an error would loop for
             // ever; the disk is as good as full.
-            const int e = n == 0 ? ENOSPC : errno;
-            file.cancelWriting();
-            return fail(causeOf(nullptr, e));
+            return abandon(n == 0 ? ENOSPC : errno);
         }
         done += n;
     }
     errno = 0;
-    if (calls.sync(fd) != 0) {
+    if (calls.sync(fd) != 0)
+        return abandon(errno);
+    if (::close(fd) != 0) {
         const int e = errno;
-        file.cancelWriting();
-        return fail(causeOf(nullptr, e));
+        ::unlink(temporaryName.constData());
+        return fail(e);
     }
-    errno = 0;
-    if (!file.commit())
-        return fail(causeOf(&file, errno));
+    if (::rename(temporaryName.constData(), targetName.constData()) != 0) {
+        const int e = errno;
+        ::unlink(temporaryName.constData());
+        return fail(e);
+    }
+    // The new name lives in the folder: without its sync a power loss right
+    // after the save could bring back the old file or none. The file itself
+    // is complete and in place by now, so a folder that cannot be synced
+    // (some file systems refuse) does not make the save a failure.
+    const int folder = ::open(folderOf(targetName).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        calls.sync(folder);
+        ::close(folder);
+    }
     return true;
 }
 
 } // namespace
+
+QString SafeWriteTemporaryPath(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".zyl-save"));
+}
 
 bool SafeWriteFile(const QString& path, const Bytes& data, QString* error)
 {
@@ -219,14 +330,33 @@ bool ReadWholeFile(const QString& path, Bytes* out, QString* error, qint64 maxBy
     if (file.size() > maxBytes)
         return fail(QStringLiteral("Cannot read"),
                     QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
-    // Read at most one byte beyond the bound, whatever the size said.
-    const QByteArray all = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return fail(QStringLiteral("Cannot read"), file.errorString());
-    if (all.size() > maxBytes)
+    // Read at most one byte beyond the bound, whatever the size said (a
+    // file may grow, or report no size at all), straight into the caller's
+    // buffer.
+    const qint64 limit = maxBytes + 1;
+    qint64 room = std::min(file.size() + 1, limit);
+    qint64 got = 0;
+    out->resize(static_cast<std::size_t>(room));
+    for (;;) {
+        const qint64 n = file.read(reinterpret_cast<char*>(out->data()) + got, room - got);
+        if (n < 0) {
+            out->clear();
+            return fail(QStringLiteral("Cannot read"), file.errorString());
+        }
+        got += n;
+        if (n == 0 || got == limit)
+            break;
+        if (got == room) {
+            room = std::min(2 * room, limit);
+            out->resize(static_cast<std::size_t>(room));
+        }
+    }
+    out->resize(static_cast<std::size_t>(got));
+    if (got > maxBytes) {
+        out->clear();
         return fail(QStringLiteral("Cannot read"),
                     QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
-    out->assign(all.begin(), all.end());
+    }
     return true;
 }
 

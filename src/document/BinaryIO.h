@@ -3,9 +3,10 @@
 // (measurement, overlay, calibration, settings), plus the one safe-write
 // function every writer uses.
 //
-// Strings in records are a 16-bit length followed by that many 8-bit
-// characters; text is kept as std::string holding those bytes unchanged
-// (Latin-1), so a file read and written again keeps every byte.
+// Strings in records are an unsigned 16-bit length (0..65535) followed by
+// that many 8-bit characters; text is kept as std::string holding those
+// bytes unchanged (Latin-1), so a file read and written again keeps every
+// byte.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,18 +28,27 @@ public:
     std::int16_t readInt16();
     std::int32_t readInt32();
     float readFloat();
-    // 16-bit length, then that many bytes. A negative length reads as "".
-    // A length longer than what is left reads what is left and sets the
-    // short flag; callers that must refuse such a file test fitsString first.
+    // Unsigned 16-bit length, then that many bytes. A length longer than
+    // what is left reads what is left and sets the short flag; callers that
+    // must refuse such a file test fitsString first.
     std::string readString();
+    // The same into `s`, reusing its storage.
+    void readString(std::string& s);
     // Exactly n bytes with no length before them (the creation date).
     std::string readChars(std::size_t n);
     // Whatever is left.
     std::string readRest();
 
     // True when a 16-bit length at the current position announces no more
-    // bytes than the file still holds (a negative length counts as fitting).
+    // bytes than the file still holds.
     bool fitsString() const;
+    // The length a text at the current position announces (0 when fewer
+    // than two bytes are left).
+    std::size_t peekStringLength() const;
+    // Reads n 32-bit floats, or n 16-bit integers, in one go; past the end
+    // as readFloat and readInt16 (zeros, short flag).
+    void readFloats(float* out, std::size_t n);
+    void readInt16s(std::int16_t* out, std::size_t n);
 
     std::size_t position() const { return m_pos; }
     std::size_t size() const { return m_data.size(); }
@@ -56,14 +66,26 @@ private:
     bool m_short = false;
 };
 
+// The longest text a 16-bit length can announce.
+inline constexpr std::size_t MaxStoredTextBytes = 65535;
+
 // Appends fields to a byte buffer.
 class BinaryWriter {
 public:
+    BinaryWriter() = default;
+    // Writes into `storage`, emptied first; its memory is reused, so a
+    // writer of large files allocates nothing when given last time's bytes.
+    explicit BinaryWriter(Bytes&& storage) : m_bytes(std::move(storage)) { m_bytes.clear(); }
+
     void writeInt16(std::int16_t v);
     void writeInt32(std::int32_t v);
     void writeFloat(float v);
-    // 16-bit length and the bytes; a text longer than 32767 bytes is cut
-    // there so the length field never turns negative.
+    void writeFloats(const float* v, std::size_t n);
+    void writeInt16s(const std::int16_t* v, std::size_t n);
+    // Unsigned 16-bit length and the bytes. A text longer than 65535 bytes
+    // is not written at all (cutting it would lose what the user wrote
+    // without a word): the writer then fails and a file writer must not
+    // save what it holds.
     void writeString(const std::string& s);
     // The bytes alone, no length.
     void writeChars(const std::string& s);
@@ -73,19 +95,31 @@ public:
     Bytes& bytes() { return m_bytes; }
     std::size_t size() const { return m_bytes.size(); }
 
+    // False once a text was too long to be written; error() says which.
+    bool ok() const { return m_error.isEmpty(); }
+    const QString& error() const { return m_error; }
+
 private:
     Bytes m_bytes;
+    QString m_error;
 };
 
 // Writes to a temporary file in the target's folder and renames it over
 // the target only when everything was written, so a failed save leaves the
 // old file whole and a shorter file never keeps a stale tail.
-// Every byte is written and synced to the disk before the rename; on any
-// failure (a full disk included) the temporary file is removed, the old
-// file stays byte for byte, and false comes back with the file and the
-// cause in *error ("Cannot write <path>: No space left on device").
+// Every byte is written and synced to the disk before the rename, and the
+// folder is synced after it, so a power loss right after a save keeps the
+// new name; on any failure (a full disk included) the temporary file is
+// removed, the old file stays byte for byte, and false comes back with the
+// file and the cause in *error ("Cannot write <path>: No space left on
+// device"). The temporary file has a fixed name (SafeWriteTemporaryPath):
+// one left behind by a run that was killed during a save is removed by the
+// next save of the same file. A symbolic link is written through, and the
+// permissions of the file replaced are kept.
 bool SafeWriteFile(const QString& path, const Bytes& data, QString* error = nullptr);
 bool SafeWriteFile(const QString& path, const std::string& text, QString* error = nullptr);
+// The temporary file SafeWriteFile writes before renaming it to `path`.
+QString SafeWriteTemporaryPath(const QString& path);
 
 namespace detail {
 // The two system calls SafeWriteFile makes on the temporary file, so a test
@@ -100,9 +134,9 @@ SafeWriteCalls& safeWriteCalls();
 // The most ReadWholeFile takes unless told otherwise; every file the
 // program reads whole is far smaller.
 inline constexpr qint64 ReadWholeFileLimit = 256LL * 1024 * 1024;
-// Reads a whole file; false (with the path and the cause in *error) when it
-// cannot be opened or read, is no regular file (a device, a pipe), or holds
-// more than maxBytes.
+// Reads a whole file into *out (reusing its memory); false (with the path
+// and the cause in *error) when it cannot be opened or read, is no regular
+// file (a device, a pipe), or holds more than maxBytes.
 bool ReadWholeFile(const QString& path, Bytes* out, QString* error = nullptr,
                    qint64 maxBytes = ReadWholeFileLimit);
 

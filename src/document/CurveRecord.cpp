@@ -3,29 +3,15 @@
 #include "document/BinaryIO.h"
 
 #include <algorithm>
+#include <array>
 
 namespace Zyl {
 
 namespace {
 
-// The writer cuts a text at this length so its 16-bit length stays positive.
-constexpr std::size_t MaxStoredText = 32767;
-
 std::size_t storedTextSize(const std::string& s)
 {
-    return 2 + std::min(s.size(), MaxStoredText);
-}
-
-void writePoints(BinaryWriter& out, const CurvePoints& p)
-{
-    for (float v : p)
-        out.writeFloat(v);
-}
-
-void readPoints(BinaryReader& in, CurvePoints& p)
-{
-    for (float& v : p)
-        v = in.readFloat();
+    return 2 + s.size();
 }
 
 bool fail(CurveReadError* why, CurveReadError e)
@@ -37,14 +23,53 @@ bool fail(CurveReadError* why, CurveReadError e)
 
 // A text whose length runs past the data is refused rather than read short:
 // the record behind it would be shifted and everything after it garbage.
-bool readText(BinaryReader& in, std::string& s, CurveReadError* why)
+bool skipText(BinaryReader& in, CurveReadError* why, std::size_t* textBytes)
 {
     if (in.remaining() < 2)
         return fail(why, CurveReadError::Truncated);
-    if (!in.fitsString())
+    if (!in.fitsString()) {
+        if (textBytes)
+            *textBytes = in.peekStringLength();
         return fail(why, CurveReadError::StringTooLong);
-    s = in.readString();
+    }
+    in.skip(2 + in.peekStringLength());
     return true;
+}
+
+constexpr std::size_t kPointBytes = 4 * CurvePointCapacity;
+
+// Walks one stored record without storing it; its point count goes to
+// *pointCount. With checkPointCount a count outside 0..1001 is refused.
+bool checkRecord(BinaryReader& in, bool checkPointCount, std::int32_t* pointCount, std::int32_t* curveCount,
+                 CurveReadError* why, std::size_t* textBytes)
+{
+    if (in.remaining() < 12)
+        return fail(why, CurveReadError::Truncated);
+    *curveCount = in.readInt32();
+    in.skip(8);
+    if (!skipText(in, why, textBytes))
+        return false;
+    if (in.remaining() < 8 + 2 * kPointBytes)
+        return fail(why, CurveReadError::Truncated);
+    *pointCount = in.readInt32();
+    in.skip(4 + 2 * kPointBytes);
+    if (checkPointCount && (*pointCount < 0 || *pointCount > CurvePointCapacity))
+        return fail(why, CurveReadError::BadPointCount);
+    return skipText(in, why, textBytes);
+}
+
+// Reads a record checkRecord accepted, in place.
+void readCheckedRecord(BinaryReader& in, CurveRecord& r)
+{
+    r.CurveCount = in.readInt32();
+    r.Slot = in.readInt32();
+    r.GateTime = in.readFloat();
+    in.readString(r.GateWindow);
+    r.PointCount = in.readInt32();
+    r.Reserved = in.readInt32();
+    in.readFloats(r.Level.data(), r.Level.size());
+    in.readFloats(r.X.data(), r.X.size());
+    in.readString(r.Title);
 }
 
 } // namespace
@@ -68,8 +93,8 @@ void WriteCurveRecord(BinaryWriter& out, const CurveRecord& r)
     out.writeString(r.GateWindow);
     out.writeInt32(r.PointCount);
     out.writeInt32(r.Reserved);
-    writePoints(out, r.Level);
-    writePoints(out, r.X);
+    out.writeFloats(r.Level.data(), r.Level.size());
+    out.writeFloats(r.X.data(), r.X.size());
     out.writeString(r.Title);
 }
 
@@ -79,66 +104,61 @@ void WriteCurveSet(BinaryWriter& out, std::span<const CurveRecord> set)
         WriteCurveRecord(out, r);
 }
 
-namespace {
-
-// One stored record; with checkPointCount a point count outside 0..1001 is
-// refused, without it the count is kept as stored for the caller to judge.
-bool readRecord(BinaryReader& in, CurveRecord& r, CurveReadError* why, bool checkPointCount)
+bool ReadCurveRecord(BinaryReader& in, CurveRecord& r, CurveReadError* why, std::size_t* textBytes)
 {
     if (why)
         *why = CurveReadError::None;
-    CurveRecord t;
-    if (in.remaining() < 12)
-        return fail(why, CurveReadError::Truncated);
-    t.CurveCount = in.readInt32();
-    t.Slot = in.readInt32();
-    t.GateTime = in.readFloat();
-    if (!readText(in, t.GateWindow, why))
+    BinaryReader probe = in;
+    std::int32_t points = 0, count = 0;
+    if (!checkRecord(probe, true, &points, &count, why, textBytes))
         return false;
-    constexpr std::size_t numbers = 8 + 2 * 4 * CurvePointCapacity;
-    if (in.remaining() < numbers)
-        return fail(why, CurveReadError::Truncated);
-    t.PointCount = in.readInt32();
-    t.Reserved = in.readInt32();
-    if (checkPointCount && (t.PointCount < 0 || t.PointCount > CurvePointCapacity))
-        return fail(why, CurveReadError::BadPointCount);
-    readPoints(in, t.Level);
-    readPoints(in, t.X);
-    if (!readText(in, t.Title, why))
-        return false;
-    r = std::move(t);
+    readCheckedRecord(in, r);
     return true;
 }
 
-} // namespace
-
-bool ReadCurveRecord(BinaryReader& in, CurveRecord& r, CurveReadError* why)
-{
-    return readRecord(in, r, why, true);
-}
-
-bool ReadCurveSet(BinaryReader& in, std::span<CurveRecord> set, CurveReadError* why, CurveSetCheck check)
+bool CheckCurveSet(BinaryReader& in, std::size_t elements, CurveSetCheck check, CurveReadError* why,
+                   std::size_t* textBytes)
 {
     if (why)
         *why = CurveReadError::None;
     const bool every = check == CurveSetCheck::EveryRecord;
-    std::vector<CurveRecord> read(set.size());
-    for (CurveRecord& r : read)
-        if (!readRecord(in, r, why, every))
+    // The largest set has 36 records.
+    std::array<std::int32_t, 64> points{};
+    if (elements > points.size())
+        return fail(why, CurveReadError::BadCurveCount);
+    std::int32_t count = 0;
+    for (std::size_t i = 0; i < elements; ++i) {
+        std::int32_t curves = 0;
+        if (!checkRecord(in, every, &points[i], &curves, why, textBytes))
             return false;
-    if (read.empty()) {
-        std::move(read.begin(), read.end(), set.begin());
-        return true;
+        if (i == 0)
+            count = curves;
     }
-    const auto lastIndex = static_cast<std::int32_t>(set.size()) - 1;
-    const std::int32_t count = read[0].CurveCount;
+    if (elements == 0)
+        return true;
+    const auto lastIndex = static_cast<std::int32_t>(elements) - 1;
     if (count > lastIndex || (every && count < 0))
         return fail(why, CurveReadError::BadCurveCount);
     if (!every)
         for (std::int32_t i = 1; i <= count; ++i)
-            if (read[static_cast<std::size_t>(i)].PointCount > CurvePointCapacity)
+            if (points[static_cast<std::size_t>(i)] > CurvePointCapacity)
                 return fail(why, CurveReadError::BadPointCount);
-    std::move(read.begin(), read.end(), set.begin());
+    return true;
+}
+
+void ReadCheckedCurveSet(BinaryReader& in, std::span<CurveRecord> set)
+{
+    for (CurveRecord& r : set)
+        readCheckedRecord(in, r);
+}
+
+bool ReadCurveSet(BinaryReader& in, std::span<CurveRecord> set, CurveReadError* why, CurveSetCheck check,
+                  std::size_t* textBytes)
+{
+    BinaryReader probe = in;
+    if (!CheckCurveSet(probe, set.size(), check, why, textBytes))
+        return false;
+    ReadCheckedCurveSet(in, set);
     return true;
 }
 

@@ -140,7 +140,10 @@ enum class CurveReadError {
 
 // Reads one record. On failure `r` is left unchanged and false returned;
 // the file readers turn that into their numbered message ("Error 2951").
-bool ReadCurveRecord(BinaryReader& in, CurveRecord& r, CurveReadError* why = nullptr);
+// For StringTooLong, *textBytes (when given) is the length the text
+// announced.
+bool ReadCurveRecord(BinaryReader& in, CurveRecord& r, CurveReadError* why = nullptr,
+                     std::size_t* textBytes = nullptr);
 // What a set reader refuses besides a cut record or a text running past
 // the end. EveryRecord: a point count outside 0..1001 in any element, or a
 // header count outside 0..the set's bound. CountedCurves (the measurement
@@ -152,6 +155,16 @@ enum class CurveSetCheck { EveryRecord, CountedCurves };
 
 // Reads a whole set (every element). On failure the set is left unchanged.
 bool ReadCurveSet(BinaryReader& in, std::span<CurveRecord> set, CurveReadError* why = nullptr,
-                  CurveSetCheck check = CurveSetCheck::EveryRecord);
+                  CurveSetCheck check = CurveSetCheck::EveryRecord, std::size_t* textBytes = nullptr);
+
+// The two halves of ReadCurveSet, for readers that judge a whole file
+// before they change anything: CheckCurveSet walks a stored set of
+// `elements` records, storing nothing, and on success leaves `in` behind
+// it; ReadCheckedCurveSet then reads a set CheckCurveSet accepted (at the
+// same position, with the same check) into `set` in place, reusing its
+// texts' storage, and cannot fail.
+bool CheckCurveSet(BinaryReader& in, std::size_t elements, CurveSetCheck check, CurveReadError* why = nullptr,
+                   std::size_t* textBytes = nullptr);
+void ReadCheckedCurveSet(BinaryReader& in, std::span<CurveRecord> set);
 
 } // namespace Zyl

@@ -24,26 +24,6 @@ void setWaterfallDefaults(MeasurementDocument& doc)
     doc.CSDTDTimeSpan = 1.5f;
 }
 
-void writeFloats(BinaryWriter& out, const std::array<float, MicCalibrationTable::Capacity>& a)
-{
-    for (float v : a)
-        out.writeFloat(v);
-}
-
-void readFloats(BinaryReader& in, std::array<float, MicCalibrationTable::Capacity>& a)
-{
-    for (float& v : a)
-        v = in.readFloat();
-}
-
-bool readText(BinaryReader& in, std::string& text)
-{
-    if (!in.fitsString())
-        return false;
-    text = in.readString();
-    return true;
-}
-
 // The eight sets in their stored order.
 template <typename Doc, typename F>
 void forEachStoredSet(Doc& doc, F&& f)
@@ -92,13 +72,16 @@ QString replaceNonFiniteDistance(MeasurementDocument& d)
     return replaced.join(QLatin1Char(' '));
 }
 
-// The stored sets' names, in forEachStoredSet's order, for the causes.
-constexpr const char* StoredSetNames[] = {
+constexpr std::size_t kCalibrationCountAt = 365086;
+
+} // namespace
+
+const char* const StoredCurveSetNames[8] = {
     "impulse", "linear frequency", "fractional-octave", "low-frequency",
     "reverberation", "energy-time", "phase", "cumulative spectral decay",
 };
 
-QString curveSetCause(CurveReadError why, const char* set)
+QString CurveSetRefusalCause(CurveReadError why, const char* set, std::size_t textBytes)
 {
     const QString name = QString::fromLatin1(set);
     switch (why) {
@@ -108,7 +91,8 @@ QString curveSetCause(CurveReadError why, const char* set)
         return QStringLiteral("A curve of the %1 curve set has more than %2 points.")
             .arg(name).arg(CurvePointCapacity);
     case CurveReadError::StringTooLong:
-        return QStringLiteral("A text in the %1 curve set runs past the end of the file.").arg(name);
+        return QStringLiteral("A curve of the %1 curve set holds a text of %2 bytes past the end of the file.")
+            .arg(name).arg(textBytes);
     case CurveReadError::Truncated:
     case CurveReadError::None:
         break;
@@ -116,7 +100,45 @@ QString curveSetCause(CurveReadError why, const char* set)
     return QStringLiteral("The file is cut short in the %1 curve set.").arg(name);
 }
 
-} // namespace
+QString CheckInformationLines(BinaryReader& in, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (in.remaining() < 2)
+            return QStringLiteral("The file is cut short in information line %1.").arg(i + 1);
+        if (!in.fitsString())
+            return QStringLiteral("Information line %1 holds a text of %2 bytes past the end of the file.")
+                .arg(i + 1)
+                .arg(in.peekStringLength());
+        in.skip(2 + in.peekStringLength());
+    }
+    return {};
+}
+
+bool ValidStoredSampleRate(std::int32_t rateHz)
+{
+    return rateHz == 44100 || rateHz == 48000;
+}
+
+bool ValidStoredDownSampleFactor(std::int32_t factor)
+{
+    return factor == 1 || factor == 50 || factor == 64;
+}
+
+QString CheckStoredRateAndFactor(std::int32_t& rateHz, std::int32_t& factor, StoredRateRule rule)
+{
+    if (rule == StoredRateRule::Replace) {
+        if (!ValidStoredDownSampleFactor(factor))
+            factor = 1;
+        if (!ValidStoredSampleRate(rateHz))
+            rateHz = 44100;
+        return {};
+    }
+    if (rateHz != 0 && !ValidStoredSampleRate(rateHz))
+        return QStringLiteral("The stored sample rate of %1 Hz is neither 44100 nor 48000 Hz.").arg(rateHz);
+    if (factor != 0 && !ValidStoredDownSampleFactor(factor))
+        return QStringLiteral("The stored down-sample factor %1 is not 1, 50 or 64.").arg(factor);
+    return {};
+}
 
 std::vector<std::int16_t> PackImpulseBlock(const MeasurementDocument& doc)
 {
@@ -143,7 +165,14 @@ void UnpackImpulseBlock(std::span<const std::int16_t> block, MeasurementDocument
         doc.ReferenceSamples[i] = at(PackedSystemCount + i);
 }
 
-Bytes EncodeMeasurementFile(MeasurementDocument& doc)
+Bytes EncodeMeasurementFile(MeasurementDocument& doc, QString* error)
+{
+    Bytes out;
+    EncodeMeasurementFile(doc, out, error);
+    return out;
+}
+
+bool EncodeMeasurementFile(MeasurementDocument& doc, Bytes& storage, QString* error)
 {
     if (doc.FormConfig.MicCalibrated == 0) {
         doc.FormMicCalibration.Magnitude.fill(0.0f);
@@ -151,15 +180,28 @@ Bytes EncodeMeasurementFile(MeasurementDocument& doc)
         doc.FormMicCalibration.PointCount = 0;
     }
 
-    BinaryWriter out;
-    out.bytes().reserve(820000);
-    for (std::int16_t s : PackImpulseBlock(doc))
-        out.writeInt16(s);
+    BinaryWriter out(std::move(storage));
+    std::size_t size = MeasurementFixedHeadBytes + 4 * 6 + 4 * 3 + 8 * kAxisGroupBytes + 24 + doc.CreationDate.size() + 1;
+    forEachStoredSet(doc, [&](const auto& set) {
+        for (const CurveRecord& r : set)
+            size += StoredCurveRecordSize(r);
+    });
+    for (const std::string& line : doc.FormInfo)
+        size += 2 + line.size();
+    out.bytes().reserve(size);
+    // The packed impulse block, straight from the two channels.
+    const auto sys = std::min<std::size_t>(PackedSystemCount, doc.SystemSamples.size());
+    out.writeInt16s(doc.SystemSamples.data(), sys);
+    out.bytes().resize(out.size() + 2 * (PackedSystemCount - sys), 0);
+    const auto ref = std::min<std::size_t>(PackedReferenceCount, doc.ReferenceSamples.size());
+    out.writeInt16s(doc.ReferenceSamples.data(), ref);
+    out.bytes().resize(out.size() + 2 * (PackedReferenceCount - ref), 0);
     doc.FormConfig.writeBlock(out);
-    writeFloats(out, doc.FormMicCalibration.Frequency);
-    writeFloats(out, doc.FormMicCalibration.Magnitude);
-    writeFloats(out, doc.FormMicCalibration.Phase);
-    out.writeInt32(doc.FormMicCalibration.PointCount);
+    const MicCalibrationTable& cal = doc.FormMicCalibration;
+    out.writeFloats(cal.Frequency.data(), cal.Frequency.size());
+    out.writeFloats(cal.Magnitude.data(), cal.Magnitude.size());
+    out.writeFloats(cal.Phase.data(), cal.Phase.size());
+    out.writeInt32(cal.PointCount);
     out.writeFloat(doc.MicSpkrDist);
     out.writeFloat(doc.SpeedOfSound);
     out.writeInt32(doc.FormSampleDelay);
@@ -187,12 +229,26 @@ Bytes EncodeMeasurementFile(MeasurementDocument& doc)
     // A file without date characters is read as the earlier layout, which
     // would throw away its axis and waterfall settings; so never write none.
     out.writeChars(doc.CreationDate.empty() ? std::string(" ") : doc.CreationDate);
-    return std::move(out.bytes());
+    storage = std::move(out.bytes());
+    if (!out.ok()) {
+        if (error)
+            *error = out.error();
+        storage.clear();
+        return false;
+    }
+    return true;
 }
 
 bool WriteMeasurementFile(MeasurementDocument& doc, const QString& path, QString* error)
 {
-    if (!SafeWriteFile(path, EncodeMeasurementFile(doc), error))
+    QString why;
+    const Bytes bytes = EncodeMeasurementFile(doc, &why);
+    if (!why.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2").arg(path, why);
+        return false;
+    }
+    if (!SafeWriteFile(path, bytes, error))
         return false;
     doc.saved = -1;
     return true;
@@ -201,56 +257,72 @@ bool WriteMeasurementFile(MeasurementDocument& doc, const QString& path, QString
 MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocument& doc,
                                             const MeasurementReadOptions& options)
 {
-    // Everything is read into a copy, which replaces the document only once
-    // the whole file was accepted: a refused file leaves no half-read
-    // window that a later save could write over the original.
-    MeasurementDocument d = doc;
-    d.FormRefAverageSPL = 0.0f;
-    d.FormSPLCalibrated = 0;
-    d.SequentialTrue = 0;
-    if (!options.stopAfterSequentialFlag) {
-        d.MLSLength = 0;
-        d.CreationDate = " ";
-    }
-
+    // The whole file is judged before anything is read into the document:
+    // a refused file leaves no half-read window that a later save could
+    // write over the original, and it costs no copy of the document.
     if (data.empty())
         return refused(QStringLiteral("The file is empty."));
     if (data.size() < MeasurementFixedHeadBytes)
         return refused(QStringLiteral("It is not a measurement file: %1 bytes, fewer than the %2 "
                                       "every measurement file starts with.")
                            .arg(data.size()).arg(MeasurementFixedHeadBytes));
-    BinaryReader in(data);
+    {
+        BinaryReader probe(data);
+        probe.seek(kCalibrationCountAt);
+        const std::int32_t calibrationCount = probe.readInt32();
+        if (calibrationCount > MicCalibrationTable::Capacity)
+            return refused(QStringLiteral("The calibration point count %1 is above %2.")
+                               .arg(calibrationCount).arg(MicCalibrationTable::Capacity));
+        probe.seek(MeasurementFixedHeadBytes);
+        int setIndex = 0;
+        QString cause;
+        forEachStoredSet(doc, [&](const auto& set) {
+            if (!cause.isEmpty())
+                return;
+            CurveReadError why = CurveReadError::None;
+            std::size_t textBytes = 0;
+            if (!CheckCurveSet(probe, set.size(), CurveSetCheck::CountedCurves, &why, &textBytes))
+                cause = CurveSetRefusalCause(why, StoredCurveSetNames[setIndex], textBytes);
+            ++setIndex;
+        });
+        if (cause.isEmpty())
+            cause = CheckInformationLines(probe, MeasurementDocument::InfoLineCount);
+        if (cause.isEmpty() && options.stopAfterSequentialFlag) {
+            // A file ending before them reads 0, which the callers take for
+            // their defaults.
+            std::int32_t rate = probe.readInt32();
+            std::int32_t factor = probe.readInt32();
+            cause = CheckStoredRateAndFactor(rate, factor, StoredRateRule::Refuse);
+        }
+        if (!cause.isEmpty())
+            return refused(cause);
+    }
 
-    std::vector<std::int16_t> block(FileSampleCount);
-    for (std::int16_t& s : block)
-        s = in.readInt16();
+    MeasurementDocument& d = doc;
+    BinaryReader in(data);
+    // The packed block: system sample 154350 is the first reference
+    // sample, the block having no room of its own for it; every later
+    // sample of both channels is 0.
+    d.SystemSamples.resize(std::max<std::size_t>(d.SystemSamples.size(), PackedSystemCount + 1));
+    d.ReferenceSamples.resize(std::max<std::size_t>(d.ReferenceSamples.size(), PackedReferenceCount));
+    in.readInt16s(d.SystemSamples.data(), PackedSystemCount);
+    in.readInt16s(d.ReferenceSamples.data(), PackedReferenceCount);
+    d.SystemSamples[PackedSystemCount] = d.ReferenceSamples[0];
+    std::fill(d.SystemSamples.begin() + PackedSystemCount + 1, d.SystemSamples.end(), std::int16_t{0});
+    std::fill(d.ReferenceSamples.begin() + PackedReferenceCount, d.ReferenceSamples.end(), std::int16_t{0});
     d.FormConfig.readBlock(in);
-    readFloats(in, d.FormMicCalibration.Frequency);
-    readFloats(in, d.FormMicCalibration.Magnitude);
-    readFloats(in, d.FormMicCalibration.Phase);
-    d.FormMicCalibration.PointCount = in.readInt32();
-    if (d.FormMicCalibration.PointCount > MicCalibrationTable::Capacity)
-        return refused(QStringLiteral("The calibration point count %1 is above %2.")
-                           .arg(d.FormMicCalibration.PointCount).arg(MicCalibrationTable::Capacity));
+    MicCalibrationTable& cal = d.FormMicCalibration;
+    in.readFloats(cal.Frequency.data(), cal.Frequency.size());
+    in.readFloats(cal.Magnitude.data(), cal.Magnitude.size());
+    in.readFloats(cal.Phase.data(), cal.Phase.size());
+    cal.PointCount = in.readInt32();
     d.MicSpkrDist = in.readFloat();
     d.SpeedOfSound = in.readFloat();
     d.FormSampleDelay = in.readInt32();
     const QString notice = replaceNonFiniteDistance(d);
-
-    bool setsOk = true;
-    int setIndex = 0;
-    CurveReadError why = CurveReadError::None;
-    forEachStoredSet(d, [&](auto& set) {
-        if (setsOk && !ReadCurveSet(in, set.span(), &why, CurveSetCheck::CountedCurves))
-            setsOk = false;
-        else if (setsOk)
-            ++setIndex;
-    });
-    if (!setsOk)
-        return refused(curveSetCause(why, StoredSetNames[setIndex]));
-    for (std::size_t i = 0; i < d.FormInfo.size(); ++i)
-        if (!readText(in, d.FormInfo[i]))
-            return refused(QStringLiteral("The file is cut short in information line %1.").arg(i + 1));
+    forEachStoredSet(d, [&](auto& set) { ReadCheckedCurveSet(in, set.span()); });
+    for (std::string& line : d.FormInfo)
+        in.readString(line);
 
     // From here on a missing value reads as 0: files of the earlier layout
     // stop somewhere after SequentialTrue.
@@ -261,8 +333,6 @@ MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocume
     d.FormSPLCalibrated = in.readInt32();
     d.SequentialTrue = in.readInt32();
     if (options.stopAfterSequentialFlag) {
-        UnpackImpulseBlock(block, d);
-        doc = std::move(d);
         MeasurementReadResult prefix;
         prefix.ok = true;
         prefix.earlierLayout = in.readPastEnd();
@@ -281,23 +351,20 @@ MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocume
     d.CSDTDTimeSpan = in.readFloat();
     const bool earlierLayout = in.readPastEnd() || in.atEnd();
     // The whole date, not its first character: reopening and saving keeps it.
-    if (!earlierLayout)
-        d.CreationDate = in.readRest();
+    d.CreationDate = earlierLayout ? std::string(" ") : in.readRest();
 
-    if (d.FormDownSampleFactor != 1 && d.FormDownSampleFactor != 50 && d.FormDownSampleFactor != 64)
-        d.FormDownSampleFactor = 1;
+    CheckStoredRateAndFactor(d.FormSampleFrequency, d.FormDownSampleFactor, StoredRateRule::Replace);
     if (earlierLayout) {
         if (options.setUpDefaultViews)
             options.setUpDefaultViews(d.ViewRecords);
         setWaterfallDefaults(d);
     }
     const bool lowFrequency = d.FormDownSampleFactor > 1;
+    d.MLSLength = 0;
     if (d.SequentialTrue == 0)
         d.MLSLength = lowFrequency ? 4096 : 262143;
     else if (d.SequentialTrue == 1)
         d.MLSLength = lowFrequency ? 1024 : 32768;
-    if (d.FormSampleFrequency != 44100 && d.FormSampleFrequency != 48000)
-        d.FormSampleFrequency = 44100;
     if (d.RTControlMode < 1 || d.RTControlMode > 6) {
         d.RTControlMode = 3;
         d.DefinitionTime = 50;
@@ -312,10 +379,8 @@ MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocume
         d.FormConfig.ShelfTime = from.ShelfTime;
         d.FormConfig.ShelfLevel = from.ShelfLevel;
     }
-    UnpackImpulseBlock(block, d);
     d.saved = -1;
 
-    doc = std::move(d);
     MeasurementReadResult result;
     result.ok = true;
     result.earlierLayout = earlierLayout;
@@ -327,7 +392,8 @@ MeasurementReadResult ReadMeasurementFile(const QString& path, MeasurementDocume
                                           const MeasurementReadOptions& options)
 {
     // A path naming no file is refused rather than created empty.
-    Bytes data;
+    // Kept from one read to the next: a file is most of a megabyte.
+    static Bytes data;
     QString error;
     if (!ReadWholeFile(path, &data, &error))
         return refused(error);

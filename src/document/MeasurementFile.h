@@ -71,12 +71,46 @@ void UnpackImpulseBlock(std::span<const std::int16_t> block, MeasurementDocument
 // The bytes of the measurement file of `doc`, its impulse block packed from
 // its samples. Without microphone calibration (FormConfig.MicCalibrated 0)
 // the document's own calibration magnitudes, phases and point count are
-// zeroed first (the frequencies stay), so file and window agree.
-Bytes EncodeMeasurementFile(MeasurementDocument& doc);
+// zeroed first (the frequencies stay), so file and window agree. A text
+// longer than the 65535 bytes its length can announce (a title, a gate
+// window, an information line) gives no bytes at all and the cause in
+// *error.
+Bytes EncodeMeasurementFile(MeasurementDocument& doc, QString* error = nullptr);
+// The same into `out`, reusing its memory; false (and `out` empty) for a
+// text too long.
+bool EncodeMeasurementFile(MeasurementDocument& doc, Bytes& out, QString* error = nullptr);
 // Encodes and writes with SafeWriteFile; on success `saved` becomes -1.
-// On failure the old file is untouched, `saved` is unchanged and *error
-// (when given) says why.
+// On failure (a text too long included: nothing is written then) the old
+// file is untouched, `saved` is unchanged and *error (when given) says why.
 bool WriteMeasurementFile(MeasurementDocument& doc, const QString& path, QString* error = nullptr);
+
+// The names of the stored curve sets in the order measurement files keep
+// them (overlay files keep the first seven in the same order), for the
+// causes of a refusal.
+extern const char* const StoredCurveSetNames[8];
+// The cause, in words, of a stored curve set that CheckCurveSet refused;
+// `textBytes` is the length a text announced (StringTooLong).
+QString CurveSetRefusalCause(CurveReadError why, const char* set, std::size_t textBytes);
+
+// Walks `count` stored information lines (16-bit length and the bytes)
+// without storing them; the cause of a refusal in words ("The file is cut
+// short in information line 3.", "Information line 11 holds a text of
+// 60000 bytes past the end of the file."), else empty and `in` behind them.
+QString CheckInformationLines(BinaryReader& in, int count);
+
+// The one judgement of a stored sample rate (44100 or 48000 Hz) and
+// down-sample factor (1, 50 or 64), for every reader of measurement files.
+bool ValidStoredSampleRate(std::int32_t rateHz);
+bool ValidStoredDownSampleFactor(std::int32_t factor);
+enum class StoredRateRule {
+    // File > Open: an invalid factor becomes 1, an invalid rate 44100.
+    Replace,
+    // The shortened read: an invalid value refuses the file; 0 (also what
+    // a file ending before it reads) stays 0, for the caller's default.
+    Refuse,
+};
+// Applies `rule`; the cause of a refusal in words, else empty.
+QString CheckStoredRateAndFactor(std::int32_t& rateHz, std::int32_t& factor, StoredRateRule rule);
 
 struct MeasurementReadOptions {
     // Where the psycho-acoustic settings come from when a file has none
@@ -87,9 +121,11 @@ struct MeasurementReadOptions {
     // and the caller applies its defaults, as `earlierLayout` tells.
     std::function<void(ViewRecordArray&)> setUpDefaultViews;
     // Reads only up to the sequential flag (the overlay and averaging
-    // readers): nothing after it is read or needed, and the stored settings,
-    // rate and down-sample factor are kept as they stand (no replacements,
-    // no psycho-acoustic defaults), so the caller applies its own rules.
+    // readers): nothing after it is read or needed. A rate or down-sample
+    // factor that the full read would replace refuses the file here
+    // (StoredRateRule::Refuse); the stored settings and a rate or factor of
+    // 0 are kept as they stand (no replacements, no psycho-acoustic
+    // defaults), so the caller applies its own rules.
     // Fields stored after the flag are not filled: they keep the document's
     // values. A file ending anywhere after the information lines reads 0 for
     // what is missing.
@@ -122,15 +158,18 @@ struct MeasurementReadResult {
 //
 // Refused ("Error 2951") only where reading on would leave the file or an
 // array: the file cannot be read, ends inside the fixed head, the curve
-// sets or the information lines, a text length runs past the end, a set's
-// curve count exceeds its last index, a point count of one of curves
-// 1..count, or the calibration point count, exceeds 1001. On refusal
-// `doc` is exactly as it was.
+// sets or the information lines, a text length (0..65535) runs past the
+// end, a set's curve count exceeds its last index, a point count of one of
+// curves 1..count, or the calibration point count, exceeds 1001. On
+// refusal `doc` is exactly as it was: the whole file is judged before
+// anything is read into it, and reading reuses the document's arrays.
 //
 // The caller then recalculates the impulse view, shows view 1, composes
 // the information lines (FixFormInfo) and sets NewFormFlag.
 MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocument& doc,
                                             const MeasurementReadOptions& options = {});
+// Reads the file through a buffer kept from one read to the next (the
+// user-interface thread's), so a read allocates no megabytes.
 MeasurementReadResult ReadMeasurementFile(const QString& path, MeasurementDocument& doc,
                                           const MeasurementReadOptions& options = {});
 

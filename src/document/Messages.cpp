@@ -50,6 +50,11 @@ MsgAnswer AskQuestion(const QString& text, MsgButtons buttons)
     return ShowMessage(text, QuestionTitle, buttons);
 }
 
+void ShowWarning(const QString& text, const QString& detail)
+{
+    CurrentMessageSink()->show({text, WarningTitle, MsgButtons::Ok, detail});
+}
+
 void ShowNotice(const QString& text) { ShowMessage(text, ApplicationTitle, MsgButtons::Ok); }
 
 void ShowNotice(const QString& text, const QString& detail)

@@ -47,6 +47,8 @@ MsgAnswer ShowMessage(const QString& text, const QString& title = QString(),
                       MsgButtons buttons = MsgButtons::Ok);
 // A warning titled "ZYL5.xxx".
 MsgAnswer ShowWarning(const QString& text, MsgButtons buttons = MsgButtons::Ok);
+// The same, OK only, with the cause in words below it.
+void ShowWarning(const QString& text, const QString& detail);
 // A question titled "ZYL5.x".
 MsgAnswer AskQuestion(const QString& text, MsgButtons buttons = MsgButtons::YesNoCancel);
 // A numbered error or a plain notice: the application title.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
 namespace Averaging {
@@ -26,9 +27,6 @@ constexpr float kPreSeconds = 0.05f;
 // Samples of the band-energy normalisation (elements 0..32768 are scaled).
 constexpr int kBandSamples = 32768;
 
-bool validFactor(std::int32_t f) { return f == 1 || f == 50 || f == 64; }
-bool validRate(std::int32_t r) { return r == 44100 || r == 48000; }
-
 bool allFinite(const std::vector<float>& v)
 {
     return std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); });
@@ -38,7 +36,10 @@ bool allFinite(const std::vector<float>& v)
 
 bool ReadAveragingFile(const QString& path, AveragingFile& file, QString* cause)
 {
-    MeasurementDocument doc;
+    // Kept from one add to the next: a document holds megabytes that would
+    // otherwise be allocated and cleared again for every file.
+    static const auto kept = std::make_unique<MeasurementDocument>();
+    MeasurementDocument& doc = *kept;
     Zyl::MeasurementReadOptions options;
     options.stopAfterSequentialFlag = true;
     const Zyl::MeasurementReadResult read = Zyl::ReadMeasurementFile(path, doc, options);
@@ -50,10 +51,12 @@ bool ReadAveragingFile(const QString& path, AveragingFile& file, QString* cause)
     file.path = path;
     file.config = doc.FormConfig;
     file.calibration = doc.FormMicCalibration;
-    file.system = std::move(doc.SystemSamples);
-    file.reference = std::move(doc.ReferenceSamples);
-    file.system.resize(ImpulseSamples, 0);
-    file.reference.resize(ImpulseSamples, 0);
+    auto copy = [](const std::vector<std::int16_t>& from, std::vector<std::int16_t>& to) {
+        to.assign(ImpulseSamples, 0);
+        std::copy_n(from.begin(), std::min<std::size_t>(from.size(), ImpulseSamples), to.begin());
+    };
+    copy(doc.SystemSamples, file.system);
+    copy(doc.ReferenceSamples, file.reference);
     file.sampleRate = doc.FormSampleFrequency;
     file.downSampleFactor = doc.FormDownSampleFactor;
     file.sequential = doc.SequentialTrue;
@@ -124,9 +127,9 @@ AddResult FileAverage::add(const AveragingFile& file)
     std::int32_t sampleRate = m_sampleRate;
     std::int32_t length = m_impulseLength;
     if (first) {
-        factor = validFactor(file.downSampleFactor) ? file.downSampleFactor : 1;
+        factor = Zyl::ValidStoredDownSampleFactor(file.downSampleFactor) ? file.downSampleFactor : 1;
         length = factor == 1 ? 32768 : 1024;
-        sampleRate = validRate(file.sampleRate) ? file.sampleRate : 44100;
+        sampleRate = Zyl::ValidStoredSampleRate(file.sampleRate) ? file.sampleRate : 44100;
         if (file.config.FileAverage == 1)
             result.messages << FirstFileAveragedMessage;
     } else {

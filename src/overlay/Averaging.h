@@ -74,13 +74,14 @@ struct AveragingFile {
     std::vector<std::int16_t> system;
     std::vector<std::int16_t> reference;
     std::int32_t sampleRate = 0;       // Hz
-    std::int32_t downSampleFactor = 0; // 1, 50, 64 (or anything a file holds)
+    std::int32_t downSampleFactor = 0; // 1, 50, 64, or 0 (not stored)
     std::int32_t sequential = 0;       // the stored SequentialTrue
 };
 
 // Reads the file at `path`; false when it cannot be read or the reader
-// refuses it (too short, a count past its bound), with the reader's cause
-// in words in *cause when given.
+// refuses it (too short, a count past its bound, a stored rate or factor
+// File > Open would replace), with the reader's cause in words in *cause
+// when given. A rate or factor of 0 is kept, for the average's own rule.
 bool ReadAveragingFile(const QString& path, AveragingFile& file, QString* cause = nullptr);
 
 // The calibration comparison: point counts, then points 0..count-1 of the

@@ -107,6 +107,24 @@ bool analyseAndFinish(OverlayDocument& work, const std::string& title, const Add
     return true;
 }
 
+// The documents an add works on, kept from one add to the next: a file's
+// read and the copy of the overlay each hold megabytes, which would
+// otherwise be allocated and cleared again on every add. The copy is
+// swapped in when the add succeeds, so it holds the previous state
+// afterwards. User-interface thread only.
+MeasurementDocument& addedFileScratch()
+{
+    static const auto d = std::make_unique<MeasurementDocument>();
+    return *d;
+}
+
+OverlayDocument& workingCopyOf(const OverlayDocument& doc)
+{
+    static const auto w = std::make_unique<OverlayDocument>();
+    *w = doc;
+    return *w;
+}
+
 OverlayReadResult refusedOverlay(const QString& path)
 {
     OverlayReadResult r;
@@ -126,25 +144,52 @@ OverlayDocument::OverlayDocument() : SystemSamples(SampleCount, 0), ReferenceSam
 
 // --- file -------------------------------------------------------------------
 
-Zyl::Bytes EncodeOverlayFile(OverlayDocument& doc)
+Zyl::Bytes EncodeOverlayFile(OverlayDocument& doc, QString* error)
 {
-    Zyl::BinaryWriter out;
-    out.bytes().reserve(EmptyOverlayFileBytes + 4096);
+    Zyl::Bytes out;
+    EncodeOverlayFile(doc, out, error);
+    return out;
+}
+
+bool EncodeOverlayFile(OverlayDocument& doc, Zyl::Bytes& storage, QString* error)
+{
+    Zyl::BinaryWriter out(std::move(storage));
+    std::size_t size = EmptyOverlayFileBytes;
+    for (int k = 0; k < StoredCurveSets; ++k)
+        for (const CurveRecord& r : doc.OverlayCurves[static_cast<std::size_t>(k)])
+            size += r.GateWindow.size() + r.Title.size();
+    for (const std::string& line : doc.FormInfo)
+        size += line.size();
+    out.bytes().reserve(size);
     doc.OverlayConfig.writeBlock(out);
     out.writeInt32(doc.CurveCount);
     for (int k = 0; k < StoredCurveSets; ++k)
         Zyl::WriteCurveSet(out, doc.OverlayCurves[static_cast<std::size_t>(k)].span());
     for (const std::string& line : doc.FormInfo)
         out.writeString(line);
-    doc.OverlayChanged = 0;
     Zyl::WriteAxisGroups(out, doc.ViewRecords);
-    return std::move(out.bytes());
+    storage = std::move(out.bytes());
+    if (!out.ok()) {
+        if (error)
+            *error = out.error();
+        storage.clear();
+        return false;
+    }
+    doc.OverlayChanged = 0;
+    return true;
 }
 
 bool WriteOverlayFile(OverlayDocument& doc, const QString& path, QString* error)
 {
     const std::int32_t changed = doc.OverlayChanged;
-    if (Zyl::SafeWriteFile(path, EncodeOverlayFile(doc), error))
+    QString why;
+    const Zyl::Bytes bytes = EncodeOverlayFile(doc, &why);
+    if (!why.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2").arg(path, why);
+        return false;
+    }
+    if (Zyl::SafeWriteFile(path, bytes, error))
         return true;
     doc.OverlayChanged = changed;
     return false;
@@ -156,43 +201,74 @@ QString OverlayFileRefusedMessage(const QString& path)
         + QStringLiteral(" is not an overlay file or is damaged; it was not opened.");
 }
 
+namespace {
+
+constexpr std::size_t kCountAt = 272;
+
+// The whole file judged before anything is read: the cause of a refusal,
+// or empty; *earlierLayout when it ends after the information lines.
+QString checkOverlayFile(const Zyl::Bytes& data, bool* earlierLayout)
+{
+    if (data.empty())
+        return QStringLiteral("The file is empty.");
+    if (data.size() < kCountAt + 4)
+        return QStringLiteral("The file is cut short in its settings block: %1 bytes, fewer than the %2 "
+                              "every overlay file starts with.")
+            .arg(data.size())
+            .arg(kCountAt + 4);
+    Zyl::BinaryReader in(data);
+    in.seek(kCountAt);
+    const std::int32_t count = in.readInt32();
+    if (count < 0 || count > MaxCurves)
+        return QStringLiteral("The curve count %1 is outside 0..%2.").arg(count).arg(MaxCurves);
+    for (int k = 0; k < StoredCurveSets; ++k) {
+        const char* name = Zyl::StoredCurveSetNames[k];
+        Zyl::CurveReadError why = Zyl::CurveReadError::None;
+        std::size_t textBytes = 0;
+        const std::size_t start = in.position();
+        if (!Zyl::CheckCurveSet(in, OverlayCurveSet::ElementCount, Zyl::CurveSetCheck::CountedCurves, &why,
+                                &textBytes))
+            return Zyl::CurveSetRefusalCause(why, name, textBytes);
+        // The analyses and the drawing count a set's curves from 0.
+        Zyl::BinaryReader header(data);
+        header.seek(start);
+        if (header.readInt32() < 0)
+            return Zyl::CurveSetRefusalCause(Zyl::CurveReadError::BadCurveCount, name, 0);
+    }
+    const QString lines = Zyl::CheckInformationLines(in, InfoLineCount);
+    if (!lines.isEmpty())
+        return lines;
+    *earlierLayout = in.atEnd();
+    if (!*earlierLayout && in.remaining() < static_cast<std::size_t>(kViewRecordCount * Zyl::kAxisGroupBytes))
+        return QStringLiteral("The file is cut short in its axis groups.");
+    return {};
+}
+
+} // namespace
+
 OverlayReadResult DecodeOverlayFile(const Zyl::Bytes& data, OverlayDocument& doc)
 {
-    // Read into copies of the stored parts; they replace the document's only
-    // once the whole file was accepted.
+    // Judged whole first: a refused file changes nothing, and an accepted
+    // one is read straight into the document's own records.
+    bool earlierLayout = false;
+    const QString cause = checkOverlayFile(data, &earlierLayout);
+    if (!cause.isEmpty()) {
+        OverlayReadResult r = refusedOverlay(doc.FileName);
+        r.cause = cause;
+        return r;
+    }
     Zyl::BinaryReader in(data);
-    MeasurementConfig config;
-    config.readBlock(in);
-    const std::int32_t count = in.readInt32();
-    if (in.readPastEnd() || count < 0 || count > MaxCurves)
-        return refusedOverlay(doc.FileName);
-    std::array<OverlayCurveSet, StoredCurveSets> sets;
-    for (auto& set : sets)
-        if (!Zyl::ReadCurveSet(in, set.span(), nullptr, Zyl::CurveSetCheck::CountedCurves) || set[0].CurveCount < 0)
-            return refusedOverlay(doc.FileName);
-    std::array<std::string, InfoLineCount> info;
-    for (std::string& line : info) {
-        if (!in.fitsString())
-            return refusedOverlay(doc.FileName);
-        line = in.readString();
-    }
-    const bool earlierLayout = in.atEnd();
-    ViewRecordArray views = doc.ViewRecords;
-    if (!earlierLayout) {
-        Zyl::ReadAxisGroups(in, views);
-        if (in.readPastEnd())
-            return refusedOverlay(doc.FileName);
-    }
-
-    doc.OverlayConfig = config;
-    doc.CurveCount = count;
+    doc.OverlayConfig.readBlock(in);
+    doc.CurveCount = in.readInt32();
     for (int k = 0; k < StoredCurveSets; ++k)
-        doc.OverlayCurves[static_cast<std::size_t>(k)] = std::move(sets[static_cast<std::size_t>(k)]);
-    doc.FormInfo = std::move(info);
+        Zyl::ReadCheckedCurveSet(in, doc.OverlayCurves[static_cast<std::size_t>(k)].span());
+    for (std::string& line : doc.FormInfo)
+        in.readString(line);
     doc.OverlayChanged = 0;
-    doc.ViewRecords = views;
     if (earlierLayout)
         SetUpGraphics(doc);
+    else
+        Zyl::ReadAxisGroups(in, doc.ViewRecords);
     doc.GraphShown = Zyl::ImpulseView;
 
     OverlayReadResult r;
@@ -203,9 +279,14 @@ OverlayReadResult DecodeOverlayFile(const Zyl::Bytes& data, OverlayDocument& doc
 
 OverlayReadResult ReadOverlayFile(const QString& path, OverlayDocument& doc)
 {
-    Zyl::Bytes data;
-    if (!Zyl::ReadWholeFile(path, &data))
-        return refusedOverlay(path);
+    // Kept from one read to the next: a file is half a megabyte or more.
+    static Zyl::Bytes data;
+    QString error;
+    if (!Zyl::ReadWholeFile(path, &data, &error, LargestOverlayFileBytes)) {
+        OverlayReadResult r = refusedOverlay(path);
+        r.cause = error;
+        return r;
+    }
     const QString previous = doc.FileName;
     doc.FileName = path; // names the file in the message
     OverlayReadResult r = DecodeOverlayFile(data, doc);
@@ -225,16 +306,16 @@ AddOutcome AddOverlayFile(OverlayDocument& doc, const QString& path, const AddHo
         return AddOutcome::Full;
     }
 
-    auto file = std::make_unique<MeasurementDocument>();
+    MeasurementDocument* const file = &addedFileScratch();
     Zyl::MeasurementReadOptions prefix;
     prefix.stopAfterSequentialFlag = true;
-    if (!Zyl::ReadMeasurementFile(path, *file, prefix).ok) {
-        Zyl::ShowNotice(QStringLiteral("Error 5219"));
+    const Zyl::MeasurementReadResult read = Zyl::ReadMeasurementFile(path, *file, prefix);
+    if (!read.ok) {
+        Zyl::ShowNotice(QStringLiteral("Error 5219"), read.cause);
         return AddOutcome::FileRefused;
     }
 
-    auto work = std::make_unique<OverlayDocument>(doc);
-    OverlayDocument& w = *work;
+    OverlayDocument& w = workingCopyOf(doc);
     w.FileConfig = file->FormConfig;
     w.OverlayMicCalibration = file->FormMicCalibration;
     w.OverlayMicCalibrationUsable = file->FormConfig.MicCalibrated;
@@ -279,7 +360,7 @@ AddOutcome AddOverlayFile(OverlayDocument& doc, const QString& path, const AddHo
         return AddOutcome::AnalysisFailed;
     w.FormInfo[static_cast<std::size_t>(w.CurveCount)] = Zyl::ToLatin1(name);
     w.OverlayChanged = 1;
-    doc = std::move(w);
+    std::swap(doc, w);
     return AddOutcome::Added;
 }
 
@@ -290,8 +371,7 @@ AddOutcome AddNewMeasuredCurve(OverlayDocument& doc, std::span<const std::int16_
         Zyl::ShowWarning(QStringLiteral("Error: Overlay curve number cannot exceed 8"));
         return AddOutcome::Full;
     }
-    auto work = std::make_unique<OverlayDocument>(doc);
-    OverlayDocument& w = *work;
+    OverlayDocument& w = workingCopyOf(doc);
     w.CurveCount += 1;
     // The whole pair: a short measurement must not leave the previous
     // file's samples behind its own.
@@ -304,7 +384,7 @@ AddOutcome AddNewMeasuredCurve(OverlayDocument& doc, std::span<const std::int16_
     if (!analyseAndFinish(w, Zyl::NumberText(w.CurveCount), hooks))
         return AddOutcome::AnalysisFailed;
     w.OverlayChanged = 1;
-    doc = std::move(w);
+    std::swap(doc, w);
     return AddOutcome::Added;
 }
 

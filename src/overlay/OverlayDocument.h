@@ -25,8 +25,9 @@
 //                      stored), each 8032 bytes plus its two texts
 //   ...                FormInfo lines 0..10 (16-bit length + Latin-1)
 //   ...     8 x 18     axis groups of view records 7, 5, 4, 3, 0, 1, 2, 6
-// With empty texts the file is 506458 bytes. A file that ends after the
-// information lines is the earlier layout: its views take the defaults.
+// With empty texts the file is 506458 bytes; every text may hold up to
+// 65535. A file that ends after the information lines is the earlier
+// layout: its views take the defaults.
 //
 // Messages go through document/Messages.h; nothing here is a widget. Not
 // here: drawing, the cursor, menus and dialogs (the overlay window).
@@ -57,6 +58,10 @@ inline constexpr int SampleCount = 441001;
 inline constexpr int InfoLineCount = 11;
 // Size of an overlay file whose texts are all empty.
 inline constexpr std::size_t EmptyOverlayFileBytes = 506458;
+// ... and the largest the layout allows: two texts in each of the 63
+// records and the 11 information lines, each of 65535 bytes.
+inline constexpr qint64 LargestOverlayFileBytes =
+    static_cast<qint64>(EmptyOverlayFileBytes + (2 * 63 + InfoLineCount) * Zyl::MaxStoredTextBytes);
 
 // Curve-set index of each view.
 enum CurveSetIndex : int {
@@ -158,15 +163,26 @@ public:
 
 // --- the overlay file ---
 
-// The bytes of the overlay file; OverlayChanged becomes 0.
-Zyl::Bytes EncodeOverlayFile(OverlayDocument& doc);
+// The bytes of the overlay file; OverlayChanged becomes 0. A text longer
+// than 65535 bytes gives no bytes at all, the cause in *error, and leaves
+// OverlayChanged alone.
+Zyl::Bytes EncodeOverlayFile(OverlayDocument& doc, QString* error = nullptr);
+// The same into `out`, reusing its memory; false (and `out` empty) for a
+// text too long.
+bool EncodeOverlayFile(OverlayDocument& doc, Zyl::Bytes& out, QString* error = nullptr);
 // Writes with SafeWriteFile; false (and *error) when the file could not be
-// written, the old file then whole and OverlayChanged unchanged.
+// written (a text too long included: nothing is written then), the old
+// file then whole and OverlayChanged unchanged.
 bool WriteOverlayFile(OverlayDocument& doc, const QString& path, QString* error = nullptr);
 
 struct OverlayReadResult {
     bool ok = false;
-    QString message;            // why it was refused
+    QString message;            // OverlayFileRefusedMessage when refused
+    // Why, in words, as a measurement file's refusal gives it: the file
+    // cannot be read (not a regular file, too large, the system's reason),
+    // is empty, is cut short in a named part, or holds a count or a text
+    // length out of range.
+    QString cause;
     bool earlierLayout = false; // ended after the information lines
 };
 // The message a refused overlay file gives.
@@ -176,7 +192,8 @@ QString OverlayFileRefusedMessage(const QString& path);
 // earlier layout); then OverlayChanged 0 and GraphShown 1. Refused when
 // CurveCount lies outside 0..8, a set's header count outside 0..8, a point
 // count of a counted curve above 1001, a text runs past the end, or the
-// data ends before the axis groups; the document is then unchanged.
+// data ends before the axis groups; the document is then unchanged (the
+// whole file is judged before anything is read into it).
 // FileConfig, the samples, the per-file values, the SPL state and the
 // buttons are never touched.
 OverlayReadResult DecodeOverlayFile(const Zyl::Bytes& data, OverlayDocument& doc);
@@ -202,7 +219,8 @@ enum class AddOutcome {
 
 // Adds the measurement file `path` as the next curve (AddOverlayFile):
 // MeasNewCurve set for the count present, then the file read (refused:
-// "Error 5219"), per-file values, samples (one-channel and test-CD
+// "Error 5219" with the reader's cause below it; a stored rate or factor
+// that File > Open would replace is refused too), per-file values, samples (one-channel and test-CD
 // references synthesised), the settings fixed on the first curve, the six
 // analyses, the information lines, OverlayChanged 1. Nothing changes but
 // MeasNewCurve unless the whole add succeeded.

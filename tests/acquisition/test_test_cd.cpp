@@ -266,13 +266,15 @@ TEST_F(TestCd, CdsRoundTripAndRefusals)
     const struct {
         const char* name;
         Zyl::Bytes bytes;
+        QString cause;
     } bad[] = {
-        {"short", Zyl::Bytes(saved.begin(), saved.end() - 1)},
-        {"long", [&] { Zyl::Bytes b = saved; b.push_back(0); return b; }()},
-        {"zero pilot", withPilot(0.0f)},
-        {"pilot above the bound", withPilot(19100.0f)},
-        {"pilot not finite", withPilot(std::nanf(""))},
-        {"silent reference", silent},
+        {"short", Zyl::Bytes(saved.begin(), saved.end() - 1), "It has the wrong size: 882005 of 882006 bytes."},
+        {"long", [&] { Zyl::Bytes b = saved; b.push_back(0); return b; }(),
+         "It has the wrong size: 882007 of 882006 bytes."},
+        {"zero pilot", withPilot(0.0f), "Its pilot frequency 0 Hz lies outside 0.5 % of 19000 Hz."},
+        {"pilot above the bound", withPilot(19100.0f), "Its pilot frequency 19100 Hz lies outside 0.5 % of 19000 Hz."},
+        {"pilot not finite", withPilot(std::nanf("")), "Its pilot frequency nan Hz lies outside 0.5 % of 19000 Hz."},
+        {"silent reference", silent, "All its reference samples are 0."},
     };
     for (const auto& f : bad) {
         SCOPED_TRACE(f.name);
@@ -281,8 +283,25 @@ TEST_F(TestCd, CdsRoundTripAndRefusals)
         messages.clear();
         cd->Open_Click();
         EXPECT_EQ(messages.texts().size(), 1);
+        EXPECT_EQ(messages.details(), QStringList{f.cause});
         EXPECT_EQ(Module1::CDCalibrationLoaded, 1);
         EXPECT_EQ(Acquisition::EncodeCdsFile(Acquisition::CurrentCdCalibration()), saved);
+    }
+    // Paths that hold no file say why too (every one used to give "could
+    // not be read"); the 2 GB file is the wrong size and is not read.
+    const std::vector<ZylTest::UnreadablePath> paths = ZylTest::MakeUnreadablePaths(m_start.path());
+    const QStringList causes = {"it is not a regular file", "it is not a regular file", "it is not a regular file",
+                                "It has the wrong size: 2147483648 of 882006 bytes.",
+                                "Too many levels of symbolic links"};
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i].name);
+        s_chosen = paths[i].path;
+        messages.clear();
+        cd->Open_Click();
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_TRUE(messages.details().value(0).endsWith(causes[static_cast<qsizetype>(i)]))
+            << messages.details().value(0).toStdString();
+        EXPECT_EQ(Module1::CDCalibrationLoaded, 1);
     }
 
     // A save that cannot be written says so.

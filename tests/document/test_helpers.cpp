@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,7 +15,10 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Zyl;
@@ -238,6 +242,63 @@ TEST(SafeWriteFile, AFullDiskKeepsTheOldFileAndNamesTheCause)
         ASSERT_TRUE(ReadWholeFile(path, &back));
         EXPECT_NE(back, old) << w.name;
     }
+}
+
+namespace {
+
+// What SafeWriteFile synced, in order: a file, or a folder together with
+// whether the target already held its new bytes then.
+struct SyncLog {
+    static inline std::vector<std::string> entries;
+    static inline QString target;
+    static inline Bytes expected;
+    static int sync(int fd)
+    {
+        struct stat st {};
+        ::fstat(fd, &st);
+        Bytes now;
+        ReadWholeFile(target, &now);
+        entries.push_back(S_ISDIR(st.st_mode) ? (now == expected ? "folder after the rename" : "folder too early")
+                                             : "file");
+        return ::fsync(fd);
+    }
+};
+
+} // namespace
+
+TEST(SafeWriteFile, RemovesTheTemporaryFileOfAKilledSaveAndSyncsTheFolderAfterTheRename)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("player.cds");
+    ASSERT_TRUE(SafeWriteFile(path, Bytes(5, 1)));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    // A save killed halfway left its temporary file, half written and
+    // read-only.
+    const QString stale = SafeWriteTemporaryPath(path);
+    EXPECT_EQ(QFileInfo(stale).absolutePath(), QFileInfo(path).absolutePath());
+    {
+        QFile f(stale);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("abc");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(stale).constData(), 0400), 0);
+
+    const detail::SafeWriteCalls saved = detail::safeWriteCalls();
+    detail::safeWriteCalls().sync = &SyncLog::sync;
+    SyncLog::entries.clear();
+    SyncLog::target = path;
+    SyncLog::expected = Bytes(7, 2);
+    const bool ok = SafeWriteFile(path, Bytes(7, 2));
+    detail::safeWriteCalls() = saved;
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(SyncLog::entries, (std::vector<std::string>{"file", "folder after the rename"}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"player.cds"});
+    Bytes back;
+    ASSERT_TRUE(ReadWholeFile(path, &back));
+    EXPECT_EQ(back, Bytes(7, 2));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the permissions of the file replaced are kept";
 }
 
 TEST(ReadWholeFile, RefusesDevicesAndFilesAboveItsBound)

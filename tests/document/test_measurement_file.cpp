@@ -344,18 +344,21 @@ TEST(MeasurementFile, FilesThatWouldReadOutsideTheDataAreRefused)
         {"cut in the curve sets", [](Bytes& b) { b.resize(kSets + 100000); },
          "The file is cut short in the fractional-octave curve set."},
         {"cut in a text of the sets", [&](Bytes& b) { b.resize(kSets + 12 + 2 + 3); },
-         "A text in the impulse curve set runs past the end of the file."},
+         "A curve of the impulse curve set holds a text of 15 bytes past the end of the file."},
         {"cut in the information lines", [&](Bytes& b) { b.resize(t.six - 3); },
+         "Information line 11 holds a text of 7 bytes past the end of the file."},
+        {"cut before the last information line", [&](Bytes& b) { b.resize(t.six - 7 - 1); },
          "The file is cut short in information line 11."},
-        // 32767 bytes still fit: the reading goes astray and ends in the last set.
+        // 32767 bytes still fit: the reading goes astray and ends in a later set.
         {"string longer than the file", [&](Bytes& b) { b[kSets + 12] = 0xff; b[kSets + 13] = 0x7f; },
-         "The file is cut short in the cumulative spectral decay curve set."},
-        {"information line longer than what is left", [&](Bytes& b) {
-             // Line 10 ("line 10", 7 bytes) announces 1000.
+         "The file is cut short in the phase curve set."},
+        // The last line ("line 10", 7 bytes) claims 60000: read as a signed
+        // length that was -5536, and the file opened with the line empty.
+        {"last information line of 60000 bytes", [&](Bytes& b) {
              const std::size_t at = t.six - 7 - 2;
-             b[at] = 0xe8;
-             b[at + 1] = 0x03;
-         }, "The file is cut short in information line 11."},
+             b[at] = 0x60;
+             b[at + 1] = 0xea;
+         }, "Information line 11 holds a text of 60000 bytes past the end of the file."},
         {"curve count above the last index", [&](Bytes& b) { putInt32(b, kSets, 5); },
          "The curve count of the impulse curve set is out of range."},
         {"point count above 1001", [&](Bytes& b) { putInt32(b, record1 + 12 + 2, 1002); },
@@ -572,7 +575,7 @@ TEST(MeasurementFile, StoppingAfterTheSequentialFlagKeepsWhatIsStored)
     // Values the full reader would replace, and a file cut right after the
     // flag: the prefix reader takes them as stored and needs nothing more.
     putInt32(file, t.rate(), 0);
-    putInt32(file, t.factor(), 2);
+    putInt32(file, t.factor(), 0);
     putFloat(file, 352802 + 4 * 53, 0.0f);
     file.resize(t.sequential() + 4);
 
@@ -586,7 +589,7 @@ TEST(MeasurementFile, StoppingAfterTheSequentialFlagKeepsWhatIsStored)
     ASSERT_TRUE(result.ok);
     EXPECT_FALSE(result.earlierLayout);
     EXPECT_EQ(back->FormSampleFrequency, 0);
-    EXPECT_EQ(back->FormDownSampleFactor, 2);
+    EXPECT_EQ(back->FormDownSampleFactor, 0);
     EXPECT_EQ(back->FormConfig.PsycGateTime, 0.0f);
     EXPECT_EQ(back->SequentialTrue, 1);
     EXPECT_EQ(back->FormRefAverageSPL, 84.5f);
@@ -612,6 +615,90 @@ TEST(MeasurementFile, StoppingAfterTheSequentialFlagKeepsWhatIsStored)
     auto untouched = std::make_unique<MeasurementDocument>();
     EXPECT_FALSE(Zyl::DecodeMeasurementFile(cut, *untouched, prefix).ok);
     EXPECT_EQ(untouched->FormInfo[0], "");
+}
+
+// The shortened read (overlay Add, averaging Add File) judges the stored
+// rate and factor as File > Open does: what Open replaces, it refuses.
+TEST(MeasurementFile, TheShortenedReadRefusesARateOrFactorTheFullReadReplaces)
+{
+    auto d = filledDocument();
+    const Bytes good = Zyl::EncodeMeasurementFile(*d);
+    const Tail t(good, *d);
+    struct Case {
+        std::int32_t rate, factor;
+        const char* cause; // empty: accepted as stored
+        std::int32_t fullRate, fullFactor;
+    };
+    const Case cases[] = {
+        // A file found outside the project: 15 Hz and a factor from garbage.
+        {15, -1054867456, "The stored sample rate of 15 Hz is neither 44100 nor 48000 Hz.", 44100, 1},
+        {44100, -1054867456, "The stored down-sample factor -1054867456 is not 1, 50 or 64.", 44100, 1},
+        {48000, 2, "The stored down-sample factor 2 is not 1, 50 or 64.", 48000, 1},
+        {96000, 1, "The stored sample rate of 96000 Hz is neither 44100 nor 48000 Hz.", 44100, 1},
+        {48000, 50, "", 48000, 50},
+        {44100, 64, "", 44100, 64},
+        {0, 0, "", 44100, 1}, // not stored: the callers' defaults
+    };
+    Zyl::MeasurementReadOptions prefix;
+    prefix.stopAfterSequentialFlag = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz, factor " + std::to_string(c.factor));
+        Bytes file = good;
+        putInt32(file, t.rate(), c.rate);
+        putInt32(file, t.factor(), c.factor);
+        auto back = std::make_unique<MeasurementDocument>();
+        back->FormInfo[0] = "untouched";
+        const auto r = Zyl::DecodeMeasurementFile(file, *back, prefix);
+        EXPECT_EQ(r.ok, std::string(c.cause).empty());
+        EXPECT_EQ(r.cause.toStdString(), c.cause);
+        if (r.ok) {
+            EXPECT_EQ(back->FormSampleFrequency, c.rate);
+            EXPECT_EQ(back->FormDownSampleFactor, c.factor);
+        } else {
+            EXPECT_EQ(r.message, "Error 2951");
+            EXPECT_EQ(back->FormInfo[0], "untouched");
+        }
+        auto full = std::make_unique<MeasurementDocument>();
+        ASSERT_TRUE(Zyl::DecodeMeasurementFile(file, *full).ok);
+        EXPECT_EQ(full->FormSampleFrequency, c.fullRate);
+        EXPECT_EQ(full->FormDownSampleFactor, c.fullFactor);
+    }
+}
+
+// A stored text's length is unsigned: 32768..65535 bytes, which the signed
+// reading took for negative, come back whole, and the writer refuses what
+// no length can announce instead of cutting it.
+TEST(MeasurementFile, TextsUpTo65535BytesAreKeptAndLongerOnesAreNotWritten)
+{
+    auto d = filledDocument();
+    d->FormInfo[10] = std::string(40000, 'i');
+    d->LinearCurves[1].Title = std::string(65535, 't');
+    d->ImpulseCurves[0].GateWindow = std::string(32768, 'g');
+    const Bytes file = Zyl::EncodeMeasurementFile(*d);
+    ASSERT_FALSE(file.empty());
+    auto back = std::make_unique<MeasurementDocument>();
+    const auto r = Zyl::DecodeMeasurementFile(file, *back);
+    ASSERT_TRUE(r.ok) << r.cause.toStdString();
+    EXPECT_EQ(back->FormInfo[10], d->FormInfo[10]);
+    EXPECT_EQ(back->LinearCurves[1].Title, d->LinearCurves[1].Title);
+    EXPECT_EQ(back->ImpulseCurves[0].GateWindow, d->ImpulseCurves[0].GateWindow);
+    EXPECT_EQ(Zyl::EncodeMeasurementFile(*back), file);
+
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("long.zyl");
+    ASSERT_TRUE(Zyl::WriteMeasurementFile(*d, path));
+    d->FormInfo[8] = std::string(65536, 'x');
+    d->saved = 0;
+    QString error;
+    EXPECT_TRUE(Zyl::EncodeMeasurementFile(*d, &error).empty());
+    EXPECT_EQ(error, "A text of 65536 bytes is longer than the 65535 bytes a file can hold for it.");
+    EXPECT_FALSE(Zyl::WriteMeasurementFile(*d, path, &error));
+    EXPECT_EQ(error, "Cannot write " + path + ": A text of 65536 bytes is longer than the 65535 bytes a file "
+                     "can hold for it.");
+    EXPECT_EQ(d->saved, 0);
+    Bytes kept;
+    ASSERT_TRUE(Zyl::ReadWholeFile(path, &kept));
+    EXPECT_EQ(kept, file) << "the file written before stays as it was";
 }
 
 TEST(NewMeasurementHandOver, TakesTheBuffersAndTheTemplate)

@@ -3,6 +3,7 @@
 #include "document/MeasurementFile.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace ZylFuzz {
@@ -73,7 +74,7 @@ bool sameRecord(const CurveRecord& a, const CurveRecord& b)
 template <typename Set>
 bool sameSet(const Set& a, const Set& b)
 {
-    return std::equal(a.span().begin(), a.span().end(), b.span().begin(), b.span().end(), sameRecord);
+    return SameCurveSet(a.span(), b.span());
 }
 
 // Every stored field (a byte-wise check by encoding would cost a file's
@@ -114,6 +115,7 @@ void CheckMeasurementFile(const Zyl::Bytes& data)
     }();
     static auto doc = std::make_unique<MeasurementDocument>(*pristine);
     static auto again = std::make_unique<MeasurementDocument>();
+    static Zyl::Bytes written, rewritten;
 
     const Zyl::MeasurementReadResult r = Zyl::DecodeMeasurementFile(data, *doc);
     if (!r.ok) {
@@ -131,11 +133,118 @@ void CheckMeasurementFile(const Zyl::Bytes& data)
 
     // Written back and read again: the same fields, so the same bytes
     // (bytes, not values: a stored NaN is no value equal to itself).
-    const Zyl::Bytes written = Zyl::EncodeMeasurementFile(*doc);
+    ZYL_FUZZ_CHECK(Zyl::EncodeMeasurementFile(*doc, written));
     const Zyl::MeasurementReadResult r2 = Zyl::DecodeMeasurementFile(written, *again);
     ZYL_FUZZ_CHECK(r2.ok && !r2.earlierLayout);
-    ZYL_FUZZ_CHECK(Zyl::EncodeMeasurementFile(*again) == written);
+    ZYL_FUZZ_CHECK(Zyl::EncodeMeasurementFile(*again, rewritten) && rewritten == written);
     *doc = *pristine;
+}
+
+bool SameCurveSet(std::span<const CurveRecord> a, std::span<const CurveRecord> b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameRecord);
+}
+
+std::vector<std::int16_t> CdTrack()
+{
+    std::vector<std::int16_t> track(441001, 0);
+    std::uint32_t state = 12345u;
+    for (std::size_t i = 0; i < 32768; ++i) {
+        state = state * 1664525u + 1013904223u;
+        track[i] = static_cast<std::int16_t>(static_cast<int>(state >> 20) % 16000 - 8000);
+    }
+    for (std::size_t i = 32768; i < track.size(); ++i)
+        track[i] = track[i % 32768];
+    return track;
+}
+
+void AddCurveSetFields(std::span<const CurveRecord> set, std::size_t& pos, std::vector<EditField>& fields)
+{
+    for (const CurveRecord& r : set) {
+        fields.push_back({pos, 4});               // CurveCount
+        fields.push_back({pos + 12, 2});          // GateWindow length
+        const std::size_t points = pos + 14 + r.GateWindow.size();
+        fields.push_back({points, 4});            // PointCount
+        fields.push_back({points + 8 + 8008, 2}); // Title length
+        pos += Zyl::StoredCurveRecordSize(r);
+    }
+}
+
+namespace {
+
+void put(Zyl::Bytes& file, std::size_t at, int bytes, std::uint32_t v)
+{
+    for (int i = 0; i < bytes && at + static_cast<std::size_t>(i) < file.size(); ++i)
+        file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+EditBase makeMeasurementBase(int variant)
+{
+    auto d = SeedDocument(variant);
+    EditBase b;
+    b.file = Zyl::EncodeMeasurementFile(*d);
+    b.fields.push_back({365086, 4}); // calibration point count
+    std::size_t pos = Zyl::MeasurementFixedHeadBytes;
+    AddCurveSetFields(d->ImpulseCurves, pos, b.fields);
+    AddCurveSetFields(d->LinearCurves, pos, b.fields);
+    AddCurveSetFields(d->LogCurves, pos, b.fields);
+    AddCurveSetFields(d->LFCurves, pos, b.fields);
+    AddCurveSetFields(d->RTCurves, pos, b.fields);
+    AddCurveSetFields(d->ETCCurves, pos, b.fields);
+    AddCurveSetFields(d->PhaseCurves, pos, b.fields);
+    AddCurveSetFields(d->CSDCurves, pos, b.fields);
+    AddTextFields(d->FormInfo, pos, b.fields);
+    // Rate to the waterfall settings: 4-byte fields up to the date.
+    const std::size_t date = b.file.size() - d->CreationDate.size();
+    for (; pos + 4 <= date; pos += 4)
+        b.fields.push_back({pos, 4});
+    b.fields.push_back({date, 4});
+    return b;
+}
+
+} // namespace
+
+void ApplyEdits(Zyl::Bytes& file, const std::vector<EditField>& fields, const std::uint8_t* data, std::size_t size)
+{
+    for (std::size_t i = 0; i + 7 <= size; i += 7) {
+        const std::uint8_t op = data[i] % 5;
+        const EditField& f = fields[(data[i + 1] | (data[i + 2] << 8)) % fields.size()];
+        const std::uint32_t v = std::uint32_t(data[i + 3]) | (std::uint32_t(data[i + 4]) << 8)
+            | (std::uint32_t(data[i + 5]) << 16) | (std::uint32_t(data[i + 6]) << 24);
+        const std::size_t at = std::min(f.at, file.size());
+        switch (op) {
+        case 0: put(file, at, f.bytes, v); break;
+        case 1: put(file, at, f.bytes, (v % 2100) - 16); break; // around the bounds 0..1001, 0..8
+        case 2: file.resize(std::min(file.size(), at + v % 64)); break;
+        case 3: file.insert(file.begin() + static_cast<std::ptrdiff_t>(at), v % 300, std::uint8_t{'A'}); break;
+        case 4: file.erase(file.begin() + static_cast<std::ptrdiff_t>(at),
+                           file.begin() + static_cast<std::ptrdiff_t>(std::min(file.size(), at + v % 300)));
+                break;
+        }
+    }
+}
+
+void AddTextFields(std::span<const std::string> texts, std::size_t& pos, std::vector<EditField>& fields)
+{
+    for (const std::string& text : texts) {
+        fields.push_back({pos, 2});
+        pos += 2 + text.size();
+    }
+}
+
+const Zyl::Bytes& EditedFile(const EditBase& base, const std::uint8_t* data, std::size_t size)
+{
+    static Zyl::Bytes file;
+    file = base.file;
+    ApplyEdits(file, base.fields, data, size);
+    return file;
+}
+
+const Zyl::Bytes& EditedMeasurementFile(const std::uint8_t* data, std::size_t size)
+{
+    static const std::array<EditBase, SeedDocumentCount> bases = {
+        makeMeasurementBase(0), makeMeasurementBase(1), makeMeasurementBase(2)};
+    return EditedFile(bases[data[0] % SeedDocumentCount], data + 1, size - 1);
 }
 
 } // namespace ZylFuzz

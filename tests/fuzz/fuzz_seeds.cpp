@@ -1,7 +1,10 @@
 // Writes the seed inputs of every fuzz target with the program's own
 // writers (and libsndfile for the WAV room, which has no writer of its
 // own): fuzz_seeds <folder> makes <folder>/<target>/ for each target.
+#include "FuzzOverlay.h"
 #include "FuzzSupport.h"
+
+#include "acquisition/CdCalibration.h"
 
 #include "document/CalibrationFile.h"
 #include "document/MeasurementFile.h"
@@ -84,6 +87,40 @@ int main(int argc, char** argv)
     put("fuzz_measurement_fields", "base1", Zyl::Bytes{1});
     put("fuzz_measurement_fields", "base2", Zyl::Bytes{2});
     put("fuzz_measurement_fields", "edits", Zyl::Bytes{0, 1, 1, 0, 8, 0, 0, 0, 1, 3, 0, 0xe9, 3, 0, 0, 3, 200, 0, 7, 0, 0, 0});
+
+    // The same files added to an overlay and an average.
+    put("fuzz_measurement_add", "base0", Zyl::Bytes{0});
+    put("fuzz_measurement_add", "base1", Zyl::Bytes{1});
+    put("fuzz_measurement_add", "base2", Zyl::Bytes{2});
+    put("fuzz_measurement_add", "edits", Zyl::Bytes{0, 1, 1, 0, 8, 0, 0, 0, 1, 3, 0, 0xe9, 3, 0, 0, 3, 200, 0, 7, 0, 0, 0});
+
+    // Overlay files from the writer, one of the earlier layout (no axis
+    // groups), and edit scripts on them.
+    for (int v = 0; v < ZylFuzz::SeedOverlayCount; ++v) {
+        auto d = ZylFuzz::SeedOverlay(v);
+        Zyl::Bytes file = Overlay::EncodeOverlayFile(*d);
+        const std::string name = "writer" + std::to_string(v) + ".oly";
+        put("fuzz_overlay_file", name.c_str(), file);
+        if (v == 0) {
+            file.resize(file.size() - 8 * 18);
+            put("fuzz_overlay_file", "earlier.oly", file);
+        }
+        put("fuzz_overlay_fields", ("base" + std::to_string(v)).c_str(), Zyl::Bytes{static_cast<std::uint8_t>(v)});
+    }
+    put("fuzz_overlay_fields", "edits", Zyl::Bytes{1, 1, 68, 0, 9, 0, 0, 0, 1, 70, 0, 0xea, 3, 0, 0, 2, 80, 0, 5, 0, 0, 0});
+
+    // CD calibration files: a track of the program's writer and the silent
+    // one a save right after start-up makes; for the analysis, pilots
+    // inside and outside the accepted band and a few edits of the track.
+    Acquisition::CdCalibration cd;
+    cd.reference = ZylFuzz::CdTrack();
+    cd.pilotFrequency = 19003.5f;
+    put("fuzz_cds_file", "track.cds", Acquisition::EncodeCdsFile(cd));
+    put("fuzz_cds_file", "silent.cds", Acquisition::EncodeCdsFile(Acquisition::CdCalibration{}));
+    put("fuzz_cds_analysis", "nominal", Zyl::Bytes{0xff, 0x7f, 0});
+    put("fuzz_cds_analysis", "fast48", Zyl::Bytes{0x00, 0xa0, 1});
+    put("fuzz_cds_analysis", "take", Zyl::Bytes{0x00, 0x70, 6, 10, 0, 0xff, 0x7f, 0, 1, 0, 0x80});
+    put("fuzz_cds_analysis", "outside", Zyl::Bytes{0, 0, 0});
 
     // Calibration files from the writer: both kinds, and decimal commas.
     std::vector<float> f(1001, 0.0f), m(1001, 0.0f), p(1001, 0.0f);

@@ -184,14 +184,41 @@ TEST_F(AveragingCore, FirstFileRulesAndTheirTexts)
     EXPECT_EQ(r.messages, QStringList{Averaging::FirstFileAveragedMessage});
     EXPECT_EQ(average.AveragedFileCount(), 0.0f);
 
-    // A first file's odd rate and factor become 44100 and 1 for the average.
+    // A first file without a stored rate and factor (0) gives 44100 and 1
+    // for the average.
     AveragingFixture odd;
     odd.rate = 0;
-    odd.downSampleFactor = 7;
+    odd.downSampleFactor = 0;
     ASSERT_TRUE(average.add(file("odd.zyl", odd)).added);
     EXPECT_EQ(average.AverageSampleRate(), 44100);
     EXPECT_EQ(average.AverageDownSampleFactor(), 1);
     EXPECT_EQ(average.fileNames(), QStringList{"odd.zyl"});
+}
+
+// A rate or factor that File > Open would replace is refused by Add File
+// with the cause: taken as the first file, 15 Hz and a factor from garbage
+// made the average refuse every normal file after it.
+TEST_F(AveragingCore, AFileWithAnInvalidStoredRateOrFactorIsRefusedWithTheCause)
+{
+    struct Case {
+        int rate, factor;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {15, -1054867456, "The stored sample rate of 15 Hz is neither 44100 nor 48000 Hz."},
+        {48000, 7, "The stored down-sample factor 7 is not 1, 50 or 64."},
+    };
+    for (const Case& c : cases) {
+        AveragingFixture f;
+        f.rate = c.rate;
+        f.downSampleFactor = c.factor;
+        const QString path = ZylTest::WriteAveragingFixture(QDir(m_dir.path()), "bad.zyl", f);
+        AveragingFile out;
+        QString cause;
+        EXPECT_FALSE(Averaging::ReadAveragingFile(path, out, &cause)) << c.rate;
+        EXPECT_EQ(cause.toStdString(), c.cause);
+        EXPECT_TRUE(out.path.isEmpty());
+    }
 }
 
 struct LengthCase {

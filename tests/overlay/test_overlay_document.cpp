@@ -180,26 +180,41 @@ TEST_F(OverlayFiles, DamagedFilesAreRefusedAndChangeNothing)
     struct Case {
         const char* name;
         std::function<void(Bytes&)> damage;
+        const char* cause;
     };
     const Case cases[] = {
-        {"curve count 9", [](Bytes& b) { putInt32(b, 272, 9); }},
-        {"curve count -1", [](Bytes& b) { putInt32(b, 272, -1); }},
-        {"header count 9", [](Bytes& b) { putInt32(b, recordAt(2, 0), 9); }},
+        {"curve count 9", [](Bytes& b) { putInt32(b, 272, 9); }, "The curve count 9 is outside 0..8."},
+        {"curve count -1", [](Bytes& b) { putInt32(b, 272, -1); }, "The curve count -1 is outside 0..8."},
+        {"header count 9", [](Bytes& b) { putInt32(b, recordAt(2, 0), 9); },
+         "The curve count of the fractional-octave curve set is out of range."},
         {"counted point count 1002",
          [](Bytes& b) {
              putInt32(b, recordAt(3, 0), 1);
              putInt32(b, recordAt(3, 1) + 14, 1002);
-         }},
+         }, "A curve of the low-frequency curve set has more than 1001 points."},
         {"text past the end",
          [](Bytes& b) {
              b[recordAt(6, 8) + 8030] = 0xff;
              b[recordAt(6, 8) + 8031] = 0x7f;
-         }},
-        {"negative header count", [](Bytes& b) { putInt32(b, recordAt(5, 0), -1); }},
-        {"cut inside the sets", [](Bytes& b) { b.resize(recordAt(4, 2) + 100); }},
-        {"cut inside the information lines", [](Bytes& b) { b.resize(kInfoAt + 5); }},
-        {"cut inside the axis groups", [](Bytes& b) { b.resize(kAxesAt + 40); }},
-        {"empty", [](Bytes& b) { b.clear(); }},
+         }, "A curve of the phase curve set holds a text of 32767 bytes past the end of the file."},
+        {"negative header count", [](Bytes& b) { putInt32(b, recordAt(5, 0), -1); },
+         "The curve count of the energy-time curve set is out of range."},
+        {"cut inside the sets", [](Bytes& b) { b.resize(recordAt(4, 2) + 100); },
+         "The file is cut short in the reverberation curve set."},
+        {"cut inside the information lines", [](Bytes& b) { b.resize(kInfoAt + 5); },
+         "Information line 1 holds a text of 4 bytes past the end of the file."},
+        {"cut between the information lines", [](Bytes& b) { b.resize(kInfoAt + 6 + 2 + 1); },
+         "The file is cut short in information line 3."},
+        // Read as signed, 60000 was -5536: an empty line and the axis
+        // groups shifted into nonsense.
+        {"last information line of 60000 bytes",
+         [](Bytes& b) {
+             b[kInfoAt + 4 + 2 + 2 * 9] = 0x60;
+             b[kInfoAt + 4 + 2 + 2 * 9 + 1] = 0xea;
+         }, "Information line 11 holds a text of 60000 bytes past the end of the file."},
+        {"cut inside the axis groups", [](Bytes& b) { b.resize(kAxesAt + 4 + 40); },
+         "The file is cut short in its axis groups."},
+        {"empty", [](Bytes& b) { b.clear(); }, "The file is empty."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,6 +229,7 @@ TEST_F(OverlayFiles, DamagedFilesAreRefusedAndChangeNothing)
         const auto result = Overlay::DecodeOverlayFile(file, *target);
         EXPECT_FALSE(result.ok);
         EXPECT_FALSE(result.message.isEmpty());
+        EXPECT_EQ(result.cause.toStdString(), c.cause);
         EXPECT_EQ(Overlay::EncodeOverlayFile(*target), before);
     }
     // An uncounted record's point count is carried, not refused.
@@ -221,6 +237,51 @@ TEST_F(OverlayFiles, DamagedFilesAreRefusedAndChangeNothing)
     putInt32(uncounted, recordAt(3, 5) + 14, 5000);
     auto target = newOverlay();
     EXPECT_TRUE(Overlay::DecodeOverlayFile(uncounted, *target).ok);
+}
+
+// Paths that hold no overlay file say why, as a measurement file's do: the
+// message stays, the cause comes with it.
+TEST_F(OverlayFiles, UnreadablePathsAreRefusedWithTheirCause)
+{
+    const std::vector<ZylTest::UnreadablePath> paths = ZylTest::MakeUnreadablePaths(m_dir.path());
+    const QString largest = QString::number(Overlay::LargestOverlayFileBytes);
+    const QStringList causes = {"it is not a regular file", "it is not a regular file", "it is not a regular file",
+                                "it is larger than " + largest + " bytes", "Too many levels of symbolic links"};
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i].name);
+        auto target = newOverlay();
+        target->FormInfo[0] = "before";
+        const auto result = Overlay::ReadOverlayFile(paths[i].path, *target);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message, Overlay::OverlayFileRefusedMessage(paths[i].path));
+        EXPECT_TRUE(result.cause.contains(paths[i].path)) << result.cause.toStdString();
+        EXPECT_TRUE(result.cause.endsWith(causes[static_cast<qsizetype>(i)])) << result.cause.toStdString();
+        EXPECT_EQ(target->FormInfo[0], "before");
+    }
+}
+
+// Texts of 32768..65535 bytes come back whole; a longer one is not written.
+TEST_F(OverlayFiles, TextsUpTo65535BytesAreKeptAndLongerOnesAreNotWritten)
+{
+    auto d = newOverlay();
+    d->FormInfo[3] = std::string(50000, 'f');
+    d->OverlayCurves[1][0].Title = std::string(65535, 't');
+    const Bytes file = Overlay::EncodeOverlayFile(*d);
+    auto back = newOverlay();
+    ASSERT_TRUE(Overlay::DecodeOverlayFile(file, *back).ok);
+    EXPECT_EQ(back->FormInfo[3], d->FormInfo[3]);
+    EXPECT_EQ(back->OverlayCurves[1][0].Title, d->OverlayCurves[1][0].Title);
+
+    const QString at = path("long.oly");
+    ASSERT_TRUE(Overlay::WriteOverlayFile(*d, at));
+    d->FormInfo[4] = std::string(70000, 'x');
+    d->OverlayChanged = 1;
+    QString error;
+    EXPECT_FALSE(Overlay::WriteOverlayFile(*d, at, &error));
+    EXPECT_EQ(error, "Cannot write " + at + ": A text of 70000 bytes is longer than the 65535 bytes a file can "
+                     "hold for it.");
+    EXPECT_EQ(d->OverlayChanged, 1);
+    EXPECT_EQ(ZylTest::ReadAll(at), file);
 }
 
 TEST_F(OverlayFiles, AFileEndingAfterTheInformationLinesOpensWithDefaultViews)
@@ -251,7 +312,22 @@ TEST_F(OverlayFiles, AddingFilesFollowsTheRules)
     auto d = newOverlay();
     EXPECT_EQ(Overlay::AddOverlayFile(*d, path("first.zyl")), AddOutcome::FileRefused);
     EXPECT_EQ(m_messages.texts().value(0), QStringLiteral("Error 5219"));
+    EXPECT_TRUE(m_messages.details().value(0).endsWith("No such file or directory"));
     EXPECT_EQ(d->CurveCount, 0);
+
+    // A rate and factor that File > Open replaces (44100 Hz, factor 1) are
+    // refused here with the cause: added, the curve was analysed at 15 Hz.
+    Fixture odd;
+    auto oddDoc = OverlayTest::fixtureDocument(odd);
+    oddDoc->FormSampleFrequency = 15;
+    oddDoc->FormDownSampleFactor = -1054867456;
+    ASSERT_TRUE(Zyl::WriteMeasurementFile(*oddDoc, path("odd.zyl")));
+    m_messages.clear();
+    EXPECT_EQ(Overlay::AddOverlayFile(*d, path("odd.zyl")), AddOutcome::FileRefused);
+    EXPECT_EQ(m_messages.texts(), QStringList{"Error 5219"});
+    EXPECT_EQ(m_messages.details(), QStringList{"The stored sample rate of 15 Hz is neither 44100 nor 48000 Hz."});
+    EXPECT_EQ(d->CurveCount, 0);
+    EXPECT_EQ(d->OverlaySampleFrequency, 0);
 
     const QString a = fixture(QStringLiteral("room.one.zyl"));
     ASSERT_EQ(Overlay::AddOverlayFile(*d, a), AddOutcome::Added);

@@ -3,10 +3,16 @@
 
 #include "document/BinaryIO.h"
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 
 #include <gtest/gtest.h>
+
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ZylTest {
 
@@ -24,6 +30,30 @@ inline void WriteRaw(const QString& path, const Zyl::Bytes& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+}
+
+// Paths that hold no file a reader may read whole, made in `dir`: a folder,
+// a FIFO, "/dev/zero", a sparse file of 2 GB and a symbolic link loop.
+struct UnreadablePath {
+    const char* name;
+    QString path;
+};
+inline std::vector<UnreadablePath> MakeUnreadablePaths(const QString& dir)
+{
+    const QString folder = dir + QStringLiteral("/folder.file");
+    const QString fifo = dir + QStringLiteral("/pipe.file");
+    const QString sparse = dir + QStringLiteral("/sparse.file");
+    const QString loop = dir + QStringLiteral("/loop.file");
+    EXPECT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    {
+        QFile f(sparse);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(f.resize(qint64{2} * 1024 * 1024 * 1024));
+    }
+    EXPECT_EQ(::symlink(QFile::encodeName(loop).constData(), QFile::encodeName(loop).constData()), 0);
+    return {{"a folder", folder}, {"a FIFO", fifo}, {"/dev/zero", QStringLiteral("/dev/zero")},
+            {"a sparse file of 2 GB", sparse}, {"a symbolic link loop", loop}};
 }
 
 } // namespace ZylTest

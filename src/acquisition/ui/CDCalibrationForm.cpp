@@ -304,9 +304,10 @@ void CDCalibrationForm::Open_Click()
     if (path.isEmpty())
         return;
     Acquisition::CdCalibration c;
-    const Acquisition::CdsReadResult r = Acquisition::ReadCdsFile(path, c);
+    QString cause;
+    const Acquisition::CdsReadResult r = Acquisition::ReadCdsFile(path, c, &cause);
     if (r != Acquisition::CdsReadResult::Ok) {
-        Zyl::ShowWarning(Acquisition::CdsRefusalMessage(r, path));
+        Zyl::ShowWarning(Acquisition::CdsRefusalMessage(r, path), cause);
         return;
     }
     Acquisition::PutCdCalibrationInForce(c);

@@ -639,7 +639,7 @@ void OverlayGraph::OpenOverlayFile()
     // fresh window stays empty).
     const Overlay::OverlayReadResult result = Overlay::ReadOverlayFile(path, document());
     if (!result.ok) {
-        Zyl::ShowWarning(result.message);
+        Zyl::ShowWarning(result.message, result.cause);
         return;
     }
     FileName = path;
