@@ -55,8 +55,7 @@ inline bool AfterWarmUpAsked(int argc, char** argv)
 // One fresh process per iteration: this program with `--first-call name`
 // (no name: `--first-call` alone), then `--after-warm-up` when asked for.
 // Use with UseManualTime().
-inline void RunFirstCallInFreshProcess(benchmark::State& state, const std::string& name = {},
-                                       bool afterWarmUp = false)
+inline void RunFirstCallInFreshProcess(benchmark::State& state, const std::string& name = {}, bool afterWarmUp = false)
 {
     char self[4096] = {};
     if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {

@@ -6,8 +6,7 @@
 #include "document/MeasurementDocument.h"
 #include "document/NewMeasurementRecalculations.h"
 
-inline void HandOverRecalculations(MeasurementDocument& doc,
-                                   Analysis::WorkArrays& work = Analysis::InterfaceWork())
+inline void HandOverRecalculations(MeasurementDocument& doc, Analysis::WorkArrays& work = Analysis::InterfaceWork())
 {
     for (const Zyl::Recalculation r : Zyl::NewMeasurementRecalculations(false))
         Analysis::Recalculate(doc, work, r);

@@ -147,7 +147,10 @@ BENCHMARK(BM_WholeMeasurement)->Unit(benchmark::kMillisecond);
 
 namespace {
 
-void impulseView(MeasurementDocument& doc) { Analysis::RecalculateImpulse(doc); }
+void impulseView(MeasurementDocument& doc)
+{
+    Analysis::RecalculateImpulse(doc);
+}
 
 struct Recalculation {
     const char* name;
@@ -155,14 +158,10 @@ struct Recalculation {
 };
 
 constexpr Recalculation kRecalculations[] = {
-    {"RecalculateImpulse", impulseView},
-    {"RecalculatePhase", Analysis::RecalculatePhase},
-    {"RecalculateCSD", Analysis::RecalculateCSD},
-    {"RecalculateETC", Analysis::RecalculateETC},
-    {"RecalcLog", Analysis::RecalcLog},
-    {"RecalculateLinearFrequency", Analysis::RecalculateLinearFrequency},
-    {"RecalculateLF", Analysis::RecalculateLF},
-    {"RecalculateRT", Analysis::RecalculateRT},
+    {"RecalculateImpulse", impulseView},          {"RecalculatePhase", Analysis::RecalculatePhase},
+    {"RecalculateCSD", Analysis::RecalculateCSD}, {"RecalculateETC", Analysis::RecalculateETC},
+    {"RecalcLog", Analysis::RecalcLog},           {"RecalculateLinearFrequency", Analysis::RecalculateLinearFrequency},
+    {"RecalculateLF", Analysis::RecalculateLF},   {"RecalculateRT", Analysis::RecalculateRT},
     {"WholeMeasurement", wholeMeasurement},
 };
 
@@ -185,10 +184,9 @@ void registerRecalculations()
                     fn(nextMeasurement());
             })->Unit(benchmark::kMillisecond);
         for (const bool warm : {false, true})
-            benchmark::RegisterBenchmark(("BM_" + name + (warm ? "_FirstCallAfterWarmUp" : "_FirstCall")).c_str(),
-                                         [name, warm](benchmark::State& state) {
-                                             RunFirstCallInFreshProcess(state, name, warm);
-                                         })
+            benchmark::RegisterBenchmark(
+                ("BM_" + name + (warm ? "_FirstCallAfterWarmUp" : "_FirstCall")).c_str(),
+                [name, warm](benchmark::State& state) { RunFirstCallInFreshProcess(state, name, warm); })
                 ->UseManualTime()
                 ->Iterations(3)
                 ->Unit(benchmark::kMillisecond);
@@ -209,7 +207,8 @@ void registerLengths()
 {
     for (const int length : kLengths) {
         const std::string suffix = "/" + std::to_string(length);
-        benchmark::RegisterBenchmark(("BM_WholeMeasurement_Steady" + suffix).c_str(), [length](benchmark::State& state) {
+        benchmark::RegisterBenchmark(("BM_WholeMeasurement_Steady" + suffix).c_str(), [length](
+                                                                                          benchmark::State& state) {
             const std::unique_ptr<MeasurementDocument> docs[2] = {newMeasurement(1u, length),
                                                                   newMeasurement(2u, length)};
             wholeMeasurement(*docs[1]);

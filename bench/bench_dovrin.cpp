@@ -100,8 +100,8 @@ static void BM_TimeDomainCompensation(benchmark::State& state)
 {
     Work w;
     for (auto _ : state) {
-        Dovrin::TimeDomainCompensation(impulse().data(), reference().data(), 32000, w.y.data(),
-                                       1000, 100.0f, kRate, 0.002f);
+        Dovrin::TimeDomainCompensation(impulse().data(), reference().data(), 32000, w.y.data(), 1000, 100.0f, kRate,
+                                       0.002f);
         benchmark::DoNotOptimize(w.y.data());
     }
 }
@@ -115,8 +115,7 @@ static void BM_CalcLFResponse(benchmark::State& state)
     const int order = static_cast<int>(state.range(0));
     const float gate = order >= 15 ? 100.0f : 20.0f;
     for (auto _ : state) {
-        Dovrin::CalcLFResponse(impulse().data(), w.x.data(), w.y.data(), 1000, gate, 1, kPre, kRate,
-                               0, order, 0.0f, 0);
+        Dovrin::CalcLFResponse(impulse().data(), w.x.data(), w.y.data(), 1000, gate, 1, kPre, kRate, 0, order, 0.0f, 0);
         benchmark::DoNotOptimize(w.y.data());
     }
 }
@@ -127,8 +126,8 @@ static void BM_CalcBodeResponse(benchmark::State& state)
 {
     Work w;
     for (auto _ : state) {
-        Dovrin::CalcBodeResponse(impulse().data(), w.x.data(), w.y.data(), 32768, 500.0f, 4, kPre,
-                                 kRate, 0, 16, 0.0f, 0);
+        Dovrin::CalcBodeResponse(impulse().data(), w.x.data(), w.y.data(), 32768, 500.0f, 4, kPre, kRate, 0, 16, 0.0f,
+                                 0);
         benchmark::DoNotOptimize(w.y.data());
     }
 }
@@ -141,8 +140,7 @@ static void BM_CalcRealImagFreq(benchmark::State& state)
     const int order = n > 1000 ? 16 : 11;
     const float gate = n > 1000 ? 500.0f : 10.0f;
     for (auto _ : state) {
-        Dovrin::CalcRealImagFreq(impulse().data(), w.x.data(), w.y.data(), n, gate, 4, kPre, kRate,
-                                 0, order);
+        Dovrin::CalcRealImagFreq(impulse().data(), w.x.data(), w.y.data(), n, gate, 4, kPre, kRate, 0, order);
         benchmark::DoNotOptimize(w.y.data());
     }
 }
@@ -151,12 +149,10 @@ BENCHMARK(BM_CalcRealImagFreq)->Arg(1000)->Arg(32768)->Unit(benchmark::kMillisec
 static void BM_Phase(benchmark::State& state)
 {
     Work w;
-    Dovrin::CalcRealImagFreq(reference().data(), w.x2.data(), w.y2.data(), 1000, 10.0f, 4, kPre,
-                             kRate, 0, 11);
+    Dovrin::CalcRealImagFreq(reference().data(), w.x2.data(), w.y2.data(), 1000, 10.0f, 4, kPre, kRate, 0, 11);
     for (auto _ : state) {
         state.PauseTiming();
-        Dovrin::CalcRealImagFreq(impulse().data(), w.x.data(), w.y.data(), 1000, 10.0f, 4, kPre,
-                                 kRate, 0, 11);
+        Dovrin::CalcRealImagFreq(impulse().data(), w.x.data(), w.y.data(), 1000, 10.0f, 4, kPre, kRate, 0, 11);
         state.ResumeTiming();
         Dovrin::Phase(w.x.data(), w.y.data(), w.x2.data(), w.y2.data(), 1000, 10.0f, kRate, 11, 1);
         benchmark::DoNotOptimize(w.y.data());
@@ -167,15 +163,12 @@ BENCHMARK(BM_Phase)->Unit(benchmark::kMillisecond);
 static void BM_BodePhase(benchmark::State& state)
 {
     Work w;
-    Dovrin::CalcRealImagFreq(reference().data(), w.x2.data(), w.y2.data(), 32768, 500.0f, 4, kPre,
-                             kRate, 0, 16);
+    Dovrin::CalcRealImagFreq(reference().data(), w.x2.data(), w.y2.data(), 32768, 500.0f, 4, kPre, kRate, 0, 16);
     for (auto _ : state) {
         state.PauseTiming();
-        Dovrin::CalcRealImagFreq(impulse().data(), w.x.data(), w.y.data(), 32768, 500.0f, 4, kPre,
-                                 kRate, 0, 16);
+        Dovrin::CalcRealImagFreq(impulse().data(), w.x.data(), w.y.data(), 32768, 500.0f, 4, kPre, kRate, 0, 16);
         state.ResumeTiming();
-        Dovrin::BodePhase(w.x.data(), w.y.data(), w.x2.data(), w.y2.data(), 32768, 500.0f, kRate,
-                          16, 1);
+        Dovrin::BodePhase(w.x.data(), w.y.data(), w.x2.data(), w.y2.data(), 32768, 500.0f, kRate, 16, 1);
         benchmark::DoNotOptimize(w.y.data());
     }
 }
@@ -187,8 +180,8 @@ static void BM_MinimumPhase(benchmark::State& state)
     Work w;
     const int order = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        Dovrin::MinimumPhase(impulse().data(), reference().data(), w.x.data(), w.y.data(), order,
-                             kRate, 1000, 4, 10.0f);
+        Dovrin::MinimumPhase(impulse().data(), reference().data(), w.x.data(), w.y.data(), order, kRate, 1000, 4,
+                             10.0f);
         benchmark::DoNotOptimize(w.y.data());
     }
 }
@@ -197,8 +190,7 @@ BENCHMARK(BM_MinimumPhase)->Arg(11)->Arg(13)->Unit(benchmark::kMillisecond);
 static void BM_RemoveLowFrequency(benchmark::State& state)
 {
     Work w;
-    Dovrin::CalcLFResponse(impulse().data(), w.x.data(), w.y.data(), 1000, 20.0f, 1, kPre, kRate, 0,
-                           11, 0.0f, 0);
+    Dovrin::CalcLFResponse(impulse().data(), w.x.data(), w.y.data(), 1000, 20.0f, 1, kPre, kRate, 0, 11, 0.0f, 0);
     for (auto _ : state) {
         Dovrin::RemoveLowFrequency(w.x.data(), w.y.data(), 20.0f, 1000);
         benchmark::DoNotOptimize(w.y.data());
@@ -226,11 +218,9 @@ static void BM_AmplitudeCalibration(benchmark::State& state)
 {
     Work w;
     const CalTable cal;
-    Dovrin::CalcLFResponse(impulse().data(), w.x.data(), w.y.data(), 1000, 20.0f, 1, kPre, kRate, 0,
-                           11, 0.0f, 0);
+    Dovrin::CalcLFResponse(impulse().data(), w.x.data(), w.y.data(), 1000, 20.0f, 1, kPre, kRate, 0, 11, 0.0f, 0);
     for (auto _ : state) {
-        Dovrin::AmplitudeCalibration(w.x.data(), w.y.data(), 1000, cal.hz.data(), cal.db.data(),
-                                     999);
+        Dovrin::AmplitudeCalibration(w.x.data(), w.y.data(), 1000, cal.hz.data(), cal.db.data(), 999);
         benchmark::DoNotOptimize(w.y.data());
     }
 }
@@ -240,11 +230,9 @@ static void BM_PhaseCalibration(benchmark::State& state)
 {
     Work w;
     const CalTable cal;
-    Dovrin::MinimumPhase(impulse().data(), reference().data(), w.x.data(), w.y.data(), 11, kRate,
-                         1000, 4, 10.0f);
+    Dovrin::MinimumPhase(impulse().data(), reference().data(), w.x.data(), w.y.data(), 11, kRate, 1000, 4, 10.0f);
     for (auto _ : state) {
-        Dovrin::PhaseCalibration(w.x.data(), w.y.data(), 1000, cal.hz.data(), cal.deg.data(), 999,
-                                 10);
+        Dovrin::PhaseCalibration(w.x.data(), w.y.data(), 1000, cal.hz.data(), cal.deg.data(), 999, 10);
         benchmark::DoNotOptimize(w.y.data());
     }
 }
@@ -256,8 +244,7 @@ static void BM_GetLogResponse(benchmark::State& state)
     Work w;
     const int order = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        Dovrin::GetLogResponse(impulse().data(), 20.0f, 1, 1.0f / 3, kPre, 500, w.x.data(),
-                               w.y.data(), order, kRate);
+        Dovrin::GetLogResponse(impulse().data(), 20.0f, 1, 1.0f / 3, kPre, 500, w.x.data(), w.y.data(), order, kRate);
         benchmark::DoNotOptimize(w.y.data());
     }
 }
@@ -269,8 +256,8 @@ static void BM_GetPhsycologicalResponse(benchmark::State& state)
 {
     Work w;
     for (auto _ : state) {
-        Dovrin::GetPhsycologicalResponse(impulse().data(), 0.334f, 5.0f, 20.0f, -6.0f, kPeak, 500,
-                                         w.x.data(), w.y.data(), kRate, 20000);
+        Dovrin::GetPhsycologicalResponse(impulse().data(), 0.334f, 5.0f, 20.0f, -6.0f, kPeak, 500, w.x.data(),
+                                         w.y.data(), kRate, 20000);
         benchmark::DoNotOptimize(w.y.data());
     }
 }
@@ -280,8 +267,7 @@ BENCHMARK(BM_GetPhsycologicalResponse)->Unit(benchmark::kMillisecond);
 static void BM_SmoothCurve(benchmark::State& state)
 {
     Work w;
-    Dovrin::CalcLFResponse(impulse().data(), w.x.data(), w.y.data(), 1000, 5.0f, 1, kPre, kRate, 0,
-                           11, 0.0f, 0);
+    Dovrin::CalcLFResponse(impulse().data(), w.x.data(), w.y.data(), 1000, 5.0f, 1, kPre, kRate, 0, 11, 0.0f, 0);
     const std::vector<float> x(w.x.begin() + 22, w.x.begin() + 853);
     const std::vector<float> y0(w.y.begin() + 22, w.y.begin() + 853);
     std::vector<float> y = y0;
@@ -296,8 +282,7 @@ BENCHMARK(BM_SmoothCurve)->Unit(benchmark::kMillisecond);
 static void BM_RemoveGroupDelaySmallPhase(benchmark::State& state)
 {
     Work w;
-    Dovrin::MinimumPhase(impulse().data(), reference().data(), w.x.data(), w.y.data(), 11, kRate,
-                         1000, 4, 10.0f);
+    Dovrin::MinimumPhase(impulse().data(), reference().data(), w.x.data(), w.y.data(), 11, kRate, 1000, 4, 10.0f);
     const std::vector<float> x(w.x.begin() + 22, w.x.begin() + 853);
     const std::vector<float> p0(w.y.begin() + 22, w.y.begin() + 853);
     std::vector<float> p = p0;
@@ -466,7 +451,11 @@ static void lengths(benchmark::internal::Benchmark* b)
     for (const int length : kLengths)
         b->Arg(length);
 }
-BENCHMARK(BM_ReverberationTime_FirstCall)->Apply(lengths)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReverberationTime_FirstCall)
+    ->Apply(lengths)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReverberationTime_FirstCallAfterWarmUp)
     ->Apply(lengths)
     ->UseManualTime()

@@ -80,9 +80,9 @@ void SequentialOneShot(benchmark::State& state)
     Zyl::BuildTestSignals(rate, Zyl::MaximumLengthSequence);
     const int frames = low ? 98304 : 49152;
     std::vector<float> ref(393217), mic(393217);
-    Velk::RenderRoomRecording(quietRoom(), rate, low ? Module1::ShortLowSignalCopy.data() : Module1::ShortSignalCopy.data(),
-                              low ? Module1::ShortLowSignal.data() : Module1::ShortSignal.data(), frames, ref.data(),
-                              mic.data(), frames);
+    Velk::RenderRoomRecording(
+        quietRoom(), rate, low ? Module1::ShortLowSignalCopy.data() : Module1::ShortSignalCopy.data(),
+        low ? Module1::ShortLowSignal.data() : Module1::ShortSignal.data(), frames, ref.data(), mic.data(), frames);
     MeasurementDocument doc;
     doc.FormDownSampleFactor = low ? 64 : 1;
     doc.FormConfig.TwoChannel = 1;
@@ -92,7 +92,8 @@ void SequentialOneShot(benchmark::State& state)
     t.frames = frames;
     t.sampleRate = rate;
     for (auto _ : state) {
-        const auto out = low ? Acquisition::SequentialLowFrequencyTake(doc, t) : Acquisition::SequentialFullRangeTake(doc, t);
+        const auto out =
+            low ? Acquisition::SequentialLowFrequencyTake(doc, t) : Acquisition::SequentialFullRangeTake(doc, t);
         Zyl::FixFormInfo(doc, QString());
         benchmark::DoNotOptimize(out);
     }

@@ -82,8 +82,8 @@ public:
         return slot.window ? slot.handlers : nullptr;
     }
 
-    RunId start(AudioClient client, int device, int rate, const std::int16_t* first,
-                const std::int16_t* second, int playCount, int recordCount, Busy busy)
+    RunId start(AudioClient client, int device, int rate, const std::int16_t* first, const std::int16_t* second,
+                int playCount, int recordCount, Busy busy)
     {
         ensureSink();
         const AudioFlags before = CurrentFlags();
@@ -206,16 +206,14 @@ private:
         if (m_sinkInstalled)
             return;
         m_sinkInstalled = true;
-        Velk::SetCompletionSink([](Velk::ClientToken token, int message) {
-            Engine::instance().completed(token, message);
-        });
+        Velk::SetCompletionSink(
+            [](Velk::ClientToken token, int message) { Engine::instance().completed(token, message); });
     }
 
     void fetch(const Run& run)
     {
         const Velk::Status s = Velk::GetRecInData(Module1::ReferenceRecordBuffer.data(),
-                                                  Module1::MicRecordBuffer.data(),
-                                                  Module1::MicRecordBuffer.size());
+                                                  Module1::MicRecordBuffer.data(), Module1::MicRecordBuffer.size());
         if (!s.isOK()) {
             // The buffers keep the older recording and its descriptor, so
             // a handler that checks the descriptor refuses them.
@@ -236,8 +234,7 @@ private:
         if (!m_watchdog) {
             m_watchdog = new QTimer(QCoreApplication::instance());
             m_watchdog->setSingleShot(true);
-            QObject::connect(m_watchdog, &QTimer::timeout, m_watchdog,
-                             [] { Engine::instance().watchdogFired(); });
+            QObject::connect(m_watchdog, &QTimer::timeout, m_watchdog, [] { Engine::instance().watchdogFired(); });
         }
         m_watchdog->start(ms);
     }
@@ -257,24 +254,35 @@ private:
     bool m_sinkInstalled = false;
 };
 
-Engine& engine() { return Engine::instance(); }
+Engine& engine()
+{
+    return Engine::instance();
+}
 
 } // namespace
 
-const RecordingDescriptor& RecordBufferDescriptor() { return engine().descriptor(); }
+const RecordingDescriptor& RecordBufferDescriptor()
+{
+    return engine().descriptor();
+}
 
 void Hook(AudioClient client, QObject* window, AudioClientWindow* handlers)
 {
     engine().hook(client, window, handlers);
 }
 
-void Unhook(AudioClient client, const QObject* window) { engine().unhook(client, window); }
+void Unhook(AudioClient client, const QObject* window)
+{
+    engine().unhook(client, window);
+}
 
-AudioClientWindow* HookedWindow(AudioClient client) { return engine().hooked(client); }
+AudioClientWindow* HookedWindow(AudioClient client)
+{
+    return engine().hooked(client);
+}
 
-RunId StartPlayAndRecord(AudioClient client, int device, int sampleRate,
-                         const std::int16_t* firstChannel, const std::int16_t* secondChannel,
-                         int count, Busy busy)
+RunId StartPlayAndRecord(AudioClient client, int device, int sampleRate, const std::int16_t* firstChannel,
+                         const std::int16_t* secondChannel, int count, Busy busy)
 {
     return engine().start(client, device, sampleRate, firstChannel, secondChannel, count, count, busy);
 }
@@ -290,12 +298,27 @@ RunId StartPlay(AudioClient client, int device, int sampleRate, const std::int16
     return engine().start(client, device, sampleRate, firstChannel, secondChannel, count, 0, busy);
 }
 
-RunId CurrentRun() { return engine().currentRun(); }
-int LastRunLatencyFrames() { return Velk::LastRunReport().latencyFrames; }
-AudioClient CurrentRunClient() { return engine().currentClient(); }
+RunId CurrentRun()
+{
+    return engine().currentRun();
+}
+int LastRunLatencyFrames()
+{
+    return Velk::LastRunReport().latencyFrames;
+}
+AudioClient CurrentRunClient()
+{
+    return engine().currentClient();
+}
 
-void SetWatchdogMargin(int milliseconds) { engine().setMargin(milliseconds); }
-int WatchdogMargin() { return engine().margin(); }
+void SetWatchdogMargin(int milliseconds)
+{
+    engine().setMargin(milliseconds);
+}
+int WatchdogMargin()
+{
+    return engine().margin();
+}
 
 QString WatchdogMessage()
 {
@@ -316,8 +339,8 @@ QString AudioStatusText()
 {
     const QString name = Velk::BackendName();
     if (Velk::CurrentBackend() == Velk::BackendKind::VirtualRoom) {
-        const bool chosen = qEnvironmentVariable("ZYL_AUDIO").trimmed().compare(
-                                QLatin1String("virtual"), Qt::CaseInsensitive) == 0;
+        const bool chosen =
+            qEnvironmentVariable("ZYL_AUDIO").trimmed().compare(QLatin1String("virtual"), Qt::CaseInsensitive) == 0;
         return QStringLiteral("Audio: %1 (%2)")
             .arg(name, chosen ? QStringLiteral("chosen by ZYL_AUDIO") : QStringLiteral("no sound card found"));
     }

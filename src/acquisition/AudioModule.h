@@ -65,11 +65,11 @@ using RunId = std::uint64_t;
 
 // What the record buffers hold: the run that made the recording.
 struct RecordingDescriptor {
-    RunId runId = 0;          // 0: nothing fetched yet
+    RunId runId = 0; // 0: nothing fetched yet
     AudioClient client = AudioClient::RecPlayfrm;
-    int frameCount = 0;       // frames per channel written by the fetch
-    int sampleRate = 0;       // Hz
-    int device = -1;          // wave device index, -1 the default device
+    int frameCount = 0; // frames per channel written by the fetch
+    int sampleRate = 0; // Hz
+    int device = -1;    // wave device index, -1 the default device
 
     // True when the buffers hold the recording of exactly this run.
     bool isFrom(AudioClient c, RunId run) const { return run != 0 && runId == run && client == c; }
@@ -122,9 +122,8 @@ enum class Busy { None, Record, Play, Both };
 // holds the device) the flags are put back as they were, the window's
 // audioRunFailed() runs and the audio library's message is shown; the
 // result is 0. On success: the run's id, and the watchdog is armed.
-RunId StartPlayAndRecord(AudioClient client, int device, int sampleRate,
-                         const std::int16_t* firstChannel, const std::int16_t* secondChannel,
-                         int count, Busy busy);
+RunId StartPlayAndRecord(AudioClient client, int device, int sampleRate, const std::int16_t* firstChannel,
+                         const std::int16_t* secondChannel, int count, Busy busy);
 RunId StartRecord(AudioClient client, int device, int sampleRate, int count, Busy busy);
 RunId StartPlay(AudioClient client, int device, int sampleRate, const std::int16_t* firstChannel,
                 const std::int16_t* secondChannel, int count, Busy busy);

@@ -5,15 +5,24 @@ namespace AudioModule {
 const char* ClientName(AudioClient client)
 {
     switch (client) {
-    case AudioClient::RecPlayfrm: return "RecPlayfrm";
-    case AudioClient::SeqForm: return "SeqForm";
-    case AudioClient::SLPCalibrationForm: return "SLPCalibrationForm";
-    case AudioClient::PSDForm: return "PSDForm";
-    case AudioClient::CDCalibrationForm: return "CDCalibrationForm";
-    case AudioClient::DistForm: return "DistForm";
-    case AudioClient::ToneGenerator: return "ToneGenerator";
-    case AudioClient::OverlayUpdate: return "OverlayUpdate";
-    case AudioClient::Mixer: return "Mixer";
+    case AudioClient::RecPlayfrm:
+        return "RecPlayfrm";
+    case AudioClient::SeqForm:
+        return "SeqForm";
+    case AudioClient::SLPCalibrationForm:
+        return "SLPCalibrationForm";
+    case AudioClient::PSDForm:
+        return "PSDForm";
+    case AudioClient::CDCalibrationForm:
+        return "CDCalibrationForm";
+    case AudioClient::DistForm:
+        return "DistForm";
+    case AudioClient::ToneGenerator:
+        return "ToneGenerator";
+    case AudioClient::OverlayUpdate:
+        return "OverlayUpdate";
+    case AudioClient::Mixer:
+        return "Mixer";
     }
     return "";
 }
@@ -21,22 +30,38 @@ const char* ClientName(AudioClient client)
 const char* HandlerName(AudioHandler handler)
 {
     switch (handler) {
-    case AudioHandler::None: return "None";
-    case AudioHandler::MainWindowsPlayRecProc: return "MainWindowsPlayRecProc";
-    case AudioHandler::MainLevelCheckProc: return "MainLevelCheckProc";
-    case AudioHandler::CDLevelCheck: return "CDLevelCheck";
-    case AudioHandler::CDProcessing: return "CDProcessing";
-    case AudioHandler::OneShotWinProc: return "OneShotWinProc";
-    case AudioHandler::CDSequentialOneShot: return "CDSequentialOneShot";
-    case AudioHandler::SPLWindowProc: return "SPLWindowProc";
-    case AudioHandler::CDSPLLevelProcessing: return "CDSPLLevelProcessing";
-    case AudioHandler::CalculatePSD: return "CalculatePSD";
-    case AudioHandler::CDCalibrationStartTest: return "CDCalibrationStartTest";
-    case AudioHandler::CDCalibrationLevelTest: return "CDCalibrationLevelTest";
-    case AudioHandler::ProcessNoise: return "ProcessNoise";
-    case AudioHandler::ProcessDistortionData: return "ProcessDistortionData";
-    case AudioHandler::ProcessRecIn: return "ProcessRecIn";
-    case AudioHandler::UpdateMixer: return "UpdateMixer";
+    case AudioHandler::None:
+        return "None";
+    case AudioHandler::MainWindowsPlayRecProc:
+        return "MainWindowsPlayRecProc";
+    case AudioHandler::MainLevelCheckProc:
+        return "MainLevelCheckProc";
+    case AudioHandler::CDLevelCheck:
+        return "CDLevelCheck";
+    case AudioHandler::CDProcessing:
+        return "CDProcessing";
+    case AudioHandler::OneShotWinProc:
+        return "OneShotWinProc";
+    case AudioHandler::CDSequentialOneShot:
+        return "CDSequentialOneShot";
+    case AudioHandler::SPLWindowProc:
+        return "SPLWindowProc";
+    case AudioHandler::CDSPLLevelProcessing:
+        return "CDSPLLevelProcessing";
+    case AudioHandler::CalculatePSD:
+        return "CalculatePSD";
+    case AudioHandler::CDCalibrationStartTest:
+        return "CDCalibrationStartTest";
+    case AudioHandler::CDCalibrationLevelTest:
+        return "CDCalibrationLevelTest";
+    case AudioHandler::ProcessNoise:
+        return "ProcessNoise";
+    case AudioHandler::ProcessDistortionData:
+        return "ProcessDistortionData";
+    case AudioHandler::ProcessRecIn:
+        return "ProcessRecIn";
+    case AudioHandler::UpdateMixer:
+        return "UpdateMixer";
     }
     return "";
 }
@@ -52,8 +77,7 @@ bool ClearsPlayBusy(AudioClient c)
 
 bool ClearsRecordBusy(AudioClient c)
 {
-    return c != AudioClient::OverlayUpdate && c != AudioClient::Mixer
-        && c != AudioClient::ToneGenerator;
+    return c != AudioClient::OverlayUpdate && c != AudioClient::Mixer && c != AudioClient::ToneGenerator;
 }
 
 bool FetchesRecording(AudioClient c)
@@ -101,11 +125,16 @@ AudioHandler RecordHandler(AudioClient client, const AudioSelectors& s, AudioFla
         // Chosen once: a handler that starts another kind of run must not
         // have this recording handed to a second handler.
         switch (s.PendingAudioAction) {
-        case MeasurementAction: return AudioHandler::MainWindowsPlayRecProc;
-        case LevelCheckAction: return AudioHandler::MainLevelCheckProc;
-        case CDLevelCheckAction: return AudioHandler::CDLevelCheck;
-        case CDMeasurementAction: return AudioHandler::CDProcessing;
-        default: return AudioHandler::None;
+        case MeasurementAction:
+            return AudioHandler::MainWindowsPlayRecProc;
+        case LevelCheckAction:
+            return AudioHandler::MainLevelCheckProc;
+        case CDLevelCheckAction:
+            return AudioHandler::CDLevelCheck;
+        case CDMeasurementAction:
+            return AudioHandler::CDProcessing;
+        default:
+            return AudioHandler::None;
         }
     case AudioClient::SeqForm:
         if (s.SequentialFullDuplex == 1)
@@ -138,8 +167,8 @@ AudioHandler RecordHandler(AudioClient client, const AudioSelectors& s, AudioFla
 
 } // namespace
 
-RouteDecision RouteMessage(AudioClient client, int message, const AudioSelectors& selectors,
-                           AudioFlags flags, bool windowExists)
+RouteDecision RouteMessage(AudioClient client, int message, const AudioSelectors& selectors, AudioFlags flags,
+                           bool windowExists)
 {
     RouteDecision d;
     d.flags = flags;
@@ -169,8 +198,7 @@ RouteDecision RouteMessage(AudioClient client, int message, const AudioSelectors
     default:
         break;
     }
-    if (client == AudioClient::SeqForm && !windowExists
-        && (message == MM_WOM_DONE || message == MM_WIM_DATA))
+    if (client == AudioClient::SeqForm && !windowExists && (message == MM_WOM_DONE || message == MM_WIM_DATA))
         ResetHandshake(d.flags);
     return d;
 }

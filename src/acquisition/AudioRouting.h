@@ -84,10 +84,10 @@ struct AudioFlags {
 };
 
 struct RouteDecision {
-    AudioFlags flags;        // the flags after the message
+    AudioFlags flags;          // the flags after the message
     bool cleanPlayOut = false; // release the finished playback
-    bool fetch = false;      // copy the recording into the record buffers
-    bool cleanRecIn = false; // release the finished recording (after a fetch, if any)
+    bool fetch = false;        // copy the recording into the record buffers
+    bool cleanRecIn = false;   // release the finished recording (after a fetch, if any)
     AudioHandler call = AudioHandler::None;
 };
 
@@ -99,8 +99,8 @@ struct RouteDecision {
 // calibration windows, whose original procedures left the playback to the
 // next preparation. The distortion window keeps its recording for its own
 // fetch, unless it has closed.
-RouteDecision RouteMessage(AudioClient client, int message, const AudioSelectors& selectors,
-                           AudioFlags flags, bool windowExists);
+RouteDecision RouteMessage(AudioClient client, int message, const AudioSelectors& selectors, AudioFlags flags,
+                           bool windowExists);
 
 // The flags after a run of `client` was stopped with the given completions
 // missing (watchdog): each missing half clears what its message would

@@ -49,8 +49,7 @@ float EstimatePilotFrequency(const float* recording, int frames, int sampleRate)
 QString PilotRateText(float pilotFrequency, int sampleRate)
 {
     const double fs = static_cast<double>(pilotFrequency) / 19000.0 * sampleRate;
-    return QStringLiteral("Fs=") + QString::fromLatin1(Zyl::NumberText(Zyl::RoundHalfEven(fs))) +
-           QStringLiteral(" Hz");
+    return QStringLiteral("Fs=") + QString::fromLatin1(Zyl::NumberText(Zyl::RoundHalfEven(fs))) + QStringLiteral(" Hz");
 }
 
 bool PilotRatioAcceptable(float pilotFrequency)
@@ -149,10 +148,10 @@ CdsReadResult DecodeCdsFile(const Zyl::Bytes& data, CdCalibration& out, QString*
     r.seek(samplesBytes);
     const float pilot = r.readFloat();
     if (!PilotRatioAcceptable(pilot))
-        return refusedCds(CdsReadResult::BadPilot,
-                          QStringLiteral("Its pilot frequency %1 Hz lies outside 0.5 % of 19000 Hz.")
-                              .arg(static_cast<double>(pilot)),
-                          cause);
+        return refusedCds(
+            CdsReadResult::BadPilot,
+            QStringLiteral("Its pilot frequency %1 Hz lies outside 0.5 % of 19000 Hz.").arg(static_cast<double>(pilot)),
+            cause);
     const bool sound = std::any_of(data.begin(), data.begin() + samplesBytes, [](std::uint8_t b) { return b != 0; });
     if (!sound)
         return refusedCds(CdsReadResult::SilentReference, QStringLiteral("All its reference samples are 0."), cause);
@@ -194,10 +193,12 @@ QString CdsRefusalMessage(CdsReadResult result, const QString& path)
         return QStringLiteral("%1 could not be read. The calibration in force is kept.").arg(name);
     case CdsReadResult::WrongSize:
         return QStringLiteral("%1 is not a CD calibration file (it must be 882006 bytes long). "
-                              "The calibration in force is kept.").arg(name);
+                              "The calibration in force is kept.")
+            .arg(name);
     case CdsReadResult::BadPilot:
         return QStringLiteral("%1 holds no usable pilot frequency (it must lie within 0.5 % of 19000 Hz). "
-                              "The calibration in force is kept.").arg(name);
+                              "The calibration in force is kept.")
+            .arg(name);
     case CdsReadResult::SilentReference:
         return QStringLiteral("%1 holds a silent reference track. The calibration in force is kept.").arg(name);
     }

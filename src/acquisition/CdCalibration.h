@@ -58,10 +58,10 @@ bool PilotRatioAcceptable(float pilotFrequency);
 struct CdLevelVerdict {
     enum class Kind { OverLoad, Ok, Low, Boundary };
     Kind kind = Kind::Low;
-    double levelDb = 0.0;        // 20 lg(p / 15000), p at least 1e-6
-    QString box;                 // " + 3", " - 6", or " " (boundary)
-    std::int32_t boxColour = 0;  // 0x00BBGGRR
-    QString caption;             // "Over Load !", "Level OK ", "Level Low"; empty: unchanged
+    double levelDb = 0.0;       // 20 lg(p / 15000), p at least 1e-6
+    QString box;                // " + 3", " - 6", or " " (boundary)
+    std::int32_t boxColour = 0; // 0x00BBGGRR
+    QString caption;            // "Over Load !", "Level OK ", "Level Low"; empty: unchanged
     std::int32_t captionColour = 0;
     bool acceptable() const { return kind == Kind::Ok; }
 };

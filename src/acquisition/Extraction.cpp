@@ -30,8 +30,8 @@ struct Constants {
     std::int32_t points;      // M
     std::int32_t sweepPeriod; // played period at the full rate
     float sweepStartHz;
-    bool fullBandSweep;       // end at 0.4999 rate, else 220 Hz
-    std::int32_t alignLength; // n of the alignment
+    bool fullBandSweep;           // end at 0.4999 rate, else 220 Hz
+    std::int32_t alignLength;     // n of the alignment
     std::int32_t decimationOrder; // of the 100 Hz filter; 0 for full range
 };
 
@@ -48,8 +48,7 @@ const Constants& constantsOf(Variant v)
 
 // Copies a[i + drop] to a[i] for i = 0..last and zeroes what follows up to
 // `zeroTo` (nothing when zeroTo < last + 1).
-void shiftDown(std::int16_t* a, std::int32_t drop, std::int32_t last, std::int32_t zeroFrom,
-               std::int32_t zeroTo)
+void shiftDown(std::int16_t* a, std::int32_t drop, std::int32_t last, std::int32_t zeroFrom, std::int32_t zeroTo)
 {
     for (std::int32_t i = 0; i <= last; ++i)
         a[i] = a[i + drop];
@@ -77,8 +76,8 @@ void rebuildSequenceBits(std::int32_t order)
     case 15:
         std::fill(w + 1, w + 16, std::int16_t{1});
         for (std::int32_t i = 1; i <= 32768; ++i)
-            w[i + 15] = static_cast<std::int16_t>(w[i + 13] ^ w[i + 11] ^ w[i + 9] ^ w[i + 8] ^
-                                                  w[i + 7] ^ w[i + 4] ^ w[i + 3] ^ w[i]);
+            w[i + 15] = static_cast<std::int16_t>(w[i + 13] ^ w[i + 11] ^ w[i + 9] ^ w[i + 8] ^ w[i + 7] ^ w[i + 4] ^
+                                                  w[i + 3] ^ w[i]);
         break;
     case 12:
         std::fill(w, w + 13, std::int16_t{1});
@@ -102,9 +101,8 @@ void buildTwoPeriodSweep(const Constants& c, std::int32_t rate)
 {
     const float endHz = c.fullBandSweep ? static_cast<float>(0.4999 * rate) : 220.0f;
     // The reference is built at the amplitude that was played.
-    Velk::BuildTestSignal(Module1::DistributionTable.data(), Module1::DistributionTableBound,
-                          Module1::MLSWork.data(), c.sweepPeriod,
-                          static_cast<std::int32_t>(kSweepAmplitude), rate, c.sweepStartHz, endHz,
+    Velk::BuildTestSignal(Module1::DistributionTable.data(), Module1::DistributionTableBound, Module1::MLSWork.data(),
+                          c.sweepPeriod, static_cast<std::int32_t>(kSweepAmplitude), rate, c.sweepStartHz, endHz,
                           Module1::SweepWorkBuffer.data());
     std::int16_t* two = Module1::TwoPeriodSignal.data();
     const std::int16_t* w = Module1::MLSWork.data();
@@ -147,8 +145,7 @@ double lowFrequencyGain(const Constants& c, std::int32_t signalType, std::int32_
     return at48k * rate / 48000.0;
 }
 
-void deconvolve(std::int16_t* mic, std::int16_t* ref, const Constants& c,
-                const ExtractionParameters& p, bool low)
+void deconvolve(std::int16_t* mic, std::int16_t* ref, const Constants& c, const ExtractionParameters& p, bool low)
 {
     if (isSweep(p.signalType)) {
         buildTwoPeriodSweep(c, p.sampleRate);
@@ -193,31 +190,30 @@ float referredLevel(float calibrationSPL, float measured, float calibration, dou
     return static_cast<float>(static_cast<double>(level) - correction);
 }
 
-void fullRangeSpl(const std::int16_t* mic, std::int32_t order, double correction,
-                  const ExtractionParameters& p, ExtractionResult& r)
+void fullRangeSpl(const std::int16_t* mic, std::int32_t order, double correction, const ExtractionParameters& p,
+                  ExtractionResult& r)
 {
-    Dovrin::PeriodicEnergyDensity(mic, 1000.0f, 10000.0f, order, p.sampleRate,
-                                  Module1::MeasuredBandLevel.data(), p.signalType);
-    Dovrin::PeriodicEnergyDensity(mic, 100.0f, 150.0f, order, p.sampleRate,
-                                  Module1::MeasuredLowBandLevel.data(), p.signalType);
+    Dovrin::PeriodicEnergyDensity(mic, 1000.0f, 10000.0f, order, p.sampleRate, Module1::MeasuredBandLevel.data(),
+                                  p.signalType);
+    Dovrin::PeriodicEnergyDensity(mic, 100.0f, 150.0f, order, p.sampleRate, Module1::MeasuredLowBandLevel.data(),
+                                  p.signalType);
     r.measuredBandLevel = Module1::MeasuredBandLevel[0];
     r.measuredLowBandLevel = Module1::MeasuredLowBandLevel[0];
-    r.averageSPL = referredLevel(p.spl.calibrationSPL, r.measuredBandLevel,
-                                 p.spl.calibrationBandLevel, correction);
-    r.lowAverageSPL = referredLevel(p.spl.calibrationSPL, r.measuredLowBandLevel,
-                                    p.spl.calibrationLowBandLevel, correction);
+    r.averageSPL = referredLevel(p.spl.calibrationSPL, r.measuredBandLevel, p.spl.calibrationBandLevel, correction);
+    r.lowAverageSPL =
+        referredLevel(p.spl.calibrationSPL, r.measuredLowBandLevel, p.spl.calibrationLowBandLevel, correction);
     r.averageSplSet = true;
     r.lowAverageSplSet = true;
 }
 
-void lowBandSpl(const std::int16_t* from, std::int32_t order, double correction,
-                const ExtractionParameters& p, ExtractionResult& r)
+void lowBandSpl(const std::int16_t* from, std::int32_t order, double correction, const ExtractionParameters& p,
+                ExtractionResult& r)
 {
-    Dovrin::PeriodicEnergyDensity(from, 100.0f, 150.0f, order, p.sampleRate,
-                                  Module1::MeasuredLowBandLevel.data(), p.signalType);
+    Dovrin::PeriodicEnergyDensity(from, 100.0f, 150.0f, order, p.sampleRate, Module1::MeasuredLowBandLevel.data(),
+                                  p.signalType);
     r.measuredLowBandLevel = Module1::MeasuredLowBandLevel[0];
-    r.lowAverageSPL = referredLevel(p.spl.calibrationSPL, r.measuredLowBandLevel,
-                                    p.spl.calibrationLowBandLevel, correction);
+    r.lowAverageSPL =
+        referredLevel(p.spl.calibrationSPL, r.measuredLowBandLevel, p.spl.calibrationLowBandLevel, correction);
     r.lowAverageSplSet = true;
 }
 
@@ -274,8 +270,7 @@ std::int32_t SampleDelayOf(Variant v, std::int32_t micPosition, std::int32_t ref
     return SampleDelayOf(v, micPosition, referencePosition, c.micDrop - c.referenceDrop);
 }
 
-std::int32_t SampleDelayOf(Variant v, std::int32_t micPosition, std::int32_t referencePosition,
-                           std::int32_t d)
+std::int32_t SampleDelayOf(Variant v, std::int32_t micPosition, std::int32_t referencePosition, std::int32_t d)
 {
     if (!IsLowFrequency(v))
         return micPosition - referencePosition + d;
@@ -284,8 +279,7 @@ std::int32_t SampleDelayOf(Variant v, std::int32_t micPosition, std::int32_t ref
 }
 
 ExtractionResult ExtractImpulses(const float* micRecording, const float* referenceRecording,
-                                 const ExtractionParameters& p, std::int16_t* mic,
-                                 std::int16_t* ref)
+                                 const ExtractionParameters& p, std::int16_t* mic, std::int16_t* ref)
 {
     ExtractionResult r;
     if (p.sampleRate <= 0 || p.signalType < 0 || p.signalType > 2) {
@@ -306,8 +300,7 @@ ExtractionResult ExtractImpulses(const float* micRecording, const float* referen
         bool c1 = false, c2 = false;
         mic[j] = Zyl::SaturateToInt16(micRecording[j], &c1);
         ref[j] = Zyl::SaturateToInt16(referenceRecording[j], &c2);
-        clipped = clipped || c1 || c2 || !std::isfinite(micRecording[j]) ||
-                  !std::isfinite(referenceRecording[j]);
+        clipped = clipped || c1 || c2 || !std::isfinite(micRecording[j]) || !std::isfinite(referenceRecording[j]);
     }
     std::fill(mic + frames, mic + kLast + 1, std::int16_t{0});
     std::fill(ref + frames, ref + kLast + 1, std::int16_t{0});
@@ -359,10 +352,8 @@ ExtractionResult ExtractImpulses(const float* micRecording, const float* referen
         Dovrin::FindAndAlignLowImpulse(ref, c.alignLength, pre, r.referencePosition);
         Dovrin::FindAndAlignLowImpulse(mic, c.alignLength, pre, r.micPosition);
     } else {
-        Dovrin::FindAndAlignImpulse(ref, c.alignLength, pre, r.referencePosition,
-                                    Module1::AlignWorkBuffer.data());
-        Dovrin::FindAndAlignImpulse(mic, c.alignLength, pre, r.micPosition,
-                                    Module1::AlignWorkBuffer.data());
+        Dovrin::FindAndAlignImpulse(ref, c.alignLength, pre, r.referencePosition, Module1::AlignWorkBuffer.data());
+        Dovrin::FindAndAlignImpulse(mic, c.alignLength, pre, r.micPosition, Module1::AlignWorkBuffer.data());
     }
     r.sampleDelay = SampleDelayOf(p.variant, r.micPosition, r.referencePosition, c.micDrop - referenceDrop);
     return r;
@@ -387,15 +378,14 @@ QString LatencyWarning(std::int32_t latencyFrames)
                  : QStringLiteral("their impulse may lose its start; Long is safer."));
 }
 
-QString NewMeasurementName(const QString& startDirectory, std::int32_t testNumber,
-                           bool lowFrequency)
+QString NewMeasurementName(const QString& startDirectory, std::int32_t testNumber, bool lowFrequency)
 {
     return MeasurementName(startDirectory, QStringLiteral("NewTest_"), testNumber,
                            lowFrequency ? QStringLiteral(".LF.zyl") : QStringLiteral(".zyl"));
 }
 
-QString MeasurementName(const QString& startDirectory, const QString& prefix,
-                        std::int32_t testNumber, const QString& suffix)
+QString MeasurementName(const QString& startDirectory, const QString& prefix, std::int32_t testNumber,
+                        const QString& suffix)
 {
     return QDir(startDirectory).filePath(prefix + QString::fromLatin1(Zyl::NumberText(testNumber)) + suffix);
 }

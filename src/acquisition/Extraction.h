@@ -50,21 +50,20 @@ std::int32_t PreSamples(Variant v, std::int32_t sampleRate);
 // microphone arrives later.
 std::int32_t SampleDelayOf(Variant v, std::int32_t micPosition, std::int32_t referencePosition);
 // The same with the offset D given.
-std::int32_t SampleDelayOf(Variant v, std::int32_t micPosition, std::int32_t referencePosition,
-                           std::int32_t offsetD);
+std::int32_t SampleDelayOf(Variant v, std::int32_t micPosition, std::int32_t referencePosition, std::int32_t offsetD);
 
 // The SPL calibration a measurement is referred to.
 struct SplCalibration {
     bool calibrated = false;
-    float calibrationSPL = 0.0f;        // dB SPL of the calibrator
-    float calibrationBandLevel = 0.0f;  // dB, 1-10 kHz, 32768 points
+    float calibrationSPL = 0.0f;          // dB SPL of the calibrator
+    float calibrationBandLevel = 0.0f;    // dB, 1-10 kHz, 32768 points
     float calibrationLowBandLevel = 0.0f; // dB, 100-150 Hz
 };
 
 struct ExtractionParameters {
     Variant variant = Variant::LongFullRange;
-    std::int32_t sampleRate = 48000;  // Hz of the run
-    std::int32_t signalType = 0;      // 0 MLS, 1 sweep, 2 noise-shaped sweep
+    std::int32_t sampleRate = 48000; // Hz of the run
+    std::int32_t signalType = 0;     // 0 MLS, 1 sweep, 2 noise-shaped sweep
     // Frames of the run in the recording arrays; later elements are taken
     // as 0 (they hold an older, longer run). 0: RecordCount(variant).
     std::int32_t recordedFrames = 0;
@@ -87,16 +86,16 @@ struct ExtractionResult {
         BadParameters,      // a rate that is not positive or an unknown kind
     };
     Status status = Status::Ok;
-    std::int32_t micPosition = 0;       // where the alignment found them
+    std::int32_t micPosition = 0; // where the alignment found them
     std::int32_t referencePosition = 0;
-    std::int32_t sampleDelay = 0;       // see SampleDelayOf
+    std::int32_t sampleDelay = 0; // see SampleDelayOf
     // SPL, only when the calibration applies; full range sets both, low
     // frequency only the low band.
     bool averageSplSet = false;
     bool lowAverageSplSet = false;
-    float averageSPL = 0.0f;            // dB SPL, 1-10 kHz
-    float lowAverageSPL = 0.0f;         // dB SPL, 100-150 Hz
-    float measuredBandLevel = 0.0f;     // dB, what the level function read
+    float averageSPL = 0.0f;        // dB SPL, 1-10 kHz
+    float lowAverageSPL = 0.0f;     // dB SPL, 100-150 Hz
+    float measuredBandLevel = 0.0f; // dB, what the level function read
     float measuredLowBandLevel = 0.0f;
 
     bool ok() const { return status == Status::Ok; }
@@ -112,8 +111,8 @@ struct ExtractionResult {
 // DistributionTable and sampleRate, so they must be those the recording
 // was played with.
 ExtractionResult ExtractImpulses(const float* micRecording, const float* referenceRecording,
-                                 const ExtractionParameters& parameters,
-                                 std::int16_t* micImpulse, std::int16_t* referenceImpulse);
+                                 const ExtractionParameters& parameters, std::int16_t* micImpulse,
+                                 std::int16_t* referenceImpulse);
 
 // Round trips (play-to-record frames) and the short full-range
 // measurement: its reference window starts 5000 frames into the recording,
@@ -133,12 +132,11 @@ QString LatencyWarning(std::int32_t latencyFrames);
 // "NewTest_", the number with its sign place (a blank; never negative)
 // and ".zyl", or ".LF.zyl" for low frequency:
 // "/work/NewTest_ 7.zyl", "/work/NewTest_ 8.LF.zyl".
-QString NewMeasurementName(const QString& startDirectory, std::int32_t testNumber,
-                           bool lowFrequency);
+QString NewMeasurementName(const QString& startDirectory, std::int32_t testNumber, bool lowFrequency);
 // The rule behind it for other kinds of new window: StartDirectory joined
 // with `prefix`, the number with its sign place and `suffix`
 // ("Averaged file_", 7, ".AVG.zyl" gives "/work/Averaged file_ 7.AVG.zyl").
-QString MeasurementName(const QString& startDirectory, const QString& prefix,
-                        std::int32_t testNumber, const QString& suffix);
+QString MeasurementName(const QString& startDirectory, const QString& prefix, std::int32_t testNumber,
+                        const QString& suffix);
 
 } // namespace Acquisition

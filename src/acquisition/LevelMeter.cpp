@@ -79,8 +79,7 @@ LevelReading SingleChannelReading(float peak)
     return r;
 }
 
-std::vector<float> TraceSamples(const float* samples, std::int32_t frames, std::int32_t step,
-                                std::int32_t columns)
+std::vector<float> TraceSamples(const float* samples, std::int32_t frames, std::int32_t step, std::int32_t columns)
 {
     std::vector<float> out;
     for (std::int32_t k = 0; k < columns; ++k) {

@@ -18,7 +18,7 @@ namespace Acquisition {
 enum class LevelVerdict { OverLoad, Ok, Low };
 
 struct LevelReading {
-    float levelDb = 0.0f;       // 20 lg((peak + 0.00001) / 15000)
+    float levelDb = 0.0f; // 20 lg((peak + 0.00001) / 15000)
     LevelVerdict verdict = LevelVerdict::Low;
     QString boxText;            // the level box
     QString caption;            // "Over Load !", "Level OK " or "Level Low"
@@ -49,7 +49,6 @@ LevelReading SingleChannelReading(float peak);
 // The samples a trace draws: element k is samples[(k + 1) step] for
 // columns k = 0 .. columns-1 (picture columns 1 .. columns), stopping at
 // the last frame of the run.
-std::vector<float> TraceSamples(const float* samples, std::int32_t frames, std::int32_t step,
-                                std::int32_t columns);
+std::vector<float> TraceSamples(const float* samples, std::int32_t frames, std::int32_t step, std::int32_t columns);
 
 } // namespace Acquisition

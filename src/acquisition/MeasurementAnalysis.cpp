@@ -45,8 +45,8 @@ bool RecordingIsOf(const MeasurementRun& run, const AudioModule::RecordingDescri
     return recording.frameCount == RecordCount(VariantOf(run)) && recording.sampleRate == run.sampleRate;
 }
 
-Variant VariantToAnalyse(const MeasurementRun& run, const AudioModule::RecordingDescriptor& recording,
-                         bool longChosen, std::int32_t downSampleFactor)
+Variant VariantToAnalyse(const MeasurementRun& run, const AudioModule::RecordingDescriptor& recording, bool longChosen,
+                         std::int32_t downSampleFactor)
 {
     return RecordingIsOf(run, recording) ? VariantOf(run) : VariantFor(longChosen, downSampleFactor);
 }
@@ -138,8 +138,7 @@ MeasurementAnalysisOutcome AnalyzeMeasurement(Variant v, const MeasurementRun& r
         Module1::RefLowAverageSPL = r.lowAverageSPL;
     Module1::NewMeasurementConfig.FileAverage = 0;
 
-    const QString name =
-        NewMeasurementName(Module1::StartDirectory, Module1::NewTestNumber, IsLowFrequency(v));
+    const QString name = NewMeasurementName(Module1::StartDirectory, Module1::NewTestNumber, IsLowFrequency(v));
     HandOverOutcome outcome;
     {
         RecordingSettingsScope scope(run);

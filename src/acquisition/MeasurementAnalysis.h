@@ -31,8 +31,8 @@ struct MeasurementRun {
     AudioModule::RunId runId = 0;
     bool longSignal = false;
     std::int32_t downSampleFactor = 1;
-    std::int32_t signalType = 0;   // 0 MLS, 1 sweep, 2 noise-shaped sweep
-    std::int32_t sampleRate = 0;   // Hz
+    std::int32_t signalType = 0; // 0 MLS, 1 sweep, 2 noise-shaped sweep
+    std::int32_t sampleRate = 0; // Hz
     std::int32_t twoChannel = 1;
     std::vector<float> distributionTable; // sweeps: the shape played
     std::int32_t latencyFrames = 0;       // round trip the card reported
@@ -48,8 +48,8 @@ bool RecordingIsOf(const MeasurementRun& run, const AudioModule::RecordingDescri
 // The variant to analyse: the run's own when the buffers hold its
 // recording; otherwise the one the controls choose now (`longChosen`,
 // `downSampleFactor`), so that this variant's refusal is the one shown.
-Variant VariantToAnalyse(const MeasurementRun& run, const AudioModule::RecordingDescriptor& recording,
-                         bool longChosen, std::int32_t downSampleFactor);
+Variant VariantToAnalyse(const MeasurementRun& run, const AudioModule::RecordingDescriptor& recording, bool longChosen,
+                         std::int32_t downSampleFactor);
 
 struct AnalysisMessage {
     enum class Kind { Warning, Notice }; // ShowWarning or ShowNotice

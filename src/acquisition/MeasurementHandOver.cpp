@@ -20,19 +20,34 @@ void recalculate(MeasurementGraphWindow* w, Zyl::Recalculation which)
 {
     using Zyl::Recalculation;
     switch (which) {
-    case Recalculation::Impulse: w->RecalculateImpulse(); break;
-    case Recalculation::Phase: w->RecalculatePhase(); break;
-    case Recalculation::CumulativeDecay: w->RecalculateCSD(); break;
-    case Recalculation::EnergyTime: w->RecalculateETC(); break;
-    case Recalculation::FractionalOctave: w->RecalcLog(); break;
-    case Recalculation::Linear: w->RecalculateLinearFrequency(); break;
-    case Recalculation::LowFrequency: w->RecalculateLF(); break;
-    case Recalculation::Reverberation: w->RecalculateRT(); break;
+    case Recalculation::Impulse:
+        w->RecalculateImpulse();
+        break;
+    case Recalculation::Phase:
+        w->RecalculatePhase();
+        break;
+    case Recalculation::CumulativeDecay:
+        w->RecalculateCSD();
+        break;
+    case Recalculation::EnergyTime:
+        w->RecalculateETC();
+        break;
+    case Recalculation::FractionalOctave:
+        w->RecalcLog();
+        break;
+    case Recalculation::Linear:
+        w->RecalculateLinearFrequency();
+        break;
+    case Recalculation::LowFrequency:
+        w->RecalculateLF();
+        break;
+    case Recalculation::Reverberation:
+        w->RecalculateRT();
+        break;
     }
 }
 
-void fullRange(MeasurementGraphWindow* w, Variant v, const QString& name, std::int32_t rate,
-               Trap& trap)
+void fullRange(MeasurementGraphWindow* w, Variant v, const QString& name, std::int32_t rate, Trap& trap)
 {
     const bool shortSignal = v == Variant::ShortFullRange;
     const std::int32_t m = ImpulseLength(v);
@@ -94,12 +109,18 @@ QString testCdMessage(Zyl::Recalculation which)
 {
     using Zyl::Recalculation;
     switch (which) {
-    case Recalculation::Impulse: return QStringLiteral("error 174");
-    case Recalculation::Phase: return QStringLiteral("error 1745");
-    case Recalculation::CumulativeDecay: return QStringLiteral("error 175");
-    case Recalculation::EnergyTime: return QStringLiteral("error 176");
-    case Recalculation::FractionalOctave: return QStringLiteral("error 177");
-    default: return QStringLiteral("error 1757");
+    case Recalculation::Impulse:
+        return QStringLiteral("error 174");
+    case Recalculation::Phase:
+        return QStringLiteral("error 1745");
+    case Recalculation::CumulativeDecay:
+        return QStringLiteral("error 175");
+    case Recalculation::EnergyTime:
+        return QStringLiteral("error 176");
+    case Recalculation::FractionalOctave:
+        return QStringLiteral("error 177");
+    default:
+        return QStringLiteral("error 1757");
     }
 }
 

@@ -74,8 +74,7 @@ struct HandOverOutcome {
 // (LoadFromBuffers), "Error 2489" (Caption to the fractional octave),
 // "Error 2490" (linear), "Error 2491" (from the low-frequency view on),
 // none before LoadFromBuffers; low frequency none.
-HandOverOutcome HandOverToNewWindow(Variant variant, const QString& name,
-                                    std::int32_t sampleRate);
+HandOverOutcome HandOverToNewWindow(Variant variant, const QString& name, std::int32_t sampleRate);
 
 // The test-CD measurement (the third kind): Index, FileName,
 // SetSampleFrequency(44100), SetDownSampleFactor(1), SetMLSLength and

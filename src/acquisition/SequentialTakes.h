@@ -34,11 +34,11 @@ namespace Acquisition {
 struct SequentialTake {
     const float* microphone = nullptr; // the recording, 16-bit units
     const float* reference = nullptr;
-    std::int32_t frames = 0;           // recorded frames
+    std::int32_t frames = 0; // recorded frames
     std::int32_t sampleRate = 48000;
-    std::int32_t signalType = 0;       // the kind the take played
+    std::int32_t signalType = 0; // the kind the take played
     SplCalibration spl;
-    QDateTime now;                     // invalid: now
+    QDateTime now; // invalid: now
 };
 
 struct SequentialOutcome {

@@ -26,8 +26,10 @@ SplCalibration SplCalibrationInForce()
 
 bool ParseSplText(const QString& text, float* value)
 {
-    const Module1::NumberBox box{.name = QStringLiteral("Calibration SPL"), .min = SplReadingMinDb,
-                                 .max = SplReadingMaxDb, .unit = QStringLiteral("dB SPL")};
+    const Module1::NumberBox box{.name = QStringLiteral("Calibration SPL"),
+                                 .min = SplReadingMinDb,
+                                 .max = SplReadingMaxDb,
+                                 .unit = QStringLiteral("dB SPL")};
     const std::optional<float> v = Module1::ReadBoxNumber(text, box);
     if (!v)
         return false;
@@ -52,8 +54,8 @@ QStringList SplStoreWarnings(bool numeric, bool recorded, bool calibrationInForc
     return w;
 }
 
-void StoreSplCalibration(const float* recording, std::int32_t frames, std::int32_t sampleRate,
-                         std::int32_t signalType, float splValue)
+void StoreSplCalibration(const float* recording, std::int32_t frames, std::int32_t sampleRate, std::int32_t signalType,
+                         float splValue)
 {
     constexpr int kPoints = 32768;
     std::vector<std::int16_t> mic(kPoints, 0);
@@ -62,8 +64,8 @@ void StoreSplCalibration(const float* recording, std::int32_t frames, std::int32
         if (k < frames)
             mic[static_cast<std::size_t>(i)] = Zyl::SaturateToInt16(recording[k]);
     }
-    Dovrin::PeriodicEnergyDensity(mic.data(), 1000.0f, 10000.0f, 15, sampleRate,
-                                  Module1::CalibrationBandLevel.data(), signalType);
+    Dovrin::PeriodicEnergyDensity(mic.data(), 1000.0f, 10000.0f, 15, sampleRate, Module1::CalibrationBandLevel.data(),
+                                  signalType);
     if (signalType == Zyl::NoiseShapedSweep) {
         float a[1] = {0.0f};
         float b[1] = {0.0f};

@@ -48,8 +48,8 @@ QStringList SplStoreWarnings(bool numeric, bool recorded, bool calibrationInForc
 // a sequence, + 11 dB for a sweep; for the noise-shaped sweep derived from
 // the short signals, B - A + band - 3), CalibrationSPL := splValue, and
 // SPLCalibrated and NewMeasurementConfig.SPLCalibratedFlag := 1.
-void StoreSplCalibration(const float* recording, std::int32_t frames, std::int32_t sampleRate,
-                         std::int32_t signalType, float splValue);
+void StoreSplCalibration(const float* recording, std::int32_t frames, std::int32_t sampleRate, std::int32_t signalType,
+                         float splValue);
 
 // Reset and a played calibration start end the calibration with
 // Zyl::EndSplCalibration (TestSignals.h): both flags 0, levels kept.

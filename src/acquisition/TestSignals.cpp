@@ -43,7 +43,10 @@ std::vector<float>& builtTable()
     return table;
 }
 
-std::int16_t bitSample(std::int16_t bit) { return bit ? -kLevel : kLevel; }
+std::int16_t bitSample(std::int16_t bit)
+{
+    return bit ? -kLevel : kLevel;
+}
 
 // The builders' sequences are the audio library's, which the virtual room
 // also plays to set a measured room's level.
@@ -77,8 +80,7 @@ void MakeMLS15(std::vector<std::int16_t>& buffer)
 
 // The low-frequency sequences hold each bit for 64 samples and are then
 // low-passed, so their energy stays where the decimated analysis looks.
-void makeHeldSequence(std::vector<std::int16_t>& buffer, int bound, int order, int lastBit,
-                      int heldBits, int start)
+void makeHeldSequence(std::vector<std::int16_t>& buffer, int bound, int order, int lastBit, int heldBits, int start)
 {
     auto& bits = Module1::TwoPeriodSignal;
     auto& work = Module1::MLSWork;
@@ -95,14 +97,12 @@ void makeHeldSequence(std::vector<std::int16_t>& buffer, int bound, int order, i
 void MakeLowMLS12(std::vector<std::int16_t>& buffer)
 {
     // Starts 0.4 of the nominal period in: 104857.6 rounds to 104858.
-    makeHeldSequence(buffer, Module1::LongLowSignalBound, 12, 8204, 8192,
-                     RoundHalfEven(0.4 * 262144));
+    makeHeldSequence(buffer, Module1::LongLowSignalBound, 12, 8204, 8192, RoundHalfEven(0.4 * 262144));
 }
 
 void MakeLowMLS10(std::vector<std::int16_t>& buffer)
 {
-    makeHeldSequence(buffer, Module1::ShortLowSignalBound, 10, 2058, 2048,
-                     RoundHalfEven(0.4 * 65536));
+    makeHeldSequence(buffer, Module1::ShortLowSignalBound, 10, 2058, 2048, RoundHalfEven(0.4 * 65536));
 }
 
 void copyInto(const std::vector<std::int16_t>& from, std::vector<std::int16_t>& to, int bound)
@@ -110,16 +110,18 @@ void copyInto(const std::vector<std::int16_t>& from, std::vector<std::int16_t>& 
     std::copy_n(from.begin(), bound + 1, to.begin());
 }
 
-void buildSweep(std::vector<std::int16_t>& buffer, std::vector<std::int16_t>& copy,
-                std::int32_t period, std::int32_t rate, float startHz, float endHz)
+void buildSweep(std::vector<std::int16_t>& buffer, std::vector<std::int16_t>& copy, std::int32_t period,
+                std::int32_t rate, float startHz, float endHz)
 {
-    Velk::BuildTestSignal(Module1::DistributionTable.data(), Module1::DistributionTableBound,
-                          buffer.data(), period, kLevel, rate, startHz, endHz,
-                          Module1::SweepWorkBuffer.data());
+    Velk::BuildTestSignal(Module1::DistributionTable.data(), Module1::DistributionTableBound, buffer.data(), period,
+                          kLevel, rate, startHz, endHz, Module1::SweepWorkBuffer.data());
     CopyPeriodicDataToNewBuffer(buffer.data(), copy.data(), period);
 }
 
-bool isSweep(std::int32_t kind) { return kind == SweptSine || kind == NoiseShapedSweep; }
+bool isSweep(std::int32_t kind)
+{
+    return kind == SweptSine || kind == NoiseShapedSweep;
+}
 
 } // namespace
 
@@ -165,12 +167,10 @@ TestSignalResult BuildTestSignals(std::int32_t sampleRate, std::int32_t signalTy
 {
     if (signalType != MaximumLengthSequence && !isSweep(signalType))
         return {TestSignalOutcome::Refused,
-                QStringLiteral("Test signal type %1 is unknown: the test signals were not changed.")
-                    .arg(signalType)};
+                QStringLiteral("Test signal type %1 is unknown: the test signals were not changed.").arg(signalType)};
     if (sampleRate <= 0)
         return {TestSignalOutcome::Refused,
-                QStringLiteral("Sample rate %1 Hz cannot be used: the test signals were not changed.")
-                    .arg(sampleRate)};
+                QStringLiteral("Sample rate %1 Hz cannot be used: the test signals were not changed.").arg(sampleRate)};
 
     const bool overlay = options.progressSequence == ProgressSequence::Overlay;
     auto progress = [&](std::int32_t value) {
@@ -186,16 +186,15 @@ TestSignalResult BuildTestSignals(std::int32_t sampleRate, std::int32_t signalTy
     // deconvolved with no longer match.
     bool current = signalType == Module1::BuiltTestSignalType;
     if (current && isSweep(signalType))
-        current = sampleRate == Module1::BuiltTestSignalRate
-                  && builtTable() == Module1::DistributionTable;
+        current = sampleRate == Module1::BuiltTestSignalRate && builtTable() == Module1::DistributionTable;
     if (current)
         return {TestSignalOutcome::AlreadyBuilt, {}};
 
     if (!overlay)
         progress(0);
-    for (auto* b : {&Module1::LongSignal, &Module1::LongSignalCopy, &Module1::ShortSignal,
-                    &Module1::ShortSignalCopy, &Module1::LongLowSignal, &Module1::LongLowSignalCopy,
-                    &Module1::ShortLowSignal, &Module1::ShortLowSignalCopy})
+    for (auto* b :
+         {&Module1::LongSignal, &Module1::LongSignalCopy, &Module1::ShortSignal, &Module1::ShortSignalCopy,
+          &Module1::LongLowSignal, &Module1::LongLowSignalCopy, &Module1::ShortLowSignal, &Module1::ShortLowSignalCopy})
         std::fill(b->begin(), b->end(), std::int16_t{0});
     if (options.rebuildStarting)
         options.rebuildStarting();

@@ -20,10 +20,10 @@ namespace Module1 {
 // Play buffers, elements 0..bound inclusive (1.5 periods plus one sample);
 // `bound` samples are played, both channels of a pair hold the same signal.
 // The builder writes the first of each pair and copies it into the second.
-inline constexpr int LongSignalBound = 393216;     // period 262144
-inline constexpr int ShortSignalBound = 49152;     // period 32768
-inline constexpr int LongLowSignalBound = 393216;  // period 262144
-inline constexpr int ShortLowSignalBound = 98304;  // period 65536
+inline constexpr int LongSignalBound = 393216;    // period 262144
+inline constexpr int ShortSignalBound = 49152;    // period 32768
+inline constexpr int LongLowSignalBound = 393216; // period 262144
+inline constexpr int ShortLowSignalBound = 98304; // period 65536
 extern std::vector<std::int16_t> LongSignal;
 extern std::vector<std::int16_t> LongSignalCopy;
 extern std::vector<std::int16_t> ShortSignal;
@@ -87,7 +87,7 @@ struct TestSignalBuildOptions {
 enum class TestSignalOutcome {
     AlreadyBuilt, // the buffers already hold this kind at this rate and shape
     Built,
-    Refused,      // unknown kind or unusable rate: nothing was changed
+    Refused, // unknown kind or unusable rate: nothing was changed
 };
 
 struct TestSignalResult {
@@ -117,8 +117,7 @@ void EndSplCalibration();
 // right[i], i = 0 .. P/2), copies it into left[0 .. 1.5 P] and fades the
 // last 201 samples of both linearly to 0 at element 1.5 P. Both arrays
 // hold at least 1.5 P + 1 elements.
-void CopyPeriodicDataToNewBuffer(std::int16_t* right, std::int16_t* left,
-                                 std::int32_t periodSamples);
+void CopyPeriodicDataToNewBuffer(std::int16_t* right, std::int16_t* left, std::int32_t periodSamples);
 
 // DistributionTable[i] := -5 lg i dB (i = 1..16384), element 0 := 0.
 void BuildPinkWeightingTable();

@@ -105,7 +105,6 @@ void bufferFrom(WorkArrays& w, const std::vector<float>& x, const std::vector<fl
     std::copy_n(y.begin(), n, w.CurveBuffer.Level.begin());
 }
 
-
 void emptyShownCurves(MeasurementDocument& doc)
 {
     Module1::ClearCurveRecords(doc.ShownCurves, ShownCurveSet::LastIndex);
@@ -153,7 +152,6 @@ void copyToReferenceWork(WorkArrays& w)
     std::copy_n(w.WorkY.begin(), kPoints, w.WorkY2.begin());
 }
 
-
 } // namespace
 
 void AddComputedCurve(std::span<CurveRecord> set, CurveBufferRecord& buffer, const std::string& title,
@@ -180,13 +178,20 @@ void AddComputedCurve(std::span<CurveRecord> set, const std::string& title, cons
 std::string GateWindowName(std::int32_t gateType)
 {
     switch (gateType) {
-    case 1: return "Hamming";
-    case 2: return "Hanning";
-    case 3: return "Bartlett";
-    case 4: return "Blackman";
-    case 5: return "Blackman-Harris";
-    case 6: return "Rectangular";
-    default: return "";
+    case 1:
+        return "Hamming";
+    case 2:
+        return "Hanning";
+    case 3:
+        return "Bartlett";
+    case 4:
+        return "Blackman";
+    case 5:
+        return "Blackman-Harris";
+    case 6:
+        return "Rectangular";
+    default:
+        return "";
     }
 }
 
@@ -382,7 +387,8 @@ void RecalculateLF(MeasurementDocument& doc, WorkArrays& w)
 {
     const Dovrin::Workspace::Use library(w.Library);
     const MeasurementConfig& c = doc.FormConfig;
-    const float t = c.LowFreqSliceSpacing * static_cast<float>(c.LowFreqSliceNum - 1) + c.LowFreqGateTime * 1.25f + 50.0f;
+    const float t =
+        c.LowFreqSliceSpacing * static_cast<float>(c.LowFreqSliceNum - 1) + c.LowFreqGateTime * 1.25f + 50.0f;
     if (CheckGateTime(t) != 0)
         return;
 
@@ -461,8 +467,8 @@ void RecalculateCSD(MeasurementDocument& doc, WorkArrays& w)
 
     if (c.TwoChannel == 1) {
         Dovrin::CalcLFResponse(doc.ReferenceSamples.data(), w.WorkX.data(), w.WorkY.data(), kPoints,
-                               libraryGate(static_cast<double>(c.CSDGateTime) * r.g, r.f48, r.fs), c.CSDGateType,
-                               r.f48, r.fs, 0, order, 0.0f, 0);
+                               libraryGate(static_cast<double>(c.CSDGateTime) * r.g, r.f48, r.fs), c.CSDGateType, r.f48,
+                               r.fs, 0, order, 0.0f, 0);
         copyToReferenceWork(w);
         Module1::SubtractReferenceFromCurveArray(set, w.WorkX2, w.WorkY2, kPoints, c.CSDGateTime);
     }
@@ -493,8 +499,8 @@ void RecalculatePhase(MeasurementDocument& doc, WorkArrays& w)
     const int calGate = Zyl::RoundHalfEven(static_cast<double>(r.g) * c.PhaseGateTime);
 
     if (c.TwoChannel == 1) {
-        Dovrin::CalcRealImagFreq(doc.SystemSamples.data(), w.WorkX.data(), w.WorkY.data(), kPoints, gate, c.PhaseGateType,
-                                 r.p48, r.rate, 0, order);
+        Dovrin::CalcRealImagFreq(doc.SystemSamples.data(), w.WorkX.data(), w.WorkY.data(), kPoints, gate,
+                                 c.PhaseGateType, r.p48, r.rate, 0, order);
         Dovrin::CalcRealImagFreq(doc.ReferenceSamples.data(), w.WorkX2.data(), w.WorkY2.data(), kPoints, gate,
                                  c.PhaseGateType, r.p48, r.rate, 0, order);
         Dovrin::Phase(w.WorkX.data(), w.WorkY.data(), w.WorkX2.data(), w.WorkY2.data(), kPoints, gate, r.rate, order,
@@ -569,7 +575,8 @@ void RecalcLog(MeasurementDocument& doc, WorkArrays& w)
             const int top = r.dsf == 1 ? 20000 : 400;
             const float shelfMs = static_cast<float>(c.ShelfTime);
             Dovrin::GetPhsycologicalResponse(doc.SystemSamples.data(), c.PsycLFResolution, c.PsycGateTime, shelfMs,
-                                             c.ShelfLevel, peak, kLogPoints, w.WorkX.data(), w.WorkY.data(), r.rate, top);
+                                             c.ShelfLevel, peak, kLogPoints, w.WorkX.data(), w.WorkY.data(), r.rate,
+                                             top);
             clearReferenceWork(w);
             if (c.FromCD == 0) {
                 Dovrin::GetPhsycologicalResponse(doc.ReferenceSamples.data(), c.PsycLFResolution, c.PsycGateTime,
@@ -726,14 +733,30 @@ void Recalculate(MeasurementDocument& doc, WorkArrays& work, Zyl::Recalculation 
 {
     using Zyl::Recalculation;
     switch (which) {
-    case Recalculation::Impulse: RecalculateImpulse(doc, work); break;
-    case Recalculation::Phase: RecalculatePhase(doc, work); break;
-    case Recalculation::CumulativeDecay: RecalculateCSD(doc, work); break;
-    case Recalculation::EnergyTime: RecalculateETC(doc, work); break;
-    case Recalculation::FractionalOctave: RecalcLog(doc, work); break;
-    case Recalculation::Linear: RecalculateLinearFrequency(doc, work); break;
-    case Recalculation::LowFrequency: RecalculateLF(doc, work); break;
-    case Recalculation::Reverberation: RecalculateRT(doc, work); break;
+    case Recalculation::Impulse:
+        RecalculateImpulse(doc, work);
+        break;
+    case Recalculation::Phase:
+        RecalculatePhase(doc, work);
+        break;
+    case Recalculation::CumulativeDecay:
+        RecalculateCSD(doc, work);
+        break;
+    case Recalculation::EnergyTime:
+        RecalculateETC(doc, work);
+        break;
+    case Recalculation::FractionalOctave:
+        RecalcLog(doc, work);
+        break;
+    case Recalculation::Linear:
+        RecalculateLinearFrequency(doc, work);
+        break;
+    case Recalculation::LowFrequency:
+        RecalculateLF(doc, work);
+        break;
+    case Recalculation::Reverberation:
+        RecalculateRT(doc, work);
+        break;
     }
 }
 
@@ -745,10 +768,8 @@ void ReSetRTLimitsAndTitles(MeasurementDocument& doc, const AnalysisHooks& hooks
         const char* title;
     };
     static const Limits kByMode[] = {
-        {-40, 40, "Clarity (dB)", "Clarity"},
-        {0, 100, "Definition (%)", "Definition"},
-        {0, 3000, "RT60 (ms)", "Reverberation Time"},
-        {0, 1500, "RT30 (ms)", "Reverberation Time"},
+        {-40, 40, "Clarity (dB)", "Clarity"},         {0, 100, "Definition (%)", "Definition"},
+        {0, 3000, "RT60 (ms)", "Reverberation Time"}, {0, 1500, "RT30 (ms)", "Reverberation Time"},
         {0, 1000, "RT20 (ms)", "Reverberation Time"},
     };
     const std::int32_t mode = doc.RTControlMode;

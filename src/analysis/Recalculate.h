@@ -102,31 +102,52 @@ inline void RecalculateImpulse(MeasurementDocument& doc, const AnalysisHooks& ho
 }
 // Linear frequency view (2); ShownCurves is not emptied.
 void RecalculateLinearFrequency(MeasurementDocument& doc, WorkArrays& work);
-inline void RecalculateLinearFrequency(MeasurementDocument& doc) { RecalculateLinearFrequency(doc, InterfaceWork()); }
+inline void RecalculateLinearFrequency(MeasurementDocument& doc)
+{
+    RecalculateLinearFrequency(doc, InterfaceWork());
+}
 // Low-frequency view (4): one curve per time slice, reference subtracted
 // in a two-channel window, blanked above the view's band limit.
 void RecalculateLF(MeasurementDocument& doc, WorkArrays& work);
-inline void RecalculateLF(MeasurementDocument& doc) { RecalculateLF(doc, InterfaceWork()); }
+inline void RecalculateLF(MeasurementDocument& doc)
+{
+    RecalculateLF(doc, InterfaceWork());
+}
 // Cumulative spectral decay (10).
 void RecalculateCSD(MeasurementDocument& doc, WorkArrays& work);
-inline void RecalculateCSD(MeasurementDocument& doc) { RecalculateCSD(doc, InterfaceWork()); }
+inline void RecalculateCSD(MeasurementDocument& doc)
+{
+    RecalculateCSD(doc, InterfaceWork());
+}
 // Phase view (7): "Phase Response" (two-channel windows), then "Minimum
 // Phase". GraphShown is left as it was.
 void RecalculatePhase(MeasurementDocument& doc, WorkArrays& work);
-inline void RecalculatePhase(MeasurementDocument& doc) { RecalculatePhase(doc, InterfaceWork()); }
+inline void RecalculatePhase(MeasurementDocument& doc)
+{
+    RecalculatePhase(doc, InterfaceWork());
+}
 // Fractional-octave and psycho-acoustic response (3); sets the view
 // record's title. The gate notices and the averaged-file notice do not end
 // the recalculation.
 void RecalcLog(MeasurementDocument& doc, WorkArrays& work);
-inline void RecalcLog(MeasurementDocument& doc) { RecalcLog(doc, InterfaceWork()); }
+inline void RecalcLog(MeasurementDocument& doc)
+{
+    RecalcLog(doc, InterfaceWork());
+}
 // Energy-time curves (6).
 void RecalculateETC(MeasurementDocument& doc, WorkArrays& work);
-inline void RecalculateETC(MeasurementDocument& doc) { RecalculateETC(doc, InterfaceWork()); }
+inline void RecalculateETC(MeasurementDocument& doc)
+{
+    RecalculateETC(doc, InterfaceWork());
+}
 // Reverberation view (5) by the RT mode: 1 clarity, 2 definition, 3..5
 // RT/60, RT/30, RT/20. Any other mode leaves the set empty and GraphShown
 // and ShownCurves as they were.
 void RecalculateRT(MeasurementDocument& doc, WorkArrays& work);
-inline void RecalculateRT(MeasurementDocument& doc) { RecalculateRT(doc, InterfaceWork()); }
+inline void RecalculateRT(MeasurementDocument& doc)
+{
+    RecalculateRT(doc, InterfaceWork());
+}
 // The recalculation `which` (without hooks: the impulse view shows no busy
 // pointer), for the lists of NewMeasurementRecalculations.
 void Recalculate(MeasurementDocument& doc, WorkArrays& work, Zyl::Recalculation which);

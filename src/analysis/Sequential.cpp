@@ -106,8 +106,8 @@ void RecalculateSequentialLinearFrequency(MeasurementDocument& doc, const Analys
     const int f48 = Zyl::RoundHalfEven(fs * 0.048);
 
     auto analyse = [&](const std::vector<std::int16_t>& samples) {
-        Dovrin::CalcLFResponse(samples.data(), WorkX.data(), WorkY.data(), kPoints, c.LinearGateTime,
-                               c.LinearGateType, f48, fs, 0, order, 0.0f, 0);
+        Dovrin::CalcLFResponse(samples.data(), WorkX.data(), WorkY.data(), kPoints, c.LinearGateTime, c.LinearGateType,
+                               f48, fs, 0, order, 0.0f, 0);
     };
     auto toBuffer = [&] {
         CurveBuffer.PointCount = kPoints;

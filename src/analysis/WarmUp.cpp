@@ -50,6 +50,9 @@ void WarmUp(std::int32_t rateHz, WorkArrays& work)
     }
 }
 
-void WarmUp(std::int32_t rateHz) { WarmUp(rateHz, InterfaceWork()); }
+void WarmUp(std::int32_t rateHz)
+{
+    WarmUp(rateHz, InterfaceWork());
+}
 
 } // namespace Analysis

@@ -62,7 +62,8 @@ void addSlice(WaterfallCurveSet& set, float gateMs, float sliceMs, const std::st
 // slice by 300 dB.
 void flattenSilentReference()
 {
-    const bool silent = std::all_of(WorkY2.begin(), WorkY2.begin() + kPoints, [](float v) { return !(v > kFloorDb + 1.0f); });
+    const bool silent =
+        std::all_of(WorkY2.begin(), WorkY2.begin() + kPoints, [](float v) { return !(v > kFloorDb + 1.0f); });
     if (silent)
         std::fill_n(WorkY2.begin(), kPoints, 0.0f);
 }
@@ -73,9 +74,14 @@ bool WaterfallOfView(std::int32_t viewCode, WaterfallKind* kind)
 {
     WaterfallKind k = WaterfallKind::LowFrequency;
     switch (Zyl::WaterfallOf(viewCode)) {
-    case Zyl::ViewWaterfall::LowFrequency: k = WaterfallKind::LowFrequency; break;
-    case Zyl::ViewWaterfall::HighFrequency: k = WaterfallKind::HighFrequency; break;
-    case Zyl::ViewWaterfall::None: return false;
+    case Zyl::ViewWaterfall::LowFrequency:
+        k = WaterfallKind::LowFrequency;
+        break;
+    case Zyl::ViewWaterfall::HighFrequency:
+        k = WaterfallKind::HighFrequency;
+        break;
+    case Zyl::ViewWaterfall::None:
+        return false;
     }
     if (kind)
         *kind = k;
@@ -126,15 +132,15 @@ bool RecalculateTDLF(MeasurementDocument& doc, float g, std::int32_t t, float s)
     const std::string gateName = GateWindowName(t);
 
     for (int i = 0; i < n; ++i) {
-        Dovrin::CalcLFResponse(doc.SystemSamples.data(), WorkX.data(), WorkY.data(), kPoints, g, t, pre, rate, 0,
-                               order, spacing, i);
+        Dovrin::CalcLFResponse(doc.SystemSamples.data(), WorkX.data(), WorkY.data(), kPoints, g, t, pre, rate, 0, order,
+                               spacing, i);
         calibrate(doc);
         addSlice(set, g, spacing * static_cast<float>(i), gateName);
     }
 
     if (doc.FormConfig.TwoChannel == 1) {
-        Dovrin::CalcLFResponse(doc.ReferenceSamples.data(), WorkX2.data(), WorkY2.data(), kPoints, g, t, pre, rate,
-                               0, order, spacing, 0);
+        Dovrin::CalcLFResponse(doc.ReferenceSamples.data(), WorkX2.data(), WorkY2.data(), kPoints, g, t, pre, rate, 0,
+                               order, spacing, 0);
         flattenSilentReference();
         Module1::SubtractReferenceFromCurveArray(set, WorkX2, WorkY2, kPoints, g);
     }

@@ -6,10 +6,8 @@
 namespace Analysis {
 
 WorkArrays::WorkArrays()
-    : WorkX(WorkBound + 1, 0.0f), WorkY(WorkBound + 1, 0.0f), WorkX2(Work2Bound + 1, 0.0f),
-      WorkY2(Work2Bound + 1, 0.0f)
-{
-}
+    : WorkX(WorkBound + 1, 0.0f), WorkY(WorkBound + 1, 0.0f), WorkX2(Work2Bound + 1, 0.0f), WorkY2(Work2Bound + 1, 0.0f)
+{}
 
 void WorkArrays::Clear(int lastIndex)
 {
@@ -36,7 +34,10 @@ WorkArrays g_interfaceWork;
 
 } // namespace
 
-WorkArrays& InterfaceWork() { return g_interfaceWork; }
+WorkArrays& InterfaceWork()
+{
+    return g_interfaceWork;
+}
 
 } // namespace Analysis
 
@@ -49,6 +50,9 @@ std::vector<float>& WorkY = Analysis::g_interfaceWork.WorkY;
 std::vector<float>& WorkX2 = Analysis::g_interfaceWork.WorkX2;
 std::vector<float>& WorkY2 = Analysis::g_interfaceWork.WorkY2;
 
-void ClearWorkArrays(int lastIndex) { Analysis::InterfaceWork().Clear(lastIndex); }
+void ClearWorkArrays(int lastIndex)
+{
+    Analysis::InterfaceWork().Clear(lastIndex);
+}
 
 } // namespace Module1

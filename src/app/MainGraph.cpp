@@ -65,15 +65,13 @@ constexpr int kDesignHeight = 463;
 MainGraph::FileDialogFunction MainGraph::fileDialog = &MainGraph::RunQtFileDialog;
 MainGraph::SaveDialogFunction MainGraph::saveDialog = &MainGraph::RunQtSaveDialog;
 
-QString MainGraph::RunQtSaveDialog(QWidget* parent, const QString& title, const QString& preset,
-                                   const QString& filter)
+QString MainGraph::RunQtSaveDialog(QWidget* parent, const QString& title, const QString& preset, const QString& filter)
 {
     // "name (*.ext)|*.ext": Qt wants only the part before the bar.
     return QFileDialog::getSaveFileName(parent, title, preset, filter.section(QLatin1Char('|'), 0, 0));
 }
 
-QString MainGraph::RunQtFileDialog(QWidget* parent, FileDialogKind kind, const QString& title,
-                                   const QString& preset)
+QString MainGraph::RunQtFileDialog(QWidget* parent, FileDialogKind kind, const QString& title, const QString& preset)
 {
     switch (kind) {
     case FileDialogKind::Open:
@@ -91,8 +89,7 @@ QString MainGraph::RunQtFileDialog(QWidget* parent, FileDialogKind kind, const Q
     return QString();
 }
 
-MainGraph::MainGraph(QWidget* parent)
-    : QWidget(parent), m_doc(std::make_unique<MeasurementDocument>())
+MainGraph::MainGraph(QWidget* parent) : QWidget(parent), m_doc(std::make_unique<MeasurementDocument>())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     createActions();
@@ -218,17 +215,15 @@ MainGraph* MainGraph::AddMeasurementWindow(QMdiArea* area)
         // Cascaded from the last window, so it never covers that one.
         Zyl::PlaceNewSubWindow(area, sub, sub->sizeHint());
         sub->hide();
-        connect(sub, &QMdiSubWindow::windowStateChanged, window,
-                [window](Qt::WindowStates, Qt::WindowStates now) {
-                    if (now & Qt::WindowActive)
-                        window->makeActive();
-                });
+        connect(sub, &QMdiSubWindow::windowStateChanged, window, [window](Qt::WindowStates, Qt::WindowStates now) {
+            if (now & Qt::WindowActive)
+                window->makeActive();
+        });
     }
     return window;
 }
 
-MainGraph* MainGraph::OpenMeasurementFile(QMdiArea* area, const QString& path,
-                                          bool byWindowCommand)
+MainGraph* MainGraph::OpenMeasurementFile(QMdiArea* area, const QString& path, bool byWindowCommand)
 {
     MainGraph* window = AddMeasurementWindow(area);
     window->FileName() = path;
@@ -428,8 +423,8 @@ bool MainGraph::SaveTitle_Click()
         return false;
     const QString path = FormFileName();
     if (Module1::FileExists(path)) {
-        const Zyl::MsgAnswer answer = Zyl::AskQuestion(path + QStringLiteral(" Already Exists, Overwrite ?"),
-                                                       Zyl::MsgButtons::YesNo);
+        const Zyl::MsgAnswer answer =
+            Zyl::AskQuestion(path + QStringLiteral(" Already Exists, Overwrite ?"), Zyl::MsgButtons::YesNo);
         if (answer != Zyl::MsgAnswer::Yes)
             return false;
     }
@@ -444,8 +439,8 @@ bool MainGraph::SaveAsTitle_Click()
             return false;
         Zyl::MsgAnswer answer = Zyl::MsgAnswer::Yes;
         if (Module1::FileExists(path))
-            answer = Zyl::AskQuestion(path + QStringLiteral(" Already Exists, Overwrite ?"),
-                                      Zyl::MsgButtons::YesNoCancel);
+            answer =
+                Zyl::AskQuestion(path + QStringLiteral(" Already Exists, Overwrite ?"), Zyl::MsgButtons::YesNoCancel);
         if (answer == Zyl::MsgAnswer::Cancel)
             continue;
         // A refused overwrite keeps the window's own paths: otherwise the
@@ -469,8 +464,7 @@ bool MainGraph::QueryUnload(bool frameClosing)
     if (saved() != 0)
         return true;
     const Zyl::MsgAnswer answer =
-        Zyl::AskQuestion(QStringLiteral("Save ") + FileName() + QStringLiteral(" ?"),
-                         Zyl::MsgButtons::YesNoCancel);
+        Zyl::AskQuestion(QStringLiteral("Save ") + FileName() + QStringLiteral(" ?"), Zyl::MsgButtons::YesNoCancel);
     if (answer == Zyl::MsgAnswer::No)
         return true;
     if (answer != Zyl::MsgAnswer::Yes)
@@ -571,15 +565,24 @@ float MainGraph::GetShownGateTime()
     const MeasurementDocument& doc = document();
     const Zyl::ViewInfo* view = Zyl::FindView(GraphShown());
     switch (view ? view->gate : Zyl::ViewGate::None) {
-    case Zyl::ViewGate::Linear: return doc.FormConfig.LinearGateTime;
-    case Zyl::ViewGate::FractionalOctave: return static_cast<float>(doc.FormConfig.LogGateTime);
-    case Zyl::ViewGate::LowFrequency: return doc.FormConfig.LowFreqGateTime;
-    case Zyl::ViewGate::ReverberationEnd: return static_cast<float>(doc.FormConfig.RTFinish);
-    case Zyl::ViewGate::Phase: return doc.FormConfig.PhaseGateTime;
-    case Zyl::ViewGate::CumulativeDecay: return doc.FormConfig.CSDGateTime;
-    case Zyl::ViewGate::HighFrequencyWaterfall: return doc.CSDTDGateTime;
-    case Zyl::ViewGate::LowFrequencyWaterfall: return doc.LFTDGateTime;
-    case Zyl::ViewGate::None: break;
+    case Zyl::ViewGate::Linear:
+        return doc.FormConfig.LinearGateTime;
+    case Zyl::ViewGate::FractionalOctave:
+        return static_cast<float>(doc.FormConfig.LogGateTime);
+    case Zyl::ViewGate::LowFrequency:
+        return doc.FormConfig.LowFreqGateTime;
+    case Zyl::ViewGate::ReverberationEnd:
+        return static_cast<float>(doc.FormConfig.RTFinish);
+    case Zyl::ViewGate::Phase:
+        return doc.FormConfig.PhaseGateTime;
+    case Zyl::ViewGate::CumulativeDecay:
+        return doc.FormConfig.CSDGateTime;
+    case Zyl::ViewGate::HighFrequencyWaterfall:
+        return doc.CSDTDGateTime;
+    case Zyl::ViewGate::LowFrequencyWaterfall:
+        return doc.LFTDGateTime;
+    case Zyl::ViewGate::None:
+        break;
     }
     return 0.0f;
 }
@@ -592,12 +595,12 @@ void MainGraph::SetUpGraphics()
     LoadGraphics();
 }
 
-void MainGraph::SetAxisLimits(std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY,
-                              std::int32_t upperY, bool log)
+void MainGraph::SetAxisLimits(std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY, std::int32_t upperY,
+                              bool log)
 {
     MeasurementDocument& doc = document();
-    Zyl::SetAxisLimits(doc.ViewRecords, doc.ShownViewRecord, doc.GraphShown, doc.RTControlMode,
-                       lowerX, upperX, lowerY, upperY, log);
+    Zyl::SetAxisLimits(doc.ViewRecords, doc.ShownViewRecord, doc.GraphShown, doc.RTControlMode, lowerX, upperX, lowerY,
+                       upperY, log);
 }
 
 void MainGraph::LoadGraphics()
@@ -635,20 +638,32 @@ std::span<const CurveRecord> MainGraph::curveSetOf(std::int32_t viewCode)
 {
     MeasurementDocument& doc = document();
     switch (Zyl::ViewCurveSetOf(viewCode)) {
-    case Zyl::ViewCurveSet::Impulse: return doc.ImpulseCurves;
-    case Zyl::ViewCurveSet::Linear: return doc.LinearCurves;
-    case Zyl::ViewCurveSet::FractionalOctave: return doc.LogCurves;
-    case Zyl::ViewCurveSet::LowFrequency: return doc.LFCurves;
-    case Zyl::ViewCurveSet::Reverberation: return doc.RTCurves;
-    case Zyl::ViewCurveSet::EnergyTime: return doc.ETCCurves;
-    case Zyl::ViewCurveSet::Phase: return doc.PhaseCurves;
-    case Zyl::ViewCurveSet::CumulativeDecay: return doc.CSDCurves;
-    case Zyl::ViewCurveSet::None: break;
+    case Zyl::ViewCurveSet::Impulse:
+        return doc.ImpulseCurves;
+    case Zyl::ViewCurveSet::Linear:
+        return doc.LinearCurves;
+    case Zyl::ViewCurveSet::FractionalOctave:
+        return doc.LogCurves;
+    case Zyl::ViewCurveSet::LowFrequency:
+        return doc.LFCurves;
+    case Zyl::ViewCurveSet::Reverberation:
+        return doc.RTCurves;
+    case Zyl::ViewCurveSet::EnergyTime:
+        return doc.ETCCurves;
+    case Zyl::ViewCurveSet::Phase:
+        return doc.PhaseCurves;
+    case Zyl::ViewCurveSet::CumulativeDecay:
+        return doc.CSDCurves;
+    case Zyl::ViewCurveSet::None:
+        break;
     }
     switch (Zyl::WaterfallOf(viewCode)) {
-    case Zyl::ViewWaterfall::HighFrequency: return doc.CSDTDCurves;
-    case Zyl::ViewWaterfall::LowFrequency: return doc.LFTDCurves;
-    case Zyl::ViewWaterfall::None: break;
+    case Zyl::ViewWaterfall::HighFrequency:
+        return doc.CSDTDCurves;
+    case Zyl::ViewWaterfall::LowFrequency:
+        return doc.LFTDCurves;
+    case Zyl::ViewWaterfall::None:
+        break;
     }
     return {};
 }
@@ -675,17 +690,50 @@ Analysis::AnalysisHooks MainGraph::analysisHooks()
     return hooks;
 }
 
-void MainGraph::AlignImpulse(std::int32_t n) { Analysis::AlignImpulse(document(), n); }
-void MainGraph::ReversePhase() { Analysis::ReversePhase(document()); }
-void MainGraph::SetLowConfiguration() { Analysis::SetLowConfiguration(document().FormConfig); }
-void MainGraph::RecalculateImpulse() { Analysis::RecalculateImpulse(document(), analysisHooks()); }
-void MainGraph::RecalculateLinearFrequency() { Analysis::RecalculateLinearFrequency(document()); }
-void MainGraph::RecalcLog() { Analysis::RecalcLog(document()); }
-void MainGraph::RecalculateLF() { Analysis::RecalculateLF(document()); }
-void MainGraph::RecalculateRT() { Analysis::RecalculateRT(document()); }
-void MainGraph::RecalculateETC() { Analysis::RecalculateETC(document()); }
-void MainGraph::RecalculatePhase() { Analysis::RecalculatePhase(document()); }
-void MainGraph::RecalculateCSD() { Analysis::RecalculateCSD(document()); }
+void MainGraph::AlignImpulse(std::int32_t n)
+{
+    Analysis::AlignImpulse(document(), n);
+}
+void MainGraph::ReversePhase()
+{
+    Analysis::ReversePhase(document());
+}
+void MainGraph::SetLowConfiguration()
+{
+    Analysis::SetLowConfiguration(document().FormConfig);
+}
+void MainGraph::RecalculateImpulse()
+{
+    Analysis::RecalculateImpulse(document(), analysisHooks());
+}
+void MainGraph::RecalculateLinearFrequency()
+{
+    Analysis::RecalculateLinearFrequency(document());
+}
+void MainGraph::RecalcLog()
+{
+    Analysis::RecalcLog(document());
+}
+void MainGraph::RecalculateLF()
+{
+    Analysis::RecalculateLF(document());
+}
+void MainGraph::RecalculateRT()
+{
+    Analysis::RecalculateRT(document());
+}
+void MainGraph::RecalculateETC()
+{
+    Analysis::RecalculateETC(document());
+}
+void MainGraph::RecalculatePhase()
+{
+    Analysis::RecalculatePhase(document());
+}
+void MainGraph::RecalculateCSD()
+{
+    Analysis::RecalculateCSD(document());
+}
 
 bool MainGraph::sequentialTake(bool lowFrequency)
 {
@@ -708,8 +756,14 @@ bool MainGraph::sequentialTake(bool lowFrequency)
     return true;
 }
 
-bool MainGraph::SequentialFHTForm() { return sequentialTake(false); }
-bool MainGraph::SequentialLowFHTForm() { return sequentialTake(true); }
+bool MainGraph::SequentialFHTForm()
+{
+    return sequentialTake(false);
+}
+bool MainGraph::SequentialLowFHTForm()
+{
+    return sequentialTake(true);
+}
 
 bool MainGraph::HalfDuplexFormCDProcessing()
 {
@@ -725,8 +779,14 @@ bool MainGraph::HalfDuplexFormCDProcessing()
     return true;
 }
 
-void MainGraph::UpdateSequentialGraph() { Analysis::UpdateSequentialGraph(document(), analysisHooks()); }
-void MainGraph::ClearNonSequential() { Analysis::ClearNonSequential(document()); }
+void MainGraph::UpdateSequentialGraph()
+{
+    Analysis::UpdateSequentialGraph(document(), analysisHooks());
+}
+void MainGraph::ClearNonSequential()
+{
+    Analysis::ClearNonSequential(document());
+}
 
 void MainGraph::CreateReferenceCalibrationFile()
 {

@@ -43,7 +43,7 @@ class GraphCanvas;
 namespace Zyl {
 class FrameCommands;
 class GraphCommands;
-}
+} // namespace Zyl
 class QAction;
 class QToolButton;
 class QCloseEvent;
@@ -72,8 +72,7 @@ public:
     // shown, saved, SetNewForm; fileOpenConst = 1 when `byWindowCommand`.
     // A file the reader refuses gives "Error 2951" and nullptr: the window
     // number stays used, but no window remains.
-    static MainGraph* OpenMeasurementFile(QMdiArea* area, const QString& path,
-                                          bool byWindowCommand = false);
+    static MainGraph* OpenMeasurementFile(QMdiArea* area, const QString& path, bool byWindowCommand = false);
 
     // The frame's shutdown over every measurement window: first each
     // unsaved one is asked (and saved on Yes); a Cancel, or a save that
@@ -89,19 +88,17 @@ public:
     };
     // Returns the chosen path, or an empty string when the user cancelled.
     // Replaceable so tests never block on a real dialog.
-    using FileDialogFunction = QString (*)(QWidget* parent, FileDialogKind kind,
-                                           const QString& title, const QString& preset);
+    using FileDialogFunction = QString (*)(QWidget* parent, FileDialogKind kind, const QString& title,
+                                           const QString& preset);
     static FileDialogFunction fileDialog;
-    static QString RunQtFileDialog(QWidget* parent, FileDialogKind kind, const QString& title,
-                                   const QString& preset);
+    static QString RunQtFileDialog(QWidget* parent, FileDialogKind kind, const QString& title, const QString& preset);
     // The save dialog the analyses ask for (calibration files): `filter` in
     // the form "calibration file (*.cal)|*.cal". Returns the chosen path or
     // "" on cancel; replaceable like fileDialog.
     using SaveDialogFunction = QString (*)(QWidget* parent, const QString& title, const QString& preset,
                                            const QString& filter);
     static SaveDialogFunction saveDialog;
-    static QString RunQtSaveDialog(QWidget* parent, const QString& title, const QString& preset,
-                                   const QString& filter);
+    static QString RunQtSaveDialog(QWidget* parent, const QString& title, const QString& preset, const QString& filter);
     // The save dialog of the exports (raw impulse, transfer function): it
     // asks no overwrite question, the exports ask their own. Replaceable.
     static SaveDialogFunction exportDialog;
@@ -212,8 +209,8 @@ public:
 
     // --- graph-window interface members this window implements ---
     MeasurementDocument& document() override { return *m_doc; }
-    void SetAxisLimits(std::int32_t LowerX, std::int32_t UpperX, std::int32_t LowerY,
-                       std::int32_t UpperY, bool Log) override;
+    void SetAxisLimits(std::int32_t LowerX, std::int32_t UpperX, std::int32_t LowerY, std::int32_t UpperY,
+                       bool Log) override;
     void LoadGraphics() override;
     void RefreshGraph() override;
     void SetUpGraphics() override;

@@ -84,8 +84,8 @@ QAction* MainGraph::addCommand(const char* controlName, const QString& caption, 
     return m_commands->addCommand(controlName, caption, std::move(run));
 }
 
-QAction* MainGraph::addButton(const char* controlName, const QString& toolTip, const QString& glyph,
-                              double widthFactor, void (MainGraph::*handler)())
+QAction* MainGraph::addButton(const char* controlName, const QString& toolTip, const QString& glyph, double widthFactor,
+                              void (MainGraph::*handler)())
 {
     std::function<void()> run;
     if (handler)
@@ -154,8 +154,8 @@ void MainGraph::createCommands()
     view->addAction(viewEntry("ImpedanceTitle", tr("Logarthmic &Frequency Response"), 3));
     view->addAction(viewEntry("LoudspeakeTitle", tr("&Loudspeaker Phase"), 7));
     view->addAction(viewEntry("CSD", tr("&Cumulative Decay"), 10));
-    view->addAction(
-        addCommand("MicrophoneSpeakDist", tr("&Microphone / Loudspeaker Distance"), &MainGraph::MicrophoneSpeakDist_Click));
+    view->addAction(addCommand("MicrophoneSpeakDist", tr("&Microphone / Loudspeaker Distance"),
+                               &MainGraph::MicrophoneSpeakDist_Click));
     QMenu* waterfalls = view->addMenu(tr("&Waterfall Plots"));
     waterfalls->menuAction()->setObjectName(QStringLiteral("WFP"));
     QAction* wlf = addCommand("WLF", tr("Waterfall (&Low Frequency)"), nullptr);
@@ -212,11 +212,13 @@ void MainGraph::createCommands()
     viewButton("LogFreqRespBut", tr("Logarthmic Frequency Response"), QStringLiteral("Log"), 3);
     viewButton("SNBut", tr("Loudspeaker Phase Response"), QStringLiteral("Ph"), 7);
     viewButton("CSDButton", tr("Cumulative Spectral Display"), QStringLiteral("CSD"), 10);
-    QAction* csdtd = addButton("CSDTD", tr("3 D High Frequency Spectral Decay plot"), QStringLiteral("3"), 0.4, nullptr);
+    QAction* csdtd =
+        addButton("CSDTD", tr("3 D High Frequency Spectral Decay plot"), QStringLiteral("3"), 0.4, nullptr);
     connect(csdtd, &QAction::triggered, this, [this] { ShowWaterfall(11); });
     addButton("Colors", tr("Color Selection"), QStringLiteral("Col"), 1.0, &MainGraph::Colors_Click);
     addButton("PrintGraph", tr("Print"), QStringLiteral("Prn"), 1.0, &MainGraph::PrintGraph_Click);
-    addButton("PropertiesBut", tr("Measurement Information"), QStringLiteral("i"), 1.0, &MainGraph::PropertiesBut_Click);
+    addButton("PropertiesBut", tr("Measurement Information"), QStringLiteral("i"), 1.0,
+              &MainGraph::PropertiesBut_Click);
     addButton("NewMeasurement", tr("New Measurement"), QStringLiteral("New"), 1.0, &MainGraph::NewMeasurement_Click);
     addButton("ShowSeqWindow", tr(" Sequential Data Access -Only avalailable on New Measurements"),
               QStringLiteral("Seq"), 1.0, &MainGraph::ShowSeqWindow_Click);
@@ -353,16 +355,26 @@ void MainGraph::openViewPanel()
     };
     auto panelOf = [](Zyl::ViewPanel panel) -> QWidget* {
         switch (panel) {
-        case Zyl::ViewPanel::ImpulseControl: return Tool<ImpulseControl>();
-        case Zyl::ViewPanel::LinearFrequencyControl: return Tool<LinearFrequencyControl>();
-        case Zyl::ViewPanel::LogFreqControl: return Tool<LogFreqControl>();
-        case Zyl::ViewPanel::LowFrequencyControl: return Tool<LowFrequencyControl>();
-        case Zyl::ViewPanel::RT60Control: return Tool<RT60Control>();
-        case Zyl::ViewPanel::ETC: return Tool<ETC>();
-        case Zyl::ViewPanel::PhaseControl: return Tool<PhaseControl>();
-        case Zyl::ViewPanel::CSDWindow: return Tool<CSDWindow>();
-        case Zyl::ViewPanel::TDCSDForm: return Tool<TDCSDForm>();
-        case Zyl::ViewPanel::TDLFForm: return Tool<TDLFForm>();
+        case Zyl::ViewPanel::ImpulseControl:
+            return Tool<ImpulseControl>();
+        case Zyl::ViewPanel::LinearFrequencyControl:
+            return Tool<LinearFrequencyControl>();
+        case Zyl::ViewPanel::LogFreqControl:
+            return Tool<LogFreqControl>();
+        case Zyl::ViewPanel::LowFrequencyControl:
+            return Tool<LowFrequencyControl>();
+        case Zyl::ViewPanel::RT60Control:
+            return Tool<RT60Control>();
+        case Zyl::ViewPanel::ETC:
+            return Tool<ETC>();
+        case Zyl::ViewPanel::PhaseControl:
+            return Tool<PhaseControl>();
+        case Zyl::ViewPanel::CSDWindow:
+            return Tool<CSDWindow>();
+        case Zyl::ViewPanel::TDCSDForm:
+            return Tool<TDCSDForm>();
+        case Zyl::ViewPanel::TDLFForm:
+            return Tool<TDLFForm>();
         }
         return nullptr;
     };
@@ -401,9 +413,9 @@ void MainGraph::ShowSequentialWindow()
         refused = Analysis::CheckSequentialTDGateTime(g * 1.25f + 50.0f + doc.LFTDTimeSpan);
         break;
     case Zyl::SequentialCheck::LowFrequencySlices:
-        refused = Analysis::CheckSequentialGateTime(doc.FormConfig.LowFreqSliceSpacing
-                                                        * static_cast<float>(doc.FormConfig.LowFreqSliceNum - 1)
-                                                    + g * 1.25f + 50.0f);
+        refused = Analysis::CheckSequentialGateTime(doc.FormConfig.LowFreqSliceSpacing *
+                                                        static_cast<float>(doc.FormConfig.LowFreqSliceNum - 1) +
+                                                    g * 1.25f + 50.0f);
         break;
     case Zyl::SequentialCheck::ReverberationEnd:
         refused = Analysis::CheckSequentialGateTime(static_cast<float>(doc.FormConfig.RTFinish) + 50.0f);

@@ -30,7 +30,8 @@ void MainGraph::Command1_Click()
         Zyl::ShowNotice(QStringLiteral("Failed"));
         return;
     }
-    Zyl::ShowNotice(QStringLiteral("created - MinDiff = ") + QString::fromStdString(Zyl::PlainNumberText(result.spacing)));
+    Zyl::ShowNotice(QStringLiteral("created - MinDiff = ") +
+                    QString::fromStdString(Zyl::PlainNumberText(result.spacing)));
     // The user's home folder stands for the drive root of the original.
     const QString path = QDir(QDir::homePath()).filePath(QString::fromLatin1(Distortion::ExcitationFrequencyFileName));
     QString error;

@@ -130,10 +130,10 @@ void ORV_32::MDIForm_Load()
         // files only; replaced (tests), it answers for the overlays too.
         if (MainGraph::fileDialog == &MainGraph::RunQtFileDialog)
             return OverlayGraph::RunQtFileDialog(parent, kind, title, preset, filter);
-        const MainGraph::FileDialogKind asked = kind == OverlayGraph::FileDialogKind::Open
-            ? MainGraph::FileDialogKind::Open
+        const MainGraph::FileDialogKind asked =
+            kind == OverlayGraph::FileDialogKind::Open   ? MainGraph::FileDialogKind::Open
             : kind == OverlayGraph::FileDialogKind::Save ? MainGraph::FileDialogKind::Save
-                                                          : MainGraph::FileDialogKind::SaveReplacing;
+                                                         : MainGraph::FileDialogKind::SaveReplacing;
         return MainGraph::fileDialog(parent, asked, title, preset);
     };
     OverlayGraph::dialogs.printerSetup = [](QWidget* parent, QPrinter& printer) {
@@ -197,7 +197,8 @@ void ORV_32::savePlace()
     // cannot be written is not worth a message: the next run opens at the
     // screen's size instead.
     QSettings settings(placeFilePath(), QSettings::IniFormat);
-    settings.setValue(QString::fromLatin1(GeometryKey), isMaximized() || isFullScreen() ? normalGeometry() : geometry());
+    settings.setValue(QString::fromLatin1(GeometryKey),
+                      isMaximized() || isFullScreen() ? normalGeometry() : geometry());
     settings.setValue(QString::fromLatin1(MaximizedKey), isMaximized());
     settings.sync();
 }
@@ -299,9 +300,9 @@ void ORV_32::menuOwnerGone()
 bool ORV_32::eventFilter(QObject* watched, QEvent* event)
 {
     // Menus the active window adds or removes show at once.
-    if (watched == m_documentBar
-        && (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved))
-        QMetaObject::invokeMethod(this, [this] { showMenusOf(m_menuOwner); }, Qt::QueuedConnection);
+    if (watched == m_documentBar && (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved))
+        QMetaObject::invokeMethod(
+            this, [this] { showMenusOf(m_menuOwner); }, Qt::QueuedConnection);
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -409,8 +410,8 @@ void ORV_32::createStatusBar()
 
 void ORV_32::Open_Click()
 {
-    const QString path = MainGraph::fileDialog(this, MainGraph::FileDialogKind::Open,
-                                               QStringLiteral("Open *.zyl File"), QString());
+    const QString path =
+        MainGraph::fileDialog(this, MainGraph::FileDialogKind::Open, QStringLiteral("Open *.zyl File"), QString());
     if (path.isEmpty())
         return;
     // The window reports a file it refuses itself; the command says
@@ -476,8 +477,8 @@ void ORV_32::MDIForm_QueryUnload()
     // measurements: say so and go on with the shutdown.
     QString error;
     if (!Module1::SaveColourTable(&error))
-        Zyl::ShowWarning(QStringLiteral("The colours could not be saved to ") + Module1::ColourFilePath()
-                         + QStringLiteral(": ") + error);
+        Zyl::ShowWarning(QStringLiteral("The colours could not be saved to ") + Module1::ColourFilePath() +
+                         QStringLiteral(": ") + error);
 }
 
 bool ORV_32::CloseDocumentWindows()

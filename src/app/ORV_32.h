@@ -34,7 +34,7 @@ class QMenuBar;
 namespace Zyl {
 class FrameCommands;
 class HelpWindow;
-}
+} // namespace Zyl
 
 class ORV_32 : public QMainWindow {
     Q_OBJECT

@@ -45,8 +45,9 @@ constexpr int Px(int twips)
 template <class W>
 void Define(QWidget* frame, ToolWindowRegistry::Placement place = {})
 {
-    ToolWindows().define(QString::fromLatin1(W::staticMetaObject.className()),
-                         [](QWidget* parent) -> ToolWindow* { return new W(parent); }, std::move(place));
+    ToolWindows().define(
+        QString::fromLatin1(W::staticMetaObject.className()),
+        [](QWidget* parent) -> ToolWindow* { return new W(parent); }, std::move(place));
     (void)frame;
 }
 
@@ -104,35 +105,58 @@ void DefineToolWindows(QWidget* frame)
 QStringList StartUpToolWindows()
 {
     return {
-        QStringLiteral("SeqForm"),           QStringLiteral("PropertiesForm"),
-        QStringLiteral("MicSpeaker"),        QStringLiteral("CSDWindow"),
-        QStringLiteral("RecPlayfrm"),        QStringLiteral("SLPCalibrationForm"),
-        QStringLiteral("CoOrdinates"),       QStringLiteral("ImpulseControl"),
-        QStringLiteral("LinearFrequencyControl"), QStringLiteral("LowFrequencyControl"),
-        QStringLiteral("RT60Control"),       QStringLiteral("LogFreqControl"),
-        QStringLiteral("PhaseControl"),      QStringLiteral("TDLFForm"),
-        QStringLiteral("TDCSDForm"),         QStringLiteral("Average"),
-        QStringLiteral("CDCalibrationForm"), QStringLiteral("BufferSetting"),
-        QStringLiteral("PSDForm"),           QStringLiteral("TestSignalProgress"),
-        QStringLiteral("DistForm"),          QStringLiteral("Mixer"),
+        QStringLiteral("SeqForm"),
+        QStringLiteral("PropertiesForm"),
+        QStringLiteral("MicSpeaker"),
+        QStringLiteral("CSDWindow"),
+        QStringLiteral("RecPlayfrm"),
+        QStringLiteral("SLPCalibrationForm"),
+        QStringLiteral("CoOrdinates"),
+        QStringLiteral("ImpulseControl"),
+        QStringLiteral("LinearFrequencyControl"),
+        QStringLiteral("LowFrequencyControl"),
+        QStringLiteral("RT60Control"),
+        QStringLiteral("LogFreqControl"),
+        QStringLiteral("PhaseControl"),
+        QStringLiteral("TDLFForm"),
+        QStringLiteral("TDCSDForm"),
+        QStringLiteral("Average"),
+        QStringLiteral("CDCalibrationForm"),
+        QStringLiteral("BufferSetting"),
+        QStringLiteral("PSDForm"),
+        QStringLiteral("TestSignalProgress"),
+        QStringLiteral("DistForm"),
+        QStringLiteral("Mixer"),
     };
 }
 
 QStringList ShutdownToolWindows()
 {
     return {
-        QStringLiteral("SLPCalibrationForm"), QStringLiteral("SeqForm"),
-        QStringLiteral("MicSpeaker"),         QStringLiteral("ImpulseControl"),
-        QStringLiteral("LinearFrequencyControl"), QStringLiteral("LowFrequencyControl"),
-        QStringLiteral("RT60Control"),        QStringLiteral("LogFreqControl"),
-        QStringLiteral("PhaseControl"),       QStringLiteral("CoOrdinates"),
-        QStringLiteral("CSDWindow"),          QStringLiteral("PropertiesForm"),
-        QStringLiteral("RecPlayfrm"),         QStringLiteral("DataExport"),
-        QStringLiteral("DeviceDesigner"),     QStringLiteral("BufferSetting"),
-        QStringLiteral("TDLFForm"),           QStringLiteral("TDCSDForm"),
-        QStringLiteral("Average"),            QStringLiteral("CDCalibrationForm"),
-        QStringLiteral("PSDForm"),            QStringLiteral("TestSignalProgress"),
-        QStringLiteral("DistForm"),           QStringLiteral("OverlayUpdate"),
+        QStringLiteral("SLPCalibrationForm"),
+        QStringLiteral("SeqForm"),
+        QStringLiteral("MicSpeaker"),
+        QStringLiteral("ImpulseControl"),
+        QStringLiteral("LinearFrequencyControl"),
+        QStringLiteral("LowFrequencyControl"),
+        QStringLiteral("RT60Control"),
+        QStringLiteral("LogFreqControl"),
+        QStringLiteral("PhaseControl"),
+        QStringLiteral("CoOrdinates"),
+        QStringLiteral("CSDWindow"),
+        QStringLiteral("PropertiesForm"),
+        QStringLiteral("RecPlayfrm"),
+        QStringLiteral("DataExport"),
+        QStringLiteral("DeviceDesigner"),
+        QStringLiteral("BufferSetting"),
+        QStringLiteral("TDLFForm"),
+        QStringLiteral("TDCSDForm"),
+        QStringLiteral("Average"),
+        QStringLiteral("CDCalibrationForm"),
+        QStringLiteral("PSDForm"),
+        QStringLiteral("TestSignalProgress"),
+        QStringLiteral("DistForm"),
+        QStringLiteral("OverlayUpdate"),
         QStringLiteral("Mixer"),
     };
 }

@@ -32,7 +32,8 @@ int main(int argc, char* argv[])
     const std::jthread warmUp([rateHz, &frame] {
         auto work = std::make_shared<Analysis::WorkArrays>();
         Analysis::WarmUp(rateHz, *work);
-        QMetaObject::invokeMethod(&frame, [work] { Analysis::InterfaceWork().swap(*work); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &frame, [work] { Analysis::InterfaceWork().swap(*work); }, Qt::QueuedConnection);
     });
     frame.show();
     const int rc = app.exec();

@@ -5,7 +5,6 @@
 #include "document/Module1Services.h"
 #include "document/Numbers.h"
 
-
 #include <algorithm>
 #include <cmath>
 
@@ -177,9 +176,9 @@ std::string DiffuserReport(const DiffuserDesign& design, UnitSystem units)
     out += "See Program Help Files for interpretation" + eol;
     out += " " + eol;
     for (std::size_t n = 0; n < design.factors.size(); ++n)
-        out += "Well Number " + PlainNumberText(static_cast<std::int32_t>(n)) + "   " + "WellDepth = "
-            + PlainNumberText(design.wellDepths[n]) + u + "  Proportionality Factor = "
-            + PlainNumberText(design.factors[n]) + eol;
+        out += "Well Number " + PlainNumberText(static_cast<std::int32_t>(n)) + "   " +
+               "WellDepth = " + PlainNumberText(design.wellDepths[n]) + u +
+               "  Proportionality Factor = " + PlainNumberText(design.factors[n]) + eol;
     out += " " + eol;
     out += "Diffuser Depth = " + PlainNumberText(design.width / 4) + u + eol;
     out += "Diffuser Width (= Height) = " + PlainNumberText(design.width) + u + eol;

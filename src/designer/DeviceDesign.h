@@ -109,11 +109,11 @@ struct DiffuserDesign {
     // False when a check failed (the texts are blanks); true on success
     // and on too many wells.
     bool passedChecks = false;
-    float width = 0;     // w, the diffuser's width (= height)
-    float wellWidth = 0; // ww
-    float upperFrequency = 0; // c / (1.5 ww), Hz
-    float lowerFrequency = 0; // c / w (the deepest well a quarter wave), Hz
-    float depth = 0;          // w / 4
+    float width = 0;             // w, the diffuser's width (= height)
+    float wellWidth = 0;         // ww
+    float upperFrequency = 0;    // c / (1.5 ww), Hz
+    float lowerFrequency = 0;    // c / w (the deepest well a quarter wave), Hz
+    float depth = 0;             // w / 4
     std::int32_t widthRatio = 0; // N = w / ww rounded, halves to even
     std::int32_t prime = 0;      // p, the largest "prime" in 1..N
     // Wells 0..p (well p repeats well 0): s(n) = n^2 mod p and the depths

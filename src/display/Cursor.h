@@ -117,10 +117,10 @@ void DrawCursorReadout(PlotSurface& pixels, const CursorReadout& readout, const 
 
 // The cursor state of a graph window.
 struct CursorState {
-    float CursorX = 0.0f;             // pixels from the picture's left edge
-    std::int16_t MouseCursorActive = 0; // -1 while a left-button drag lasts
-    std::int16_t KeyCursorActive = 0;   // -1 while an arrow key moves the cursor
-    std::int32_t CursorTicks = 0;       // timer ticks since the key went down
+    float CursorX = 0.0f;                // pixels from the picture's left edge
+    std::int16_t MouseCursorActive = 0;  // -1 while a left-button drag lasts
+    std::int16_t KeyCursorActive = 0;    // -1 while an arrow key moves the cursor
+    std::int32_t CursorTicks = 0;        // timer ticks since the key went down
     std::int32_t FullRepaintPending = 0; // 1 after a resize, until the next paint
 };
 

@@ -18,8 +18,7 @@ namespace Zyl {
 
 namespace {
 
-const QString kFullRangeOnly =
-    QStringLiteral("Export of impulse response can only be done with full range files");
+const QString kFullRangeOnly = QStringLiteral("Export of impulse response can only be done with full range files");
 const QString kTwoChannelFullRangeOnly =
     QStringLiteral("Only two channel Full Range measurements may be exported in this format");
 
@@ -97,18 +96,18 @@ ExportResult ExportImpulsePcm(const MeasurementDocument& doc, const SaveFileChoo
         ShowWarning(kFullRangeOnly);
         return ExportResult::Refused;
     }
-    const QString path = choose ? choose(QStringLiteral("Export Impulse As *.pcm"), QString(),
-                                         QStringLiteral("pcm files (*.pcm)|*.pcm"))
-                                : QString();
+    const QString path =
+        choose ? choose(QStringLiteral("Export Impulse As *.pcm"), QString(), QStringLiteral("pcm files (*.pcm)|*.pcm"))
+               : QString();
     if (path.isEmpty())
         return ExportResult::Cancelled;
-    if (Module1::FileExists(path)
-        && ShowMessage(OverwriteQuestion(path), WarningTitle, MsgButtons::YesNoCancel) != MsgAnswer::Yes)
+    if (Module1::FileExists(path) &&
+        ShowMessage(OverwriteQuestion(path), WarningTitle, MsgButtons::YesNoCancel) != MsgAnswer::Yes)
         return ExportResult::Cancelled;
     if (!writeReporting(path, ImpulsePcmBytes(doc.SystemSamples)))
         return ExportResult::Failed;
-    ShowNotice(QStringLiteral("16 bit mono *.pcm file was successfully created; Sample Frequency = ")
-               + QString::number(doc.GetSampleFrequency()) + QStringLiteral(" Hz"));
+    ShowNotice(QStringLiteral("16 bit mono *.pcm file was successfully created; Sample Frequency = ") +
+               QString::number(doc.GetSampleFrequency()) + QStringLiteral(" Hz"));
     return ExportResult::Written;
 }
 
@@ -118,7 +117,8 @@ int BodeTransformOrder(std::int32_t rateHz, std::int32_t downSampleFactor, float
 {
     if (downSampleFactor != 1)
         return 0;
-    const float span = static_cast<float>(rateHz) * (1.5f * gateMs + 50.0f) / (1000.0f * static_cast<float>(downSampleFactor));
+    const float span =
+        static_cast<float>(rateHz) * (1.5f * gateMs + 50.0f) / (1000.0f * static_cast<float>(downSampleFactor));
     // Order 17 would ask for 65536 rows of columns that hold 32769.
     int order = 10;
     while (order < 16 && span > static_cast<float>(1 << order))
@@ -126,8 +126,7 @@ int BodeTransformOrder(std::int32_t rateHz, std::int32_t downSampleFactor, float
     return order;
 }
 
-int CalcBodeExportData(const MeasurementDocument& doc, const BodeExportColumns& c, std::int32_t gateType,
-                       float gateMs)
+int CalcBodeExportData(const MeasurementDocument& doc, const BodeExportColumns& c, std::int32_t gateType, float gateMs)
 {
     const std::int32_t rate = doc.GetSampleFrequency();
     const std::int32_t dsf = doc.GetDownSampleFactor();
@@ -136,8 +135,8 @@ int CalcBodeExportData(const MeasurementDocument& doc, const BodeExportColumns& 
     if (doc.GetTwoChannel() != 1 || dsf != 1 || n == 0)
         return n;
 
-    const std::size_t shortest = std::min({c.frequency.size(), c.magnitude.size(), c.phase.size(), c.refX.size(),
-                                           c.refY.size()});
+    const std::size_t shortest =
+        std::min({c.frequency.size(), c.magnitude.size(), c.phase.size(), c.refX.size(), c.refY.size()});
     n = std::min<int>(n, static_cast<int>(shortest));
     const std::int32_t p48 = RoundHalfEven(0.048 * rate / dsf);
     const std::int32_t r = RoundHalfEven(static_cast<double>(rate) / dsf);
@@ -169,8 +168,8 @@ std::string BodeRowText(float frequency, float magnitude, float phase)
 {
     // The calibration files' "###0.000" form: '.' in every locale, which
     // keeps the ',' between fields unambiguous.
-    return Module1::CalibrationNumberText(frequency) + ",  " + Module1::CalibrationNumberText(magnitude) + ",  "
-        + Module1::CalibrationNumberText(phase);
+    return Module1::CalibrationNumberText(frequency) + ",  " + Module1::CalibrationNumberText(magnitude) + ",  " +
+           Module1::CalibrationNumberText(phase);
 }
 
 std::string BodeExportText(std::span<const float> frequency, std::span<const float> magnitude,

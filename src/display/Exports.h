@@ -32,8 +32,7 @@ namespace Zyl {
 
 // Asks for a file to write: `filter` in the form "Text files (*.txt)|*.txt".
 // Returns the path, or an empty string when the user cancelled.
-using SaveFileChooser =
-    std::function<QString(const QString& title, const QString& preset, const QString& filter)>;
+using SaveFileChooser = std::function<QString(const QString& title, const QString& preset, const QString& filter)>;
 
 enum class ExportResult {
     Written,   // the file holds the export
@@ -83,8 +82,8 @@ int BodeTransformOrder(std::int32_t rateHz, std::int32_t downSampleFactor, float
 // count 2^(order-1) (0 for a down-sampled window). A one-channel window
 // gets the count but its columns are not computed. Rows past the shortest
 // column are never written.
-int CalcBodeExportData(const MeasurementDocument& doc, const BodeExportColumns& columns,
-                       std::int32_t gateType, float gateMs);
+int CalcBodeExportData(const MeasurementDocument& doc, const BodeExportColumns& columns, std::int32_t gateType,
+                       float gateMs);
 
 // One row: the three values as "###0.000" joined by ",  ", e.g.
 // "1000.000,  -3.250,  45.000" (a value that shows as zero is "0.000").

@@ -30,8 +30,8 @@ std::int32_t markValue(std::int64_t value)
 // Left edge of a text of `length` characters centred over the plot.
 int centredOverPlot(const ViewRecord& record, int length)
 {
-    return RoundHalfEven((static_cast<double>(record.PlotRight) - record.PlotLeft - 10.0 * length) / 2.0
-                         + record.PlotLeft);
+    return RoundHalfEven((static_cast<double>(record.PlotRight) - record.PlotLeft - 10.0 * length) / 2.0 +
+                         record.PlotLeft);
 }
 
 } // namespace
@@ -117,8 +117,7 @@ std::vector<QPoint> CurvePolyline(const ViewRecord& record, CurveRecord& curve)
 
 GraphRenderer::GraphRenderer(PlotSurface& surface, const RenderParameters& parameters)
     : m_surface(surface), m_parameters(parameters)
-{
-}
+{}
 
 void GraphRenderer::DrawGraphFrame(ViewRecord& record)
 {
@@ -130,8 +129,7 @@ void GraphRenderer::RedrawGraphFrame(ViewRecord& record)
     drawFrame(record, false);
 }
 
-void GraphRenderer::drawXMarkLines(const ViewRecord& record, int x, std::int64_t value, LineStyle style,
-                                   bool labelled)
+void GraphRenderer::drawXMarkLines(const ViewRecord& record, int x, std::int64_t value, LineStyle style, bool labelled)
 {
     m_surface.drawLine(QPoint(x, record.PlotTop), QPoint(x, record.PlotBottom), kBlack, style);
     if (!labelled)
@@ -189,14 +187,14 @@ void GraphRenderer::drawFrame(ViewRecord& record, bool background)
         }
     }
 
-    m_surface.drawText(QPoint(centredOverPlot(record, textLength(record.XCaption)), profile.xCaptionY),
-                       record.XCaption, kBlack, kFrameFont);
-    m_surface.drawText(QPoint(centredOverPlot(record, textLength(record.Title)), profile.titleY), record.Title,
+    m_surface.drawText(QPoint(centredOverPlot(record, textLength(record.XCaption)), profile.xCaptionY), record.XCaption,
                        kBlack, kFrameFont);
+    m_surface.drawText(QPoint(centredOverPlot(record, textLength(record.Title)), profile.titleY), record.Title, kBlack,
+                       kFrameFont);
     if (!profile.webCaption.empty())
         m_surface.drawText(QPoint(800, 1160), profile.webCaption, kBlack, kFrameFont);
-    m_surface.drawText(QPoint(10, RoundHalfEven(600.0 + 10.0 * textLength(record.YCaption) / 2.0)),
-                       record.YCaption, kBlack, kYCaptionFont);
+    m_surface.drawText(QPoint(10, RoundHalfEven(600.0 + 10.0 * textLength(record.YCaption) / 2.0)), record.YCaption,
+                       kBlack, kYCaptionFont);
 }
 
 void GraphRenderer::PlotCurve(const ViewRecord& record, CurveRecord& curve, std::int32_t colourEntry)

@@ -6,7 +6,6 @@
 #include <QPen>
 #include <QString>
 
-
 namespace Zyl {
 
 QRgb TableColour(std::int32_t entry)
@@ -110,7 +109,8 @@ void PainterSurface::drawText(QPoint topLeft, const std::string& text, QRgb colo
         m_painter.rotate(-font.angle / 10.0);
     m_painter.scale(scaled.xScale, 1.0);
     const QFontMetricsF metrics(scaled.font, m_painter.device());
-    m_painter.drawText(QPointF(0.0, metrics.ascent()), QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    m_painter.drawText(QPointF(0.0, metrics.ascent()),
+                       QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
     m_painter.restore();
 }
 

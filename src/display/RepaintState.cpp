@@ -20,8 +20,8 @@ PaintChoice TakePaintChoice(int graphShown, bool keyCursorActive, bool mouseCurs
     if (IsWaterfallView(graphShown)) {
         choice = PaintChoice::Waterfall;
     } else if (!keyCursorActive && !mouseCursorActive) {
-        const bool full = colours[1] != Module1::LastBackColour || fullRepaintPending == 1
-            || colours[2] != Module1::LastGridColour || Module1::ColoursChanged == 1;
+        const bool full = colours[1] != Module1::LastBackColour || fullRepaintPending == 1 ||
+                          colours[2] != Module1::LastGridColour || Module1::ColoursChanged == 1;
         choice = full ? PaintChoice::Full : PaintChoice::FrameOnly;
     }
     if (clearsColoursChanged)

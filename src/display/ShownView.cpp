@@ -31,8 +31,8 @@ void CopyCurveArray(std::span<const CurveRecord> source, std::span<CurveRecord> 
     destination[0].GateWindow = source[0].GateWindow;
 }
 
-bool LoadShownView(const ViewRecordArray& views, ViewRecord& shown, int graphShown, std::span<const CurveRecord> viewSet,
-                   std::span<CurveRecord> shownCurves)
+bool LoadShownView(const ViewRecordArray& views, ViewRecord& shown, int graphShown,
+                   std::span<const CurveRecord> viewSet, std::span<CurveRecord> shownCurves)
 {
     Module1::ClearCurveRecords(shownCurves, 10);
     if (!IsFlatView(graphShown))

@@ -26,8 +26,8 @@ void CopyCurveArray(std::span<const CurveRecord> source, std::span<CurveRecord> 
 // the frame and curves and afterwards copies `shownCurves` into the export
 // set. False for the waterfalls and unknown codes, where only the emptying
 // happens.
-bool LoadShownView(const ViewRecordArray& views, ViewRecord& shown, int graphShown, std::span<const CurveRecord> viewSet,
-                   std::span<CurveRecord> shownCurves);
+bool LoadShownView(const ViewRecordArray& views, ViewRecord& shown, int graphShown,
+                   std::span<const CurveRecord> viewSet, std::span<CurveRecord> shownCurves);
 
 // Before a redraw after a change of limits: for the views 1 to 7 and 10
 // copies the view's record into `shown`; other codes keep it.

@@ -148,13 +148,20 @@ std::vector<QPoint> SlicePolygon(const WaterfallLayout& layout, const CurveRecor
 std::string ScreenGateTypeName(std::int32_t gateType)
 {
     switch (gateType) {
-    case 1: return "Hamming";
-    case 2: return "Hanning";
-    case 3: return "Bartlet";
-    case 4: return "Blackman";
-    case 5: return "Blackman-Harris";
-    case 6: return "Rectangular";
-    default: return "";
+    case 1:
+        return "Hamming";
+    case 2:
+        return "Hanning";
+    case 3:
+        return "Bartlet";
+    case 4:
+        return "Blackman";
+    case 5:
+        return "Blackman-Harris";
+    case 6:
+        return "Rectangular";
+    default:
+        return "";
     }
 }
 
@@ -163,8 +170,7 @@ std::string ScreenGateTypeName(std::int32_t gateType)
 WaterfallPainterSurface::WaterfallPainterSurface(QPainter& painter, QSize logicalWindow, QRect target,
                                                  bool antialiasText)
     : m_painter(painter), m_plot(painter, logicalWindow, target, antialiasText)
-{
-}
+{}
 
 void WaterfallPainterSurface::drawLine(QPoint from, QPoint to, QRgb colour, LineStyle style)
 {
@@ -232,8 +238,7 @@ void WaterfallRecordingSurface::drawPolygon(const std::vector<QPoint>& vertices,
 
 WaterfallRenderer::WaterfallRenderer(WaterfallSurface& surface, const RenderParameters& parameters)
     : m_surface(surface), m_parameters(parameters)
-{
-}
+{}
 
 void WaterfallRenderer::drawGateBlock(float gateMs, const std::string& gateName)
 {
@@ -277,8 +282,8 @@ void WaterfallRenderer::drawFrame(WaterfallLayout& layout, QRgb background, bool
     }
     // The front scale sits at the full depth, below the front slice.
     for (const WaterfallXMark& m : marks) {
-        const float x = static_cast<float>(rounded(l.XScale * static_cast<float>(m.value) + l.XOffset)) -
-                        l.Slant * l.Depth;
+        const float x =
+            static_cast<float>(rounded(l.XScale * static_cast<float>(m.value) + l.XOffset)) - l.Slant * l.Depth;
         const int xi = rounded(x);
         const std::string label = NumberText(static_cast<std::int32_t>(m.value));
         m_surface.drawLine(QPoint(xi, 1105), QPoint(xi, 1115), kBlack);
@@ -305,18 +310,19 @@ void WaterfallRenderer::drawFrame(WaterfallLayout& layout, QRgb background, bool
                                       l.Slant * l.Depth),
                               rounded(l.BackBottom + l.Depth + 45.0f)),
                        l.XCaption, kBlack, kFrameFont);
-    m_surface.drawText(QPoint(rounded((plane - 10.0f * static_cast<float>(textLength(l.Title))) / 2.0f + l.BackLeft), 25),
-                       l.Title, kBlack, kFrameFont);
+    m_surface.drawText(
+        QPoint(rounded((plane - 10.0f * static_cast<float>(textLength(l.Title))) / 2.0f + l.BackLeft), 25), l.Title,
+        kBlack, kFrameFont);
 
     if (picture) {
         if (!m_parameters.profile.webCaption.empty())
             m_surface.drawText(QPoint(800, 1160), m_parameters.profile.webCaption, kBlack, kFrameFont);
         return;
     }
-    m_surface.drawText(QPoint(rounded(l.BackRight + 50.0f),
-                              rounded(10.0f * static_cast<float>(textLength(l.YCaption)) / 2.0f +
-                                      (l.BackTop + l.BackBottom) / 2.0f)),
-                       l.YCaption, kBlack, kYCaptionFont);
+    m_surface.drawText(
+        QPoint(rounded(l.BackRight + 50.0f),
+               rounded(10.0f * static_cast<float>(textLength(l.YCaption)) / 2.0f + (l.BackTop + l.BackBottom) / 2.0f)),
+        l.YCaption, kBlack, kYCaptionFont);
 }
 
 void WaterfallRenderer::Draw3DWaterfall(WaterfallLayout& layout)
@@ -324,8 +330,8 @@ void WaterfallRenderer::Draw3DWaterfall(WaterfallLayout& layout)
     drawFrame(layout, TableColour(m_parameters.colours[1]), false, 0.0f, {});
 }
 
-void WaterfallRenderer::Draw3DSlicePolygon(const WaterfallLayout& layout, const CurveRecord& record, QRgb colour,
-                                           int k, float gateMs, std::int32_t gateType)
+void WaterfallRenderer::Draw3DSlicePolygon(const WaterfallLayout& layout, const CurveRecord& record, QRgb colour, int k,
+                                           float gateMs, std::int32_t gateType)
 {
     m_surface.drawPolygon(SlicePolygon(layout, record, k), colour, TableColour(m_parameters.colours[1]));
     drawGateBlock(gateMs, ScreenGateTypeName(gateType));

@@ -52,7 +52,7 @@ struct WaterfallLayout {
     std::int32_t SliceCount = 35;
     ViewRecord::ValueList YLabels{}; // level values with tick and label
     std::int32_t YLabelLast = 0;
-    ViewRecord::ValueList YGrid{};   // level values with a grid line
+    ViewRecord::ValueList YGrid{}; // level values with a grid line
     std::int32_t YGridLast = 0;
     std::int32_t LowerX = 0; // Hz
     std::int32_t UpperX = 0;
@@ -178,8 +178,8 @@ public:
     void Draw3DWaterfall(WaterfallLayout& layout);
     // One slice on screen, filled with the background, then the gate block
     // of `gateMs` and `gateType`.
-    void Draw3DSlicePolygon(const WaterfallLayout& layout, const CurveRecord& record, QRgb colour, int k,
-                            float gateMs, std::int32_t gateType);
+    void Draw3DSlicePolygon(const WaterfallLayout& layout, const CurveRecord& record, QRgb colour, int k, float gateMs,
+                            std::int32_t gateType);
     // Picture frame: white background, no level caption; after the base
     // lines the gate block of `gateMs` and `gateWindowName`, after the
     // title the web caption. Sets the mappings.
@@ -189,16 +189,14 @@ public:
 
     // The whole screen drawing: the frame, then slices 1..SliceCount whose
     // element holds Slot k, in colour-table entry 3.
-    void DrawScreen(WaterfallLayout& layout, std::span<const CurveRecord> slices, float gateMs,
-                    std::int32_t gateType);
+    void DrawScreen(WaterfallLayout& layout, std::span<const CurveRecord> slices, float gateMs, std::int32_t gateType);
     // The picture's waterfall: the frame with the header's gate time and
     // name, then slices 1..header count whose element holds Slot k. The
     // information lines are the picture's to add afterwards.
     void DrawPicture(WaterfallLayout& layout, std::span<const CurveRecord> slices);
 
 private:
-    void drawFrame(WaterfallLayout& layout, QRgb background, bool picture, float gateMs,
-                   const std::string& gateName);
+    void drawFrame(WaterfallLayout& layout, QRgb background, bool picture, float gateMs, const std::string& gateName);
     void drawGateBlock(float gateMs, const std::string& gateName);
 
     WaterfallSurface& m_surface;

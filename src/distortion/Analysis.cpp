@@ -15,7 +15,10 @@ constexpr double kNoDistortionPercent = 0.1;
 constexpr double kNoDistortionRatio = 0.000001;
 constexpr float kZeroPowerDb = -300.0f;
 
-QString numberText(float v) { return QString::fromStdString(Zyl::NumberText(v)); }
+QString numberText(float v)
+{
+    return QString::fromStdString(Zyl::NumberText(v));
+}
 
 float bandSum(std::span<const float> P, std::span<const float> N, std::int32_t centre, std::int32_t half,
               bool subtractNoise)

@@ -52,15 +52,14 @@ std::int32_t CentreBin(float frequencyHz, std::int32_t sampleRate);
 // 8 N[round(j / 8)] per bin (the length ratio maps bins and scales power).
 // A negative band sum becomes 0; bins beyond the spectrum count nothing.
 BandPowers MeasureBands(std::span<const float> P, std::span<const float> N, std::int32_t sampleRate,
-                        std::span<const float> excitation, std::span<const float> imd,
-                        std::span<const float> hd);
+                        std::span<const float> excitation, std::span<const float> imd, std::span<const float> hd);
 
 enum class Unit { Percent, Db };
 
 // What the Results frame shows, and the summary lines of the export.
 struct ResultTexts {
-    QString imd, hd, total;                  // "<0.1 " / "<-60" at the floor
-    QString imdUnits, hdUnits, totUnits;     // "% IMD" / "dB IMD", ...
+    QString imd, hd, total;              // "<0.1 " / "<-60" at the floor
+    QString imdUnits, hdUnits, totUnits; // "% IMD" / "dB IMD", ...
     float IMDValue = 0.0f, HDValue = 0.0f, TotalValue = 0.0f;
     QString IMDResultLine, HDResultLine, TotalResultLine;
 };

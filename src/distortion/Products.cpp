@@ -234,8 +234,8 @@ float FindMultiToneFrequencies(float a, float b, float c, std::int32_t H, std::i
         tones[n++] = static_cast<float>(o * a * (1.0 + (r - 0.5) / 3.0));
     }
     std::vector<float> band;
-    const float spacing = ProductSpacing(std::span<const float>(tones.data(), n), H, N, fL, fU,
-                                         SpacingEntries::ProductsOnly, &band);
+    const float spacing =
+        ProductSpacing(std::span<const float>(tones.data(), n), H, N, fL, fU, SpacingEntries::ProductsOnly, &band);
     products.assign(std::max<std::size_t>(static_cast<std::size_t>(std::max(0, e)) + 1, band.size()), 0.0f);
     std::copy(band.begin(), band.end(), products.begin());
     return spacing;

@@ -22,8 +22,8 @@ namespace Distortion {
 // fifteen tones about two-thirds of an octave apart, a set of the shape
 // FindMultiToneFrequencies draws.
 inline constexpr std::array<float, 16> MultiToneFrequencies = {
-    20.0f,      32.47691f, 51.8496f,  82.26203f, 125.7167f, 193.8219f, 332.5781f, 515.3283f,
-    784.5864f,  1258.219f, 1948.659f, 3223.798f, 5035.808f, 7725.117f, 12330.74f, 20674.94f};
+    20.0f,     32.47691f, 51.8496f,  82.26203f, 125.7167f, 193.8219f, 332.5781f, 515.3283f,
+    784.5864f, 1258.219f, 1948.659f, 3223.798f, 5035.808f, 7725.117f, 12330.74f, 20674.94f};
 
 // Stimulus samples 0 .. StimulusBound; StimulusBound of them are played.
 inline constexpr int StimulusBound = 524288;
@@ -75,7 +75,7 @@ float SmallestSpacing(std::span<const float> ascending);
 
 // Which frequencies the spacing test compares.
 enum class SpacingEntries {
-    ProductsOnly,  // the multitone search: products among themselves
+    ProductsOnly,     // the multitone search: products among themselves
     ProductsAndTones, // the two-tone test: a product on a tone conflicts too
 };
 
@@ -83,8 +83,8 @@ enum class SpacingEntries {
 // products up to `order`, the harmonics up to `highestHarmonic` (and the
 // tones, when asked), in band [lower, upper), ascending, into *inBand when
 // given; returns their smallest spacing.
-float ProductSpacing(std::span<const float> tones, std::int32_t highestHarmonic, std::int32_t order,
-                     float lowerHz, float upperHz, SpacingEntries entries, std::vector<float>* inBand = nullptr);
+float ProductSpacing(std::span<const float> tones, std::int32_t highestHarmonic, std::int32_t order, float lowerHz,
+                     float upperHz, SpacingEntries entries, std::vector<float>* inBand = nullptr);
 
 // The two-tone conflict test: ProductSpacing of the two tones with the
 // tones counted, so 1000 and 2000 Hz at order 1 conflict (their difference
@@ -129,9 +129,9 @@ UniformGenerator& ProgramGenerator();
 // (the rest 0); products to at least e + 1, the in-band products first in
 // ascending order, the rest 0. Products are intermodulations up to N and
 // harmonics up to H, the tones not counted.
-float FindMultiToneFrequencies(float a, float b, float c, std::int32_t H, std::int32_t N,
-                               std::vector<float>& tones, std::vector<float>& products, float fL, float fU,
-                               std::int32_t e, UniformGenerator& generator);
+float FindMultiToneFrequencies(float a, float b, float c, std::int32_t H, std::int32_t N, std::vector<float>& tones,
+                               std::vector<float>& products, float fL, float fU, std::int32_t e,
+                               UniformGenerator& generator);
 
 // The developer search: draws sets until one's spacing exceeds the pass
 // spacing, at most drawLimit sets. The parameters default to the
@@ -146,8 +146,8 @@ struct SearchParameters {
 };
 struct SearchResult {
     bool passed = false;
-    float spacing = 0.0f;       // of the passing set (of the last one drawn when none passed)
-    std::vector<float> tones;   // 101 entries, the passing set's first
+    float spacing = 0.0f;     // of the passing set (of the last one drawn when none passed)
+    std::vector<float> tones; // 101 entries, the passing set's first
     std::int32_t draws = 0;
 };
 inline constexpr std::int32_t SearchDrawLimit = 160000;

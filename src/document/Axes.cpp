@@ -18,8 +18,8 @@ ViewRecord& record(ViewRecordArray& views, int index)
     return views[static_cast<std::size_t>(index)];
 }
 
-void setLimits(ViewRecord& r, std::int16_t logX, std::int32_t lowerX, std::int32_t upperX,
-               std::int32_t lowerY, std::int32_t upperY)
+void setLimits(ViewRecord& r, std::int16_t logX, std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY,
+               std::int32_t upperY)
 {
     r.LogX = logX;
     r.LowerX = lowerX;
@@ -42,12 +42,28 @@ void setAndShow(ViewRecordArray& views, ViewRecord& shown, int index, std::int16
 bool reverberationYRange(int mode, std::int32_t& lower, std::int32_t& upper)
 {
     switch (mode) {
-    case RT60Mode: lower = 0; upper = 3000; return true;
-    case RT30Mode: lower = 0; upper = 1500; return true;
-    case RT20Mode: lower = 0; upper = 1000; return true;
-    case DefinitionMode: lower = 0; upper = 100; return true;
-    case ClarityMode: lower = -40; upper = 40; return true;
-    default: return false;
+    case RT60Mode:
+        lower = 0;
+        upper = 3000;
+        return true;
+    case RT30Mode:
+        lower = 0;
+        upper = 1500;
+        return true;
+    case RT20Mode:
+        lower = 0;
+        upper = 1000;
+        return true;
+    case DefinitionMode:
+        lower = 0;
+        upper = 100;
+        return true;
+    case ClarityMode:
+        lower = -40;
+        upper = 40;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -99,15 +115,14 @@ void SetViewRecordDefaults(ViewRecordArray& views, std::span<const ViewRecordDef
     }
 }
 
-bool ApplyViewLimits(ViewRecordArray& views, ViewRecord& shown, int record, const ViewLimits& limits,
-                     int rtControlMode, std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY,
-                     std::int32_t upperY, bool log)
+bool ApplyViewLimits(ViewRecordArray& views, ViewRecord& shown, int record, const ViewLimits& limits, int rtControlMode,
+                     std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY, std::int32_t upperY, bool log)
 {
     if (record < 0 || record >= kViewRecordCount)
         return false;
     const std::int16_t logX = limits.log == LimitLog::Log      ? kLog
                               : limits.log == LimitLog::Linear ? kLinear
-                              : (log ? kLog : kLinear);
+                                                               : (log ? kLog : kLinear);
     std::int32_t lo = lowerY;
     std::int32_t hi = upperY;
     switch (limits.y) {
@@ -120,8 +135,8 @@ bool ApplyViewLimits(ViewRecordArray& views, ViewRecord& shown, int record, cons
     case LimitY::ByRTMode:
         // The decay-time modes take the limits given; clarity and
         // definition keep their own scale.
-        if (rtControlMode != RT60Mode && rtControlMode != RT30Mode && rtControlMode != RT20Mode
-            && !reverberationYRange(rtControlMode, lo, hi))
+        if (rtControlMode != RT60Mode && rtControlMode != RT30Mode && rtControlMode != RT20Mode &&
+            !reverberationYRange(rtControlMode, lo, hi))
             return false;
         break;
     }
@@ -135,22 +150,21 @@ void SetUpGraphics(ViewRecordArray& views, ViewRecord& shown, int rtControlMode)
     // SetAllAxisLimits below (impulse and phase become linear, low
     // frequency ends at 200 Hz); they are kept as the records' first state.
     static const ViewRecordDefault table[] = {
-        {CumulativeDecayRecord, kLinear, 20, 20000, 70, 100, "Frequency (Hz)", "Energy (dB)",
-         "Cumulative Decay", 100, 1050, 1100, 100},
-        {EnergyTimeRecord, kLinear, -50, 50, 70, 100, "Time (ms)", "Energy (dB)",
-         "Energy Time Curves", 100, 1050, 1100, 100},
-        {ReverberationRecord, kLog, 20, 20000, 0, 3000, "Frequency (Hz)", "Time (ms)",
-         "Reverberation Time", 150, 1050, 1100, 100},
-        {LowFrequencyRecord, kLinear, 20, 20000, 70, 100, "Frequency (Hz)", "Level (dB)",
-         "Low Frequency Response", 100, 1050, 1100, 100},
-        {ImpulseRecord, kLog, -2, 20, -100, 100, "Time (ms)", "Level (%)", "Impulse Response",
+        {CumulativeDecayRecord, kLinear, 20, 20000, 70, 100, "Frequency (Hz)", "Energy (dB)", "Cumulative Decay", 100,
+         1050, 1100, 100},
+        {EnergyTimeRecord, kLinear, -50, 50, 70, 100, "Time (ms)", "Energy (dB)", "Energy Time Curves", 100, 1050, 1100,
+         100},
+        {ReverberationRecord, kLog, 20, 20000, 0, 3000, "Frequency (Hz)", "Time (ms)", "Reverberation Time", 150, 1050,
+         1100, 100},
+        {LowFrequencyRecord, kLinear, 20, 20000, 70, 100, "Frequency (Hz)", "Level (dB)", "Low Frequency Response", 100,
+         1050, 1100, 100},
+        {ImpulseRecord, kLog, -2, 20, -100, 100, "Time (ms)", "Level (%)", "Impulse Response", 100, 1050, 1100, 100},
+        {LinearRecord, kLinear, 20, 20000, 70, 100, "Frequency (Hz)", "Level (dB)", "Linear Frequency Response", 100,
+         1050, 1100, 100},
+        {FractionalOctaveRecord, kLog, 20, 20000, 70, 100, "Frequency (Hz)", "Level (dB)", "Fractional Oct Response",
          100, 1050, 1100, 100},
-        {LinearRecord, kLinear, 20, 20000, 70, 100, "Frequency (Hz)", "Level (dB)",
-         "Linear Frequency Response", 100, 1050, 1100, 100},
-        {FractionalOctaveRecord, kLog, 20, 20000, 70, 100, "Frequency (Hz)", "Level (dB)",
-         "Fractional Oct Response", 100, 1050, 1100, 100},
-        {PhaseRecord, kLog, 20, 20000, -180, 180, "Frequency (Hz)", "Phase (degrees)",
-         "Loudspeaker Phase", 100, 1050, 1100, 100},
+        {PhaseRecord, kLog, 20, 20000, -180, 180, "Frequency (Hz)", "Phase (degrees)", "Loudspeaker Phase", 100, 1050,
+         1100, 100},
     };
     SetViewRecordDefaults(views, table);
     SetAllAxisLimits(views, shown, rtControlMode, 20, 20000, 70, 100, true);
@@ -314,9 +328,7 @@ std::vector<XMark> XAxisMarks(const ViewRecord& view)
     const LogXRange r = EffectiveLogXRange(view);
     const double scale = view.XScale;
     const double offset = view.XOffset;
-    auto at = [&](double value, double shift) {
-        return RoundHalfEven(scale * std::log(value) + offset + shift);
-    };
+    auto at = [&](double value, double shift) { return RoundHalfEven(scale * std::log(value) + offset + shift); };
     std::vector<std::int64_t> decades;
     for (std::int64_t d = r.lower; d < r.upper; d *= 10)
         decades.push_back(d);

@@ -60,9 +60,8 @@ void SetViewRecordDefaults(ViewRecordArray& views, std::span<const ViewRecordDef
 // ViewTable.h; `rtControlMode` serves LimitY::ByRTMode) and copies the
 // record into `shown`. False, with nothing changed, for a record outside
 // the eight or the reverberation rule in an unknown mode.
-bool ApplyViewLimits(ViewRecordArray& views, ViewRecord& shown, int record, const ViewLimits& limits,
-                     int rtControlMode, std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY,
-                     std::int32_t upperY, bool log);
+bool ApplyViewLimits(ViewRecordArray& views, ViewRecord& shown, int record, const ViewLimits& limits, int rtControlMode,
+                     std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY, std::int32_t upperY, bool log);
 
 // Captions, titles, plot rectangles and starting limits of all eight
 // records, then SetAllAxisLimits(20, 20000, 70, 100, logarithmic). The
@@ -77,18 +76,16 @@ void SetUpGraphics(ViewRecordArray& views, ViewRecord& shown, int rtControlMode)
 // reverberation record ends there, or the impulse record when
 // rtControlMode is not one of the five modes (then the reverberation
 // record is left unchanged).
-void SetAllAxisLimits(ViewRecordArray& views, ViewRecord& shown, int rtControlMode,
-                      std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY,
-                      std::int32_t upperY, bool log);
+void SetAllAxisLimits(ViewRecordArray& views, ViewRecord& shown, int rtControlMode, std::int32_t lowerX,
+                      std::int32_t upperX, std::int32_t lowerY, std::int32_t upperY, bool log);
 
 // Changes the record of the shown view only and copies it into
 // `shown`; no redraw. Only the linear and phase views take `log`;
 // the impulse and phase views, and the reverberation view in clarity and
 // definition mode, keep their fixed y ranges. An unknown view code, or the
 // reverberation view in an unknown mode, changes nothing.
-void SetAxisLimits(ViewRecordArray& views, ViewRecord& shown, int graphShown, int rtControlMode,
-                   std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY,
-                   std::int32_t upperY, bool log);
+void SetAxisLimits(ViewRecordArray& views, ViewRecord& shown, int graphShown, int rtControlMode, std::int32_t lowerX,
+                   std::int32_t upperX, std::int32_t lowerY, std::int32_t upperY, bool log);
 
 // The y tick step for a range R = |UpperY - LowerY|: 1 up to 10, 3 up to
 // 30, 6 up to 60, 10 up to 120, then doubling per doubled range (20 up to

@@ -39,8 +39,8 @@ std::int32_t BinaryReader::readInt32()
 {
     std::uint8_t b[4];
     take(b, 4);
-    const std::uint32_t u = std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8)
-        | (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
+    const std::uint32_t u =
+        std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
     return static_cast<std::int32_t>(u);
 }
 
@@ -303,8 +303,7 @@ QString SafeWriteTemporaryPath(const QString& path)
 
 bool SafeWriteFile(const QString& path, const Bytes& data, QString* error)
 {
-    return safeWrite(path, reinterpret_cast<const char*>(data.data()),
-                     static_cast<qint64>(data.size()), error);
+    return safeWrite(path, reinterpret_cast<const char*>(data.data()), static_cast<qint64>(data.size()), error);
 }
 
 bool SafeWriteFile(const QString& path, const std::string& text, QString* error)
@@ -328,8 +327,7 @@ bool ReadWholeFile(const QString& path, Bytes* out, QString* error, qint64 maxBy
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Cannot open"), file.errorString());
     if (file.size() > maxBytes)
-        return fail(QStringLiteral("Cannot read"),
-                    QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
+        return fail(QStringLiteral("Cannot read"), QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
     // Read at most one byte beyond the bound, whatever the size said (a
     // file may grow, or report no size at all), straight into the caller's
     // buffer.
@@ -354,8 +352,7 @@ bool ReadWholeFile(const QString& path, Bytes* out, QString* error, qint64 maxBy
     out->resize(static_cast<std::size_t>(got));
     if (got > maxBytes) {
         out->clear();
-        return fail(QStringLiteral("Cannot read"),
-                    QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
+        return fail(QStringLiteral("Cannot read"), QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
     }
     return true;
 }

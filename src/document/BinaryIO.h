@@ -137,8 +137,7 @@ inline constexpr qint64 ReadWholeFileLimit = 256LL * 1024 * 1024;
 // Reads a whole file into *out (reusing its memory); false (with the path
 // and the cause in *error) when it cannot be opened or read, is no regular
 // file (a device, a pipe), or holds more than maxBytes.
-bool ReadWholeFile(const QString& path, Bytes* out, QString* error = nullptr,
-                   qint64 maxBytes = ReadWholeFileLimit);
+bool ReadWholeFile(const QString& path, Bytes* out, QString* error = nullptr, qint64 maxBytes = ReadWholeFileLimit);
 
 // Latin-1 bytes <-> Qt text at the user-interface boundary.
 QString FromLatin1(const std::string& s);

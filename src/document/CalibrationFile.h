@@ -98,21 +98,21 @@ enum class CalibrationWriteStatus {
 // Overwrite ?", Yes/No, "ZYL5.x"), then writes through the safe writer, so
 // a failed write leaves an existing file whole. No message on failure: the
 // calling command reports it.
-CalibrationWriteStatus WriteMicrophoneCalibrationFile(
-    const QString& path, std::span<const float> frequency, std::span<const float> magnitude,
-    std::span<const float> phase, const CalibrationSmoothing& smoothing = MicrophoneCalibrationSmoothing(),
-    QString* error = nullptr);
+CalibrationWriteStatus
+WriteMicrophoneCalibrationFile(const QString& path, std::span<const float> frequency, std::span<const float> magnitude,
+                               std::span<const float> phase,
+                               const CalibrationSmoothing& smoothing = MicrophoneCalibrationSmoothing(),
+                               QString* error = nullptr);
 CalibrationWriteStatus WriteReferenceCalibrationFile(const QString& path, std::span<const float> frequency,
-                                                     std::span<const float> magnitude,
-                                                     std::span<const float> phase, QString* error = nullptr);
+                                                     std::span<const float> magnitude, std::span<const float> phase,
+                                                     QString* error = nullptr);
 
 // Cuts a data row into its three number fields. Each field starts as one
 // blank; the fields are the first three runs of characters separated by
 // runs of blanks, of which the digits, ',', '.', '+' and '-' are appended.
 // A line of fewer than three characters leaves the three blanks; a line
 // that begins with a blank has an empty first field.
-void SplitCalibrationLine(const std::string& line, std::string& first, std::string& second,
-                          std::string& third);
+void SplitCalibrationLine(const std::string& line, std::string& first, std::string& second, std::string& third);
 void SplitCalibrationLine(const QString& line, QString& first, QString& second, QString& third);
 
 // Reads a number with '.' or ',' as its decimal separator in every locale.

@@ -132,18 +132,17 @@ void WriteCurveSet(BinaryWriter& out, std::span<const CurveRecord> set);
 // Why a stored record or set was refused.
 enum class CurveReadError {
     None,
-    StringTooLong,   // a text length announces more bytes than are left
-    BadPointCount,   // a point count outside 0..1001
-    BadCurveCount,   // the header's curve count outside 0..the set's bound
-    Truncated,       // the data ends inside the record
+    StringTooLong, // a text length announces more bytes than are left
+    BadPointCount, // a point count outside 0..1001
+    BadCurveCount, // the header's curve count outside 0..the set's bound
+    Truncated,     // the data ends inside the record
 };
 
 // Reads one record. On failure `r` is left unchanged and false returned;
 // the file readers turn that into their numbered message ("Error 2951").
 // For StringTooLong, *textBytes (when given) is the length the text
 // announced.
-bool ReadCurveRecord(BinaryReader& in, CurveRecord& r, CurveReadError* why = nullptr,
-                     std::size_t* textBytes = nullptr);
+bool ReadCurveRecord(BinaryReader& in, CurveRecord& r, CurveReadError* why = nullptr, std::size_t* textBytes = nullptr);
 // What a set reader refuses besides a cut record or a text running past
 // the end. EveryRecord: a point count outside 0..1001 in any element, or a
 // header count outside 0..the set's bound. CountedCurves (the measurement

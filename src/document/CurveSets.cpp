@@ -70,8 +70,7 @@ void clearRecord(CurveRecord& r)
 // Offset that brings 10 ln(mean e^(L/10)) of the points strictly inside the
 // band to the target; 0 when no point lies inside. The sum is kept in single
 // precision, as the levels of the calibrated files were computed.
-float bandOffset(int lowHz, int highHz, const CurvePoints& x, const CurvePoints& level, int n,
-                 float target)
+float bandOffset(int lowHz, int highHz, const CurvePoints& x, const CurvePoints& level, int n, float target)
 {
     float sum = 0.0f;
     int count = 0;
@@ -88,8 +87,7 @@ float bandOffset(int lowHz, int highHz, const CurvePoints& x, const CurvePoints&
 }
 
 // Normalises the reference above fMin to a 0 dB maximum, in place.
-double normaliseReference(std::span<const float> refX, std::span<float> refLevel, int n,
-                          float gateMs)
+double normaliseReference(std::span<const float> refX, std::span<float> refLevel, int n, float gateMs)
 {
     const double fMin = 1000.0 / static_cast<double>(gateMs);
     float max = NoMaximum;
@@ -119,8 +117,8 @@ void truncateCurves(std::span<CurveRecord> set, TruncateLevel level)
 
 } // namespace
 
-bool AddCurve(std::span<CurveRecord> set, const CurveBufferRecord& buffer,
-              const std::string& title, const std::string& gateWindow)
+bool AddCurve(std::span<CurveRecord> set, const CurveBufferRecord& buffer, const std::string& title,
+              const std::string& gateWindow)
 {
     if (set.empty())
         return false;
@@ -248,8 +246,7 @@ void OffsetCurveArrayToBandAverage(int lowHz, int highHz, std::span<CurveRecord>
 {
     if (set.size() < 2)
         return;
-    const float offset =
-        bandOffset(lowHz, highHz, set[1].X, set[1].Level, pointsOf(set[0].PointCount), target);
+    const float offset = bandOffset(lowHz, highHz, set[1].X, set[1].Level, pointsOf(set[0].PointCount), target);
     const int count = curvesOf(set);
     for (int i = 1; i <= count; ++i) {
         const int n = pointsOf(set[i].PointCount);
@@ -276,8 +273,8 @@ void RoundCurveArrayTenths(std::span<CurveRecord> set)
     truncateCurves(set, [](float level) { return static_cast<float>(std::trunc(level * 10.0) / 10.0); });
 }
 
-void SubtractReferenceFromCurveBuffer(CurveBufferRecord& buffer, std::span<const float> refX,
-                                      std::span<float> refLevel, int n, float gateMs)
+void SubtractReferenceFromCurveBuffer(CurveBufferRecord& buffer, std::span<const float> refX, std::span<float> refLevel,
+                                      int n, float gateMs)
 {
     n = within(n, refX.size(), refLevel.size());
     const double fMin = normaliseReference(refX, refLevel, n, gateMs);
@@ -287,8 +284,8 @@ void SubtractReferenceFromCurveBuffer(CurveBufferRecord& buffer, std::span<const
             buffer.Level[i] -= refLevel[i];
 }
 
-void SubtractReferenceFromCurveArray(std::span<CurveRecord> set, std::span<const float> refX,
-                                     std::span<float> refLevel, int n, float gateMs)
+void SubtractReferenceFromCurveArray(std::span<CurveRecord> set, std::span<const float> refX, std::span<float> refLevel,
+                                     int n, float gateMs)
 {
     n = within(n, refX.size(), refLevel.size());
     const double fMin = normaliseReference(refX, refLevel, n, gateMs);

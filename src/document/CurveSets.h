@@ -30,8 +30,8 @@ extern ShownCurveSet ExportCurves;
 // time and point count and `gateWindow` (element n's own GateWindow is not
 // written). A full set (count already at its last index) is left unchanged
 // and false returned; a buffer point count above 1001 is cut to 1001.
-bool AddCurve(std::span<CurveRecord> set, const CurveBufferRecord& buffer,
-              const std::string& title, const std::string& gateWindow);
+bool AddCurve(std::span<CurveRecord> set, const CurveBufferRecord& buffer, const std::string& title,
+              const std::string& gateWindow);
 // The same with the program-wide CurveBuffer.
 bool AddCurve(std::span<CurveRecord> set, const std::string& title, const std::string& gateWindow);
 
@@ -76,11 +76,11 @@ void RoundCurveArrayTenths(std::span<CurveRecord> set);
 // place to a 0 dB maximum (the caller's array changes), then subtracted
 // from the buffer's levels at the points whose reference x is above fMin.
 // The buffer must lie on the reference's points; its x is not consulted.
-void SubtractReferenceFromCurveBuffer(CurveBufferRecord& buffer, std::span<const float> refX,
-                                      std::span<float> refLevel, int n, float gateMs);
+void SubtractReferenceFromCurveBuffer(CurveBufferRecord& buffer, std::span<const float> refX, std::span<float> refLevel,
+                                      int n, float gateMs);
 // The same for every curve of the set (points 0..n-1).
-void SubtractReferenceFromCurveArray(std::span<CurveRecord> set, std::span<const float> refX,
-                                     std::span<float> refLevel, int n, float gateMs);
+void SubtractReferenceFromCurveArray(std::span<CurveRecord> set, std::span<const float> refX, std::span<float> refLevel,
+                                     int n, float gateMs);
 // level[i] -= refLevel[i] for i in 0..n-1; the x arrays are not read.
 void SubtractArrays(std::span<const float> x, std::span<float> level, std::span<const float> refX,
                     std::span<const float> refLevel, int n);

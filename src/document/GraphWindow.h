@@ -83,9 +83,9 @@ public:
     // --- fractional octave ---
     virtual std::int32_t FlogFreqCheck() = 0;
     virtual void SlogFreqCheck(std::int32_t Dummy) = 0;
-    virtual float FLogGateTime() = 0;            // whole ms as a float
-    virtual void SLogGateTime(float Dummy) = 0;  // rounded
-    virtual QString FLogGateType() = 0;          // the code as text
+    virtual float FLogGateTime() = 0;           // whole ms as a float
+    virtual void SLogGateTime(float Dummy) = 0; // rounded
+    virtual QString FLogGateType() = 0;         // the code as text
     virtual void SLogGateType(std::int32_t Dummy) = 0;
     // Octave-fraction flags (0/1). SetOneX and SOneX write the same field.
     virtual std::int32_t FOnehalf() = 0;
@@ -187,7 +187,7 @@ public:
     virtual void SetFormInfoNine(const QString& Dummy) = 0;
 
     // --- measurement set-up ---
-    virtual QString GetSequentialChannels() = 0; // TwoChannel flag as text
+    virtual QString GetSequentialChannels() = 0;   // TwoChannel flag as text
     virtual std::int32_t GetSampleFrequency() = 0; // Hz
     virtual void SetSampleFrequency(std::int32_t Dummy) = 0;
     virtual std::int32_t GetDownSampleFactor() = 0; // 1 full range, 64 (or 50) low frequency
@@ -211,8 +211,8 @@ public:
     virtual std::int16_t GetLog() = 0;
     // Stores the limits into the shown view's record and makes it the
     // working copy; draws nothing.
-    virtual void SetAxisLimits(std::int32_t LowerX, std::int32_t UpperX, std::int32_t LowerY,
-                               std::int32_t UpperY, bool Log) = 0;
+    virtual void SetAxisLimits(std::int32_t LowerX, std::int32_t UpperX, std::int32_t LowerY, std::int32_t UpperY,
+                               bool Log) = 0;
 
     // --- display ---
     // Copies the shown view's record and curves into the working copies
@@ -269,7 +269,7 @@ public:
     virtual void SetRTControl(std::int32_t Dummy) = 0;
     virtual QString GetRTControlDefinitionTime() = 0; // ms as text
     virtual void SetRTControlDefinition(std::int32_t Dummy) = 0;
-    virtual QString GetRTControlClarityTime() = 0;    // ms as text
+    virtual QString GetRTControlClarityTime() = 0; // ms as text
     virtual void SetRTControlClarity(std::int32_t Dummy) = 0;
 
     // Waterfall settings; the getters return text.
@@ -287,7 +287,7 @@ public:
     virtual void SetCSDTDTimeSpan(float Dummy) = 0;
     virtual QString GETTDLFDone() = 0; // the flag as text
     virtual void SetTDLFDone(std::int32_t Setting) = 0;
-    virtual void ReSetTDLFDone() = 0;  // sets 0
+    virtual void ReSetTDLFDone() = 0; // sets 0
     virtual std::int32_t GetTDCSDDone() = 0;
     virtual void SetTDCSDDone(std::int32_t Setting) = 0;
     virtual void ReSetTDCSDDone() = 0; // sets 0

@@ -79,8 +79,7 @@ void visitFields(Config& c, IntF&& i, FloatF&& f, RawF&& raw)
 void MeasurementConfig::writeBlock(Zyl::BinaryWriter& out) const
 {
     visitFields(
-        *this, [&](const std::int32_t& v) { out.writeInt32(v); },
-        [&](const float& v) { out.writeFloat(v); },
+        *this, [&](const std::int32_t& v) { out.writeInt32(v); }, [&](const float& v) { out.writeFloat(v); },
         [&](const std::uint32_t& v) { out.writeInt32(std::bit_cast<std::int32_t>(v)); });
 }
 

@@ -2,10 +2,7 @@
 
 #include "document/ViewTable.h"
 
-MeasurementDocument::MeasurementDocument()
-    : SystemSamples(SampleCount, 0), ReferenceSamples(SampleCount, 0)
-{
-}
+MeasurementDocument::MeasurementDocument() : SystemSamples(SampleCount, 0), ReferenceSamples(SampleCount, 0) {}
 
 const ViewRecord* MeasurementDocument::shownRecord() const
 {

@@ -77,8 +77,8 @@ constexpr std::size_t kCalibrationCountAt = 365086;
 } // namespace
 
 const char* const StoredCurveSetNames[8] = {
-    "impulse", "linear frequency", "fractional-octave", "low-frequency",
-    "reverberation", "energy-time", "phase", "cumulative spectral decay",
+    "impulse", "linear frequency",          "fractional-octave", "low-frequency", "reverberation", "energy-time",
+    "phase",   "cumulative spectral decay",
 };
 
 QString CurveSetRefusalCause(CurveReadError why, const char* set, std::size_t textBytes)
@@ -88,11 +88,11 @@ QString CurveSetRefusalCause(CurveReadError why, const char* set, std::size_t te
     case CurveReadError::BadCurveCount:
         return QStringLiteral("The curve count of the %1 curve set is out of range.").arg(name);
     case CurveReadError::BadPointCount:
-        return QStringLiteral("A curve of the %1 curve set has more than %2 points.")
-            .arg(name).arg(CurvePointCapacity);
+        return QStringLiteral("A curve of the %1 curve set has more than %2 points.").arg(name).arg(CurvePointCapacity);
     case CurveReadError::StringTooLong:
         return QStringLiteral("A curve of the %1 curve set holds a text of %2 bytes past the end of the file.")
-            .arg(name).arg(textBytes);
+            .arg(name)
+            .arg(textBytes);
     case CurveReadError::Truncated:
     case CurveReadError::None:
         break;
@@ -181,7 +181,8 @@ bool EncodeMeasurementFile(MeasurementDocument& doc, Bytes& storage, QString* er
     }
 
     BinaryWriter out(std::move(storage));
-    std::size_t size = MeasurementFixedHeadBytes + 4 * 6 + 4 * 3 + 8 * kAxisGroupBytes + 24 + doc.CreationDate.size() + 1;
+    std::size_t size =
+        MeasurementFixedHeadBytes + 4 * 6 + 4 * 3 + 8 * kAxisGroupBytes + 24 + doc.CreationDate.size() + 1;
     forEachStoredSet(doc, [&](const auto& set) {
         for (const CurveRecord& r : set)
             size += StoredCurveRecordSize(r);
@@ -265,14 +266,16 @@ MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocume
     if (data.size() < MeasurementFixedHeadBytes)
         return refused(QStringLiteral("It is not a measurement file: %1 bytes, fewer than the %2 "
                                       "every measurement file starts with.")
-                           .arg(data.size()).arg(MeasurementFixedHeadBytes));
+                           .arg(data.size())
+                           .arg(MeasurementFixedHeadBytes));
     {
         BinaryReader probe(data);
         probe.seek(kCalibrationCountAt);
         const std::int32_t calibrationCount = probe.readInt32();
         if (calibrationCount > MicCalibrationTable::Capacity)
             return refused(QStringLiteral("The calibration point count %1 is above %2.")
-                               .arg(calibrationCount).arg(MicCalibrationTable::Capacity));
+                               .arg(calibrationCount)
+                               .arg(MicCalibrationTable::Capacity));
         probe.seek(MeasurementFixedHeadBytes);
         int setIndex = 0;
         QString cause;
@@ -371,8 +374,7 @@ MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocume
         d.ClarityTime = 80;
     }
     if (d.FormConfig.PsycGateTime == 0.0f) {
-        const MeasurementConfig& from =
-            options.psycDefaults ? *options.psycDefaults : Module1::NewMeasurementConfig;
+        const MeasurementConfig& from = options.psycDefaults ? *options.psycDefaults : Module1::NewMeasurementConfig;
         d.FormConfig.PsycOnOff = from.PsycOnOff;
         d.FormConfig.PsycGateTime = from.PsycGateTime;
         d.FormConfig.PsycLFResolution = from.PsycLFResolution;
@@ -405,8 +407,7 @@ MeasurementReadResult ReadMeasurementFile(const QString& path, MeasurementDocume
 
 void LoadFromBuffers(MeasurementDocument& doc, const NewMeasurementHandOver& h)
 {
-    const MeasurementConfig& from = h.NewMeasurementConfig ? *h.NewMeasurementConfig
-                                                           : Module1::NewMeasurementConfig;
+    const MeasurementConfig& from = h.NewMeasurementConfig ? *h.NewMeasurementConfig : Module1::NewMeasurementConfig;
     const MeasurementConfig own = doc.FormConfig;
     doc.FormConfig = from;
     doc.FormConfig.OneTwelfth = own.OneTwelfth;
@@ -462,8 +463,8 @@ void LoadFromBuffers(MeasurementDocument& doc, const NewMeasurementHandOver& h)
 
 std::unique_ptr<MeasurementDocument> NewMeasurementDocument(std::span<std::int16_t> mic,
                                                             std::span<std::int16_t> reference,
-                                                            const MeasurementConfig& config,
-                                                            std::int32_t rateHz, std::int32_t dsf)
+                                                            const MeasurementConfig& config, std::int32_t rateHz,
+                                                            std::int32_t dsf)
 {
     auto doc = std::make_unique<MeasurementDocument>();
     NewMeasurementHandOver h;
@@ -511,17 +512,24 @@ void FixFormInfo(MeasurementDocument& doc, const QString& micCalibrationPath)
         // The test-signal period in seconds, cut to hundredths.
         float t = 0.0f;
         if (doc.FormSampleFrequency > 0) {
-            const float hundredths = static_cast<float>(doc.MLSLength) * 100.0f
-                * static_cast<float>(doc.FormDownSampleFactor)
-                / static_cast<float>(doc.FormSampleFrequency);
+            const float hundredths = static_cast<float>(doc.MLSLength) * 100.0f *
+                                     static_cast<float>(doc.FormDownSampleFactor) /
+                                     static_cast<float>(doc.FormSampleFrequency);
             t = static_cast<float>(Trunc(hundredths)) / 100.0f;
         }
         const char* lead = nullptr;
         switch (c.TestSignalDistribution) {
-        case 0: lead = "MLS T = "; break;
-        case 1: lead = "Sweep T = "; break;
-        case 2: lead = "PSD Opt T = "; break;
-        default: break;
+        case 0:
+            lead = "MLS T = ";
+            break;
+        case 1:
+            lead = "Sweep T = ";
+            break;
+        case 2:
+            lead = "PSD Opt T = ";
+            break;
+        default:
+            break;
         }
         line[7] = lead ? std::string(lead) + NumberText(t) + " sec" : std::string();
     }

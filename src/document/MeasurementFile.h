@@ -184,7 +184,7 @@ struct NewMeasurementHandOver {
     std::int32_t SPLCalibrated = 0;
     float RefAverageSPL = 0.0f;
     float RefLowAverageSPL = 0.0f;
-    const MicCalibrationTable* MicCalibration = nullptr;   // nullptr: none
+    const MicCalibrationTable* MicCalibration = nullptr;     // nullptr: none
     const MeasurementConfig* NewMeasurementConfig = nullptr; // nullptr: Module1's
     // The acquisition rate (Hz); places the single reference pulse of a
     // one-channel measurement.
@@ -211,8 +211,8 @@ void LoadFromBuffers(MeasurementDocument& doc, const NewMeasurementHandOver& han
 // window (start-up, tests, benchmarks).
 std::unique_ptr<MeasurementDocument> NewMeasurementDocument(std::span<std::int16_t> mic,
                                                             std::span<std::int16_t> reference,
-                                                            const MeasurementConfig& config,
-                                                            std::int32_t rateHz, std::int32_t dsf = 1);
+                                                            const MeasurementConfig& config, std::int32_t rateHz,
+                                                            std::int32_t dsf = 1);
 
 // The text part of FixFormInfo: copies FormSPLCalibrated into the settings
 // and composes information lines 1 to 7. `micCalibrationPath` is the path

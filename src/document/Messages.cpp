@@ -32,8 +32,14 @@ MessageSink* g_sink = nullptr;
 
 } // namespace
 
-void SetMessageSink(MessageSink* sink) { g_sink = sink; }
-MessageSink* CurrentMessageSink() { return g_sink ? g_sink : &g_stderrSink; }
+void SetMessageSink(MessageSink* sink)
+{
+    g_sink = sink;
+}
+MessageSink* CurrentMessageSink()
+{
+    return g_sink ? g_sink : &g_stderrSink;
+}
 
 MsgAnswer ShowMessage(const QString& text, const QString& title, MsgButtons buttons)
 {
@@ -55,15 +61,24 @@ void ShowWarning(const QString& text, const QString& detail)
     CurrentMessageSink()->show({text, WarningTitle, MsgButtons::Ok, detail});
 }
 
-void ShowNotice(const QString& text) { ShowMessage(text, ApplicationTitle, MsgButtons::Ok); }
+void ShowNotice(const QString& text)
+{
+    ShowMessage(text, ApplicationTitle, MsgButtons::Ok);
+}
 
 void ShowNotice(const QString& text, const QString& detail)
 {
     CurrentMessageSink()->show({text, ApplicationTitle, MsgButtons::Ok, detail});
 }
 
-RecordingMessages::RecordingMessages() : m_previous(g_sink) { g_sink = this; }
-RecordingMessages::~RecordingMessages() { g_sink = m_previous; }
+RecordingMessages::RecordingMessages() : m_previous(g_sink)
+{
+    g_sink = this;
+}
+RecordingMessages::~RecordingMessages()
+{
+    g_sink = m_previous;
+}
 
 MsgAnswer RecordingMessages::show(const ShownMessage& m)
 {

@@ -43,8 +43,7 @@ void SetMessageSink(MessageSink* sink);
 MessageSink* CurrentMessageSink();
 
 // Shows text with an explicit title (empty: the application title).
-MsgAnswer ShowMessage(const QString& text, const QString& title = QString(),
-                      MsgButtons buttons = MsgButtons::Ok);
+MsgAnswer ShowMessage(const QString& text, const QString& title = QString(), MsgButtons buttons = MsgButtons::Ok);
 // A warning titled "ZYL5.xxx".
 MsgAnswer ShowWarning(const QString& text, MsgButtons buttons = MsgButtons::Ok);
 // The same, OK only, with the cause in words below it.

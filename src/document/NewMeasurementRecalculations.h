@@ -23,14 +23,13 @@ enum class Recalculation {
 // A full-range window (long, short or test-CD): the impulse view once more
 // at the end, so it is the view shown.
 inline constexpr Recalculation kFullRangeRecalculations[] = {
-    Recalculation::Impulse,          Recalculation::Phase,  Recalculation::CumulativeDecay,
-    Recalculation::EnergyTime,       Recalculation::FractionalOctave, Recalculation::Linear,
-    Recalculation::LowFrequency,     Recalculation::Impulse,
+    Recalculation::Impulse,          Recalculation::Phase,  Recalculation::CumulativeDecay, Recalculation::EnergyTime,
+    Recalculation::FractionalOctave, Recalculation::Linear, Recalculation::LowFrequency,    Recalculation::Impulse,
 };
 
 // A low-frequency window: no cumulative decay and no linear view.
 inline constexpr Recalculation kLowFrequencyRecalculations[] = {
-    Recalculation::Impulse,          Recalculation::Phase,       Recalculation::EnergyTime,
+    Recalculation::Impulse,          Recalculation::Phase,        Recalculation::EnergyTime,
     Recalculation::FractionalOctave, Recalculation::LowFrequency,
 };
 

@@ -65,13 +65,31 @@ static std::string signPlace(std::string s)
     return (neg ? "-" : " ") + s;
 }
 
-std::string NumberText(float v) { return signPlace(gText(static_cast<double>(v), 7)); }
-std::string NumberText(double v) { return signPlace(gText(v, 15)); }
-std::string NumberText(std::int32_t v) { return (v < 0 ? "" : " ") + std::to_string(v); }
+std::string NumberText(float v)
+{
+    return signPlace(gText(static_cast<double>(v), 7));
+}
+std::string NumberText(double v)
+{
+    return signPlace(gText(v, 15));
+}
+std::string NumberText(std::int32_t v)
+{
+    return (v < 0 ? "" : " ") + std::to_string(v);
+}
 
-std::string PlainNumberText(float v) { return gText(static_cast<double>(v), 7); }
-std::string PlainNumberText(double v) { return gText(v, 15); }
-std::string PlainNumberText(std::int32_t v) { return std::to_string(v); }
+std::string PlainNumberText(float v)
+{
+    return gText(static_cast<double>(v), 7);
+}
+std::string PlainNumberText(double v)
+{
+    return gText(v, 15);
+}
+std::string PlainNumberText(std::int32_t v)
+{
+    return std::to_string(v);
+}
 
 std::string FixedText(double v, int decimals)
 {

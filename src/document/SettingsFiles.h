@@ -50,8 +50,7 @@ bool ParseColourFile(const Bytes& bytes, ColourTableArray& table);
 // Reads `path` into entries 0..11 of `table`; on anything but Read the
 // table is left as it was (the caller has put the defaults there).
 SettingsRead ReadColourFile(const QString& path, ColourTableArray& table);
-bool WriteColourFile(const QString& path, const ColourTableArray& table,
-                     QString* error = nullptr);
+bool WriteColourFile(const QString& path, const ColourTableArray& table, QString* error = nullptr);
 
 // --- sample-rate file ---
 struct SampleRateSettings {
@@ -67,7 +66,6 @@ Bytes SampleRateFileBytes(const SampleRateSettings& settings);
 // Validated values; defaults when there are fewer than 8 bytes (*ok false).
 SampleRateSettings ParseSampleRateFile(const Bytes& bytes, bool* ok = nullptr);
 SettingsRead ReadSampleRateFile(const QString& path, SampleRateSettings* out);
-bool WriteSampleRateFile(const QString& path, const SampleRateSettings& settings,
-                         QString* error = nullptr);
+bool WriteSampleRateFile(const QString& path, const SampleRateSettings& settings, QString* error = nullptr);
 
 } // namespace Zyl

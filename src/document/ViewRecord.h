@@ -15,7 +15,7 @@
 namespace Zyl {
 class BinaryReader;
 class BinaryWriter;
-}
+} // namespace Zyl
 
 struct ViewRecord {
     // Highest index of the value lists (they hold indices 0..100).

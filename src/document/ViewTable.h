@@ -76,13 +76,13 @@ enum class ViewPanel {
 
 // The setting a view reports as its gate time (GetShownGateTime).
 enum class ViewGate {
-    None,             // 0
-    Linear,           // LinearGateTime
-    FractionalOctave, // LogGateTime
-    LowFrequency,     // LowFreqGateTime
-    ReverberationEnd, // RTFinish, ms
-    Phase,            // PhaseGateTime
-    CumulativeDecay,  // CSDGateTime
+    None,                   // 0
+    Linear,                 // LinearGateTime
+    FractionalOctave,       // LogGateTime
+    LowFrequency,           // LowFreqGateTime
+    ReverberationEnd,       // RTFinish, ms
+    Phase,                  // PhaseGateTime
+    CumulativeDecay,        // CSDGateTime
     HighFrequencyWaterfall, // CSDTDGateTime
     LowFrequencyWaterfall,  // LFTDGateTime
 };
@@ -91,9 +91,9 @@ enum class ViewGate {
 // window opens on a view.
 enum class SequentialCheck {
     None,
-    LowFrequencySlices,     // slice span + 1.25 gate + 50 ms
-    ReverberationEnd,       // RTFinish + 50 ms
-    LowFrequencyWaterfall,  // 1.25 gate + 50 ms + LFTDTimeSpan
+    LowFrequencySlices,    // slice span + 1.25 gate + 50 ms
+    ReverberationEnd,      // RTFinish + 50 ms
+    LowFrequencyWaterfall, // 1.25 gate + 50 ms + LFTDTimeSpan
 };
 
 // How a limit change stores LogX: as given, or always logarithmic or linear.
@@ -137,31 +137,125 @@ struct ViewInfo {
 // tests for the panel to open: a panel's recalculation may switch the
 // view, and the rows after it then see the new one.
 inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
-    {EnergyTimeView, EnergyTimeRecord, ViewCurveSet::EnergyTime, ViewWaterfall::None, 500, ViewPanel::ETC, false,
-     ViewGate::None, SequentialCheck::None, false, false, {LimitLog::Linear, LimitY::Given, 0, 0}},
-    {CumulativeDecayView, CumulativeDecayRecord, ViewCurveSet::CumulativeDecay, ViewWaterfall::None, 770,
-     ViewPanel::CSDWindow, false, ViewGate::CumulativeDecay, SequentialCheck::None, false, false,
+    {EnergyTimeView,
+     EnergyTimeRecord,
+     ViewCurveSet::EnergyTime,
+     ViewWaterfall::None,
+     500,
+     ViewPanel::ETC,
+     false,
+     ViewGate::None,
+     SequentialCheck::None,
+     false,
+     false,
      {LimitLog::Linear, LimitY::Given, 0, 0}},
-    {ImpulseView, ImpulseRecord, ViewCurveSet::Impulse, ViewWaterfall::None, 640, ViewPanel::ImpulseControl, false,
-     ViewGate::None, SequentialCheck::None, false, false, {LimitLog::Linear, LimitY::Fixed, -100, 100}},
-    {LinearView, LinearRecord, ViewCurveSet::Linear, ViewWaterfall::None, 710, ViewPanel::LinearFrequencyControl,
-     false, ViewGate::Linear, SequentialCheck::None, false, false, {LimitLog::Given, LimitY::Given, 0, 0}},
-    {LowFrequencyView, LowFrequencyRecord, ViewCurveSet::LowFrequency, ViewWaterfall::None, 720,
-     ViewPanel::LowFrequencyControl, false, ViewGate::LowFrequency, SequentialCheck::LowFrequencySlices, false,
-     false, {LimitLog::Linear, LimitY::Given, 0, 0}},
-    {ReverberationView, ReverberationRecord, ViewCurveSet::Reverberation, ViewWaterfall::None, 730,
-     ViewPanel::RT60Control, false, ViewGate::ReverberationEnd, SequentialCheck::ReverberationEnd, false, false,
+    {CumulativeDecayView,
+     CumulativeDecayRecord,
+     ViewCurveSet::CumulativeDecay,
+     ViewWaterfall::None,
+     770,
+     ViewPanel::CSDWindow,
+     false,
+     ViewGate::CumulativeDecay,
+     SequentialCheck::None,
+     false,
+     false,
+     {LimitLog::Linear, LimitY::Given, 0, 0}},
+    {ImpulseView,
+     ImpulseRecord,
+     ViewCurveSet::Impulse,
+     ViewWaterfall::None,
+     640,
+     ViewPanel::ImpulseControl,
+     false,
+     ViewGate::None,
+     SequentialCheck::None,
+     false,
+     false,
+     {LimitLog::Linear, LimitY::Fixed, -100, 100}},
+    {LinearView,
+     LinearRecord,
+     ViewCurveSet::Linear,
+     ViewWaterfall::None,
+     710,
+     ViewPanel::LinearFrequencyControl,
+     false,
+     ViewGate::Linear,
+     SequentialCheck::None,
+     false,
+     false,
+     {LimitLog::Given, LimitY::Given, 0, 0}},
+    {LowFrequencyView,
+     LowFrequencyRecord,
+     ViewCurveSet::LowFrequency,
+     ViewWaterfall::None,
+     720,
+     ViewPanel::LowFrequencyControl,
+     false,
+     ViewGate::LowFrequency,
+     SequentialCheck::LowFrequencySlices,
+     false,
+     false,
+     {LimitLog::Linear, LimitY::Given, 0, 0}},
+    {ReverberationView,
+     ReverberationRecord,
+     ViewCurveSet::Reverberation,
+     ViewWaterfall::None,
+     730,
+     ViewPanel::RT60Control,
+     false,
+     ViewGate::ReverberationEnd,
+     SequentialCheck::ReverberationEnd,
+     false,
+     false,
      {LimitLog::Log, LimitY::ByRTMode, 0, 0}},
-    {FractionalOctaveView, FractionalOctaveRecord, ViewCurveSet::FractionalOctave, ViewWaterfall::None, 810,
-     ViewPanel::LogFreqControl, false, ViewGate::FractionalOctave, SequentialCheck::None, true, false,
+    {FractionalOctaveView,
+     FractionalOctaveRecord,
+     ViewCurveSet::FractionalOctave,
+     ViewWaterfall::None,
+     810,
+     ViewPanel::LogFreqControl,
+     false,
+     ViewGate::FractionalOctave,
+     SequentialCheck::None,
+     true,
+     false,
      {LimitLog::Log, LimitY::Given, 0, 0}},
-    {PhaseView, PhaseRecord, ViewCurveSet::Phase, ViewWaterfall::None, 760, ViewPanel::PhaseControl, true,
-     ViewGate::Phase, SequentialCheck::None, false, true, {LimitLog::Given, LimitY::Fixed, -180, 180}},
-    {LowFrequencyWaterfallView, LowFrequencyRecord, ViewCurveSet::None, ViewWaterfall::LowFrequency, 720,
-     ViewPanel::TDLFForm, false, ViewGate::LowFrequencyWaterfall, SequentialCheck::LowFrequencyWaterfall, false,
-     false, {LimitLog::Linear, LimitY::Given, 0, 0}},
-    {HighFrequencyWaterfallView, CumulativeDecayRecord, ViewCurveSet::None, ViewWaterfall::HighFrequency, 770,
-     ViewPanel::TDCSDForm, false, ViewGate::HighFrequencyWaterfall, SequentialCheck::None, false, false,
+    {PhaseView,
+     PhaseRecord,
+     ViewCurveSet::Phase,
+     ViewWaterfall::None,
+     760,
+     ViewPanel::PhaseControl,
+     true,
+     ViewGate::Phase,
+     SequentialCheck::None,
+     false,
+     true,
+     {LimitLog::Given, LimitY::Fixed, -180, 180}},
+    {LowFrequencyWaterfallView,
+     LowFrequencyRecord,
+     ViewCurveSet::None,
+     ViewWaterfall::LowFrequency,
+     720,
+     ViewPanel::TDLFForm,
+     false,
+     ViewGate::LowFrequencyWaterfall,
+     SequentialCheck::LowFrequencyWaterfall,
+     false,
+     false,
+     {LimitLog::Linear, LimitY::Given, 0, 0}},
+    {HighFrequencyWaterfallView,
+     CumulativeDecayRecord,
+     ViewCurveSet::None,
+     ViewWaterfall::HighFrequency,
+     770,
+     ViewPanel::TDCSDForm,
+     false,
+     ViewGate::HighFrequencyWaterfall,
+     SequentialCheck::None,
+     false,
+     false,
      {LimitLog::Linear, LimitY::Given, 0, 0}},
 }};
 

@@ -41,20 +41,48 @@ QStringList MixerErrorTexts(int result, int callSite)
     const QString n = QString::number(callSite);
     QString text;
     switch (result) {
-    case 1: text = QStringLiteral("MMSYSERR_ERROR"); break;
-    case 2: text = QStringLiteral("Invalid device identifier ") + n; break;
-    case 3: text = QStringLiteral("Not enabled. ") + n; break;
-    case 4: text = QStringLiteral("Allocated ") + n; break;
-    case 5: text = QStringLiteral("The uMxId parameter specifies an invalid handle ") + n; break;
-    case 6: text = QStringLiteral("No mixer device available for uMxId  ") + n; break;
-    case 7: text = QStringLiteral("Unable to allocate resources. ") + n; break;
-    case 8: text = QStringLiteral("Not supported. ") + n; break;
-    case 9: text = QStringLiteral("Bad Error Number"); break;
-    case 10: text = QStringLiteral("One or more flags are invalid ") + n; break;
-    case 11: text = QStringLiteral("One or more parameters are invalid. ") + n; break;
-    case 12: text = QStringLiteral("MMSYSERR_HANDLEBUSY"); break;
-    case 13: text = QStringLiteral("MMSYSERR_INVALIDALIAS"); break;
-    default: text = QStringLiteral("unknown error  ") + n; break;
+    case 1:
+        text = QStringLiteral("MMSYSERR_ERROR");
+        break;
+    case 2:
+        text = QStringLiteral("Invalid device identifier ") + n;
+        break;
+    case 3:
+        text = QStringLiteral("Not enabled. ") + n;
+        break;
+    case 4:
+        text = QStringLiteral("Allocated ") + n;
+        break;
+    case 5:
+        text = QStringLiteral("The uMxId parameter specifies an invalid handle ") + n;
+        break;
+    case 6:
+        text = QStringLiteral("No mixer device available for uMxId  ") + n;
+        break;
+    case 7:
+        text = QStringLiteral("Unable to allocate resources. ") + n;
+        break;
+    case 8:
+        text = QStringLiteral("Not supported. ") + n;
+        break;
+    case 9:
+        text = QStringLiteral("Bad Error Number");
+        break;
+    case 10:
+        text = QStringLiteral("One or more flags are invalid ") + n;
+        break;
+    case 11:
+        text = QStringLiteral("One or more parameters are invalid. ") + n;
+        break;
+    case 12:
+        text = QStringLiteral("MMSYSERR_HANDLEBUSY");
+        break;
+    case 13:
+        text = QStringLiteral("MMSYSERR_INVALIDALIAS");
+        break;
+    default:
+        text = QStringLiteral("unknown error  ") + n;
+        break;
     }
     return {text, QStringLiteral("Error ") + n};
 }
@@ -77,34 +105,38 @@ int SliderFromVolume(std::int32_t minimum, std::int32_t maximum, std::int32_t vo
 {
     if (maximum == minimum)
         return sliderMin;
-    const double v = static_cast<double>(sliderMax - sliderMin) * (static_cast<double>(maximum) - volume)
-        / (static_cast<double>(maximum) - minimum);
+    const double v = static_cast<double>(sliderMax - sliderMin) * (static_cast<double>(maximum) - volume) /
+                     (static_cast<double>(maximum) - minimum);
     return std::clamp(Zyl::RoundHalfEven(v), sliderMin, sliderMax);
 }
 
 QString SliderLevelText(int value, int sliderMin, int sliderMax)
 {
     const int percent = sliderMax == sliderMin
-        ? 100
-        : Zyl::RoundHalfEven(100.0 * (sliderMax - std::clamp(value, sliderMin, sliderMax)) / (sliderMax - sliderMin));
+                            ? 100
+                            : Zyl::RoundHalfEven(100.0 * (sliderMax - std::clamp(value, sliderMin, sliderMax)) /
+                                                 (sliderMax - sliderMin));
     return QString::number(percent) + QStringLiteral(" %");
 }
 
 QString GroupCaption(Group g)
 {
     switch (g) {
-    case Group::PlaySoundCard: return QStringLiteral("Play SoundCard");
-    case Group::PlayMaster: return QStringLiteral("Play Master");
-    case Group::RecSoundCard: return QStringLiteral("Rec SoundCard");
-    case Group::RecMaster: return QStringLiteral("Rec Master");
+    case Group::PlaySoundCard:
+        return QStringLiteral("Play SoundCard");
+    case Group::PlayMaster:
+        return QStringLiteral("Play Master");
+    case Group::RecSoundCard:
+        return QStringLiteral("Rec SoundCard");
+    case Group::RecMaster:
+        return QStringLiteral("Rec Master");
     }
     return {};
 }
 
 MixerCore::MixerCore(MixerBackend& backend, MixerBackend::Notify notify)
     : m_backend(backend), m_notify(std::move(notify))
-{
-}
+{}
 
 // -- devices --
 
@@ -148,8 +180,8 @@ bool MixerCore::OpenMixerDevice(int mixerId)
     bool waveOut = false;
     bool waveIn = false;
     const int destinations = mixerId >= 0 && mixerId < static_cast<int>(m_devices.size())
-        ? m_devices[static_cast<std::size_t>(mixerId)].destinations
-        : 0;
+                                 ? m_devices[static_cast<std::size_t>(mixerId)].destinations
+                                 : 0;
     for (int d = 0; d < destinations; ++d) {
         MixerLineInfo line;
         line.destination = d;
@@ -209,9 +241,8 @@ void MixerCore::SaveAndResetLineControls(const MixerLineInfo& line)
             return ok;
         };
         auto set = [&](std::int32_t v, int site) {
-            ReportMixerError(call(m_backend.setControlValues(c.controlId, ItemsOf(c),
-                                                             std::vector<std::int32_t>(count, v))),
-                             site);
+            ReportMixerError(
+                call(m_backend.setControlValues(c.controlId, ItemsOf(c), std::vector<std::int32_t>(count, v))), site);
         };
         if (t == ControlType::Volume) {
             if (read(8472))
@@ -317,8 +348,8 @@ void MixerCore::BuildMixerPanel()
     const int p = playSC.frame.height > playM.frame.height ? playSC.frame.height : playM.frame.height + 50;
     m_panel.buttonsTop = r + 50 + p + 50 + Twips::DeviceOptionHeight + 50;
     m_panel.height = m_panel.buttonsTop + 2 * (Twips::ButtonHeight + 50);
-    m_panel.width = std::max(recSC.frame.width, playSC.frame.width) + std::max(recM.frame.width, playM.frame.width)
-        + 300;
+    m_panel.width =
+        std::max(recSC.frame.width, playSC.frame.width) + std::max(recM.frame.width, playM.frame.width) + 300;
     m_panel.built = true;
 }
 
@@ -351,8 +382,8 @@ void MixerCore::BuildControlGroup(ControlGroup& g)
                     shown.push_back(b);
         g.switches = std::move(shown);
         for (int i = 1; i <= static_cast<int>(g.switches.size()); ++i) {
-            const Box box{LabelWidth * (nV - 1) + SliderWidth + 50, (CheckHeight + 50) * (i - 1) + LabelTop + LabelHeight,
-                          CheckWidth, CheckHeight};
+            const Box box{LabelWidth * (nV - 1) + SliderWidth + 50,
+                          (CheckHeight + 50) * (i - 1) + LabelTop + LabelHeight, CheckWidth, CheckHeight};
             g.checks.push_back(box);
             g.frame.height = std::max(g.frame.height, box.top + box.height + 50);
             g.frame.width = std::max(g.frame.width, box.left + 50 + box.width + 50);
@@ -360,7 +391,8 @@ void MixerCore::BuildControlGroup(ControlGroup& g)
     } else if (!g.switches.empty()) {
         g.visible = true;
         for (int i = 1; i <= static_cast<int>(g.switches.size()); ++i) {
-            const Box box{g.frame.width, (CheckHeight + 50) * (i - 1) + LabelTop + LabelHeight, CheckWidth, CheckHeight};
+            const Box box{g.frame.width, (CheckHeight + 50) * (i - 1) + LabelTop + LabelHeight, CheckWidth,
+                          CheckHeight};
             g.checks.push_back(box);
             g.frame.height = std::max(g.frame.height, box.top + box.height + 50);
             g.frame.width = box.left + 50 + box.width + 50;
@@ -380,9 +412,9 @@ void MixerCore::BuildControlGroup(ControlGroup& g)
                 if (m_lastResult != 0)
                     continue;
                 const int c = source.componentType;
-                if (c != Component::SrcWaveOut && c != Component::SrcLine && c != Component::SrcDigital
-                    && c != Component::DstWaveIn && c != Component::DstLine && c != Component::DstMonitor
-                    && c != Component::DstSpeakers)
+                if (c != Component::SrcWaveOut && c != Component::SrcLine && c != Component::SrcDigital &&
+                    c != Component::DstWaveIn && c != Component::DstLine && c != Component::DstMonitor &&
+                    c != Component::DstSpeakers)
                     continue;
                 ControlGroup::Option o;
                 // Options stand one under the other, as the check boxes do.

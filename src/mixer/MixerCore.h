@@ -192,8 +192,8 @@ public:
 private:
     int call(int result) { return m_lastResult = result; }
     void SaveAndResetLineControls(const MixerLineInfo& line);
-    void SaveControlState(const MixerLineInfo& line, const MixerControlInfo& control,
-                          std::vector<std::int32_t> values, bool readOk);
+    void SaveControlState(const MixerLineInfo& line, const MixerControlInfo& control, std::vector<std::int32_t> values,
+                          bool readOk);
     void BuildControlGroup(ControlGroup& g);
     std::optional<int> readSlider(const ControlRecord& r);
     std::optional<bool> readSwitch(const ControlRecord& r);

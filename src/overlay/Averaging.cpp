@@ -101,7 +101,10 @@ void SetConfigurationAperature(MeasurementConfig& c, float a)
     c.TwoChannel = 1;
 }
 
-FileAverage::FileAverage() { reset(); }
+FileAverage::FileAverage()
+{
+    reset();
+}
 
 void FileAverage::reset()
 {
@@ -193,8 +196,8 @@ QString FileAverage::filePower(const AveragingFile& file, std::int32_t sampleRat
             return step;
         std::vector<float> work(PowerBins, 0.0f);
         if (file.config.TwoChannel == 1) {
-            Dovrin::TimeDomainCompensation(file.system.data(), file.reference.data(), PowerBins, work.data(),
-                                           PowerBins, kFilePeak, r, kPreSeconds);
+            Dovrin::TimeDomainCompensation(file.system.data(), file.reference.data(), PowerBins, work.data(), PowerBins,
+                                           kFilePeak, r, kPreSeconds);
         } else {
             std::copy_n(file.system.begin(), PowerBins, work.begin());
             Dovrin::ScalarArrayLevelAdjust(work.data(), static_cast<std::int32_t>(kFilePeak),
@@ -202,8 +205,8 @@ QString FileAverage::filePower(const AveragingFile& file, std::int32_t sampleRat
         }
         float high = 0.0f;
         float low = 0.0f;
-        Dovrin::OverloadEnergyDensity(work.data(), 1000.0f, 10000.0f, 100.0f, 150.0f, kBandSamples, sampleRate,
-                                      factor, &high, &low);
+        Dovrin::OverloadEnergyDensity(work.data(), 1000.0f, 10000.0f, 100.0f, 150.0f, kBandSamples, sampleRate, factor,
+                                      &high, &low);
         const float band = factor == 1 ? high : low;
         // A file without energy in its band cannot be normalised: 1 / 0
         // would put infinities into the sum without any fault.
@@ -212,8 +215,8 @@ QString FileAverage::filePower(const AveragingFile& file, std::int32_t sampleRat
         const float scale = 1.0f / band;
         for (int i = 0; i <= kBandSamples; ++i)
             work[i] *= scale;
-        Dovrin::RemoveImpulseNoise(work.data(), Zyl::RoundHalfEven(sampleRate * 0.048 / factor), m_apertureMs, 5,
-                                   r, PowerBins);
+        Dovrin::RemoveImpulseNoise(work.data(), Zyl::RoundHalfEven(sampleRate * 0.048 / factor), m_apertureMs, 5, r,
+                                   PowerBins);
 
         step = QStringLiteral("Error 3826");
         std::vector<float> imaginary(PowerBins, 0.0f);

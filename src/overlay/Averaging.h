@@ -47,8 +47,8 @@ inline const QString LaterFileAveragedMessage =
 inline const QString FirstFileAveragedMessage =
     QStringLiteral("Existing Averaged files may not be averaged with an existing average measurement");
 inline const QString SampleRateDiffersMessage = QStringLiteral("The Sample Frequency must be the same for each file");
-inline const QString BandwidthDiffersMessage = QStringLiteral(
-    "All measurements added to the average must be the same bandwidth ( Full Range or Low Freq )");
+inline const QString BandwidthDiffersMessage =
+    QStringLiteral("All measurements added to the average must be the same bandwidth ( Full Range or Low Freq )");
 inline const QString NotAddedMessage = QStringLiteral("The file was NOT added to this average");
 inline const QString NoFilesMessage = QStringLiteral("Files must be added before an average can be calculated");
 

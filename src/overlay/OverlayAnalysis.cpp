@@ -182,8 +182,8 @@ void OverlayETC(const AnalysisInput& in, std::span<CurveRecord> set, const std::
     }
     const std::pair<std::int32_t MeasurementConfig::*, EtcFunction> order[] = {
         {&MeasurementConfig::ETCFull, &Dovrin::GetFullRangeETC}, {&MeasurementConfig::ETCTwo, &Dovrin::GetETCTwo},
-        {&MeasurementConfig::ETCThree, &Dovrin::GetETCThree},     {&MeasurementConfig::ETCFour, &Dovrin::GetETCFour},
-        {&MeasurementConfig::ETCFive, &Dovrin::GetETCFive},       {&MeasurementConfig::ETCOne, &Dovrin::GetETCOne},
+        {&MeasurementConfig::ETCThree, &Dovrin::GetETCThree},    {&MeasurementConfig::ETCFour, &Dovrin::GetETCFour},
+        {&MeasurementConfig::ETCFive, &Dovrin::GetETCFive},      {&MeasurementConfig::ETCOne, &Dovrin::GetETCOne},
     };
     for (const auto& [flag, f] : order)
         if (c.*flag == 1)
@@ -242,8 +242,7 @@ void OverlayPhase(const AnalysisInput& in, std::span<CurveRecord> set, const std
     if (c.TwoChannel == 1)
         Dovrin::CalcRealImagFreq(in.reference.data(), WorkX2.data(), WorkY2.data(), kPoints, gate, c.PhaseGateType,
                                  r.p48, r.rate, 0, order);
-    Dovrin::Phase(WorkX.data(), WorkY.data(), WorkX2.data(), WorkY2.data(), kPoints, gate, r.rate, order,
-                  c.TwoChannel);
+    Dovrin::Phase(WorkX.data(), WorkY.data(), WorkX2.data(), WorkY2.data(), kPoints, gate, r.rate, order, c.TwoChannel);
     if (calibrates(in)) {
         const MicCalibrationTable& cal = *in.calibration;
         Dovrin::PhaseCalibration(WorkX.data(), WorkY.data(), kPoints, cal.Frequency.data(), cal.Phase.data(),
@@ -268,8 +267,8 @@ void OverlayLog(const AnalysisInput& in, std::span<CurveRecord> set, const std::
         Dovrin::GetPhsycologicalResponse(in.system.data(), c.PsycLFResolution, c.PsycGateTime, shelfMs, c.ShelfLevel,
                                          r.p50, kLogPoints, WorkX.data(), WorkY.data(), r.rate, top);
         clearReferenceWork();
-        Dovrin::GetPhsycologicalResponse(in.reference.data(), c.PsycLFResolution, c.PsycGateTime, shelfMs,
-                                         c.ShelfLevel, r.p50, kLogPoints, WorkX2.data(), WorkY2.data(), r.rate, top);
+        Dovrin::GetPhsycologicalResponse(in.reference.data(), c.PsycLFResolution, c.PsycGateTime, shelfMs, c.ShelfLevel,
+                                         r.p50, kLogPoints, WorkX2.data(), WorkY2.data(), r.rate, top);
         Analysis::FlattenSilentReference(WorkY2, kLogPoints);
         amplitudeCalibration(in, kLogPoints);
         CurveBuffer.PointCount = kLogPoints;
@@ -295,8 +294,8 @@ void OverlayLog(const AnalysisInput& in, std::span<CurveRecord> set, const std::
         CurveBuffer.GateTime = static_cast<float>(c.LogGateTime);
         clearReferenceWork();
         if (c.TwoChannel == 1) {
-            Dovrin::GetLogResponse(in.reference.data(), gate, c.LogGateType, fr.f, r.p48, kLogPoints,
-                                   WorkX2.data(), WorkY2.data(), order, r.rate);
+            Dovrin::GetLogResponse(in.reference.data(), gate, c.LogGateType, fr.f, r.p48, kLogPoints, WorkX2.data(),
+                                   WorkY2.data(), order, r.rate);
             Analysis::FlattenSilentReference(WorkY2, kLogPoints);
         }
         const float lower = Analysis::FractionLowerLimit(fr.f, c.LogGateTime);

@@ -58,7 +58,6 @@ void OverlayETC(const AnalysisInput& in, std::span<CurveRecord> set, const std::
 void OverlayLF(const AnalysisInput& in, std::span<CurveRecord> set, const std::string& title);
 void OverlayPhase(const AnalysisInput& in, std::span<CurveRecord> set, const std::string& title);
 // Also sets the fractional-octave view title in `logTitle`.
-void OverlayLog(const AnalysisInput& in, std::span<CurveRecord> set, const std::string& title,
-                std::string& logTitle);
+void OverlayLog(const AnalysisInput& in, std::span<CurveRecord> set, const std::string& title, std::string& logTitle);
 
 } // namespace Overlay

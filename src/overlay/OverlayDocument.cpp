@@ -86,7 +86,6 @@ bool runAnalyses(OverlayDocument& doc, const std::string& title, const AddHooks&
     return true;
 }
 
-
 // The analyses and what follows them, on `work`; true when it may replace
 // the document.
 bool analyseAndFinish(OverlayDocument& work, const std::string& title, const AddHooks& hooks)
@@ -197,8 +196,8 @@ bool WriteOverlayFile(OverlayDocument& doc, const QString& path, QString* error)
 
 QString OverlayFileRefusedMessage(const QString& path)
 {
-    return QStringLiteral("The file ") + path
-        + QStringLiteral(" is not an overlay file or is damaged; it was not opened.");
+    return QStringLiteral("The file ") + path +
+           QStringLiteral(" is not an overlay file or is damaged; it was not opened.");
 }
 
 namespace {
@@ -226,8 +225,7 @@ QString checkOverlayFile(const Zyl::Bytes& data, bool* earlierLayout)
         Zyl::CurveReadError why = Zyl::CurveReadError::None;
         std::size_t textBytes = 0;
         const std::size_t start = in.position();
-        if (!Zyl::CheckCurveSet(in, OverlayCurveSet::ElementCount, Zyl::CurveSetCheck::CountedCurves, &why,
-                                &textBytes))
+        if (!Zyl::CheckCurveSet(in, OverlayCurveSet::ElementCount, Zyl::CurveSetCheck::CountedCurves, &why, &textBytes))
             return Zyl::CurveSetRefusalCause(why, name, textBytes);
         // The analyses and the drawing count a set's curves from 0.
         Zyl::BinaryReader header(data);
@@ -481,9 +479,9 @@ void SetOverlayConfiguration(OverlayDocument& doc)
         c.TwoChannel = 1;
     }
 
-    std::int32_t MeasurementConfig::* const fractions[] = {
-        &MeasurementConfig::OneHalf,  &MeasurementConfig::OneThird, &MeasurementConfig::OneForth,
-        &MeasurementConfig::OneSixth, &MeasurementConfig::OneEight, &MeasurementConfig::OneTenth,
+    std::int32_t MeasurementConfig::*const fractions[] = {
+        &MeasurementConfig::OneHalf,    &MeasurementConfig::OneThird, &MeasurementConfig::OneForth,
+        &MeasurementConfig::OneSixth,   &MeasurementConfig::OneEight, &MeasurementConfig::OneTenth,
         &MeasurementConfig::OneTwelfth,
     };
     if (c.PsycOnOff == 1) {
@@ -499,7 +497,7 @@ void SetOverlayConfiguration(OverlayDocument& doc)
         }
         c.PsycOnOff = 0;
     }
-    std::int32_t MeasurementConfig::* const etcs[] = {
+    std::int32_t MeasurementConfig::*const etcs[] = {
         &MeasurementConfig::ETCFull,  &MeasurementConfig::ETCOne,  &MeasurementConfig::ETCTwo,
         &MeasurementConfig::ETCThree, &MeasurementConfig::ETCFour, &MeasurementConfig::ETCFive,
     };
@@ -517,18 +515,21 @@ void SetViewTitlesFromConfiguration(OverlayDocument& doc)
 {
     const MeasurementConfig& c = doc.OverlayConfig;
     const std::pair<std::int32_t MeasurementConfig::*, const char*> fractions[] = {
-        {&MeasurementConfig::OneHalf, "1/2 Octave Response"},   {&MeasurementConfig::OneThird, "1/3 Octave Response"},
-        {&MeasurementConfig::OneForth, "1/4 Octave Response"},  {&MeasurementConfig::OneSixth, "1/6 Octave Response"},
-        {&MeasurementConfig::OneEight, "1/8 Octave Response"},  {&MeasurementConfig::OneTenth, "1/10 Octave Response"},
+        {&MeasurementConfig::OneHalf, "1/2 Octave Response"},
+        {&MeasurementConfig::OneThird, "1/3 Octave Response"},
+        {&MeasurementConfig::OneForth, "1/4 Octave Response"},
+        {&MeasurementConfig::OneSixth, "1/6 Octave Response"},
+        {&MeasurementConfig::OneEight, "1/8 Octave Response"},
+        {&MeasurementConfig::OneTenth, "1/10 Octave Response"},
         {&MeasurementConfig::OneTwelfth, "1/12 Octave Response"},
     };
     for (const auto& [flag, text] : fractions)
         if (c.*flag == 1)
             doc.ViewRecords[2].Title = text;
     const std::pair<std::int32_t MeasurementConfig::*, const char*> etcs[] = {
-        {&MeasurementConfig::ETCFull, "Full Range ETC"},      {&MeasurementConfig::ETCOne, "Schroeder Plot"},
-        {&MeasurementConfig::ETCTwo, "500 Hz - 1 KHz"},       {&MeasurementConfig::ETCThree, "1 KHz - 2 KHz ETC"},
-        {&MeasurementConfig::ETCFour, "2 KHz - 4 KHz ETC"},   {&MeasurementConfig::ETCFive, "4 KHz - 8 KHz ETC"},
+        {&MeasurementConfig::ETCFull, "Full Range ETC"},    {&MeasurementConfig::ETCOne, "Schroeder Plot"},
+        {&MeasurementConfig::ETCTwo, "500 Hz - 1 KHz"},     {&MeasurementConfig::ETCThree, "1 KHz - 2 KHz ETC"},
+        {&MeasurementConfig::ETCFour, "2 KHz - 4 KHz ETC"}, {&MeasurementConfig::ETCFive, "4 KHz - 8 KHz ETC"},
     };
     for (const auto& [flag, text] : etcs)
         if (c.*flag == 1)

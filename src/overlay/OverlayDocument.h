@@ -106,8 +106,8 @@ public:
     OverlayDocument();
 
     // --- public variables of the window ---
-    std::int32_t GraphShown = 0; // 1, 2, 3, 4, 6 or 7; 0 until SetUpGraphics
-    QString FileName;            // overlay file, or "NewOverlay n"
+    std::int32_t GraphShown = 0;     // 1, 2, 3, 4, 6 or 7; 0 until SetUpGraphics
+    QString FileName;                // overlay file, or "NewOverlay n"
     std::int32_t SequentialTrue = 0; // of the measurement file added last
     std::int32_t CurveCount = 0;     // 0..8
     std::int32_t CreateCalibration = 0;
@@ -138,7 +138,7 @@ public:
     float OverlayMicSpkrDist = 0.0f;
     float OverlaySpeedOfSound = 0.0f;
     std::int32_t OverlaySampleDelay = 0;
-    std::int32_t OverlaySampleFrequency = 0; // Hz; 0 until the first file
+    std::int32_t OverlaySampleFrequency = 0;  // Hz; 0 until the first file
     std::int32_t OverlayDownSampleFactor = 0; // 0 until the first file
 
     // SPL state the analyses of the next curve use.
@@ -177,7 +177,7 @@ bool WriteOverlayFile(OverlayDocument& doc, const QString& path, QString* error 
 
 struct OverlayReadResult {
     bool ok = false;
-    QString message;            // OverlayFileRefusedMessage when refused
+    QString message; // OverlayFileRefusedMessage when refused
     // Why, in words, as a measurement file's refusal gives it: the file
     // cannot be read (not a regular file, too large, the system's reason),
     // is empty, is cut short in a named part, or holds a count or a text

@@ -2,8 +2,8 @@
 // The data side of the overlay window's drawing: its default view records,
 // which record and curve set each view code shows (by the overlay's view
 // table, overlay/OverlayViews.h), the view titles taken from the overlay's
-// settings, and the two axis-limit members with their tables. The drawing itself is the graph renderer's (display/); this file
-// only prepares CurrentView and CurrentCurves of the document.
+// settings, and the two axis-limit members with their tables. The drawing itself is the graph renderer's (display/);
+// this file only prepares CurrentView and CurrentCurves of the document.
 
 #include "overlay/OverlayDocument.h"
 

@@ -32,7 +32,7 @@ struct OverlayViewInfo {
     int curveSet;
     // Drawn only with TwoChannel 1 in OverlayConfig.
     bool needsTwoChannel;
-    std::int32_t helpContext; // 0 none
+    std::int32_t helpContext;                 // 0 none
     std::optional<Zyl::ViewLimits> limits;    // SetAxisLimits
     std::optional<Zyl::ViewLimits> allLimits; // SetAllAxisLimits
     // The y limits read as -180..180 whatever the record holds.
@@ -50,18 +50,18 @@ inline constexpr Zyl::ViewLimits kPhase{Zyl::LimitLog::Given, Zyl::LimitY::Fixed
 inline constexpr std::array<OverlayViewInfo, 10> kOverlayViews = {{
     {Zyl::ImpulseView, Zyl::ImpulseRecord, true, ImpulseSet, false, 640, detail::kImpulse, std::nullopt, false},
     {Zyl::LinearView, Zyl::LinearRecord, true, LinearSet, false, 710, detail::kGiven, detail::kGiven, false},
-    {Zyl::FractionalOctaveView, Zyl::FractionalOctaveRecord, true, LogSet, false, 810, detail::kLog,
-     detail::kGiven, false},
+    {Zyl::FractionalOctaveView, Zyl::FractionalOctaveRecord, true, LogSet, false, 810, detail::kLog, detail::kGiven,
+     false},
     {Zyl::LowFrequencyView, Zyl::LowFrequencyRecord, true, LowFrequencySet, false, 720, detail::kLinear,
      detail::kLinear, false},
     {Zyl::ReverberationView, Zyl::ReverberationRecord, true, -1, false, 0, std::nullopt, detail::kLog, false},
-    {Zyl::EnergyTimeView, Zyl::EnergyTimeRecord, true, EnergyTimeSet, false, 500, detail::kLinear,
-     detail::kLinear, false},
+    {Zyl::EnergyTimeView, Zyl::EnergyTimeRecord, true, EnergyTimeSet, false, 500, detail::kLinear, detail::kLinear,
+     false},
     {Zyl::PhaseView, Zyl::PhaseRecord, true, PhaseSet, true, 760, detail::kPhase, detail::kPhase, true},
     {Zyl::CumulativeDecayView, Zyl::CumulativeDecayRecord, false, -1, false, 0, detail::kLinear, detail::kLinear,
      false},
-    {Zyl::HighFrequencyWaterfallView, Zyl::CumulativeDecayRecord, false, -1, false, 0, detail::kLinear,
-     detail::kLinear, false},
+    {Zyl::HighFrequencyWaterfallView, Zyl::CumulativeDecayRecord, false, -1, false, 0, detail::kLinear, detail::kLinear,
+     false},
     {Zyl::LowFrequencyWaterfallView, -1, false, -1, false, 0, std::nullopt, std::nullopt, false},
 }};
 

@@ -40,8 +40,8 @@ void AddWindowList(QMenu* menu, QMdiArea* area)
     for (qsizetype i = 0; i < open.size(); ++i) {
         QMdiSubWindow* sub = open[i];
         const QString title = sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle();
-        const QString text = i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title)
-                                   : QStringLiteral("%1 %2").arg(i + 1).arg(title);
+        const QString text =
+            i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title) : QStringLiteral("%1 %2").arg(i + 1).arg(title);
         QAction* entry = menu->addAction(text);
         entry->setProperty(WindowListEntry, true);
         entry->setCheckable(true);

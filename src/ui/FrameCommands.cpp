@@ -27,9 +27,12 @@ const OwnerRules& RulesOf(FrameCommands::Owner kind)
     static const OwnerRules measurement{"&Normal Tranfer Function", "&Device Designer", "AverageMenue", false};
     static const OwnerRules overlay{"&Normal Tranfer Function", "&Device Designer", "Average", true};
     switch (kind) {
-    case FrameCommands::Owner::Frame: return frame;
-    case FrameCommands::Owner::MeasurementWindow: return measurement;
-    case FrameCommands::Owner::OverlayWindow: return overlay;
+    case FrameCommands::Owner::Frame:
+        return frame;
+    case FrameCommands::Owner::MeasurementWindow:
+        return measurement;
+    case FrameCommands::Owner::OverlayWindow:
+        return overlay;
     }
     return frame;
 }

@@ -25,9 +25,9 @@ namespace GateTypeList {
 
 const QStringList& Entries()
 {
-    static const QStringList entries{
-        QStringLiteral("Hanning"),  QStringLiteral("Hamming"),         QStringLiteral("Bartlett"),
-        QStringLiteral("Blackman"), QStringLiteral("Blackman-Harris"), QStringLiteral("Rectangular")};
+    static const QStringList entries{QStringLiteral("Hanning"),         QStringLiteral("Hamming"),
+                                     QStringLiteral("Bartlett"),        QStringLiteral("Blackman"),
+                                     QStringLiteral("Blackman-Harris"), QStringLiteral("Rectangular")};
     return entries;
 }
 
@@ -35,9 +35,9 @@ const QStringList& Entries()
 // entry, "Hanning", is code 2).
 std::int32_t CodeOf(const QString& entry)
 {
-    static const QStringList byCode{
-        QStringLiteral("Hamming"),  QStringLiteral("Hanning"),         QStringLiteral("Bartlett"),
-        QStringLiteral("Blackman"), QStringLiteral("Blackman-Harris"), QStringLiteral("Rectangular")};
+    static const QStringList byCode{QStringLiteral("Hamming"),         QStringLiteral("Hanning"),
+                                    QStringLiteral("Bartlett"),        QStringLiteral("Blackman"),
+                                    QStringLiteral("Blackman-Harris"), QStringLiteral("Rectangular")};
     const qsizetype i = byCode.indexOf(entry);
     return i < 0 ? 0 : static_cast<std::int32_t>(i + 1);
 }
@@ -58,8 +58,8 @@ GatingPanel::GatingPanel(const QString& captionText, int helpContext, QWidget* p
     : ToolWindow(parent), m_captionText(captionText), m_helpContext(helpContext)
 {
     // A fixed dialog frame without minimise and maximise buttons.
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
 }
 
 MeasurementGraphWindow* GatingPanel::target() const
@@ -93,7 +93,12 @@ void GatingPanel::retarget()
         // Hiding from inside the show would leave a modal exec() waiting;
         // a queued hide ends it.
         QMetaObject::invokeMethod(
-            this, [this] { if (!target()) hide(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                if (!target())
+                    hide();
+            },
+            Qt::QueuedConnection);
         return;
     }
     setWindowTitle(modGetFNam::GetFileName(Module1::ActiveWindowCaption) + m_separator + m_captionText);
@@ -174,8 +179,7 @@ QLineEdit* GatingPanel::makeGateText(const QString& name, const QString& toolTip
     return t;
 }
 
-void GatingPanel::addGateTimeRow(QGridLayout* grid, QWidget* label, QSlider* slider, QLineEdit* text,
-                                 int sliderColumns)
+void GatingPanel::addGateTimeRow(QGridLayout* grid, QWidget* label, QSlider* slider, QLineEdit* text, int sliderColumns)
 {
     grid->addWidget(label, 0, 0);
     grid->addWidget(slider, 0, 1, 1, sliderColumns);
@@ -222,7 +226,8 @@ GatingPanel::ButtonRow GatingPanel::makeButtonRow(const QString& updateName, con
 
 void GatingPanel::fillGateTypes(QComboBox* combo, std::int32_t code)
 {
-    fillList(combo, GateTypeList::Entries(), static_cast<int>(GateTypeList::Entries().indexOf(GateTypeList::EntryOf(code))));
+    fillList(combo, GateTypeList::Entries(),
+             static_cast<int>(GateTypeList::Entries().indexOf(GateTypeList::EntryOf(code))));
 }
 
 void GatingPanel::fillList(QComboBox* combo, const QStringList& entries, int selected)

@@ -98,8 +98,8 @@ protected:
     QGridLayout* makeGateGrid(QWidget* label, QSlider* slider, QLineEdit* text, QComboBox* gateType);
     // Shows loaded gate values: the gate-type list on `type`, `time` in the
     // box and the slider at `position`, without running their handlers.
-    static void showGate(QComboBox* gateType, std::int32_t type, QLineEdit* text, const QString& time,
-                         QSlider* slider, int position);
+    static void showGate(QComboBox* gateType, std::int32_t type, QLineEdit* text, const QString& time, QSlider* slider,
+                         int position);
 
     // The panel's row of buttons: Update, Close, the extra button when
     // `extraName` is not empty, and Help, made in that order (their tab

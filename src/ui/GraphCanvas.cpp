@@ -17,11 +17,14 @@ namespace {
 int keyCode(const QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Left: return Zyl::LeftArrowKey;
-    case Qt::Key_Right: return Zyl::RightArrowKey;
+    case Qt::Key_Left:
+        return Zyl::LeftArrowKey;
+    case Qt::Key_Right:
+        return Zyl::RightArrowKey;
     // Any other key still redraws the frame; its code must not collide
     // with the two arrows (Qt's codes for '%' and '\'' do).
-    default: return -1;
+    default:
+        return -1;
     }
 }
 
@@ -126,8 +129,8 @@ void GraphCanvas::takePaint()
 {
     const Zyl::ShownView v = view();
     Zyl::CursorState& s = m_cursor.state();
-    switch (Zyl::TakePaintChoice(v.graphShown, s.KeyCursorActive != 0, s.MouseCursorActive != 0,
-                                 s.FullRepaintPending, *m_colours, m_clearsColoursChanged)) {
+    switch (Zyl::TakePaintChoice(v.graphShown, s.KeyCursorActive != 0, s.MouseCursorActive != 0, s.FullRepaintPending,
+                                 *m_colours, m_clearsColoursChanged)) {
     case Zyl::PaintChoice::Full:
         m_pending.background = true;
         m_pending.curves = true;
@@ -241,9 +244,8 @@ void GraphCanvas::renderPending()
     if (pending.readout) {
         // The read-out works in pixels: one logical unit per pixel.
         Zyl::PainterSurface pixels(painter, size(), area, true);
-        const Zyl::CursorReadout readout =
-            Zyl::ComputeCursorReadout(pending.readoutX, pictureGeometry(), *v.record, v.curves, *m_colours,
-                                      m_readoutForm);
+        const Zyl::CursorReadout readout = Zyl::ComputeCursorReadout(pending.readoutX, pictureGeometry(), *v.record,
+                                                                     v.curves, *m_colours, m_readoutForm);
         Zyl::DrawCursorReadout(pixels, readout, *m_colours);
     }
 }

@@ -31,10 +31,10 @@
 namespace Zyl {
 
 struct ShownView {
-    ViewRecord* record = nullptr;   // ShownViewRecord
-    std::span<CurveRecord> curves;  // ShownCurves
-    std::int32_t graphShown = 0;    // GraphShown
-    std::int32_t psycOnOff = 0;     // PsycOnOff
+    ViewRecord* record = nullptr;  // ShownViewRecord
+    std::span<CurveRecord> curves; // ShownCurves
+    std::int32_t graphShown = 0;   // GraphShown
+    std::int32_t psycOnOff = 0;    // PsycOnOff
 };
 
 } // namespace Zyl

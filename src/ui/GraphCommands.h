@@ -39,8 +39,8 @@ public:
     QAction* addCommand(const char* controlName, const QString& caption, std::function<void()> handler);
     // The same with a toolbar button `widthFactor` plain buttons wide
     // showing `glyph`; `toolTip` is also its caption.
-    QAction* addButton(const char* controlName, const QString& toolTip, const QString& glyph,
-                       double widthFactor, std::function<void()> handler);
+    QAction* addButton(const char* controlName, const QString& toolTip, const QString& glyph, double widthFactor,
+                       std::function<void()> handler);
 
     // The action of a control (a submenu's own action included), nullptr
     // for an unknown name.

@@ -84,9 +84,8 @@ bool PrintPicture(QPrinter& printer, const QPicture& picture)
     printer.setCopyCount(1);
     printer.setPrintRange(QPrinter::AllPages);
 
-    const QString where = printer.outputFileName().isEmpty()
-        ? printer.printerName()
-        : QDir::toNativeSeparators(printer.outputFileName());
+    const QString where =
+        printer.outputFileName().isEmpty() ? printer.printerName() : QDir::toNativeSeparators(printer.outputFileName());
     const QString failed = QStringLiteral("Printing failed (%1); the print job was ended").arg(where);
 
     QPainter painter;
@@ -96,8 +95,7 @@ bool PrintPicture(QPrinter& printer, const QPicture& picture)
     }
     const int w = printer.width();
     const int h = printer.height();
-    const QRectF target(RoundHalfEven(0.1 * w), RoundHalfEven(0.1 * h), RoundHalfEven(0.8 * w),
-                        RoundHalfEven(0.8 * h));
+    const QRectF target(RoundHalfEven(0.1 * w), RoundHalfEven(0.1 * h), RoundHalfEven(0.8 * w), RoundHalfEven(0.8 * h));
     PlayPicture(painter, picture, target);
     const bool stateOk = printer.printerState() != QPrinter::Error;
     // Ending the painter ends the job in every case, so a failure never

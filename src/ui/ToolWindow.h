@@ -42,10 +42,7 @@
 
 class ToolWindow : public QDialog {
 public:
-    explicit ToolWindow(QWidget* parent = nullptr) : QDialog(parent)
-    {
-        setAttribute(Qt::WA_DeleteOnClose);
-    }
+    explicit ToolWindow(QWidget* parent = nullptr) : QDialog(parent) { setAttribute(Qt::WA_DeleteOnClose); }
 
     // The load handler; the registry runs it once per creation.
     virtual void onLoad() {}

@@ -45,8 +45,8 @@ bool StartedCopyRuns()
     if (!cmdline.open(QIODevice::ReadOnly))
         return false;
     const QByteArray argv0 = cmdline.readAll().split('\0').value(0);
-    return !argv0.isEmpty() && QFileInfo(QString::fromLocal8Bit(argv0)).fileName()
-        == QFileInfo(g_startedProgram).fileName();
+    return !argv0.isEmpty() &&
+           QFileInfo(QString::fromLocal8Bit(argv0)).fileName() == QFileInfo(g_startedProgram).fileName();
 }
 
 ExecutableFinder g_find = &FindOnPath;
@@ -58,14 +58,10 @@ RunningCheck g_running = &StartedCopyRuns;
 QStringList KnownVolumeControlPrograms()
 {
     return {
-        QStringLiteral("pavucontrol"),
-        QStringLiteral("pavucontrol-qt"),
-        QStringLiteral("pwvucontrol"),
-        QStringLiteral("mate-volume-control"),
-        QStringLiteral("xfce4-mixer"),
-        QStringLiteral("kmix"),
-        QStringLiteral("qasmixer"),
-        QStringLiteral("gnome-alsamixer"),
+        QStringLiteral("pavucontrol"), QStringLiteral("pavucontrol-qt"),
+        QStringLiteral("pwvucontrol"), QStringLiteral("mate-volume-control"),
+        QStringLiteral("xfce4-mixer"), QStringLiteral("kmix"),
+        QStringLiteral("qasmixer"),    QStringLiteral("gnome-alsamixer"),
     };
 }
 
@@ -92,8 +88,8 @@ bool RaiseVolumeControl()
         if (!executable.isEmpty() && g_start(executable))
             return true;
     }
-    ShowNotice(QStringLiteral("No volume control program was found. Install one of: ")
-               + KnownVolumeControlPrograms().join(QStringLiteral(", ")) + QStringLiteral("."));
+    ShowNotice(QStringLiteral("No volume control program was found. Install one of: ") +
+               KnownVolumeControlPrograms().join(QStringLiteral(", ")) + QStringLiteral("."));
     return false;
 }
 
@@ -108,9 +104,9 @@ void OpenMixer()
     constexpr int Yes = 6;
     constexpr int No = 7;
     if (MixerQuestionAnswer != Yes && MixerQuestionAnswer != No) {
-        const Zyl::MsgAnswer a = Zyl::ShowMessage(QStringLiteral("Test the new ZYL Beta Mixer ?"),
-                                                  QStringLiteral("New ZYL Beta Test Mixer"),
-                                                  Zyl::MsgButtons::YesNoCancel);
+        const Zyl::MsgAnswer a =
+            Zyl::ShowMessage(QStringLiteral("Test the new ZYL Beta Mixer ?"), QStringLiteral("New ZYL Beta Test Mixer"),
+                             Zyl::MsgButtons::YesNoCancel);
         if (a == Zyl::MsgAnswer::Yes)
             MixerQuestionAnswer = Yes;
         else if (a == Zyl::MsgAnswer::No)

@@ -39,8 +39,7 @@ constexpr int TitleBarAllowance = 40;
 // (the same window manager draws both).
 QSize FrameSize(const QWidget* window, const QWidget* frame)
 {
-    QSize size = window->isVisible() || window->testAttribute(Qt::WA_Resized) ? window->size()
-                                                                               : window->sizeHint();
+    QSize size = window->isVisible() || window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
     size = size.expandedTo(window->minimumSize());
     QMargins margins;
     if (const QWindow* handle = window->windowHandle(); handle && window->isVisible())
@@ -81,8 +80,8 @@ QRect BelowBars(const QWidget* frame, const QRect& area)
 
 bool FitsBeside(const QRect& target, QSize size, const QRect& area)
 {
-    return target.right() + BesideGap + size.width() <= area.right()
-        || target.left() - BesideGap - size.width() >= area.left();
+    return target.right() + BesideGap + size.width() <= area.right() ||
+           target.left() - BesideGap - size.width() >= area.left();
 }
 
 } // namespace
@@ -158,8 +157,7 @@ QPoint BesidePosition(const QRect& target, QSize dialog, const QRect& screen)
     else if (leftX >= screen.left())
         x = leftX;
     else
-        x = screen.right() - target.right() >= target.left() - screen.left() ? screen.right() - w + 1
-                                                                              : screen.left();
+        x = screen.right() - target.right() >= target.left() - screen.left() ? screen.right() - w + 1 : screen.left();
     x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() - w + 1));
     const int y = std::clamp(target.top(), screen.top(), std::max(screen.top(), screen.bottom() - h + 1));
     return QPoint(x, y);

@@ -189,8 +189,9 @@ TEST_P(AcquireEndToEnd, MeasurementBecomesAFilledWindow)
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->isHidden());
 
-    const QString name = QDir(m_start.path())
-                             .filePath(QStringLiteral("NewTest_ %1%2").arg(Module1::NewTestNumber).arg(c.low ? ".LF.zyl" : ".zyl"));
+    const QString name =
+        QDir(m_start.path())
+            .filePath(QStringLiteral("NewTest_ %1%2").arg(Module1::NewTestNumber).arg(c.low ? ".LF.zyl" : ".zyl"));
     EXPECT_EQ(w->FileName(), name);
     EXPECT_EQ(w->FormFileName(), name);
     EXPECT_EQ(w->windowTitle(), name);
@@ -235,13 +236,14 @@ TEST_P(AcquireEndToEnd, MeasurementBecomesAFilledWindow)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Variants, AcquireEndToEnd,
-    ::testing::Values(EndToEndCase{"LongFullMls", true, false, 0, 48000, 700, false},
-                      EndToEndCase{"ShortFullSweepAuto", false, false, 1, 48000, 3000, true},
-                      EndToEndCase{"LongLowSweep", true, true, 1, 48000, 0, false},
-                      EndToEndCase{"ShortLowMls44k", false, true, 0, 44100, 700, true}),
-    [](const ::testing::TestParamInfo<EndToEndCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Variants, AcquireEndToEnd,
+                         ::testing::Values(EndToEndCase{"LongFullMls", true, false, 0, 48000, 700, false},
+                                           EndToEndCase{"ShortFullSweepAuto", false, false, 1, 48000, 3000, true},
+                                           EndToEndCase{"LongLowSweep", true, true, 1, 48000, 0, false},
+                                           EndToEndCase{"ShortLowMls44k", false, true, 0, 44100, 700, true}),
+                         [](const ::testing::TestParamInfo<EndToEndCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // During a run the length, bandwidth and test-signal groups are disabled,
 // so no choice shows that the next Start would not use; Escape then only
@@ -296,7 +298,8 @@ TEST_F(Acquire, DefaultRoomLooksLikeARoom)
     const struct {
         const char* name;
         bool longSignal, low;
-    } runs[] = {{"short full range", false, false}, {"short low frequency", false, true}, {"long low frequency", true, true}};
+    } runs[] = {
+        {"short full range", false, false}, {"short low frequency", false, true}, {"long low frequency", true, true}};
     for (const auto& r : runs) {
         SCOPED_TRACE(r.name);
         choose(rec, r.longSignal, r.low);
@@ -309,7 +312,8 @@ TEST_F(Acquire, DefaultRoomLooksLikeARoom)
         ASSERT_NE(w, nullptr);
         MeasurementDocument& doc = w->document();
         const int length = r.low ? (r.longSignal ? 4096 : 1024) : 32768;
-        const double peak = std::abs(doc.SystemSamples[static_cast<std::size_t>(peakIndex(doc.SystemSamples, length))]) / 30000.0;
+        const double peak =
+            std::abs(doc.SystemSamples[static_cast<std::size_t>(peakIndex(doc.SystemSamples, length))]) / 30000.0;
         EXPECT_GE(peak, 0.25);
         EXPECT_LE(peak, 0.60);
         if (r.low && r.longSignal) {
@@ -354,7 +358,8 @@ TEST_F(Acquire, LatencyPastTheShortMeasurementsMarginIsToldAndRefused)
     const int before = Module1::MeasurementWindows.count();
     ASSERT_TRUE(record(rec));
     EXPECT_FALSE(rec->latencyNote()->isHidden());
-    EXPECT_TRUE(rec->latencyNote()->text().contains(QStringLiteral("6000 frames"))) << rec->latencyNote()->text().toStdString();
+    EXPECT_TRUE(rec->latencyNote()->text().contains(QStringLiteral("6000 frames")))
+        << rec->latencyNote()->text().toStdString();
     EXPECT_EQ(m_frame->statusBar()->currentMessage(), rec->latencyNote()->text());
     ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(" | ").toStdString();
     EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Error 6492"))) << messages.texts()[0].toStdString();

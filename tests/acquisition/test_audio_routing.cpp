@@ -90,15 +90,21 @@ std::vector<std::string> CallNames()
 
 void Log(const char* name)
 {
-    g_calls.push_back({name, AudioFlags{Module1::RecordBusy, Module1::PlayBusy, SequentialPlayDone,
-                                        SequentialRecordDone}});
+    g_calls.push_back(
+        {name, AudioFlags{Module1::RecordBusy, Module1::PlayBusy, SequentialPlayDone, SequentialRecordDone}});
 }
 
 // The real windows, with their handlers recording instead of doing nothing.
-#define RECORD(Class, Member) \
-    void Member() override { Log(#Class "." #Member); }
-#define RECORD_FAILURE(Class) \
-    void audioRunFailed() override { Log(#Class ".audioRunFailed"); }
+#define RECORD(Class, Member)                                                                                          \
+    void Member() override                                                                                             \
+    {                                                                                                                  \
+        Log(#Class "." #Member);                                                                                       \
+    }
+#define RECORD_FAILURE(Class)                                                                                          \
+    void audioRunFailed() override                                                                                     \
+    {                                                                                                                  \
+        Log(#Class ".audioRunFailed");                                                                                 \
+    }
 
 struct RecPlayRec : RecPlayfrm {
     RECORD(RecPlayfrm, MainWindowsPlayRecProc)
@@ -160,7 +166,8 @@ void Destroy(QPointer<W>& w)
     }
 }
 
-Velk::VirtualRoomSettings ExactRoom(Velk::VirtualRoomSettings::Order order = Velk::VirtualRoomSettings::Order::PlayFirst)
+Velk::VirtualRoomSettings
+ExactRoom(Velk::VirtualRoomSettings::Order order = Velk::VirtualRoomSettings::Order::PlayFirst)
 {
     Velk::VirtualRoomSettings s;
     s.room = Velk::VirtualRoomSettings::Room::Anechoic;
@@ -275,47 +282,266 @@ TEST(AudioRoutingTable, EachRowClearsFetchesAndCallsWhatItShould)
     using C = AudioClient;
     using H = AudioHandler;
     const AudioFlags both{1, 1, 0, 0};
-    auto pending = [](std::int32_t code) { AudioSelectors s; s.PendingAudioAction = code; return s; };
-    auto fromCD = [](std::int32_t v) { AudioSelectors s; s.FromCD = v; return s; };
-    auto cdType = [](std::int32_t v) { AudioSelectors s; s.CDTestType = v; return s; };
-    auto testType = [](std::int32_t v) { AudioSelectors s; s.TestType = v; return s; };
-    auto duplex = [](std::int32_t v) { AudioSelectors s; s.SequentialFullDuplex = v; return s; };
+    auto pending = [](std::int32_t code) {
+        AudioSelectors s;
+        s.PendingAudioAction = code;
+        return s;
+    };
+    auto fromCD = [](std::int32_t v) {
+        AudioSelectors s;
+        s.FromCD = v;
+        return s;
+    };
+    auto cdType = [](std::int32_t v) {
+        AudioSelectors s;
+        s.CDTestType = v;
+        return s;
+    };
+    auto testType = [](std::int32_t v) {
+        AudioSelectors s;
+        s.TestType = v;
+        return s;
+    };
+    auto duplex = [](std::int32_t v) {
+        AudioSelectors s;
+        s.SequentialFullDuplex = v;
+        return s;
+    };
     const TableCase cases[] = {
-        {"acquisition playback", C::RecPlayfrm, MM_WOM_DONE, pending(32775), both, true, {1, 0, 0, 0}, false, false, H::None},
-        {"acquisition measurement", C::RecPlayfrm, MM_WIM_DATA, pending(32775), both, true, {0, 1, 0, 0}, true, true, H::MainWindowsPlayRecProc},
-        {"acquisition level check", C::RecPlayfrm, MM_WIM_DATA, pending(32770), both, true, {0, 1, 0, 0}, true, true, H::MainLevelCheckProc},
-        {"acquisition CD level check", C::RecPlayfrm, MM_WIM_DATA, pending(32776), {1, 0, 0, 0}, true, {}, true, true, H::CDLevelCheck},
-        {"acquisition CD measurement", C::RecPlayfrm, MM_WIM_DATA, pending(32777), {}, true, {}, true, true, H::CDProcessing},
-        {"acquisition before any run", C::RecPlayfrm, MM_WIM_DATA, pending(0), {1, 0, 0, 0}, true, {}, true, true, H::None},
-        {"acquisition closed", C::RecPlayfrm, MM_WIM_DATA, pending(32775), both, false, {0, 1, 0, 0}, true, true, H::None},
+        {"acquisition playback",
+         C::RecPlayfrm,
+         MM_WOM_DONE,
+         pending(32775),
+         both,
+         true,
+         {1, 0, 0, 0},
+         false,
+         false,
+         H::None},
+        {"acquisition measurement",
+         C::RecPlayfrm,
+         MM_WIM_DATA,
+         pending(32775),
+         both,
+         true,
+         {0, 1, 0, 0},
+         true,
+         true,
+         H::MainWindowsPlayRecProc},
+        {"acquisition level check",
+         C::RecPlayfrm,
+         MM_WIM_DATA,
+         pending(32770),
+         both,
+         true,
+         {0, 1, 0, 0},
+         true,
+         true,
+         H::MainLevelCheckProc},
+        {"acquisition CD level check",
+         C::RecPlayfrm,
+         MM_WIM_DATA,
+         pending(32776),
+         {1, 0, 0, 0},
+         true,
+         {},
+         true,
+         true,
+         H::CDLevelCheck},
+        {"acquisition CD measurement",
+         C::RecPlayfrm,
+         MM_WIM_DATA,
+         pending(32777),
+         {},
+         true,
+         {},
+         true,
+         true,
+         H::CDProcessing},
+        {"acquisition before any run",
+         C::RecPlayfrm,
+         MM_WIM_DATA,
+         pending(0),
+         {1, 0, 0, 0},
+         true,
+         {},
+         true,
+         true,
+         H::None},
+        {"acquisition closed",
+         C::RecPlayfrm,
+         MM_WIM_DATA,
+         pending(32775),
+         both,
+         false,
+         {0, 1, 0, 0},
+         true,
+         true,
+         H::None},
         {"sequential play first", C::SeqForm, MM_WOM_DONE, duplex(1), both, true, {1, 0, 1, 0}, false, false, H::None},
-        {"sequential play second", C::SeqForm, MM_WOM_DONE, duplex(1), {0, 1, 0, 1}, true, {}, false, false, H::OneShotWinProc},
+        {"sequential play second",
+         C::SeqForm,
+         MM_WOM_DONE,
+         duplex(1),
+         {0, 1, 0, 1},
+         true,
+         {},
+         false,
+         false,
+         H::OneShotWinProc},
         {"sequential record first", C::SeqForm, MM_WIM_DATA, duplex(1), both, true, {0, 1, 0, 1}, true, true, H::None},
-        {"sequential record second", C::SeqForm, MM_WIM_DATA, duplex(1), {1, 0, 1, 0}, true, {}, true, true, H::OneShotWinProc},
-        {"sequential record only", C::SeqForm, MM_WIM_DATA, duplex(0), {1, 0, 0, 0}, true, {}, true, true, H::CDSequentialOneShot},
-        {"sequential closed half-way", C::SeqForm, MM_WOM_DONE, duplex(1), {0, 1, 0, 1}, false, {}, false, false, H::None},
-        {"SPL calibration", C::SLPCalibrationForm, MM_WIM_DATA, fromCD(0), both, true, {0, 1, 0, 0}, true, true, H::SPLWindowProc},
-        {"SPL calibration test CD", C::SLPCalibrationForm, MM_WIM_DATA, fromCD(1), {1, 0, 0, 0}, true, {}, true, true, H::CDSPLLevelProcessing},
-        {"SPL calibration playback", C::SLPCalibrationForm, MM_WOM_DONE, fromCD(0), both, true, {1, 0, 0, 0}, false, false, H::None},
+        {"sequential record second",
+         C::SeqForm,
+         MM_WIM_DATA,
+         duplex(1),
+         {1, 0, 1, 0},
+         true,
+         {},
+         true,
+         true,
+         H::OneShotWinProc},
+        {"sequential record only",
+         C::SeqForm,
+         MM_WIM_DATA,
+         duplex(0),
+         {1, 0, 0, 0},
+         true,
+         {},
+         true,
+         true,
+         H::CDSequentialOneShot},
+        {"sequential closed half-way",
+         C::SeqForm,
+         MM_WOM_DONE,
+         duplex(1),
+         {0, 1, 0, 1},
+         false,
+         {},
+         false,
+         false,
+         H::None},
+        {"SPL calibration",
+         C::SLPCalibrationForm,
+         MM_WIM_DATA,
+         fromCD(0),
+         both,
+         true,
+         {0, 1, 0, 0},
+         true,
+         true,
+         H::SPLWindowProc},
+        {"SPL calibration test CD",
+         C::SLPCalibrationForm,
+         MM_WIM_DATA,
+         fromCD(1),
+         {1, 0, 0, 0},
+         true,
+         {},
+         true,
+         true,
+         H::CDSPLLevelProcessing},
+        {"SPL calibration playback",
+         C::SLPCalibrationForm,
+         MM_WOM_DONE,
+         fromCD(0),
+         both,
+         true,
+         {1, 0, 0, 0},
+         false,
+         false,
+         H::None},
         {"noise shaping playback", C::PSDForm, MM_WOM_DONE, {}, {0, 1, 0, 0}, true, {}, false, false, H::None},
         {"noise shaping", C::PSDForm, MM_WIM_DATA, {}, {1, 0, 0, 0}, true, {}, true, true, H::CalculatePSD},
-        {"CD calibration test", C::CDCalibrationForm, MM_WIM_DATA, cdType(2), {1, 0, 0, 0}, true, {}, true, true, H::CDCalibrationStartTest},
-        {"CD calibration level", C::CDCalibrationForm, MM_WIM_DATA, cdType(1), {1, 0, 0, 0}, true, {}, true, true, H::CDCalibrationLevelTest},
-        {"CD calibration no type", C::CDCalibrationForm, MM_WIM_DATA, cdType(0), {1, 0, 0, 0}, true, {}, true, true, H::None},
+        {"CD calibration test",
+         C::CDCalibrationForm,
+         MM_WIM_DATA,
+         cdType(2),
+         {1, 0, 0, 0},
+         true,
+         {},
+         true,
+         true,
+         H::CDCalibrationStartTest},
+        {"CD calibration level",
+         C::CDCalibrationForm,
+         MM_WIM_DATA,
+         cdType(1),
+         {1, 0, 0, 0},
+         true,
+         {},
+         true,
+         true,
+         H::CDCalibrationLevelTest},
+        {"CD calibration no type",
+         C::CDCalibrationForm,
+         MM_WIM_DATA,
+         cdType(0),
+         {1, 0, 0, 0},
+         true,
+         {},
+         true,
+         true,
+         H::None},
         {"distortion noise pass", C::DistForm, MM_WIM_DATA, testType(1), {}, true, {}, false, false, H::ProcessNoise},
-        {"distortion record first", C::DistForm, MM_WIM_DATA, testType(2), both, true, {0, 1, 0, 0}, false, false, H::None},
-        {"distortion play second", C::DistForm, MM_WOM_DONE, testType(2), {0, 1, 0, 0}, true, {}, false, false, H::ProcessDistortionData},
-        {"distortion play first", C::DistForm, MM_WOM_DONE, testType(2), both, true, {1, 0, 0, 0}, false, false, H::None},
-        {"distortion record second", C::DistForm, MM_WIM_DATA, testType(2), {1, 0, 0, 0}, true, {}, false, false, H::ProcessDistortionData},
+        {"distortion record first",
+         C::DistForm,
+         MM_WIM_DATA,
+         testType(2),
+         both,
+         true,
+         {0, 1, 0, 0},
+         false,
+         false,
+         H::None},
+        {"distortion play second",
+         C::DistForm,
+         MM_WOM_DONE,
+         testType(2),
+         {0, 1, 0, 0},
+         true,
+         {},
+         false,
+         false,
+         H::ProcessDistortionData},
+        {"distortion play first",
+         C::DistForm,
+         MM_WOM_DONE,
+         testType(2),
+         both,
+         true,
+         {1, 0, 0, 0},
+         false,
+         false,
+         H::None},
+        {"distortion record second",
+         C::DistForm,
+         MM_WIM_DATA,
+         testType(2),
+         {1, 0, 0, 0},
+         true,
+         {},
+         false,
+         false,
+         H::ProcessDistortionData},
         {"distortion closed", C::DistForm, MM_WIM_DATA, testType(2), {1, 0, 0, 0}, false, {}, false, true, H::None},
         {"tone playback", C::ToneGenerator, MM_WOM_DONE, {}, {0, 1, 0, 0}, true, {}, false, false, H::None},
-        {"tone swallows a recording", C::ToneGenerator, MM_WIM_DATA, {}, {1, 0, 0, 0}, true, {1, 0, 0, 0}, false, true, H::None},
+        {"tone swallows a recording",
+         C::ToneGenerator,
+         MM_WIM_DATA,
+         {},
+         {1, 0, 0, 0},
+         true,
+         {1, 0, 0, 0},
+         false,
+         true,
+         H::None},
         {"overlay playback", C::OverlayUpdate, MM_WOM_DONE, {}, both, true, both, false, false, H::None},
         {"overlay recording", C::OverlayUpdate, MM_WIM_DATA, {}, both, true, both, true, true, H::ProcessRecIn},
         {"mixer line change", C::Mixer, MM_MIXM_LINE_CHANGE, {}, both, true, both, false, false, H::UpdateMixer},
         {"mixer control change", C::Mixer, MM_MIXM_CONTROL_CHANGE, {}, both, true, both, false, false, H::UpdateMixer},
         {"mixer ignores a playback", C::Mixer, MM_WOM_DONE, {}, {}, true, {}, false, false, H::None},
-        {"mixer change elsewhere", C::RecPlayfrm, MM_MIXM_CONTROL_CHANGE, pending(32775), both, true, both, false, false, H::None},
+        {"mixer change elsewhere", C::RecPlayfrm, MM_MIXM_CONTROL_CHANGE, pending(32775), both, true, both, false,
+         false, H::None},
     };
     for (const TableCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,28 +616,108 @@ struct EngineRow {
 
 TEST_F(AudioRoutingTest, EveryWindowGetsItsHandlerAndTheFlagsEndAtZero)
 {
-    auto pending = [](std::int32_t v) { AudioSelectors s; s.PendingAudioAction = v; return s; };
-    auto fromCD = [](std::int32_t v) { AudioSelectors s; s.FromCD = v; return s; };
-    auto cdType = [](std::int32_t v) { AudioSelectors s; s.CDTestType = v; return s; };
-    auto testType = [](std::int32_t v) { AudioSelectors s; s.TestType = v; return s; };
-    auto duplex = [](std::int32_t v) { AudioSelectors s; s.SequentialFullDuplex = v; return s; };
+    auto pending = [](std::int32_t v) {
+        AudioSelectors s;
+        s.PendingAudioAction = v;
+        return s;
+    };
+    auto fromCD = [](std::int32_t v) {
+        AudioSelectors s;
+        s.FromCD = v;
+        return s;
+    };
+    auto cdType = [](std::int32_t v) {
+        AudioSelectors s;
+        s.CDTestType = v;
+        return s;
+    };
+    auto testType = [](std::int32_t v) {
+        AudioSelectors s;
+        s.TestType = v;
+        return s;
+    };
+    auto duplex = [](std::int32_t v) {
+        AudioSelectors s;
+        s.SequentialFullDuplex = v;
+        return s;
+    };
     using C = AudioClient;
     using R = EngineRow;
     const EngineRow rows[] = {
-        {"measurement", C::RecPlayfrm, R::PlayRecord, Busy::Both, pending(32775), {"RecPlayfrm.MainWindowsPlayRecProc"}, true},
-        {"level check", C::RecPlayfrm, R::PlayRecord, Busy::Both, pending(32770), {"RecPlayfrm.MainLevelCheckProc"}, true},
-        {"CD level check", C::RecPlayfrm, R::RecordOnly, Busy::Record, pending(32776), {"RecPlayfrm.CDLevelCheck"}, true},
+        {"measurement",
+         C::RecPlayfrm,
+         R::PlayRecord,
+         Busy::Both,
+         pending(32775),
+         {"RecPlayfrm.MainWindowsPlayRecProc"},
+         true},
+        {"level check",
+         C::RecPlayfrm,
+         R::PlayRecord,
+         Busy::Both,
+         pending(32770),
+         {"RecPlayfrm.MainLevelCheckProc"},
+         true},
+        {"CD level check",
+         C::RecPlayfrm,
+         R::RecordOnly,
+         Busy::Record,
+         pending(32776),
+         {"RecPlayfrm.CDLevelCheck"},
+         true},
         {"CD measurement", C::RecPlayfrm, R::RecordOnly, Busy::None, pending(32777), {"RecPlayfrm.CDProcessing"}, true},
         {"no pending action", C::RecPlayfrm, R::PlayRecord, Busy::Both, pending(0), {}, true},
         {"sequential full duplex", C::SeqForm, R::PlayRecord, Busy::Both, duplex(1), {"SeqForm.OneShotWinProc"}, true},
-        {"sequential test CD", C::SeqForm, R::RecordOnly, Busy::Record, duplex(0), {"SeqForm.CDSequentialOneShot"}, true},
-        {"SPL calibration", C::SLPCalibrationForm, R::PlayRecord, Busy::Both, fromCD(0), {"SLPCalibrationForm.SPLWindowProc"}, true},
-        {"SPL calibration test CD", C::SLPCalibrationForm, R::RecordOnly, Busy::Record, fromCD(1), {"SLPCalibrationForm.CDSPLLevelProcessing"}, true},
+        {"sequential test CD",
+         C::SeqForm,
+         R::RecordOnly,
+         Busy::Record,
+         duplex(0),
+         {"SeqForm.CDSequentialOneShot"},
+         true},
+        {"SPL calibration",
+         C::SLPCalibrationForm,
+         R::PlayRecord,
+         Busy::Both,
+         fromCD(0),
+         {"SLPCalibrationForm.SPLWindowProc"},
+         true},
+        {"SPL calibration test CD",
+         C::SLPCalibrationForm,
+         R::RecordOnly,
+         Busy::Record,
+         fromCD(1),
+         {"SLPCalibrationForm.CDSPLLevelProcessing"},
+         true},
         {"noise shaping", C::PSDForm, R::RecordOnly, Busy::Record, {}, {"PSDForm.CalculatePSD"}, true},
-        {"CD calibration test", C::CDCalibrationForm, R::RecordOnly, Busy::Record, cdType(2), {"CDCalibrationForm.CDCalibrationStartTest"}, true},
-        {"CD calibration level", C::CDCalibrationForm, R::RecordOnly, Busy::Record, cdType(1), {"CDCalibrationForm.CDCalibrationLevelTest"}, true},
-        {"distortion noise pass", C::DistForm, R::RecordOnly, Busy::None, testType(1), {"DistForm.ProcessNoise"}, false},
-        {"distortion measurement", C::DistForm, R::PlayRecord, Busy::Both, testType(2), {"DistForm.ProcessDistortionData"}, false},
+        {"CD calibration test",
+         C::CDCalibrationForm,
+         R::RecordOnly,
+         Busy::Record,
+         cdType(2),
+         {"CDCalibrationForm.CDCalibrationStartTest"},
+         true},
+        {"CD calibration level",
+         C::CDCalibrationForm,
+         R::RecordOnly,
+         Busy::Record,
+         cdType(1),
+         {"CDCalibrationForm.CDCalibrationLevelTest"},
+         true},
+        {"distortion noise pass",
+         C::DistForm,
+         R::RecordOnly,
+         Busy::None,
+         testType(1),
+         {"DistForm.ProcessNoise"},
+         false},
+        {"distortion measurement",
+         C::DistForm,
+         R::PlayRecord,
+         Busy::Both,
+         testType(2),
+         {"DistForm.ProcessDistortionData"},
+         false},
         {"tone", C::ToneGenerator, R::PlayOnly, Busy::Play, {}, {}, false},
         {"overlay measurement", C::OverlayUpdate, R::PlayRecord, Busy::None, {}, {"OverlayUpdate.ProcessRecIn"}, true},
     };
@@ -430,9 +736,15 @@ TEST_F(AudioRoutingTest, EveryWindowGetsItsHandlerAndTheFlagsEndAtZero)
 
         RunId id = 0;
         switch (row.kind) {
-        case R::PlayRecord: id = PlayAndRecord(row.client, row.busy); break;
-        case R::RecordOnly: id = StartRecord(row.client, -1, Rate, Frames, row.busy); break;
-        case R::PlayOnly: id = StartPlay(row.client, -1, Rate, first.data(), second.data(), Frames, row.busy); break;
+        case R::PlayRecord:
+            id = PlayAndRecord(row.client, row.busy);
+            break;
+        case R::RecordOnly:
+            id = StartRecord(row.client, -1, Rate, Frames, row.busy);
+            break;
+        case R::PlayOnly:
+            id = StartPlay(row.client, -1, Rate, first.data(), second.data(), Frames, row.busy);
+            break;
         }
         ASSERT_NE(id, 0u);
         Finish();
@@ -474,7 +786,8 @@ TEST_F(AudioRoutingTest, FetchedRecordingAndItsDescriptorAreRight)
     // Elements beyond the recorded count keep what they held.
     constexpr float Marker = 12345.0f;
     for (int i = Frames; i < Frames + 10; ++i)
-        Module1::MicRecordBuffer[static_cast<std::size_t>(i)] = Module1::ReferenceRecordBuffer[static_cast<std::size_t>(i)] = Marker;
+        Module1::MicRecordBuffer[static_cast<std::size_t>(i)] =
+            Module1::ReferenceRecordBuffer[static_cast<std::size_t>(i)] = Marker;
     Module1::PendingAudioAction = MeasurementAction;
     const RunId id = PlayAndRecord(AudioClient::RecPlayfrm, Busy::Both);
     ASSERT_NE(id, 0u);
@@ -499,9 +812,12 @@ TEST_F(AudioRoutingTest, FetchedRecordingAndItsDescriptorAreRight)
     for (int i = 0; i < Frames; ++i) {
         const auto at = static_cast<std::size_t>(i);
         const float ref = i < latency ? 0.0f
-            : static_cast<float>(Zyl::RoundHalfEven(room.referenceGain * second[static_cast<std::size_t>(i - latency)]));
-        const float mic = i < latency + acoustic ? 0.0f
-            : static_cast<float>(Zyl::RoundHalfEven(room.microphoneGain * first[static_cast<std::size_t>(i - latency - acoustic)]));
+                                      : static_cast<float>(Zyl::RoundHalfEven(
+                                            room.referenceGain * second[static_cast<std::size_t>(i - latency)]));
+        const float mic = i < latency + acoustic
+                              ? 0.0f
+                              : static_cast<float>(Zyl::RoundHalfEven(
+                                    room.microphoneGain * first[static_cast<std::size_t>(i - latency - acoustic)]));
         refWrong += Module1::ReferenceRecordBuffer[at] != ref;
         micWrong += Module1::MicRecordBuffer[at] != mic;
     }
@@ -572,8 +888,8 @@ TEST_F(AudioRoutingTest, FailedStartRestoresTheFlagsAndTellsTheWindowAndTheUser)
     prepare.failPrepare = true;
     Velk::VirtualRoomFaults start;
     start.failStart = true;
-    for (const FailCase& c : {FailCase{"prepare", prepare, "could not be prepared"},
-                              FailCase{"start", start, "failed to start"}}) {
+    for (const FailCase& c :
+         {FailCase{"prepare", prepare, "could not be prepared"}, FailCase{"start", start, "failed to start"}}) {
         SCOPED_TRACE(c.name);
         g_calls.clear();
         messages.clear();
@@ -581,8 +897,8 @@ TEST_F(AudioRoutingTest, FailedStartRestoresTheFlagsAndTellsTheWindowAndTheUser)
         EXPECT_EQ(PlayAndRecord(AudioClient::SLPCalibrationForm, Busy::Both), 0u);
         EXPECT_EQ(StartRecord(AudioClient::CDCalibrationForm, -1, Rate, Frames, Busy::Record), 0u);
         EXPECT_EQ(Flags(), AudioFlags{});
-        EXPECT_EQ(CallNames(), (std::vector<std::string>{"SLPCalibrationForm.audioRunFailed",
-                                                          "CDCalibrationForm.audioRunFailed"}));
+        EXPECT_EQ(CallNames(),
+                  (std::vector<std::string>{"SLPCalibrationForm.audioRunFailed", "CDCalibrationForm.audioRunFailed"}));
         ASSERT_EQ(messages.texts().size(), 2);
         EXPECT_TRUE(messages.texts()[0].contains(QLatin1String(c.messagePart))) << messages.texts()[0].toStdString();
         Settle();
@@ -604,7 +920,7 @@ TEST_F(AudioRoutingTest, FailedStartRestoresTheFlagsAndTellsTheWindowAndTheUser)
     EXPECT_TRUE(messages.texts()[0].contains(QLatin1String("busy")));
     Finish();
     EXPECT_EQ(CallNames(), (std::vector<std::string>{"ToneGenerator.audioRunFailed", "DistForm.audioRunFailed",
-                                                      "RecPlayfrm.MainWindowsPlayRecProc"}));
+                                                     "RecPlayfrm.MainWindowsPlayRecProc"}));
     EXPECT_EQ(Flags(), AudioFlags{});
 }
 
@@ -621,7 +937,10 @@ TEST_F(AudioRoutingTest, WatchdogEndsARunWhoseCompletionIsLost)
     const LostCase cases[] = {
         {"recording lost", false, true, AudioClient::RecPlayfrm, {"RecPlayfrm.audioRunFailed"}},
         // The recording's own handler has run; the take never completes.
-        {"playback lost, acquisition", true, false, AudioClient::RecPlayfrm,
+        {"playback lost, acquisition",
+         true,
+         false,
+         AudioClient::RecPlayfrm,
          {"RecPlayfrm.MainWindowsPlayRecProc", "RecPlayfrm.audioRunFailed"}},
         {"playback lost, sequential", true, false, AudioClient::SeqForm, {"SeqForm.audioRunFailed"}},
         {"both lost, distortion", true, true, AudioClient::DistForm, {"DistForm.audioRunFailed"}},

@@ -97,16 +97,15 @@ void measure(Recording& run, Variant v, int kind, int rate, const Velk::VirtualR
     const std::int16_t* second = nullptr;
     playBuffers(v, first, second);
     const int count = Acquisition::RecordCount(v);
-    ASSERT_TRUE(Velk::RenderRoomRecording(room, rate, first, second, count, run.ref.data(),
-                                          run.mic.data(), count)
-                    .isOK());
+    ASSERT_TRUE(
+        Velk::RenderRoomRecording(room, rate, first, second, count, run.ref.data(), run.mic.data(), count).isOK());
     Acquisition::ExtractionParameters p;
     p.variant = v;
     p.sampleRate = rate;
     p.signalType = kind;
     p.spl = spl;
-    run.result = Acquisition::ExtractImpulses(run.mic.data(), run.ref.data(), p,
-                                              run.micImpulse.data(), run.refImpulse.data());
+    run.result =
+        Acquisition::ExtractImpulses(run.mic.data(), run.ref.data(), p, run.micImpulse.data(), run.refImpulse.data());
 }
 
 int peakIndex(const std::vector<std::int16_t>& x, int n)
@@ -128,8 +127,8 @@ struct DelayCase {
 std::string delayCaseName(const ::testing::TestParamInfo<DelayCase>& info)
 {
     const DelayCase& c = info.param;
-    return std::string(variantName(c.variant)) + (c.kind == 0 ? "Mls" : "Sweep") +
-           std::to_string(c.rate) + "Latency" + std::to_string(c.latency);
+    return std::string(variantName(c.variant)) + (c.kind == 0 ? "Mls" : "Sweep") + std::to_string(c.rate) + "Latency" +
+           std::to_string(c.latency);
 }
 
 class ExtractionDelay : public ::testing::TestWithParam<DelayCase> {};
@@ -146,8 +145,8 @@ TEST_P(ExtractionDelay, PeaksAtPreAndDelayIsAcoustic)
     ASSERT_TRUE(run.result.ok());
     const int m = Acquisition::ImpulseLength(c.variant);
     const int pre = Acquisition::PreSamples(c.variant, c.rate);
-    EXPECT_EQ(pre, Acquisition::IsLowFrequency(c.variant) ? (c.rate == 48000 ? 38 : 34)
-                                                          : (c.rate == 48000 ? 2400 : 2205));
+    EXPECT_EQ(pre,
+              Acquisition::IsLowFrequency(c.variant) ? (c.rate == 48000 ? 38 : 34) : (c.rate == 48000 ? 2400 : 2205));
     EXPECT_EQ(peakIndex(run.micImpulse, m), pre);
     EXPECT_EQ(peakIndex(run.refImpulse, m), pre);
     // A low-frequency impulse is band-limited to about 100 Hz at 750 Hz:
@@ -237,15 +236,15 @@ TEST(ExtractionInput, OverflowFailsAndStaleTailIsIgnored)
     p.variant = Variant::ShortFullRange;
     p.sampleRate = 48000;
     p.recordedFrames = 49152;
-    stale.result = Acquisition::ExtractImpulses(stale.mic.data(), stale.ref.data(), p,
-                                                stale.micImpulse.data(), stale.refImpulse.data());
+    stale.result = Acquisition::ExtractImpulses(stale.mic.data(), stale.ref.data(), p, stale.micImpulse.data(),
+                                                stale.refImpulse.data());
     ASSERT_TRUE(stale.result.ok());
     EXPECT_EQ(stale.micImpulse, clean.micImpulse);
     EXPECT_EQ(stale.refImpulse, clean.refImpulse);
 
     stale.mic[100] = 32768.0f;
-    const auto r = Acquisition::ExtractImpulses(stale.mic.data(), stale.ref.data(), p,
-                                                stale.micImpulse.data(), stale.refImpulse.data());
+    const auto r = Acquisition::ExtractImpulses(stale.mic.data(), stale.ref.data(), p, stale.micImpulse.data(),
+                                                stale.refImpulse.data());
     EXPECT_EQ(r.status, Acquisition::ExtractionResult::Status::ConversionOverflow);
 }
 
@@ -258,8 +257,8 @@ TEST(ExtractionScale, UnitPathReadsThirtyThousandInEveryVariant)
         for (int kind : {0, 1, 2})
             for (int rate : {44100, 48000})
                 for (int latency : {0, 24, 56}) {
-                    SCOPED_TRACE(testing::Message() << variantName(v) << " kind " << kind << " at " << rate
-                                                    << " latency " << latency);
+                    SCOPED_TRACE(testing::Message()
+                                 << variantName(v) << " kind " << kind << " at " << rate << " latency " << latency);
                     Velk::VirtualRoomSettings unit = anechoic(latency);
                     unit.delayMs = 0.0;
                     unit.referenceGain = 1.0;
@@ -289,9 +288,9 @@ TEST(ExtractionInput, LongLowSweepReferenceIsThePlayedSweep)
 // (390.625, 62.5), and the sum is rounded half to even.
 TEST(ExtractionDelayRule, LowFrequencyRoundsHalfToEven)
 {
-    EXPECT_EQ(Acquisition::SampleDelayOf(Variant::ShortLowFrequency, 100, 155), 8);  // 7.5 -> 8
-    EXPECT_EQ(Acquisition::SampleDelayOf(Variant::ShortLowFrequency, 100, 154), 8);  // 8.5 -> 8
-    EXPECT_EQ(Acquisition::SampleDelayOf(Variant::LongLowFrequency, 200, 583), 8);   // 7.625
+    EXPECT_EQ(Acquisition::SampleDelayOf(Variant::ShortLowFrequency, 100, 155), 8); // 7.5 -> 8
+    EXPECT_EQ(Acquisition::SampleDelayOf(Variant::ShortLowFrequency, 100, 154), 8); // 8.5 -> 8
+    EXPECT_EQ(Acquisition::SampleDelayOf(Variant::LongLowFrequency, 200, 583), 8);  // 7.625
     EXPECT_EQ(Acquisition::SampleDelayOf(Variant::LongFullRange, 2400, 2400), 30000);
     EXPECT_EQ(Acquisition::SampleDelayOf(Variant::ShortFullRange, 2400, 2900), 4500);
 }
@@ -355,7 +354,7 @@ struct RtCase {
     Variant variant;
     int kind;
     double rt60;
-    int finishMs = 200;        // end of the fit
+    int finishMs = 200;          // end of the fit
     double microphoneGain = 0.5; // the room's, linear
     double bandTolerance = 0.02; // relative, per band
 };
@@ -403,8 +402,8 @@ TEST_P(ExtractionReverberation, MatchesTheRoomsOwnResponse)
     EXPECT_NEAR(mean, 1000.0 * c.rt60, 0.05 * 1000.0 * c.rt60);
     if (std::getenv("ZYL_PRINT_RT")) {
         for (std::size_t b = 0; b < own.ms.size(); ++b)
-            std::printf("%s %6.0f Hz measured %6.1f own %6.1f (%+.2f %%)\n", rtCaseName({c, 0}).c_str(),
-                        own.hz[b], measured.ms[b], own.ms[b], 100.0 * (measured.ms[b] - own.ms[b]) / own.ms[b]);
+            std::printf("%s %6.0f Hz measured %6.1f own %6.1f (%+.2f %%)\n", rtCaseName({c, 0}).c_str(), own.hz[b],
+                        measured.ms[b], own.ms[b], 100.0 * (measured.ms[b] - own.ms[b]) / own.ms[b]);
         std::printf("%s mean %.1f ms\n", rtCaseName({c, 0}).c_str(), mean);
     }
 }
@@ -431,8 +430,18 @@ void writeWav16(const QString& path, int rate, const std::vector<double>& h)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     const auto frames = static_cast<std::uint32_t>(h.size());
-    auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) { char c = char(v >> (8 * i)); f.write(&c, 1); } };
-    auto u16 = [&](std::uint32_t v) { for (int i = 0; i < 2; ++i) { char c = char(v >> (8 * i)); f.write(&c, 1); } };
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            char c = char(v >> (8 * i));
+            f.write(&c, 1);
+        }
+    };
+    auto u16 = [&](std::uint32_t v) {
+        for (int i = 0; i < 2; ++i) {
+            char c = char(v >> (8 * i));
+            f.write(&c, 1);
+        }
+    };
     f.write("RIFF", 4);
     u32(36 + frames * 2);
     f.write("WAVEfmt ", 8);
@@ -487,8 +496,8 @@ TEST(VirtualRoomAsARoom, MeasuredResponseRecordsAtMostMinusSixDecibels)
     Recording wav;
     measure(wav, Variant::ShortFullRange, 0, rate, measured);
     ASSERT_TRUE(wav.result.ok());
-    const float recorded = Acquisition::ChannelPeak(wav.mic.data(), Acquisition::RecordCount(Variant::ShortFullRange), 0,
-                                                    262144);
+    const float recorded =
+        Acquisition::ChannelPeak(wav.mic.data(), Acquisition::RecordCount(Variant::ShortFullRange), 0, 262144);
     EXPECT_LE(Acquisition::PeakLevelDb(recorded), -6.02 + 0.1);
     EXPECT_GE(Acquisition::PeakLevelDb(recorded), -6.02 - 2.0);
     // 200 ms on, 45 dB below the peak, the tail still reads above the

@@ -97,8 +97,14 @@ bool writeFloatWav(const QString& path, const std::vector<std::vector<double>>& 
     for (const auto& c : channels)
         frames = std::max(frames, c.size());
     QByteArray out;
-    auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) out.append(char(v >> (8 * i))); };
-    auto u16 = [&](std::uint32_t v) { for (int i = 0; i < 2; ++i) out.append(char(v >> (8 * i))); };
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.append(char(v >> (8 * i)));
+    };
+    auto u16 = [&](std::uint32_t v) {
+        for (int i = 0; i < 2; ++i)
+            out.append(char(v >> (8 * i)));
+    };
     const auto bytes = static_cast<std::uint32_t>(frames * ch * 4);
     out.append("RIFF", 4);
     u32(36 + bytes);
@@ -128,8 +134,8 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {Variant::LongFullRange, 0},     {Variant::ShortFullRange, 0}, {Variant::LongLowFrequency, 0},
-    {Variant::ShortLowFrequency, 0}, {Variant::LongFullRange, 1},  {Variant::ShortFullRange, 1},
+    {Variant::LongFullRange, 0},     {Variant::ShortFullRange, 0},    {Variant::LongLowFrequency, 0},
+    {Variant::ShortLowFrequency, 0}, {Variant::LongFullRange, 1},     {Variant::ShortFullRange, 1},
     {Variant::LongLowFrequency, 1},  {Variant::ShortLowFrequency, 1},
 };
 
@@ -144,10 +150,18 @@ void playBuffers(Variant v, const std::int16_t*& first, const std::int16_t*& sec
 {
     using namespace Module1;
     switch (v) {
-    case Variant::LongFullRange: first = LongSignalCopy.data(), second = LongSignal.data(); break;
-    case Variant::ShortFullRange: first = ShortSignalCopy.data(), second = ShortSignal.data(); break;
-    case Variant::LongLowFrequency: first = LongLowSignalCopy.data(), second = LongLowSignal.data(); break;
-    case Variant::ShortLowFrequency: first = ShortLowSignalCopy.data(), second = ShortLowSignal.data(); break;
+    case Variant::LongFullRange:
+        first = LongSignalCopy.data(), second = LongSignal.data();
+        break;
+    case Variant::ShortFullRange:
+        first = ShortSignalCopy.data(), second = ShortSignal.data();
+        break;
+    case Variant::LongLowFrequency:
+        first = LongLowSignalCopy.data(), second = LongLowSignal.data();
+        break;
+    case Variant::ShortLowFrequency:
+        first = ShortLowSignalCopy.data(), second = ShortLowSignal.data();
+        break;
     }
 }
 
@@ -179,7 +193,8 @@ Measured measure(const Kind& k, const Velk::VirtualRoomSettings& room)
     p.variant = k.variant;
     p.sampleRate = kRate;
     p.signalType = k.signal;
-    const auto result = Acquisition::ExtractImpulses(mic.data(), ref.data(), p, out.micImpulse.data(), refImpulse.data());
+    const auto result =
+        Acquisition::ExtractImpulses(mic.data(), ref.data(), p, out.micImpulse.data(), refImpulse.data());
     EXPECT_TRUE(result.ok());
     return out;
 }
@@ -195,7 +210,8 @@ std::vector<std::int16_t> fileImpulse(const std::vector<double>& h, int pre)
     std::vector<std::int16_t> out(MeasurementDocument::SampleCount, 0);
     const double scale = 30000.0 / std::fabs(h[peak]);
     for (std::size_t i = 0; i < h.size(); ++i) {
-        const auto j = static_cast<std::ptrdiff_t>(pre) + static_cast<std::ptrdiff_t>(i) - static_cast<std::ptrdiff_t>(peak);
+        const auto j =
+            static_cast<std::ptrdiff_t>(pre) + static_cast<std::ptrdiff_t>(i) - static_cast<std::ptrdiff_t>(peak);
         if (j >= 0 && j < static_cast<std::ptrdiff_t>(out.size()))
             out[static_cast<std::size_t>(j)] = Zyl::SaturateToInt16(static_cast<float>(h[i]) * scale);
     }
@@ -213,8 +229,8 @@ Acoustics acousticsOf(std::vector<std::int16_t> impulse, const WavRoom& room)
     impulse.resize(MeasurementDocument::SampleCount, 0);
     std::vector<float> x(64, 0.0f), rt(64, 0.0f), c80(64, 0.0f);
     const int pre = Zyl::RoundHalfEven(0.048 * kRate);
-    Dovrin::ReverberationTime(impulse.data(), x.data(), rt.data(), kRate, pre, room.fitStartMs, room.fitFinishMs, 31, 16,
-                              60.0f);
+    Dovrin::ReverberationTime(impulse.data(), x.data(), rt.data(), kRate, pre, room.fitStartMs, room.fitFinishMs, 31,
+                              16, 60.0f);
     Dovrin::RTClarity(impulse.data(), x.data(), c80.data(), kRate, pre, 31, 16, 80);
     Acoustics a;
     for (int b = 0; b < 31; ++b)
@@ -233,7 +249,10 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
-bool printing() { return std::getenv("ZYL_PRINT_ROOMS") != nullptr; }
+bool printing()
+{
+    return std::getenv("ZYL_PRINT_ROOMS") != nullptr;
+}
 
 class MeasuredRoom : public ::testing::TestWithParam<WavRoom> {
 protected:

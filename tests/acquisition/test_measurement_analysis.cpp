@@ -60,8 +60,8 @@ TEST(MeasurementAnalysisRules, RefuseWhatTheBuffersDoNotHold)
 {
     struct Case {
         const char* name;
-        Variant variant;    // analysed
-        Variant recorded;   // the run's own
+        Variant variant;  // analysed
+        Variant recorded; // the run's own
         std::int32_t available;
         std::int32_t runTwoChannel, chosenTwoChannel;
         bool ownBuffers;
@@ -89,8 +89,8 @@ TEST(MeasurementAnalysisRules, RefuseWhatTheBuffersDoNotHold)
         AudioModule::RecordingDescriptor d = recordingOf(run);
         if (!c.ownBuffers)
             d.runId = kRun + 1;
-        const auto check = Acquisition::CheckMeasurementAnalysis(c.variant, run, d, c.available,
-                                                                 c.chosenTwoChannel, {});
+        const auto check =
+            Acquisition::CheckMeasurementAnalysis(c.variant, run, d, c.available, c.chosenTwoChannel, {});
         EXPECT_EQ(check.refused, c.refused);
         EXPECT_EQ(check.recordingTaken, c.taken);
         EXPECT_EQ(check.messages, c.messages);
@@ -124,8 +124,8 @@ TEST(MeasurementAnalysisRules, ASweepMustKeepTheShapeItWasPlayedWith)
     run.signalType = 2;
     run.distributionTable = {1.0f, 2.0f, 3.0f};
     const auto d = recordingOf(run);
-    EXPECT_FALSE(Acquisition::CheckMeasurementAnalysis(Variant::LongFullRange, run, d, 1, 1, {1.0f, 2.0f, 3.0f})
-                     .refused);
+    EXPECT_FALSE(
+        Acquisition::CheckMeasurementAnalysis(Variant::LongFullRange, run, d, 1, 1, {1.0f, 2.0f, 3.0f}).refused);
     const auto changed = Acquisition::CheckMeasurementAnalysis(Variant::LongFullRange, run, d, 1, 1, {1.0f, 2.0f});
     EXPECT_TRUE(changed.refused);
     EXPECT_EQ(changed.messages, std::vector<AnalysisMessage>{noRecording()});

@@ -306,8 +306,9 @@ TEST_F(Sequential, TestCdSeries)
     const std::vector<std::int16_t> kept = w->document().SystemSamples;
     seq->startButton()->click();
     ASSERT_TRUE(WaitFor([seq] { return ZylTest::AudioIdle() && seq->oneShotButton()->isEnabled(); }));
-    EXPECT_EQ(messages.texts(),
-              QStringList{"A calibration file for wireless data transfer must be made before a measurement can be taken"});
+    EXPECT_EQ(
+        messages.texts(),
+        QStringList{"A calibration file for wireless data transfer must be made before a measurement can be taken"});
     EXPECT_FALSE(seq->cdTimer()->isActive());
     EXPECT_EQ(w->document().SystemSamples, kept);
 }
@@ -320,7 +321,8 @@ TEST_F(Sequential, TestCdTakeRefusesATwoChannelWindow)
     doc.FormDownSampleFactor = 1;
     doc.SystemSamples.assign(MeasurementDocument::SampleCount, 7);
     std::vector<float> rec(60000, 100.0f);
-    const auto out = Acquisition::SequentialTestCdTake(doc, rec.data(), 36045, 44100, Acquisition::CdCalibration{}, true);
+    const auto out =
+        Acquisition::SequentialTestCdTake(doc, rec.data(), 36045, 44100, Acquisition::CdCalibration{}, true);
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.message, QStringLiteral("Error: 7858"));
     EXPECT_EQ(doc.SystemSamples[100], 7);
@@ -381,10 +383,10 @@ TEST_F(Sequential, DistanceReadOuts)
     // nothing and says so once, naming the box.
     const float distance = w->GetMicSpkrDist();
     const QString metres = dialog->metresBox()->text();
-    for (const QString& typed : {QStringLiteral("0 m/s"), QStringLiteral("0"), QStringLiteral("-343"),
-                                 QStringLiteral("abc"), QStringLiteral(""), QStringLiteral("12abc"),
-                                 QStringLiteral("1,000"), QStringLiteral("1e308"), QString(41, QLatin1Char('9')),
-                                 QStringLiteral("nan"), QStringLiteral("inf"), QStringLiteral("1e-320")}) {
+    for (const QString& typed :
+         {QStringLiteral("0 m/s"), QStringLiteral("0"), QStringLiteral("-343"), QStringLiteral("abc"),
+          QStringLiteral(""), QStringLiteral("12abc"), QStringLiteral("1,000"), QStringLiteral("1e308"),
+          QString(41, QLatin1Char('9')), QStringLiteral("nan"), QStringLiteral("inf"), QStringLiteral("1e-320")}) {
         SCOPED_TRACE(typed.toStdString());
         Zyl::RecordingMessages messages;
         dialog->speedBox()->setText(typed);

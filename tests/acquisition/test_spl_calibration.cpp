@@ -134,8 +134,8 @@ TEST_F(Spl, ReadingsNoMeterShowsAreRefusedAndTheCalibrationStays)
     spl->show();
     const float band = Module1::CalibrationBandLevel[0];
     const float low = Module1::CalibrationLowBandLevel[0];
-    for (const char* typed : {"-20", "99999999", "19.9", "160.1", "0", "nan", "inf", "-inf", "1e308", "1e-320",
-                              "94 dB", "9,4", ""}) {
+    for (const char* typed :
+         {"-20", "99999999", "19.9", "160.1", "0", "nan", "inf", "-inf", "1e308", "1e-320", "94 dB", "9,4", ""}) {
         SCOPED_TRACE(typed);
         Zyl::RecordingMessages messages;
         spl->levelBox()->setText(QString::fromLatin1(typed));
@@ -225,7 +225,8 @@ TEST_F(Spl, NoiseShapedLowBandFromTheSignals)
     Dovrin::PeriodicEnergyDensity(Module1::ShortLowSignal.data(), 100.0f, 150.0f, 15, 48000, b, 2);
     std::vector<std::int16_t> fromFrame10000(32768);
     for (int i = 0; i < 32768; ++i)
-        fromFrame10000[static_cast<std::size_t>(i)] = Zyl::SaturateToInt16(recording[static_cast<std::size_t>(10000 + i)]);
+        fromFrame10000[static_cast<std::size_t>(i)] =
+            Zyl::SaturateToInt16(recording[static_cast<std::size_t>(10000 + i)]);
     Dovrin::PeriodicEnergyDensity(fromFrame10000.data(), 1000.0f, 10000.0f, 15, 48000, band, 2);
     EXPECT_FLOAT_EQ(Module1::CalibrationBandLevel[0], band[0]);
     EXPECT_NEAR(Module1::CalibrationLowBandLevel[0], b[0] - a[0] + band[0] - 3.0f, 1e-3);

@@ -40,12 +40,24 @@ QString writeReflectionRoom(const QString& path)
     h[50] = 1.0f;
     h[270] = 0.5f;
     QByteArray b;
-    auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) b.append(static_cast<char>((v >> (8 * i)) & 0xFF)); };
-    auto u16 = [&](std::uint16_t v) { b.append(static_cast<char>(v & 0xFF)); b.append(static_cast<char>(v >> 8)); };
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        b.append(static_cast<char>(v & 0xFF));
+        b.append(static_cast<char>(v >> 8));
+    };
     b.append("RIFF");
     u32(36 + static_cast<std::uint32_t>(h.size() * 4));
     b.append("WAVEfmt ");
-    u32(16); u16(3); u16(1); u32(44100); u32(44100 * 4); u16(4); u16(32);
+    u32(16);
+    u16(3);
+    u16(1);
+    u32(44100);
+    u32(44100 * 4);
+    u16(4);
+    u16(32);
     b.append("data");
     u32(static_cast<std::uint32_t>(h.size() * 4));
     for (float v : h) {
@@ -269,7 +281,12 @@ TEST_F(TestCd, CdsRoundTripAndRefusals)
         QString cause;
     } bad[] = {
         {"short", Zyl::Bytes(saved.begin(), saved.end() - 1), "It has the wrong size: 882005 of 882006 bytes."},
-        {"long", [&] { Zyl::Bytes b = saved; b.push_back(0); return b; }(),
+        {"long",
+         [&] {
+             Zyl::Bytes b = saved;
+             b.push_back(0);
+             return b;
+         }(),
          "It has the wrong size: 882007 of 882006 bytes."},
         {"zero pilot", withPilot(0.0f), "Its pilot frequency 0 Hz lies outside 0.5 % of 19000 Hz."},
         {"pilot above the bound", withPilot(19100.0f), "Its pilot frequency 19100 Hz lies outside 0.5 % of 19000 Hz."},
@@ -352,7 +369,8 @@ TEST_P(TestCdMeasure, ReflectionAtItsDelayAndLevel)
     MainGraph* w = measureTestCd(c.rate, c.ppm, messages);
     ASSERT_NE(w, nullptr) << messages.texts().join(" | ").toStdString();
     EXPECT_EQ(messages.texts(), QStringList{"Calibration completed"});
-    EXPECT_EQ(w->FileName(), QDir(m_start.path()).filePath(QStringLiteral("NewTest_ %1.CD.zyl").arg(Module1::NewTestNumber)));
+    EXPECT_EQ(w->FileName(),
+              QDir(m_start.path()).filePath(QStringLiteral("NewTest_ %1.CD.zyl").arg(Module1::NewTestNumber)));
     EXPECT_EQ(w->GetSampleFrequency(), 44100);
     EXPECT_EQ(w->GetFormInfoTwo(), QStringLiteral("Test CD Measurement"));
     EXPECT_EQ(w->GetFromCD(), 1);

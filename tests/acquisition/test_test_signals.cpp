@@ -21,7 +21,10 @@ namespace {
 using Zyl::BuildTestSignals;
 using Zyl::TestSignalOutcome;
 
-std::int16_t sampleOf(std::int16_t bit) { return bit ? -15000 : 15000; }
+std::int16_t sampleOf(std::int16_t bit)
+{
+    return bit ? -15000 : 15000;
+}
 
 class Sequence : public ::testing::TestWithParam<int> {};
 
@@ -88,9 +91,8 @@ protected:
 
 std::vector<std::vector<std::int16_t>> allBuffers()
 {
-    return {Module1::LongSignal,    Module1::LongSignalCopy,    Module1::ShortSignal,
-            Module1::ShortSignalCopy, Module1::LongLowSignal,   Module1::LongLowSignalCopy,
-            Module1::ShortLowSignal, Module1::ShortLowSignalCopy};
+    return {Module1::LongSignal,    Module1::LongSignalCopy,    Module1::ShortSignal,    Module1::ShortSignalCopy,
+            Module1::LongLowSignal, Module1::LongLowSignalCopy, Module1::ShortLowSignal, Module1::ShortLowSignalCopy};
 }
 
 TEST_F(Builder, SequenceBuffersStartWhereThePlayedPeriodsBegin)
@@ -197,8 +199,8 @@ TEST_F(Builder, RateOrShapeChangeRebuildsTheSweepsWithEitherBuilder)
         EXPECT_EQ(Module1::BuiltTestSignalRate, 48000);
         EXPECT_NE(Module1::ShortSignal, at44);
         std::vector<std::int16_t> reference(32768);
-        Velk::BuildTestSignal(Module1::DistributionTable.data(), 16384, reference.data(), 32768,
-                              15000, 48000, 20.0f, static_cast<float>(0.4999 * 48000), nullptr);
+        Velk::BuildTestSignal(Module1::DistributionTable.data(), 16384, reference.data(), 32768, 15000, 48000, 20.0f,
+                              static_cast<float>(0.4999 * 48000), nullptr);
         EXPECT_TRUE(std::equal(reference.begin(), reference.end(), Module1::ShortSignal.begin()));
 
         // A new noise shape with the noise-shaped kind already built.
@@ -222,8 +224,7 @@ TEST_F(Builder, UnknownKindOrRateIsRefusedBeforeAnythingChanges)
     Module1::SPLCalibrated = 1;
     const auto before = allBuffers();
     const auto table = Module1::DistributionTable;
-    for (auto [rate, kind] : {std::pair{48000, 3}, std::pair{48000, -1}, std::pair{48000, 102},
-                              std::pair{0, 0}}) {
+    for (auto [rate, kind] : {std::pair{48000, 3}, std::pair{48000, -1}, std::pair{48000, 102}, std::pair{0, 0}}) {
         const auto r = BuildTestSignals(rate, kind, windowOptions());
         EXPECT_EQ(r.outcome, TestSignalOutcome::Refused) << kind;
         EXPECT_FALSE(r.error.isEmpty());
@@ -247,9 +248,8 @@ TEST_F(Builder, ReportsTheProgressOfEachBuilder)
     };
     using S = Zyl::ProgressSequence;
     const std::vector<Row> rows{
-        {S::Window, 1, {0, 1, 2, 3, 4, 5}},  {S::Window, 2, {0, 0, 1, 2, 3, 5}},
-        {S::Window, 0, {0, 1, 2, 3, 4, 0}},  {S::Overlay, 1, {5, 1, 2, 3, 4, 5}},
-        {S::Overlay, 2, {5, 1, 2, 3, 5}},    {S::Overlay, 0, {5, 1, 2, 3, 4, 5}},
+        {S::Window, 1, {0, 1, 2, 3, 4, 5}},  {S::Window, 2, {0, 0, 1, 2, 3, 5}}, {S::Window, 0, {0, 1, 2, 3, 4, 0}},
+        {S::Overlay, 1, {5, 1, 2, 3, 4, 5}}, {S::Overlay, 2, {5, 1, 2, 3, 5}},   {S::Overlay, 0, {5, 1, 2, 3, 4, 5}},
     };
     for (const Row& r : rows) {
         Module1::BuiltTestSignalType = Module1::NoTestSignalBuilt;
@@ -260,8 +260,7 @@ TEST_F(Builder, ReportsTheProgressOfEachBuilder)
         EXPECT_EQ(progress, r.expected) << "kind " << r.kind;
         progress.clear();
         BuildTestSignals(48000, r.kind, o);
-        EXPECT_EQ(progress, r.style == S::Overlay ? std::vector<std::int32_t>{5}
-                                                  : std::vector<std::int32_t>{});
+        EXPECT_EQ(progress, r.style == S::Overlay ? std::vector<std::int32_t>{5} : std::vector<std::int32_t>{});
     }
 }
 

@@ -77,8 +77,7 @@ inline MeasurementConfig defaultConfig(const Synthetic& s)
 }
 
 // A window filled the way a new measurement fills it.
-inline std::unique_ptr<MeasurementDocument> makeDocument(const Synthetic& s,
-                                                         const MeasurementConfig* config = nullptr)
+inline std::unique_ptr<MeasurementDocument> makeDocument(const Synthetic& s, const MeasurementConfig* config = nullptr)
 {
     std::vector<std::int16_t> mic = systemImpulse(s);
     std::vector<std::int16_t> ref(MeasurementDocument::SampleCount, 0);

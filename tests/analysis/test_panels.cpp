@@ -37,8 +37,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kQtTestApp =
-    ZylTest::QtTestApp::Install("test_panels", ZylTest::AtExit::Delete);
+[[maybe_unused]] const auto* const kQtTestApp = ZylTest::QtTestApp::Install("test_panels", ZylTest::AtExit::Delete);
 
 QString Str(float v)
 {
@@ -49,14 +48,17 @@ QString Str(std::int32_t v)
     return QString::number(v);
 }
 
-#define RECORD(Name, Type)                                                                                   \
-    void Name(Type v) override                                                                               \
-    {                                                                                                        \
-        calls.append(QStringLiteral(#Name "(") + Str(v) + QStringLiteral(")"));                              \
-        MeasurementDocumentWindow::Name(v);                                                                  \
+#define RECORD(Name, Type)                                                                                             \
+    void Name(Type v) override                                                                                         \
+    {                                                                                                                  \
+        calls.append(QStringLiteral(#Name "(") + Str(v) + QStringLiteral(")"));                                        \
+        MeasurementDocumentWindow::Name(v);                                                                            \
     }
-#define RECORD0(Name)                                                                                        \
-    void Name() override { calls.append(QStringLiteral(#Name)); }
+#define RECORD0(Name)                                                                                                  \
+    void Name() override                                                                                               \
+    {                                                                                                                  \
+        calls.append(QStringLiteral(#Name));                                                                           \
+    }
 
 // A measurement window without widgets: its settings live in a real
 // document, and every call a panel makes is written to `calls`.
@@ -323,9 +325,8 @@ TEST_F(Panels, ImpulseShowsTheWindowsGateAndMapsTheListByText)
     EXPECT_EQ(Entries(&panel, "ImpulseGateCombo"),
               (QStringList{"Hanning", "Hamming", "Bartlett", "Blackman", "Blackman-Harris", "Rectangular"}));
 
-    const std::pair<const char*, std::int32_t> codes[] = {{"Hanning", 2},  {"Hamming", 1},
-                                                          {"Bartlett", 3}, {"Blackman", 4},
-                                                          {"Blackman-Harris", 5}, {"Rectangular", 6}};
+    const std::pair<const char*, std::int32_t> codes[] = {{"Hanning", 2},  {"Hamming", 1},         {"Bartlett", 3},
+                                                          {"Blackman", 4}, {"Blackman-Harris", 5}, {"Rectangular", 6}};
     for (const auto& [text, code] : codes) {
         Choose(&panel, "ImpulseGateCombo", QString::fromLatin1(text));
         EXPECT_EQ(panel.gateType(), code) << text;
@@ -384,8 +385,8 @@ TEST_F(Panels, LinearUpdateThenMakesTheTickedCalibrationFilesReferenceFirst)
 
     Child<QSlider>(&panel, "LinearFreqSlider")->setValue(2);
     Click(&panel, "LinearUpdate");
-    EXPECT_EQ(window.calls, (QStringList{"SLinearGateTime(0.2)", "SLinearGateType(5)",
-                                         "RecalculateLinearFrequency", "LoadGraphics"}));
+    EXPECT_EQ(window.calls, (QStringList{"SLinearGateTime(0.2)", "SLinearGateType(5)", "RecalculateLinearFrequency",
+                                         "LoadGraphics"}));
 
     window.calls.clear();
     Child<QCheckBox>(&panel, "CreateRefCheck")->setChecked(true);
@@ -424,7 +425,8 @@ TEST_F(Panels, PhaseSliderRangeFollowsTheWindowAndRevPhaseDoesNotRedraw)
     slider->setValue(7);
     Choose(&panel, "PhaseCombo", QStringLiteral("Rectangular"));
     Click(&panel, "PhaseUpdate");
-    EXPECT_EQ(window.calls, (QStringList{"SPhaseGateTime(7)", "SPhaseGateType(6)", "RecalculatePhase", "LoadGraphics"}));
+    EXPECT_EQ(window.calls,
+              (QStringList{"SPhaseGateTime(7)", "SPhaseGateType(6)", "RecalculatePhase", "LoadGraphics"}));
 
     window.calls.clear();
     Click(&panel, "RevPhase");
@@ -568,10 +570,8 @@ TEST_F(Panels, ReverberationFiveModesWriteTheirModeAndOnlyWhatTheyUse)
         std::int32_t mode;
         QStringList writes;
     } cases[] = {
-        {"OptionDefinition", 2, {"SetRTControlDefinition(45)"}},
-        {"OptionClarity", 1, {"SetRTControlClarity(80)"}},
-        {"OptionRT20", 5, {"SRTStart(10)", "SRTFinish(200)"}},
-        {"OptionRT30", 4, {"SRTStart(10)", "SRTFinish(200)"}},
+        {"OptionDefinition", 2, {"SetRTControlDefinition(45)"}}, {"OptionClarity", 1, {"SetRTControlClarity(80)"}},
+        {"OptionRT20", 5, {"SRTStart(10)", "SRTFinish(200)"}},   {"OptionRT30", 4, {"SRTStart(10)", "SRTFinish(200)"}},
         {"OptionRT60", 3, {"SRTStart(10)", "SRTFinish(200)"}},
     };
     window.doc.FormConfig.RTStart = 10;
@@ -727,8 +727,8 @@ TEST_F(LogPanel, UpdateWritesFractionsGateAndValidParameters)
     EXPECT_EQ(window.calls,
               (QStringList{"SetOneHalf(0)", "SetOneThird(0)", "SetOneForth(0)", "SetOneEight(0)", "SetOneSixth(0)",
                            "SetOneTenth(0)", "SetOneTwelfth(0)", "SLogGateTime(36)", "SLogGateType(3)",
-                           "SetPsycGateTime(5)", "SetPsycLFResolution(0.5)", "SetShelfTime(50)",
-                           "SetShelfLevel(-3)", "SetPsycOnOff(1)", "RecalcLog", "LoadGraphics"}));
+                           "SetPsycGateTime(5)", "SetPsycLFResolution(0.5)", "SetShelfTime(50)", "SetShelfLevel(-3)",
+                           "SetPsycOnOff(1)", "RecalcLog", "LoadGraphics"}));
     EXPECT_EQ(text("PsycShelfTimeText")->text(), QStringLiteral(" 50"));
     panel.hide();
 }

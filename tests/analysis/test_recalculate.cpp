@@ -47,7 +47,8 @@ bool allFinite(std::span<const CurveRecord> set)
     for (int i = 1; i <= set[0].CurveCount; ++i) {
         const CurveRecord& r = set[static_cast<std::size_t>(i)];
         for (int j = 0; j < r.PointCount; ++j)
-            if (!std::isfinite(r.Level[static_cast<std::size_t>(j)]) || !std::isfinite(r.X[static_cast<std::size_t>(j)]))
+            if (!std::isfinite(r.Level[static_cast<std::size_t>(j)]) ||
+                !std::isfinite(r.X[static_cast<std::size_t>(j)]))
                 return false;
     }
     return true;
@@ -66,7 +67,10 @@ void recalculateAll(MeasurementDocument& doc, Analysis::WorkArrays& work)
         Analysis::RecalculateRT(doc, work);
 }
 
-void recalculateAll(MeasurementDocument& doc) { recalculateAll(doc, Analysis::InterfaceWork()); }
+void recalculateAll(MeasurementDocument& doc)
+{
+    recalculateAll(doc, Analysis::InterfaceWork());
+}
 
 struct SetView {
     const char* name;
@@ -126,20 +130,34 @@ TEST_F(RoomMeasurement, EverySetHoldsItsCurvesInTheirOrder)
     // 1 ms, low frequency 100 ms x 3 of 80 ms, log 20 ms, phase 5 ms, all
     // Blackman-Harris; psycho gate 5 ms.
     const SetExpectation table[] = {
-        {"impulse", kAllSets[0].of, {"GateCurve", "SoundCard", "System + SoundCard", "System"}, 1000, 10.0f,
+        {"impulse",
+         kAllSets[0].of,
+         {"GateCurve", "SoundCard", "System + SoundCard", "System"},
+         1000,
+         10.0f,
          "Blackman-Harris"},
         {"linear", kAllSets[1].of, {"System", "Ch 2. Ref "}, 1000, 5.0f, "Blackman-Harris"},
         {"low frequency", kAllSets[2].of, {"t= 0 ms.", "t= 80 ms.", "t= 160 ms."}, -1, 100.0f, "Blackman-Harris"},
-        {"decay", kAllSets[3].of, {"t= 0 ms.", "t= 1 ms.", "t= 2 ms.", "t= 3 ms.", "t= 4 ms.", "t= 5 ms."}, 1000,
-         3.0f, "Blackman-Harris"},
+        {"decay",
+         kAllSets[3].of,
+         {"t= 0 ms.", "t= 1 ms.", "t= 2 ms.", "t= 3 ms.", "t= 4 ms.", "t= 5 ms."},
+         1000,
+         3.0f,
+         "Blackman-Harris"},
         {"phase", kAllSets[4].of, {"Phase Response", "Minimum Phase"}, -1, 5.0f, "Blackman-Harris"},
-        {"fractional octave", kAllSets[5].of,
+        {"fractional octave",
+         kAllSets[5].of,
          {"PsychoAcoustic", "1/2 Oct SPL", "1/3 Oct SPL", "1/4 Oct SPL", "1/6 Oct SPL", "1/8 Oct SPL", "1/10 Oct SPL",
           "1/12 Oct SPL"},
-         -1, 20.0f, "Blackman-Harris"},
-        {"energy-time", kAllSets[6].of,
+         -1,
+         20.0f,
+         "Blackman-Harris"},
+        {"energy-time",
+         kAllSets[6].of,
          {"Full Range", "500 - 1000 Hz", "1000 - 2000 Hz", "2000 - 4000 Hz", "4000 - 8000 Hz", "Schroeder Integration"},
-         1000, 1.0f, "N/A"},
+         1000,
+         1.0f,
+         "N/A"},
         {"reverberation", kAllSets[7].of, {"RT / 60: 50 ms to 200 ms"}, 31, 1.0f, "N/A"},
     };
     for (const SetExpectation& e : table) {
@@ -192,7 +210,8 @@ TEST_F(RoomMeasurement, ReflectionDelayShowsInTheEnergyTimeCurve)
     int best = -1;
     for (int i = 0; i < etc.PointCount; ++i) {
         const float x = etc.X[static_cast<std::size_t>(i)];
-        if (x > 3.0f && x < 7.0f && (best < 0 || etc.Level[static_cast<std::size_t>(i)] > etc.Level[static_cast<std::size_t>(best)]))
+        if (x > 3.0f && x < 7.0f &&
+            (best < 0 || etc.Level[static_cast<std::size_t>(i)] > etc.Level[static_cast<std::size_t>(best)]))
             best = i;
     }
     ASSERT_GE(best, 0);
@@ -412,8 +431,8 @@ TEST(FractionalOctave, DiracIsFlatFromEachLowerLimitTo20kHz)
 
 TEST(FractionalOctave, LowerLimitsOfA20msGate)
 {
-    const std::pair<float, float> expected[] = {{0.5f, 120.71f},    {1.0f / 3, 192.37f}, {0.25f, 264.26f},
-                                                {0.1666666f, 408.29f}, {0.125f, 552.44f}, {0.1f, 696.64f},
+    const std::pair<float, float> expected[] = {{0.5f, 120.71f},       {1.0f / 3, 192.37f}, {0.25f, 264.26f},
+                                                {0.1666666f, 408.29f}, {0.125f, 552.44f},   {0.1f, 696.64f},
                                                 {1.0f / 12, 840.86f}};
     for (const auto& [f, l] : expected) {
         EXPECT_NEAR(Analysis::FractionLowerLimit(f, 20), l, 0.01f);
@@ -707,7 +726,8 @@ TEST(Phase, NonMinimumPhaseSystemsDifferFromTheirMinimumPhase)
         // A direct sound and, 1 ms later, a reflection twice as strong: the
         // measured phase turns a full circle per 1 kHz, the minimum phase
         // (that of 2 + z^-48) stays within 30 degrees.
-        {"strong reflection", {{0, 10000.0}, {48, 20000.0}},
+        {"strong reflection",
+         {{0, 10000.0}, {48, 20000.0}},
          [](double w) { return 1.0 + 2.0 * std::polar(1.0, -48.0 * w); },
          [](double w) { return 2.0 + std::polar(1.0, -48.0 * w); }},
     };
@@ -779,7 +799,7 @@ TEST(Names, TransformOrders)
     EXPECT_EQ(Analysis::LowFrequencyOrder(300.0f, 44100, 1), 16);  // N = 33075
     EXPECT_EQ(Analysis::LowFrequencyOrder(1500.0f, 48000, 1), 18);
     EXPECT_EQ(Analysis::LowFrequencyOrder(1000.0f, 48000, 64), 11); // N = 1875
-    EXPECT_EQ(Analysis::LogOrder(200.0f, 48000, 1), 17);             // M = 19200
+    EXPECT_EQ(Analysis::LogOrder(200.0f, 48000, 1), 17);            // M = 19200
     EXPECT_EQ(Analysis::LogOrder(1.0f, 48000, 1), 16);
     EXPECT_EQ(Analysis::PhaseOrder(40.0f, 500.0f, 48000, 1), 12);
     EXPECT_EQ(Analysis::PhaseOrder(40.0f, 1000.0f, 48000, 64), 11);

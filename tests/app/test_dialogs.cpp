@@ -44,8 +44,7 @@ using Zyl::Bytes;
 
 namespace {
 
-[[maybe_unused]] const auto* const kQtTestApp =
-    ZylTest::QtTestApp::Install("test_dialogs", ZylTest::AtExit::Delete);
+[[maybe_unused]] const auto* const kQtTestApp = ZylTest::QtTestApp::Install("test_dialogs", ZylTest::AtExit::Delete);
 
 using ZylTest::ReadAll;
 using ZylTest::WriteRaw;
@@ -77,8 +76,8 @@ public:
     void focusPicture1() override { ++focus; }
 
     // The shown view and its record's limits.
-    void showView(int code, std::int32_t lx, std::int32_t ux, std::int32_t ly, std::int32_t uy,
-                  std::int16_t log = 0, std::int32_t downSampleFactor = 1)
+    void showView(int code, std::int32_t lx, std::int32_t ux, std::int32_t ly, std::int32_t uy, std::int16_t log = 0,
+                  std::int32_t downSampleFactor = 1)
     {
         doc.GraphShown = code;
         doc.FormDownSampleFactor = downSampleFactor;
@@ -99,8 +98,7 @@ public:
 
 private:
     // A view code without a record changes nothing.
-    void setRecordLimits(int code, std::int32_t lx, std::int32_t ux, std::int32_t ly, std::int32_t uy,
-                         std::int16_t log)
+    void setRecordLimits(int code, std::int32_t lx, std::int32_t ux, std::int32_t ly, std::int32_t uy, std::int16_t log)
     {
         const int index = Zyl::ViewRecordIndex(code);
         if (index < 0)
@@ -136,8 +134,8 @@ protected:
         ZylTest::QtTestApp::UseProgramNames();
         ASSERT_TRUE(m_config.isValid() && m_start.isValid());
         qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-        m_saved = Saved{Module1::ColourTable, Module1::SampleFrequency, Module1::BufferSize,
-                        Module1::StartDirectory, Module1::MeasurementWindowCount};
+        m_saved = Saved{Module1::ColourTable, Module1::SampleFrequency, Module1::BufferSize, Module1::StartDirectory,
+                        Module1::MeasurementWindowCount};
         Module1::StartDirectory = m_start.path();
         Module1::ColourTable = Zyl::DefaultColourTable();
         Module1::SampleFrequency = 48000;
@@ -500,14 +498,10 @@ TEST(CoOrdinatesRanges, ListsSuitTheViewAndTheDownSampleFactor)
         const char* first;
         const char* last;
     } cases[] = {
-        {1, 0, 4, "-1 ms -> 2 ms", "-2 ms -> 20 ms"},
-        {1, 1, 7, "-1 ms -> 2 ms", "-25 ms -> 1000 ms"},
-        {1, 64, 4, "-2 ms -> 20 ms", "-25 ms -> 1000 ms"},
-        {1, -1, 0, nullptr, nullptr},
-        {6, 1, 7, "-5 ms -> 20 ms", "-5 ms -> 1000 ms"},
-        {2, 1, 13, "2 Hz - 200 Hz", "1 KHz - 10 KHz"},
-        {4, 64, 13, "2 Hz - 200 Hz", "1 KHz - 10 KHz"},
-        {12, 1, 13, "2 Hz - 200 Hz", "1 KHz - 10 KHz"},
+        {1, 0, 4, "-1 ms -> 2 ms", "-2 ms -> 20 ms"},      {1, 1, 7, "-1 ms -> 2 ms", "-25 ms -> 1000 ms"},
+        {1, 64, 4, "-2 ms -> 20 ms", "-25 ms -> 1000 ms"}, {1, -1, 0, nullptr, nullptr},
+        {6, 1, 7, "-5 ms -> 20 ms", "-5 ms -> 1000 ms"},   {2, 1, 13, "2 Hz - 200 Hz", "1 KHz - 10 KHz"},
+        {4, 64, 13, "2 Hz - 200 Hz", "1 KHz - 10 KHz"},    {12, 1, 13, "2 Hz - 200 Hz", "1 KHz - 10 KHz"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "view " << c.view << " factor " << c.factor);

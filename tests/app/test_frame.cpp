@@ -44,8 +44,7 @@ using Zyl::Bytes;
 
 namespace {
 
-[[maybe_unused]] const auto* const kQtTestApp =
-    ZylTest::QtTestApp::Install("test_frame", ZylTest::AtExit::Delete);
+[[maybe_unused]] const auto* const kQtTestApp = ZylTest::QtTestApp::Install("test_frame", ZylTest::AtExit::Delete);
 
 void NoModal(QDialog* dialog)
 {
@@ -118,15 +117,21 @@ TEST_F(Frame, StartUpAndShutdownWithMissingShortAndValidSettingsFiles)
         std::int32_t wantRate, wantBuffer;
         Bytes wantColourFile, wantRateFile;
     } cases[] = {
-        {"missing", {}, {}, Zyl::DefaultColourTable(), 48000, 32768, defaultColours,
+        {"missing",
+         {},
+         {},
+         Zyl::DefaultColourTable(),
+         48000,
+         32768,
+         defaultColours,
          Zyl::SampleRateFileBytes({48000, 32768})},
         {"short", Bytes(customColours.begin(), customColours.end() - 1),
-         Bytes{0x44, 0xac, 0x00, 0x00, 0x00, 0x20, 0x00}, Zyl::DefaultColourTable(), 48000, 32768,
-         defaultColours, Zyl::SampleRateFileBytes({48000, 32768})},
+         Bytes{0x44, 0xac, 0x00, 0x00, 0x00, 0x20, 0x00}, Zyl::DefaultColourTable(), 48000, 32768, defaultColours,
+         Zyl::SampleRateFileBytes({48000, 32768})},
         {"valid", customColours, Zyl::SampleRateFileBytes({44100, 8192}), custom, 44100, 8192, customColours,
          Zyl::SampleRateFileBytes({44100, 8192})},
-        {"out of range", customColours, Zyl::SampleRateFileBytes({96000, 5000}), custom, 48000, 32768,
-         customColours, Zyl::SampleRateFileBytes({48000, 32768})},
+        {"out of range", customColours, Zyl::SampleRateFileBytes({96000, 5000}), custom, 48000, 32768, customColours,
+         Zyl::SampleRateFileBytes({48000, 32768})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,14 +284,45 @@ TEST_F(Frame, MenusReadAsDesigned)
         lines << top->text();
         walk(top->menu(), "  ");
     }
-    const QStringList expected = {
-        "&File", "  &Open", "  &New Measurement", "    &Normal Transfer Function", "    &Distortion",
-        "    &Tone Generator", "    &Average", "  Device Designer", "  &Close (off)", "  -", "  &Save (off)",
-        "  S&ave As (off)", "  -", "  P&roperties (off)", "  -", "  &Print (off)", "  -", "  &Export (off)", "  -",
-        "  &Exit", "  -", "O&verlay", "  &New", "  &Open", "&Edit", "  &Copy (off)", "&View", "&Tools",
-        "  &Sound Card Buffer Setting", "&Graphics", "  &Co-Ordinates (off)", "  Colo&urs (off)", "&Window",
-        "  &Step Window (off)", "  &Tile Horizontal (off)", "  T&ile Vertical (off)", "  &Cascade (off)", "&Help",
-        "  &Help Topics"};
+    const QStringList expected = {"&File",
+                                  "  &Open",
+                                  "  &New Measurement",
+                                  "    &Normal Transfer Function",
+                                  "    &Distortion",
+                                  "    &Tone Generator",
+                                  "    &Average",
+                                  "  Device Designer",
+                                  "  &Close (off)",
+                                  "  -",
+                                  "  &Save (off)",
+                                  "  S&ave As (off)",
+                                  "  -",
+                                  "  P&roperties (off)",
+                                  "  -",
+                                  "  &Print (off)",
+                                  "  -",
+                                  "  &Export (off)",
+                                  "  -",
+                                  "  &Exit",
+                                  "  -",
+                                  "O&verlay",
+                                  "  &New",
+                                  "  &Open",
+                                  "&Edit",
+                                  "  &Copy (off)",
+                                  "&View",
+                                  "&Tools",
+                                  "  &Sound Card Buffer Setting",
+                                  "&Graphics",
+                                  "  &Co-Ordinates (off)",
+                                  "  Colo&urs (off)",
+                                  "&Window",
+                                  "  &Step Window (off)",
+                                  "  &Tile Horizontal (off)",
+                                  "  T&ile Vertical (off)",
+                                  "  &Cascade (off)",
+                                  "&Help",
+                                  "  &Help Topics"};
     EXPECT_EQ(lines, expected);
 
     frame.setAudioStatus("Audio: virtual room");
@@ -366,7 +402,7 @@ TEST_F(Frame, AColourFileThatCannotBeWrittenIsReportedAndTheShutdownGoesOn)
 
 TEST_F(Frame, HelpShowsATopicForEveryContextAndClosesAtShutdown)
 {
-    const int contexts[] = {10,  420, 430, 440, 460, 470, 480, 500,  520,  530,  540,  560,  640,  710,  720,
+    const int contexts[] = {10,  420, 430, 440, 460, 470, 480, 500, 520,  530,  540,  560,  640,  710,  720,
                             730, 760, 770, 810, 940, 950, 970, 980, 1000, 1010, 1040, 1070, 1110, 1150, 1160};
     for (int c : contexts)
         EXPECT_FALSE(Zyl::HelpWindow::TopicFor(c).isEmpty()) << c;
@@ -467,8 +503,7 @@ TEST_F(Frame, CalibrationLoaderReadsEveryFileTheWriterMakes)
         m[static_cast<std::size_t>(j)] = static_cast<float>(j % 7);
         p[static_cast<std::size_t>(j)] = -static_cast<float>(j % 5);
     }
-    const std::string written =
-        Module1::CalibrationFileText(Module1::CalibrationFileKind::Microphone, f, m, p, {});
+    const std::string written = Module1::CalibrationFileText(Module1::CalibrationFileKind::Microphone, f, m, p, {});
 
     const CalibrationCase cases[] = {
         {"writer, 1000 rows", written, RecPlayfrm::CalibrationLoad::Loaded, 1000},
@@ -500,7 +535,10 @@ TEST_F(Frame, CalibrationLoaderReadsEveryFileTheWriterMakes)
             EXPECT_EQ(Module1::MicCalibration.Frequency[1000], 99.0f);
         }
     }
-    WriteRaw(m_start.filePath("mic.cal"), [] { const std::string s = Rows(2); return Bytes(s.begin(), s.end()); }());
+    WriteRaw(m_start.filePath("mic.cal"), [] {
+        const std::string s = Rows(2);
+        return Bytes(s.begin(), s.end());
+    }());
     ASSERT_EQ(rec->LoadCalibrationFile(m_start.filePath("mic.cal")), RecPlayfrm::CalibrationLoad::Loaded);
     EXPECT_FLOAT_EQ(Module1::MicCalibration.Frequency[1], 101.0f);
     EXPECT_FLOAT_EQ(Module1::MicCalibration.Magnitude[1], 0.5f);

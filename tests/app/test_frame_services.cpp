@@ -74,15 +74,14 @@ TEST(ReadNumber, FiniteNumbersOnlyAndNothingAfterThem)
         bool number;
         double value;
     } cases[] = {
-        {"12.5", true, 12.5},      {"  -3 ", true, -3.0},   {"+4", true, 4.0},       {"0.001", true, 0.001},
-        {"1e3", true, 1000.0},     {"2.5E-2", true, 0.025}, {".5", true, 0.5},       {"5.", true, 5.0},
-        {"1e308", true, 1e308},    {"1e-320", true, 1e-320}, {"-0", true, 0.0},
-        {"abc", false, 0},         {"", false, 0},          {"   ", false, 0},       {"1.2.3", false, 0},
-        {"12 5", false, 0},        {"12abc", false, 0},     {"1,000", false, 0},     {"1,5k", false, 0},
-        {"nan", false, 0},         {"NaN", false, 0},       {"inf", false, 0},       {"-inf", false, 0},
-        {"infinity", false, 0},    {"1e400", false, 0},     {"-1e400", false, 0},    {"0x10", false, 0},
-        {"1e", false, 0},          {"e5", false, 0},        {".", false, 0},         {"+-1", false, 0},
-        {"0 m/s", false, 0},
+        {"12.5", true, 12.5},   {"  -3 ", true, -3.0},    {"+4", true, 4.0},   {"0.001", true, 0.001},
+        {"1e3", true, 1000.0},  {"2.5E-2", true, 0.025},  {".5", true, 0.5},   {"5.", true, 5.0},
+        {"1e308", true, 1e308}, {"1e-320", true, 1e-320}, {"-0", true, 0.0},   {"abc", false, 0},
+        {"", false, 0},         {"   ", false, 0},        {"1.2.3", false, 0}, {"12 5", false, 0},
+        {"12abc", false, 0},    {"1,000", false, 0},      {"1,5k", false, 0},  {"nan", false, 0},
+        {"NaN", false, 0},      {"inf", false, 0},        {"-inf", false, 0},  {"infinity", false, 0},
+        {"1e400", false, 0},    {"-1e400", false, 0},     {"0x10", false, 0},  {"1e", false, 0},
+        {"e5", false, 0},       {".", false, 0},          {"+-1", false, 0},   {"0 m/s", false, 0},
     };
     for (const Case& c : cases) {
         const std::optional<double> v = Module1::ReadNumber(QString::fromLatin1(c.text));
@@ -104,15 +103,18 @@ TEST(ReadNumber, FiniteNumbersOnlyAndNothingAfterThem)
 // window's own text with the rule below it, or the rule alone.
 TEST(ParseNumericInput, RefusalsNameTheBoxAndWhatItTakes)
 {
-    const Module1::NumberBox frequency{.name = QStringLiteral("Frequency"), .min = 20.0, .max = 20000.0,
-                                       .unit = QStringLiteral("Hz")};
+    const Module1::NumberBox frequency{
+        .name = QStringLiteral("Frequency"), .min = 20.0, .max = 20000.0, .unit = QStringLiteral("Hz")};
     const QString rule = QStringLiteral("Frequency must be a number from 20 to 20000 Hz");
     EXPECT_EQ(Module1::NumberRule(frequency), rule);
 
     Module1::NumberBox own = frequency;
     own.nonNumericText = QStringLiteral("Error: Input value is non numeric");
-    const Module1::NumberBox speed{.name = QStringLiteral("Speed Of Sound"), .min = 0.0, .max = 100000.0,
-                                   .aboveMin = true, .unit = QStringLiteral("m/s")};
+    const Module1::NumberBox speed{.name = QStringLiteral("Speed Of Sound"),
+                                   .min = 0.0,
+                                   .max = 100000.0,
+                                   .aboveMin = true,
+                                   .unit = QStringLiteral("m/s")};
     const Module1::NumberBox unbounded{.name = QStringLiteral("Level")}; // the float range
 
     struct Case {
@@ -206,8 +208,8 @@ TEST(SampleRateFile, BytesAndValidation)
     struct Case {
         std::int32_t rate, buffer, wantRate, wantBuffer;
     } cases[] = {
-        {44100, 32768, 44100, 32768}, {48000, 4096, 48000, 4096},   {44100, 16384, 44100, 16384},
-        {96000, 8192, 48000, 8192},   {0, 0, 48000, 32768},         {48000, 5000, 48000, 32768},
+        {44100, 32768, 44100, 32768}, {48000, 4096, 48000, 4096},    {44100, 16384, 44100, 16384},
+        {96000, 8192, 48000, 8192},   {0, 0, 48000, 32768},          {48000, 5000, 48000, 32768},
         {44100, 36864, 44100, 32768}, {-44100, -4096, 48000, 32768},
     };
     for (const Case& c : cases) {

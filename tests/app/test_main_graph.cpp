@@ -33,8 +33,7 @@ using Zyl::MsgAnswer;
 
 namespace {
 
-[[maybe_unused]] const auto* const kQtTestApp =
-    ZylTest::QtTestApp::Install("test_main_graph", ZylTest::AtExit::Delete);
+[[maybe_unused]] const auto* const kQtTestApp = ZylTest::QtTestApp::Install("test_main_graph", ZylTest::AtExit::Delete);
 
 // The scripted file dialog: answers in order, "" (cancel) when none is left.
 struct DialogCall {
@@ -45,8 +44,7 @@ struct DialogCall {
 std::deque<QString> g_dialogAnswers;
 std::vector<DialogCall> g_dialogCalls;
 
-QString scriptedDialog(QWidget*, MainGraph::FileDialogKind kind, const QString& title,
-                       const QString& preset)
+QString scriptedDialog(QWidget*, MainGraph::FileDialogKind kind, const QString& title, const QString& preset)
 {
     g_dialogCalls.push_back({kind, title, preset});
     if (g_dialogAnswers.empty())

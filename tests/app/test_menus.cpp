@@ -232,17 +232,28 @@ protected:
     {
         MeasurementDocument& d = w->document();
         switch (code) {
-        case 1: return d.ImpulseCurves;
-        case 2: return d.LinearCurves;
-        case 3: return d.LogCurves;
-        case 4: return d.LFCurves;
-        case 5: return d.RTCurves;
-        case 6: return d.ETCCurves;
-        case 7: return d.PhaseCurves;
-        case 10: return d.CSDCurves;
-        case 11: return d.CSDTDCurves;
-        case 12: return d.LFTDCurves;
-        default: return {};
+        case 1:
+            return d.ImpulseCurves;
+        case 2:
+            return d.LinearCurves;
+        case 3:
+            return d.LogCurves;
+        case 4:
+            return d.LFCurves;
+        case 5:
+            return d.RTCurves;
+        case 6:
+            return d.ETCCurves;
+        case 7:
+            return d.PhaseCurves;
+        case 10:
+            return d.CSDCurves;
+        case 11:
+            return d.CSDTDCurves;
+        case 12:
+            return d.LFTDCurves;
+        default:
+            return {};
         }
     }
 
@@ -275,10 +286,9 @@ TEST_F(Menus, MenuBarAndToolbarCarryTheirCaptionsInOrder)
 
     auto menu = [&](int i) { return menus[i]->menu(); };
     // "&Device Designer" sits in File itself, after the submenu.
-    EXPECT_EQ(menuTexts(menu(0)),
-              QStringList({"&Open", "&New Measurement", "&Device Designer", "&Close", "-", "&Save", "S&ave As", "-",
-                           "&Print", "-", "&Export Data", "Export &Bode Response", "&Write Impulse As *.pcm", "-",
-                           "&Properties", "&Exit"}));
+    EXPECT_EQ(menuTexts(menu(0)), QStringList({"&Open", "&New Measurement", "&Device Designer", "&Close", "-", "&Save",
+                                               "S&ave As", "-", "&Print", "-", "&Export Data", "Export &Bode Response",
+                                               "&Write Impulse As *.pcm", "-", "&Properties", "&Exit"}));
     EXPECT_EQ(menuTexts(w->action("NewMeasurementTitle")->menu()),
               QStringList({"&Normal Tranfer Function", "&Distortion", "&Tone Generator", "&Average"}));
     EXPECT_EQ(menuTexts(menu(1)), QStringList({"&New", "&Open"}));
@@ -340,14 +350,22 @@ struct ViewCommand {
     const char* panel; // opened when the view has no curves
 };
 const ViewCommand kViewCommands[] = {
-    {"ImpulseTitle", 1, "ImpulseControl"},         {"ImpulseBut", 1, "ImpulseControl"},
-    {"LinearFrequencyResponse", 2, "LinearFrequencyControl"}, {"LinFreqResp", 2, "LinearFrequencyControl"},
-    {"ImpedanceTitle", 3, "LogFreqControl"},       {"LogFreqRespBut", 3, "LogFreqControl"},
-    {"VoltageTitle", 4, "LowFrequencyControl"},    {"LowFreqBut", 4, "LowFrequencyControl"},
-    {"ReverberationTitle", 5, "RT60Control"},      {"RT60But", 5, "RT60Control"},
-    {"EnergyTimeCurves", 6, "ETC"},                {"ETCBut", 6, "ETC"},
-    {"LoudspeakeTitle", 7, "PhaseControl"},        {"SNBut", 7, "PhaseControl"},
-    {"CSD", 10, "CSDWindow"},                      {"CSDButton", 10, "CSDWindow"},
+    {"ImpulseTitle", 1, "ImpulseControl"},
+    {"ImpulseBut", 1, "ImpulseControl"},
+    {"LinearFrequencyResponse", 2, "LinearFrequencyControl"},
+    {"LinFreqResp", 2, "LinearFrequencyControl"},
+    {"ImpedanceTitle", 3, "LogFreqControl"},
+    {"LogFreqRespBut", 3, "LogFreqControl"},
+    {"VoltageTitle", 4, "LowFrequencyControl"},
+    {"LowFreqBut", 4, "LowFrequencyControl"},
+    {"ReverberationTitle", 5, "RT60Control"},
+    {"RT60But", 5, "RT60Control"},
+    {"EnergyTimeCurves", 6, "ETC"},
+    {"ETCBut", 6, "ETC"},
+    {"LoudspeakeTitle", 7, "PhaseControl"},
+    {"SNBut", 7, "PhaseControl"},
+    {"CSD", 10, "CSDWindow"},
+    {"CSDButton", 10, "CSDWindow"},
 };
 
 TEST_F(Menus, ViewCommandsShowTheViewAndOpenThePanelOnlyOfAnEmptyView)
@@ -379,14 +397,30 @@ TEST_F(Menus, ViewCommandsShowTheViewAndOpenThePanelOnlyOfAnEmptyView)
         EXPECT_EQ(w->document().ShownCurves[0].CurveCount, 0);
         // Refill for the next row.
         switch (c.code) {
-        case 1: w->RecalculateImpulse(); break;
-        case 2: w->RecalculateLinearFrequency(); break;
-        case 3: w->RecalcLog(); break;
-        case 4: w->RecalculateLF(); break;
-        case 5: w->RecalculateRT(); break;
-        case 6: w->RecalculateETC(); break;
-        case 7: w->RecalculatePhase(); break;
-        case 10: w->RecalculateCSD(); break;
+        case 1:
+            w->RecalculateImpulse();
+            break;
+        case 2:
+            w->RecalculateLinearFrequency();
+            break;
+        case 3:
+            w->RecalcLog();
+            break;
+        case 4:
+            w->RecalculateLF();
+            break;
+        case 5:
+            w->RecalculateRT();
+            break;
+        case 6:
+            w->RecalculateETC();
+            break;
+        case 7:
+            w->RecalculatePhase();
+            break;
+        case 10:
+            w->RecalculateCSD();
+            break;
         }
     }
 }
@@ -398,7 +432,8 @@ TEST_F(Menus, WaterfallCommandsShowTheirViewAndOpenTheParametersOfAnEmptyWaterfa
         const char* control;
         int code;
         const char* panel;
-    } rows[] = {{"LFTD", 12, "TDLFForm"}, {"WLF", 12, "TDLFForm"}, {"CSDTD", 11, "TDCSDForm"}, {"WHF", 11, "TDCSDForm"}};
+    } rows[] = {
+        {"LFTD", 12, "TDLFForm"}, {"WLF", 12, "TDLFForm"}, {"CSDTD", 11, "TDCSDForm"}, {"WHF", 11, "TDCSDForm"}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.control);
         Module1::ActiveMeasurementWindow.clear();
@@ -556,9 +591,9 @@ TEST_F(Menus, AveragedFileGatingFollowsTheLastToolbarButton)
     EXPECT_FALSE(gatingEnabled(w));
 
     // Every other button disables gating, the waterfall entries too.
-    for (const char* control : {"Horizontal", "LinFreqResp", "LowFreqBut", "LFTD", "RT60But", "ETCBut", "SpkrMicDist",
-                                "SNBut", "CSDButton", "CSDTD", "Colors", "PrintGraph", "PropertiesBut",
-                                "NewMeasurement", "ShowSeqWindow", "WLF", "WHF"}) {
+    for (const char* control :
+         {"Horizontal", "LinFreqResp", "LowFreqBut", "LFTD", "RT60But", "ETCBut", "SpkrMicDist", "SNBut", "CSDButton",
+          "CSDTD", "Colors", "PrintGraph", "PropertiesBut", "NewMeasurement", "ShowSeqWindow", "WLF", "WHF"}) {
         SCOPED_TRACE(control);
         trigger(w, "LogFreqRespBut");
         ASSERT_TRUE(gatingEnabled(w));
@@ -617,11 +652,11 @@ TEST_F(Menus, ControlsRuledOutByTheKindOfMeasurement)
 TEST_F(Menus, GatingOpensThePanelOfTheShownView)
 {
     MainGraph* w = newMeasurement("gating.zyl");
-    const std::pair<int, const char*> rows[] = {{1, "ImpulseControl"},  {2, "LinearFrequencyControl"},
-                                                {3, "LogFreqControl"},  {4, "LowFrequencyControl"},
-                                                {5, "RT60Control"},     {6, "ETC"},
-                                                {7, "PhaseControl"},    {10, "CSDWindow"},
-                                                {11, "TDCSDForm"},      {12, "TDLFForm"}};
+    const std::pair<int, const char*> rows[] = {{1, "ImpulseControl"}, {2, "LinearFrequencyControl"},
+                                                {3, "LogFreqControl"}, {4, "LowFrequencyControl"},
+                                                {5, "RT60Control"},    {6, "ETC"},
+                                                {7, "PhaseControl"},   {10, "CSDWindow"},
+                                                {11, "TDCSDForm"},     {12, "TDLFForm"}};
     for (const auto& [code, panel] : rows) {
         SCOPED_TRACE(code);
         w->GraphShown() = code;
@@ -680,14 +715,13 @@ TEST_F(Menus, SequentialWindowOpensOnlyWithinTheSequentialLimits)
         float finishOrSpan;
         bool opens;
     } rows[] = {
-        {4, 4, 0, true},    // 80 x 3 + 125 + 50 = 415
-        {4, 6, 0, true},    // 575
-        {4, 8, 0, false},   // 735
-        {5, 0, 650, true},  // 700: only values above the limit are refused
-        {5, 0, 651, false}, // 701
-        {12, 0, 300, true}, // 90 x 1.25 + 50 + 300 = 462.5
-        {12, 0, 600, false},
-        {1, 0, 0, true}, // no check
+        {4, 4, 0, true},                      // 80 x 3 + 125 + 50 = 415
+        {4, 6, 0, true},                      // 575
+        {4, 8, 0, false},                     // 735
+        {5, 0, 650, true},                    // 700: only values above the limit are refused
+        {5, 0, 651, false},                   // 701
+        {12, 0, 300, true},                   // 90 x 1.25 + 50 + 300 = 462.5
+        {12, 0, 600, false}, {1, 0, 0, true}, // no check
         {7, 0, 0, true},
     };
     for (const auto& r : rows) {
@@ -720,8 +754,8 @@ TEST_F(Menus, SequentialWindowOpensOnlyWithinTheSequentialLimits)
 TEST_F(Menus, HelpTopicsOpenTheTopicOfTheShownView)
 {
     MainGraph* w = newMeasurement("help.zyl");
-    const std::pair<int, int> rows[] = {{1, 640}, {2, 710}, {3, 810}, {4, 720},  {5, 730}, {6, 500},
-                                        {7, 760}, {10, 770}, {11, 770}, {12, 720}, {8, 0},  {0, 0}};
+    const std::pair<int, int> rows[] = {{1, 640}, {2, 710},  {3, 810},  {4, 720},  {5, 730}, {6, 500},
+                                        {7, 760}, {10, 770}, {11, 770}, {12, 720}, {8, 0},   {0, 0}};
     for (const auto& [view, context] : rows) {
         SCOPED_TRACE(view);
         help.contexts.clear();
@@ -871,7 +905,7 @@ TEST_F(Menus, PictureAndExportCommandsDispatchWithoutDialogs)
         const char* control;
         bool gatingRule;
         bool activates;
-    } rows[] = {{"PrintGraph", true, true},   {"PrintTitle", false, true}, {"Copytitle", false, true},
+    } rows[] = {{"PrintGraph", true, true},    {"PrintTitle", false, true}, {"Copytitle", false, true},
                 {"WriteAsWave", false, false}, {"WriteWave", false, false}, {"ExportBode", false, false}};
     for (const auto& [control, gatingRule, activates] : rows) {
         SCOPED_TRACE(control);
@@ -992,10 +1026,8 @@ TEST_F(Menus, EveryTwoDimensionalViewIsDrawnAtTwoSizes)
             trigger(w, control);
             ASSERT_TRUE(g_modals.empty());
             const QImage shot = w->grab().toImage();
-            const QString name = QStringLiteral("/tmp/menus-view-%1-%2x%3.png")
-                                     .arg(code)
-                                     .arg(size.width())
-                                     .arg(size.height());
+            const QString name =
+                QStringLiteral("/tmp/menus-view-%1-%2x%3.png").arg(code).arg(size.width()).arg(size.height());
             EXPECT_TRUE(shot.save(name));
             // The first curve's colour is on the picture: the curves were
             // drawn, not only the frame.
@@ -1014,7 +1046,6 @@ TEST_F(Menus, EveryTwoDimensionalViewIsDrawnAtTwoSizes)
     EXPECT_EQ(CountColour(w->canvas()->backBuffer(), Module1::ColourTable[3]), 0);
     EXPECT_TRUE(w->grab().save("/tmp/menus-view-5-empty.png"));
 }
-
 
 // --- the frame: one menu bar, the Window menu, placement, dialogs -----------------
 
@@ -1270,7 +1301,6 @@ TEST_F(Menus, ToolDialogsOpenBesideThePlotAndPropertiesShowWholeLines)
     g_duringModal = nullptr;
 }
 
-
 // --- help topics ---------------------------------------------------------------------
 
 TEST(HelpTopics, EveryLinkLeadsToATopicAndTheWindowClosesItself)
@@ -1287,7 +1317,8 @@ TEST(HelpTopics, EveryLinkLeadsToATopicAndTheWindowClosesItself)
         EXPECT_TRUE(html.contains(QStringLiteral("<h2>"))) << name.toStdString();
         for (auto m = href.globalMatch(html); m.hasNext();) {
             const QString target = m.next().captured(1);
-            EXPECT_TRUE(QFile::exists(topics.filePath(target))) << name.toStdString() << " links " << target.toStdString();
+            EXPECT_TRUE(QFile::exists(topics.filePath(target)))
+                << name.toStdString() << " links " << target.toStdString();
         }
     }
 

@@ -54,7 +54,10 @@ struct Pair {
     std::function<void(ORV_32&)> open;
 };
 
-RecPlayfrm* Acquisition() { return Zyl::ToolWindows().get<RecPlayfrm>(); }
+RecPlayfrm* Acquisition()
+{
+    return Zyl::ToolWindows().get<RecPlayfrm>();
+}
 
 const std::vector<Pair>& Pairs()
 {
@@ -91,8 +94,8 @@ struct Case {
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info)
 {
-    return std::string(Pairs()[info.param.pair].name)
-        + (info.param.order == Order::WindowFirst ? "_WindowFirst" : "_OpenerFirst");
+    return std::string(Pairs()[info.param.pair].name) +
+           (info.param.order == Order::WindowFirst ? "_WindowFirst" : "_OpenerFirst");
 }
 
 class ToolWindowOpeners : public ::testing::TestWithParam<Case> {

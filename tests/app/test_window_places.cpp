@@ -181,8 +181,9 @@ protected:
             return nullptr;
         rec->analyzeButton()->click();
         QCoreApplication::processEvents();
-        return Module1::MeasurementWindowCount > before ? Module1::MeasurementWindows.item(Module1::MeasurementWindowCount)
-                                                        : nullptr;
+        return Module1::MeasurementWindowCount > before
+                   ? Module1::MeasurementWindows.item(Module1::MeasurementWindowCount)
+                   : nullptr;
     }
 
     QTemporaryDir m_config;
@@ -305,8 +306,8 @@ TEST_F(Places, NoToolWindowCoversTheFramesMenuBar)
     for (const char* control : {"Prop", "ShowSeqWindow", "Horizontal", "Colors", "SpkrMicDist", "GatingTitle",
                                 "BufferAdjust", "ToneGen", "Distortion", "Export"})
         trigger(control);
-    for (const char* dialog : {"PropertiesForm", "SeqForm", "CoOrdinates", "ColorForm", "MicSpeaker",
-                               "ImpulseControl", "BufferSetting", "ToneGenerator", "DistForm", "DataExport"}) {
+    for (const char* dialog : {"PropertiesForm", "SeqForm", "CoOrdinates", "ColorForm", "MicSpeaker", "ImpulseControl",
+                               "BufferSetting", "ToneGenerator", "DistForm", "DataExport"}) {
         SCOPED_TRACE(dialog);
         ASSERT_TRUE(seen.count(dialog));
         EXPECT_FALSE(seen[dialog].intersects(bar));
@@ -502,7 +503,8 @@ TEST_F(Places, ThreeTiledWindowsKeepEveryCommandInReach)
     QCoreApplication::processEvents();
     for (MainGraph* w : windows) {
         ASSERT_NE(w->button("ImpulseBut"), nullptr);
-        EXPECT_FALSE(w->findChild<QToolButton*>("MoreButtons") && w->findChild<QToolButton*>("MoreButtons")->isVisibleTo(w))
+        EXPECT_FALSE(w->findChild<QToolButton*>("MoreButtons") &&
+                     w->findChild<QToolButton*>("MoreButtons")->isVisibleTo(w))
             << "at its designed width the row is whole";
     }
     // Window > Tile Horizontally of the active window's menu: side by side.

@@ -80,14 +80,13 @@ TEST_P(HelmholtzTable, ShowsTheFiguresOrTheMessage)
     EXPECT_EQ(!d.warning.isEmpty(), c.doesNotFit) << d.warning.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HelmholtzTable, ::testing::ValuesIn(kHelmholtzCases),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, HelmholtzTable, ::testing::ValuesIn(kHelmholtzCases), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return n;
+});
 
 TEST(Helmholtz, DefaultsGiveTheWorkedIntermediates)
 {
@@ -119,16 +118,15 @@ TEST(Helmholtz, ComputedDuctResonatesAtTheTypedFrequency)
         double D, H, d, f, q;
     };
     const Design designs[] = {
-        {UnitSystem::Imperial, 12, 24, 6, 50, 0},   {UnitSystem::Imperial, 12, 24, 6, 45, 0},
-        {UnitSystem::Imperial, 12, 24, 3, 60, 15},  {UnitSystem::Imperial, 8, 40, 4, 80, 30},
-        {UnitSystem::Imperial, 20, 30, 4, 35, 5},   {UnitSystem::Metric, 0.3, 0.6, 0.1, 60, 0},
+        {UnitSystem::Imperial, 12, 24, 6, 50, 0},     {UnitSystem::Imperial, 12, 24, 6, 45, 0},
+        {UnitSystem::Imperial, 12, 24, 3, 60, 15},    {UnitSystem::Imperial, 8, 40, 4, 80, 30},
+        {UnitSystem::Imperial, 20, 30, 4, 35, 5},     {UnitSystem::Metric, 0.3, 0.6, 0.1, 60, 0},
         {UnitSystem::Metric, 0.4, 1.2, 0.12, 40, 10}, {UnitSystem::Metric, 0.25, 0.5, 0.1, 70, 0},
     };
     for (const Design& x : designs) {
         SCOPED_TRACE(testing::Message() << x.D << " " << x.H << " " << x.d << " " << x.f << " " << x.q);
         const auto text = [](double v) { return QString::number(v, 'g', 10); };
-        const HelmholtzDesign r =
-            DesignHelmholtz({text(x.D), text(x.H), text(x.d), text(x.f), text(x.q)}, x.units);
+        const HelmholtzDesign r = DesignHelmholtz({text(x.D), text(x.H), text(x.d), text(x.f), text(x.q)}, x.units);
         ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
         ASSERT_GT(r.ductLength, 0);
         const double pi = 3.14159265358979;
@@ -143,9 +141,9 @@ TEST(Helmholtz, ComputedDuctResonatesAtTheTypedFrequency)
 
 TEST(Diffuser, IsPrimeFollowsItsTrialDivision)
 {
-    const std::pair<int, int> table[] = {{0, 1},  {1, 1},  {2, 0},   {3, 1},   {4, 0},    {5, 1},
-                                         {6, 0},  {7, 1},  {8, 0},   {9, 0},   {10, 0},   {11, 1},
-                                         {25, 0}, {37, 1}, {49, 0},  {997, 1}, {1000, 0}, {-3, 1}};
+    const std::pair<int, int> table[] = {{0, 1},  {1, 1},  {2, 0},  {3, 1},   {4, 0},    {5, 1},
+                                         {6, 0},  {7, 1},  {8, 0},  {9, 0},   {10, 0},   {11, 1},
+                                         {25, 0}, {37, 1}, {49, 0}, {997, 1}, {1000, 0}, {-3, 1}};
     for (const auto& [n, prime] : table)
         EXPECT_EQ(IsPrime(n), prime) << n;
 }
@@ -198,8 +196,8 @@ TEST(Diffuser, ChecksAndLimits)
         {"", "1", UnitSystem::Imperial, "Diffuser input dimensions must be numeric", false, " ", " ", " ", 0},
         {"37", "0", UnitSystem::Imperial, "Input dimensions must be larger than zero", false, " ", " ", " ", 0},
         {"-37", "1", UnitSystem::Imperial, "Input dimensions must be larger than zero", false, " ", " ", " ", 0},
-        {"1000", "1", UnitSystem::Imperial, " Make Well width larger or diffuser width smaller", true, " 13",
-         " 9000", " 250", 0},
+        {"1000", "1", UnitSystem::Imperial, " Make Well width larger or diffuser width smaller", true, " 13", " 9000",
+         " 250", 0},
         // Just under the limit: N = 1000, p = 997, the arrays' last wells.
         {"999.6", "1", UnitSystem::Imperial, "", true, " 13", " 9000", " 249.9", 998},
         {"3", "1", UnitSystem::Imperial, "", true, " 4500", " 9000", " .75", 4},

@@ -25,8 +25,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kQtTestApp =
-    ZylTest::QtTestApp::Install("test_designer", ZylTest::AtExit::Delete);
+[[maybe_unused]] const auto* const kQtTestApp = ZylTest::QtTestApp::Install("test_designer", ZylTest::AtExit::Delete);
 
 class HelpSpy : public ContextIDs::HelpViewer {
 public:
@@ -67,7 +66,7 @@ protected:
     std::unique_ptr<DeviceDesigner> m_w;
 };
 
-const char* const kUnitLabels[] = {"TubeDiameterUnits", "TubeHeightUnits", "DuctDiameterUnits", "DuctLengthUnits",
+const char* const kUnitLabels[] = {"TubeDiameterUnits", "TubeHeightUnits", "DuctDiameterUnits",  "DuctLengthUnits",
                                    "WidthUnits",        "WellWidthUnits",  "DiffuserHeightUnits"};
 
 } // namespace
@@ -76,15 +75,15 @@ TEST_F(DesignerWindow, LoadsWithTheDefaultsInInches)
 {
     EXPECT_EQ(m_w->windowTitle(), QStringLiteral("DeviceDesigner"));
     const std::pair<const char*, const char*> defaults[] = {
-        {"TubeDiameterText", "12"}, {"TubeHeightText", "24"}, {"DuctDiameterText", "6"}, {"FrequencyText", "50"},
-        {"PerCentVolInsulation", "0"}, {"WidthText", "37"}, {"WellWidthText", "1"}};
+        {"TubeDiameterText", "12"},    {"TubeHeightText", "24"}, {"DuctDiameterText", "6"}, {"FrequencyText", "50"},
+        {"PerCentVolInsulation", "0"}, {"WidthText", "37"},      {"WellWidthText", "1"}};
     for (const auto& [name, value] : defaults)
         EXPECT_EQ(text(name), QString::fromLatin1(value)) << name;
     for (const char* name : kUnitLabels)
         EXPECT_EQ(label(name), QStringLiteral("in")) << name;
     EXPECT_EQ(m_w->SoundSpeed(), 13500.0f);
-    for (const char* result : {"DuctLengthText", "QText", "DiffuserLowerFrequencyText", "DiffuserUpperFrequencyText",
-                               "DiffuserHeightText"})
+    for (const char* result :
+         {"DuctLengthText", "QText", "DiffuserLowerFrequencyText", "DiffuserUpperFrequencyText", "DiffuserHeightText"})
         EXPECT_TRUE(box(result)->isReadOnly()) << result;
 }
 
@@ -110,9 +109,8 @@ TEST_F(DesignerWindow, ButtonsShowResultsAndRefusalsKeepOrBlankThem)
     click("DiffuserCalculate");
     EXPECT_EQ(text("DiffuserUpperFrequencyText"), QStringLiteral(" "));
     EXPECT_EQ(text("DiffuserHeightText"), QStringLiteral(" "));
-    EXPECT_EQ(m_messages.texts(),
-              (QStringList{QStringLiteral("Make duct diameter smaller or make tube volume larger"),
-                           QStringLiteral("Make Diffuser Width Larger or Well Width Smaller")}));
+    EXPECT_EQ(m_messages.texts(), (QStringList{QStringLiteral("Make duct diameter smaller or make tube volume larger"),
+                                               QStringLiteral("Make Diffuser Width Larger or Well Width Smaller")}));
 
     // A duct that does not fit is shown and warned about.
     m_messages.clear();

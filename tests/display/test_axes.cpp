@@ -44,8 +44,7 @@ std::vector<std::int32_t> concat(std::vector<std::int32_t> a, std::vector<std::i
     return a;
 }
 
-ViewRecord plotRecord(std::int16_t logX, std::int32_t lx, std::int32_t ux, std::int32_t ly = 70,
-                      std::int32_t uy = 100)
+ViewRecord plotRecord(std::int16_t logX, std::int32_t lx, std::int32_t ux, std::int32_t ly = 70, std::int32_t uy = 100)
 {
     ViewRecord r;
     r.LogX = logX;
@@ -73,15 +72,26 @@ std::vector<std::int64_t> values(const std::vector<XMark>& marks, XMarkKind kind
 
 TEST(ViewRecordTest, ViewCodesMapToRecordsAndCurveSets)
 {
-    struct Case { int code; int index; ViewCurveSet set; };
+    struct Case {
+        int code;
+        int index;
+        ViewCurveSet set;
+    };
     const Case cases[] = {
-        {1, 0, ViewCurveSet::Impulse},       {2, 1, ViewCurveSet::Linear},
-        {3, 2, ViewCurveSet::FractionalOctave}, {4, 3, ViewCurveSet::LowFrequency},
-        {5, 4, ViewCurveSet::Reverberation}, {6, 5, ViewCurveSet::EnergyTime},
-        {7, 6, ViewCurveSet::Phase},         {10, 7, ViewCurveSet::CumulativeDecay},
-        {11, 7, ViewCurveSet::None},         {12, 3, ViewCurveSet::None},
-        {0, -1, ViewCurveSet::None},         {8, -1, ViewCurveSet::None},
-        {9, -1, ViewCurveSet::None},         {13, -1, ViewCurveSet::None},
+        {1, 0, ViewCurveSet::Impulse},
+        {2, 1, ViewCurveSet::Linear},
+        {3, 2, ViewCurveSet::FractionalOctave},
+        {4, 3, ViewCurveSet::LowFrequency},
+        {5, 4, ViewCurveSet::Reverberation},
+        {6, 5, ViewCurveSet::EnergyTime},
+        {7, 6, ViewCurveSet::Phase},
+        {10, 7, ViewCurveSet::CumulativeDecay},
+        {11, 7, ViewCurveSet::None},
+        {12, 3, ViewCurveSet::None},
+        {0, -1, ViewCurveSet::None},
+        {8, -1, ViewCurveSet::None},
+        {9, -1, ViewCurveSet::None},
+        {13, -1, ViewCurveSet::None},
         {-1, -1, ViewCurveSet::None},
     };
     for (const Case& c : cases) {
@@ -108,8 +118,7 @@ TEST(ViewRecordTest, AxisGroupsAreStoredLittleEndianInFileOrder)
 
     // First group is the cumulative-decay record (7).
     const Bytes& b = out.bytes();
-    const Bytes first = {0x00, 0x00, 107, 0, 0, 0, 207, 0, 0, 0,
-                         0xcd, 0xfe, 0xff, 0xff, 0x97, 0x01, 0, 0};
+    const Bytes first = {0x00, 0x00, 107, 0, 0, 0, 207, 0, 0, 0, 0xcd, 0xfe, 0xff, 0xff, 0x97, 0x01, 0, 0};
     EXPECT_EQ(Bytes(b.begin(), b.begin() + kAxisGroupBytes), first);
     // The fractional-octave record (2) is the seventh group; -1 is ff ff.
     EXPECT_EQ(b[6 * kAxisGroupBytes], 0xff);
@@ -211,9 +220,15 @@ TEST(SetUpGraphicsTest, UnknownReverberationModeKeepsTheStartingRecord)
 
 TEST(SetAllAxisLimitsTest, ReverberationYRangeFollowsTheMode)
 {
-    struct Case { int mode; std::int32_t ly, uy; };
-    const Case cases[] = {{RT60Mode, 0, 3000}, {RT30Mode, 0, 1500}, {RT20Mode, 0, 1000},
-                          {DefinitionMode, 0, 100}, {ClarityMode, -40, 40}};
+    struct Case {
+        int mode;
+        std::int32_t ly, uy;
+    };
+    const Case cases[] = {{RT60Mode, 0, 3000},
+                          {RT30Mode, 0, 1500},
+                          {RT20Mode, 0, 1000},
+                          {DefinitionMode, 0, 100},
+                          {ClarityMode, -40, 40}};
     for (const Case& c : cases) {
         GraphViews views;
         SetUpGraphics(views.ViewRecords, views.ShownViewRecord, RT60Mode);
@@ -237,9 +252,9 @@ struct LimitsCase {
     const char* name;
     int view;
     int mode;
-    int index;             // record expected to change
+    int index; // record expected to change
     std::int16_t logX;
-    std::int32_t ly, uy;   // expected y limits
+    std::int32_t ly, uy; // expected y limits
 };
 
 TEST(SetAxisLimitsTest, ChangesOnlyTheShownViewsRecord)
@@ -349,11 +364,10 @@ TEST(LoadViewScaleTest, CopiesAxisStateButNotTheDrawingScratch)
 TEST(YAxisTicksTest, StepTableBoundaries)
 {
     const std::pair<std::int64_t, std::int64_t> cases[] = {
-        {0, 1},       {10, 1},      {11, 3},       {30, 3},       {31, 6},       {60, 6},
-        {61, 10},     {120, 10},    {121, 20},     {240, 20},     {241, 40},     {480, 40},
-        {481, 80},    {960, 80},    {961, 200},    {2000, 200},   {2001, 400},   {4000, 400},
-        {4001, 800},  {8000, 800},  {8001, 1600},  {16000, 1600}, {16001, 3200}, {32000, 3200},
-        {32001, 6400}, {64000, 6400}, {64001, 12800}, {-30, 3},
+        {0, 1},        {10, 1},       {11, 3},       {30, 3},       {31, 6},       {60, 6},        {61, 10},
+        {120, 10},     {121, 20},     {240, 20},     {241, 40},     {480, 40},     {481, 80},      {960, 80},
+        {961, 200},    {2000, 200},   {2001, 400},   {4000, 400},   {4001, 800},   {8000, 800},    {8001, 1600},
+        {16000, 1600}, {16001, 3200}, {32000, 3200}, {32001, 6400}, {64000, 6400}, {64001, 12800}, {-30, 3},
     };
     for (auto [r, step] : cases)
         EXPECT_EQ(YTickStep(r), step) << "range " << r;
@@ -361,7 +375,10 @@ TEST(YAxisTicksTest, StepTableBoundaries)
 
 TEST(YAxisTicksTest, ListsOfTheUsualRanges)
 {
-    struct Case { std::int32_t ly, uy; std::vector<std::int32_t> list; };
+    struct Case {
+        std::int32_t ly, uy;
+        std::vector<std::int32_t> list;
+    };
     const Case cases[] = {
         {70, 100, range(70, 3, 100)},
         {-100, 100, range(-100, 20, 100)},
@@ -449,7 +466,10 @@ TEST(MappingTest, LimitsLandOnThePlotEdges)
 
 TEST(XAxisMarksTest, LinearWalks)
 {
-    struct Case { std::int32_t lx, ux; std::vector<std::int64_t> steps; };
+    struct Case {
+        std::int32_t lx, ux;
+        std::vector<std::int64_t> steps;
+    };
     const Case cases[] = {
         {-2, 20, {-2, 2, 6, 10, 14, 18}},
         {-50, 50, {-50, -30, -10, 10, 30}},
@@ -503,7 +523,11 @@ TEST(XAxisMarksTest, LogarithmicDecadesMinorsAndEnd)
 
 TEST(XAxisMarksTest, DegenerateRecordsEndWithFiniteMapping)
 {
-    struct Case { const char* name; std::int16_t logX; std::int32_t lx, ux; };
+    struct Case {
+        const char* name;
+        std::int16_t logX;
+        std::int32_t lx, ux;
+    };
     const Case cases[] = {
         {"linear span 2 (step rounds to 0)", 0, 10, 12},
         {"linear span 1", 0, 10, 11},
@@ -516,8 +540,7 @@ TEST(XAxisMarksTest, DegenerateRecordsEndWithFiniteMapping)
         {"log both at or below 0", -1, -10, 0},
         {"log equal limits", -1, 100, 100},
         {"log reversed", -1, 20000, 20},
-        {"log top of range", -1, std::numeric_limits<std::int32_t>::max(),
-         std::numeric_limits<std::int32_t>::max()},
+        {"log top of range", -1, std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

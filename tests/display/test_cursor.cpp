@@ -28,8 +28,7 @@ using namespace Zyl;
 
 // Sends synthetic mouse events, so the application is never destroyed
 // (see support/QtTestApp.h).
-[[maybe_unused]] const auto* const kQtTestApp =
-    ZylTest::QtTestApp::Install("test_cursor", ZylTest::AtExit::Keep);
+[[maybe_unused]] const auto* const kQtTestApp = ZylTest::QtTestApp::Install("test_cursor", ZylTest::AtExit::Keep);
 
 QApplication& app()
 {
@@ -63,10 +62,7 @@ struct LinearScene {
         }
         curves[0].CurveCount = 2;
     }
-    CursorReadout readout(double x) const
-    {
-        return ComputeCursorReadout(x, picture, shown, curves.span(), colours);
-    }
+    CursorReadout readout(double x) const { return ComputeCursorReadout(x, picture, shown, curves.span(), colours); }
     // The cursor value at pixel x, computed from the record's mapping.
     double valueAt(double x) const
     {
@@ -92,8 +88,8 @@ TEST(CursorReadout, OverlayFormReadsEveryCurveAtItsOwnPoint)
         float step;
         const char* text;
     };
-    for (const Case& c : {Case{1234.56f, 0.1f, " 1234.5"}, Case{-199.996f, 0.01f, "-199.99"},
-                          Case{0.55f, 0.1f, " .5"}, Case{99.999f, 0.01f, " 99.99"}})
+    for (const Case& c : {Case{1234.56f, 0.1f, " 1234.5"}, Case{-199.996f, 0.01f, "-199.99"}, Case{0.55f, 0.1f, " .5"},
+                          Case{99.999f, 0.01f, " 99.99"}})
         EXPECT_EQ(ReadoutValueText(c.value, c.step, true), std::optional<std::string>(c.text)) << c.value;
 
     // Eight curves on the grids of a 48 kHz and a 44.1 kHz file (bins of
@@ -141,13 +137,11 @@ TEST(CursorReadout, ValueText)
         std::optional<std::string> text;
     };
     const Case cases[] = {
-        {-200.005f, std::nullopt},          // cuts to exactly -200
-        {-200.01f, std::string(5, ' ')},    // below -200
+        {-200.005f, std::nullopt},           // cuts to exactly -200
+        {-200.01f, std::string(5, ' ')},     // below -200
         {-199.999f, std::string("-199.99")}, // cut toward zero
-        {73.456f, std::string("73.45")},
-        {0.5f, std::string("0.5")},
-        {-0.009f, std::string("0")},
-        {20000.0f, std::string("20000")},
+        {73.456f, std::string("73.45")},     {0.5f, std::string("0.5")},
+        {-0.009f, std::string("0")},         {20000.0f, std::string("20000")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadoutValueText(c.value), c.text) << c.value;
@@ -165,15 +159,11 @@ TEST(CursorReadout, PointIndexStaysOnTheCurve)
         int index;
     };
     const Case cases[] = {
-        {10.5, 1001, 11},   // X[10] <= v < X[11]
-        {10.0, 1001, 11},
-        {-3.0, 1001, 0},    // left of the first point
-        {1000.0, 1001, 1000}, // at the last point: the last index, not 1001
-        {5000.0, 1001, 1000},
-        {5000.0, 20, 19},
-        {5.0, 1, 0},
-        {5.0, 0, -1},
-        {5.0, 4000, 6},     // a damaged count is cut to the arrays
+        {10.5, 1001, 11},                      // X[10] <= v < X[11]
+        {10.0, 1001, 11},     {-3.0, 1001, 0}, // left of the first point
+        {1000.0, 1001, 1000},                  // at the last point: the last index, not 1001
+        {5000.0, 1001, 1000}, {5000.0, 20, 19}, {5.0, 1, 0},
+        {5.0, 0, -1},         {5.0, 4000, 6}, // a damaged count is cut to the arrays
     };
     for (const Case& k : cases) {
         c.PointCount = k.pointCount;
@@ -472,8 +462,8 @@ struct CanvasFixture : ::testing::Test {
     }
     CursorReadout readoutNow() const
     {
-        return ComputeCursorReadout(canvas.cursor().state().CursorX, scene.picture, scene.shown,
-                                    scene.curves.span(), colours);
+        return ComputeCursorReadout(canvas.cursor().state().CursorX, scene.picture, scene.shown, scene.curves.span(),
+                                    colours);
     }
 };
 

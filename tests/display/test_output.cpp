@@ -42,8 +42,7 @@ using namespace Zyl;
 using Kind = RecordingSurface::Kind;
 using Item = RecordingSurface::Item;
 
-[[maybe_unused]] const auto* const kQtTestApp =
-    ZylTest::QtTestApp::Install("test_output", ZylTest::AtExit::Delete);
+[[maybe_unused]] const auto* const kQtTestApp = ZylTest::QtTestApp::Install("test_output", ZylTest::AtExit::Delete);
 
 std::string ReadAll(const QString& path)
 {
@@ -157,8 +156,7 @@ TEST(ImpulsePcm, NewFileDialogAndNotice)
     EXPECT_EQ(static_cast<unsigned char>(bytes[2 * 2401]), 0x30); // 30000 = 0x7530
     EXPECT_EQ(static_cast<unsigned char>(bytes[2 * 2401 + 1]), 0x75);
     ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown()[0].text,
-              "16 bit mono *.pcm file was successfully created; Sample Frequency = 48000 Hz");
+    EXPECT_EQ(messages.shown()[0].text, "16 bit mono *.pcm file was successfully created; Sample Frequency = 48000 Hz");
     EXPECT_EQ(messages.shown()[0].title, ApplicationTitle);
 }
 
@@ -212,11 +210,11 @@ TEST(TransferFunction, TransformOrder)
         float gateMs;
         int order;
     } cases[] = {
-        {44100, 1, 500.0f, 16}, // span 35280
-        {48000, 1, 500.0f, 16}, // span 38400
-        {48000, 1, 5.0f, 12},   // span 2760
-        {48000, 1, 0.0f, 12},   // span 2400
-        {44100, 1, -33.0f, 10}, // span 22: never below 10
+        {44100, 1, 500.0f, 16},  // span 35280
+        {48000, 1, 500.0f, 16},  // span 38400
+        {48000, 1, 5.0f, 12},    // span 2760
+        {48000, 1, 0.0f, 12},    // span 2400
+        {44100, 1, -33.0f, 10},  // span 22: never below 10
         {48000, 1, 2000.0f, 16}, // would be 17: kept within the columns
         {48000, 64, 500.0f, 0},
     };
@@ -662,7 +660,8 @@ TEST(Print, CancelledSetupPrintsNothing)
 {
     RecordingMessages messages;
     auto doc = ShownLinearView();
-    EXPECT_FALSE(PrintShownView(*doc, nullptr, [](QPrinter&) { return false; }, DefaultColourTable()));
+    EXPECT_FALSE(PrintShownView(
+        *doc, nullptr, [](QPrinter&) { return false; }, DefaultColourTable()));
     EXPECT_TRUE(messages.shown().empty());
 }
 

@@ -27,8 +27,7 @@ using namespace Zyl;
 using Kind = RecordingSurface::Kind;
 using Item = RecordingSurface::Item;
 
-[[maybe_unused]] const auto* const kQtTestApp =
-    ZylTest::QtTestApp::Install("test_renderer", ZylTest::AtExit::Delete);
+[[maybe_unused]] const auto* const kQtTestApp = ZylTest::QtTestApp::Install("test_renderer", ZylTest::AtExit::Delete);
 
 QApplication& app()
 {
@@ -103,8 +102,8 @@ struct Scene {
     {
         std::vector<Item> out;
         for (const Item& l : lines())
-            if (l.points[0].x() == l.points[1].x() && l.points[0].y() == shown.PlotTop
-                && l.points[1].y() == shown.PlotBottom)
+            if (l.points[0].x() == l.points[1].x() && l.points[0].y() == shown.PlotTop &&
+                l.points[1].y() == shown.PlotBottom)
                 out.push_back(l);
         return out;
     }
@@ -214,12 +213,11 @@ TEST(RendererFrame, YLabelsAndGrid)
     std::vector<std::string> labels;
     std::vector<int> grid;
     for (const Item& t : s.texts())
-        if (t.points[0].x() < s.shown.PlotLeft - 10 && t.points[0].y() != s.shown.PlotBottom + 20
-            && t.font.angle == 0)
+        if (t.points[0].x() < s.shown.PlotLeft - 10 && t.points[0].y() != s.shown.PlotBottom + 20 && t.font.angle == 0)
             labels.push_back(t.text);
     for (const Item& l : s.lines())
-        if (l.points[0].y() == l.points[1].y() && l.points[0].x() == s.shown.PlotLeft
-            && l.points[1].x() == s.shown.PlotRight)
+        if (l.points[0].y() == l.points[1].y() && l.points[0].x() == s.shown.PlotLeft &&
+            l.points[1].x() == s.shown.PlotRight)
             grid.push_back(l.points[0].y());
     EXPECT_EQ(labels, texts({70, 73, 76, 79, 82, 85, 88, 91, 94, 97, 100}));
     ASSERT_EQ(grid.size(), 11u);
@@ -297,11 +295,11 @@ TEST(RendererFrame, DegenerateRecordsEnd)
         std::int32_t lowerX, upperX, lowerY, upperY;
     };
     const Case cases[] = {
-        {0, 5, 7, 70, 100},     // span 2: the rounded step would be 0
-        {0, 5, 5, 70, 100},     // equal x limits
+        {0, 5, 7, 70, 100},      // span 2: the rounded step would be 0
+        {0, 5, 5, 70, 100},      // equal x limits
         {-1, 0, 20000, 70, 100}, // log axis from 0
         {-1, -50, -10, 70, 100}, // log axis below 0
-        {0, 20, 20000, 80, 80}, // equal y limits
+        {0, 20, 20000, 80, 80},  // equal y limits
         {0, -2147483647, 2147483647, -2147483647, 2147483647},
     };
     for (const RenderProfile& profile : {RenderProfile::Screen(), RenderProfile::Picture()}) {
@@ -310,7 +308,8 @@ TEST(RendererFrame, DegenerateRecordsEnd)
             s.setX(c.logX, c.lowerX, c.upperX);
             s.shown.LowerY = c.lowerY;
             s.shown.UpperY = c.upperY;
-            s.addCurve(1, "c", 1001, [](int i) { return i - 500; }, [](int i) { return i % 50; });
+            s.addCurve(
+                1, "c", 1001, [](int i) { return i - 500; }, [](int i) { return i % 50; });
             s.draw();
             EXPECT_LT(s.surface.items().size(), 400u);
         }
@@ -321,7 +320,8 @@ TEST(RendererFrame, UnknownAxisKindDrawsNoXAxisAndNoCurves)
 {
     Scene s(LinearView);
     s.shown.LogX = 1;
-    s.addCurve(1, "Curve one", 10, [](int i) { return 100 * i; }, [](int) { return 80; });
+    s.addCurve(
+        1, "Curve one", 10, [](int i) { return 100 * i; }, [](int) { return 80; });
     s.draw();
     EXPECT_TRUE(s.xTicks().empty());
     EXPECT_TRUE(s.surface.itemsOf(Kind::Polyline).empty());
@@ -336,7 +336,8 @@ TEST(RendererCurves, ClippedToThePlot)
 {
     Scene s(ImpulseView); // -2..20 ms, -100..100 %
     // Levels far above the top, x from -5 to 25 ms in steps of 0.5.
-    s.addCurve(1, "Impulse", 61, [](int i) { return -5.0 + 0.5 * i; }, [](int) { return 500.0; });
+    s.addCurve(
+        1, "Impulse", 61, [](int i) { return -5.0 + 0.5 * i; }, [](int) { return 500.0; });
     s.draw();
     const std::vector<Item> polylines = s.surface.itemsOf(Kind::Polyline);
     ASSERT_EQ(polylines.size(), 1u);
@@ -356,11 +357,13 @@ TEST(RendererCurves, NeverReadPastTheLastPoint)
     Scene s(ImpulseView);
     // Three points left of the plot; what lies behind them in the arrays
     // is stale and inside the plot, and must not start a line.
-    CurveRecord& c = s.addCurve(1, "left", 3, [](int i) { return -10 + i; }, [](int) { return 0; });
+    CurveRecord& c = s.addCurve(
+        1, "left", 3, [](int i) { return -10 + i; }, [](int) { return 0; });
     for (std::size_t i = 3; i < 10; ++i)
         c.X[i] = 5.0f;
     // A full curve of 1001 points ending exactly at the right edge.
-    s.addCurve(2, "full", 1001, [](int i) { return -2.0 + 22.0 * i / 1000.0; }, [](int) { return 0; });
+    s.addCurve(
+        2, "full", 1001, [](int i) { return -2.0 + 22.0 * i / 1000.0; }, [](int) { return 0; });
     s.draw();
     const std::vector<Item> polylines = s.surface.itemsOf(Kind::Polyline);
     ASSERT_EQ(polylines.size(), 1u);
@@ -372,7 +375,8 @@ TEST(RendererCurves, NeverReadPastTheLastPoint)
 TEST(RendererCurves, LogAxisLiftsLeadingZerosToOne)
 {
     Scene s(FractionalOctaveView);
-    s.addCurve(1, "Log", 5, [](int i) { return i == 0 ? 0.0 : 10.0 * i; }, [](int) { return 80; });
+    s.addCurve(
+        1, "Log", 5, [](int i) { return i == 0 ? 0.0 : 10.0 * i; }, [](int) { return 80; });
     s.curves[1].X[1] = 0.5f;
     s.draw();
     EXPECT_EQ(s.curves[1].X[0], 1.0f);
@@ -381,7 +385,8 @@ TEST(RendererCurves, LogAxisLiftsLeadingZerosToOne)
 
     // The same lift without drawing, for the export copy.
     Scene prepared(FractionalOctaveView);
-    prepared.addCurve(1, "Log", 3, [](int i) { return i == 0 ? 0.0 : 30.0 * i; }, [](int) { return 80; });
+    prepared.addCurve(
+        1, "Log", 3, [](int i) { return i == 0 ? 0.0 : 30.0 * i; }, [](int) { return 80; });
     PrepareViewForDrawing(prepared.shown, prepared.curves.span());
     EXPECT_EQ(prepared.curves[1].X[0], 1.0f);
     EXPECT_NE(prepared.shown.XScale, 0.0f);
@@ -393,7 +398,8 @@ TEST(RendererLegend, RowsColumnsAndColours)
 {
     Scene s(LinearView);
     for (int i = 1; i <= 9; ++i)
-        s.addCurve(i, "Curve " + std::to_string(i), 0, [](int) { return 0; }, [](int) { return 0; });
+        s.addCurve(
+            i, "Curve " + std::to_string(i), 0, [](int) { return 0; }, [](int) { return 0; });
     s.curves[2].Slot = 0; // not drawn, but its title is written
     s.draw();
     struct Expect {
@@ -408,8 +414,10 @@ TEST(RendererLegend, RowsColumnsAndColours)
     }
 
     Scene picture(LinearView, RenderProfile::Picture());
-    picture.addCurve(1, "One", 0, [](int) { return 0; }, [](int) { return 0; });
-    picture.addCurve(2, "Two", 0, [](int) { return 0; }, [](int) { return 0; });
+    picture.addCurve(
+        1, "One", 0, [](int) { return 0; }, [](int) { return 0; });
+    picture.addCurve(
+        2, "Two", 0, [](int) { return 0; }, [](int) { return 0; });
     picture.draw();
     const Item* two = picture.surface.findText("Two");
     ASSERT_NE(two, nullptr);
@@ -503,7 +511,8 @@ TEST(RendererPicture, InformationLinesOnlyInThePicture)
 TEST(RendererPicture, PainterTargetKeepsTheInformationStrip)
 {
     Scene s(LinearView, RenderProfile::Picture());
-    s.addCurve(1, "Curve", 100, [](int i) { return 20 + 200 * i; }, [](int) { return 85; });
+    s.addCurve(
+        1, "Curve", 100, [](int i) { return 20 + 200 * i; }, [](int) { return 85; });
     QImage image(800, 600, QImage::Format_RGB32);
     image.fill(qRgb(1, 2, 3));
     {
@@ -513,9 +522,9 @@ TEST(RendererPicture, PainterTargetKeepsTheInformationStrip)
         renderer.DrawView(s.shown, s.curves.span());
     }
     // 1600 x 1200 onto 800 x 600: half a pixel per unit.
-    EXPECT_EQ(image.pixel(20, 20) & 0xffffff, 0xffffffu);   // the white square
-    EXPECT_EQ(image.pixel(700, 20) & 0xffffff, 0x010203u);  // the strip right of 1200
-    EXPECT_EQ(image.pixel(300, 50) & 0xffffff, 0x000000u);  // the plot frame's top edge
+    EXPECT_EQ(image.pixel(20, 20) & 0xffffff, 0xffffffu);  // the white square
+    EXPECT_EQ(image.pixel(700, 20) & 0xffffff, 0x010203u); // the strip right of 1200
+    EXPECT_EQ(image.pixel(300, 50) & 0xffffff, 0x000000u); // the plot frame's top edge
 }
 
 // ---- repaint choice ---------------------------------------------------------
@@ -621,14 +630,12 @@ TEST(GraphCanvasGrab, DrawsViewsAtTwoSizes)
             WindowView w;
             c.fill(w);
             GraphCanvas canvas;
-            canvas.setViewSource([&w] {
-                return ShownView{&w.shown, w.curves.span(), w.graphShown, 0};
-            });
+            canvas.setViewSource([&w] { return ShownView{&w.shown, w.curves.span(), w.graphShown, 0}; });
             canvas.resize(size);
             canvas.drawGraph();
             const QImage image = canvas.grab().toImage();
-            const std::string path = std::string("/tmp/render-") + c.name + "-" + std::to_string(size.width())
-                + "x" + std::to_string(size.height()) + ".png";
+            const std::string path = std::string("/tmp/render-") + c.name + "-" + std::to_string(size.width()) + "x" +
+                                     std::to_string(size.height()) + ".png";
             EXPECT_TRUE(image.save(QString::fromStdString(path)));
             const QRgb back = TableColour(Module1::ColourTable[1]);
             EXPECT_EQ(image.pixel(2, 2) & 0xffffff, back & 0xffffff);

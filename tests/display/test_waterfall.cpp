@@ -40,8 +40,7 @@ namespace {
 using namespace Zyl;
 using Analysis::WaterfallKind;
 
-[[maybe_unused]] const auto* const kQtTestApp =
-    ZylTest::QtTestApp::Install("test_waterfall", ZylTest::AtExit::Delete);
+[[maybe_unused]] const auto* const kQtTestApp = ZylTest::QtTestApp::Install("test_waterfall", ZylTest::AtExit::Delete);
 
 constexpr int kFs = 48000;
 constexpr int kPeak = 2400; // 50 ms in, where the acquisition puts the peak
@@ -148,18 +147,18 @@ TEST_P(WaterfallDecay, EachLaterSliceFallsByTheDecayOfTheResonance)
     EXPECT_NEAR(highest, 100.0f, 1e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothWaterfalls, WaterfallDecay,
-    ::testing::Values(
-        // The resonances make a whole number of cycles per slice spacing, so
-        // every gate meets the sine at the same phase (the window's short
-        // rise lets the phase move the level by some tenths of a dB).
-        // 116.7 Hz, Q 30: 0.91 dB per 8.57 ms slice.
-        DecayCase{"LowFrequency", WaterfallKind::LowFrequency, 35.0 / 0.3, 30.0, 90.0f, 1, 300.0f, 2},
-        // 3.5 kHz, Q 50: 0.55 dB per 0.286 ms slice; the first slices' 2 ms
-        // lead still reaches back before the onset.
-        DecayCase{"HighFrequency", WaterfallKind::HighFrequency, 3500.0, 50.0, 0.7f, 4, 10.0f, 9}),
-    [](const ::testing::TestParamInfo<DecayCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BothWaterfalls, WaterfallDecay,
+                         ::testing::Values(
+                             // The resonances make a whole number of cycles per slice spacing, so
+                             // every gate meets the sine at the same phase (the window's short
+                             // rise lets the phase move the level by some tenths of a dB).
+                             // 116.7 Hz, Q 30: 0.91 dB per 8.57 ms slice.
+                             DecayCase{"LowFrequency", WaterfallKind::LowFrequency, 35.0 / 0.3, 30.0, 90.0f, 1, 300.0f,
+                                       2},
+                             // 3.5 kHz, Q 50: 0.55 dB per 0.286 ms slice; the first slices' 2 ms
+                             // lead still reaches back before the onset.
+                             DecayCase{"HighFrequency", WaterfallKind::HighFrequency, 3500.0, 50.0, 0.7f, 4, 10.0f, 9}),
+                         [](const ::testing::TestParamInfo<DecayCase>& info) { return std::string(info.param.name); });
 
 TEST(WaterfallData, HighFrequencyCutsEverySliceBelowTheGatesLowestFrequency)
 {
@@ -260,15 +259,16 @@ TEST_P(WaterfallViewCommandCase, ComputesOnlyStaleSlicesAndOpensThePanelOfAnEmpt
     EXPECT_EQ(Analysis::DoneFlagOf(*doc, kind), c.computes ? 1 : c.flag);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, WaterfallViewCommandCase,
-    ::testing::Values(ViewCommandCase{"CurrentSlices", 12, 1, true, false, false},
-                      ViewCommandCase{"ClosedWithoutUpdate", 12, 1, false, false, true},
-                      ViewCommandCase{"NewWindow", 12, 0, false, false, true},
-                      // The test-CD processing clears the flags and keeps the sets.
-                      ViewCommandCase{"StaleSlicesLow", 12, 0, true, true, false},
-                      ViewCommandCase{"StaleSlicesHigh", 11, 0, true, true, false}),
-    [](const ::testing::TestParamInfo<ViewCommandCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, WaterfallViewCommandCase,
+                         ::testing::Values(ViewCommandCase{"CurrentSlices", 12, 1, true, false, false},
+                                           ViewCommandCase{"ClosedWithoutUpdate", 12, 1, false, false, true},
+                                           ViewCommandCase{"NewWindow", 12, 0, false, false, true},
+                                           // The test-CD processing clears the flags and keeps the sets.
+                                           ViewCommandCase{"StaleSlicesLow", 12, 0, true, true, false},
+                                           ViewCommandCase{"StaleSlicesHigh", 11, 0, true, true, false}),
+                         [](const ::testing::TestParamInfo<ViewCommandCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(WaterfallFlags, SequentialClearingWithTheOtherWaterfallShown)
 {
@@ -291,8 +291,8 @@ TEST(WaterfallFlags, SequentialClearingWithTheOtherWaterfallShown)
 
 // ---- drawing ------------------------------------------------------------------------
 
-WaterfallLayout layoutFor(std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY = 70,
-                          std::int32_t upperY = 100, float span = 300.0f)
+WaterfallLayout layoutFor(std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY = 70, std::int32_t upperY = 100,
+                          float span = 300.0f)
 {
     ViewRecord r{};
     r.LowerX = lowerX;
@@ -330,16 +330,15 @@ TEST_P(WaterfallTicks, FrequencyWalkEndsOnTheUpperLimit)
     EXPECT_EQ(values(WaterfallFrequencyMarks(layoutFor(c.lower, c.upper))), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, WaterfallTicks,
-    ::testing::Values(TickCase{"LowFrequency", 20, 200, {20, 56, 92, 128, 164, 200}},
-                      TickCase{"FullRange", 20, 20000, {20, 4016, 8012, 12008, 16004, 20000}},
-                      // Spans whose fifth rounds to 0 Hz step by 1 Hz.
-                      TickCase{"TwoHertz", 100, 102, {100, 101, 102}},
-                      TickCase{"OneHertz", 100, 101, {100, 101}},
-                      TickCase{"EqualLimits", 100, 100, {100}},
-                      TickCase{"Reversed", 200, 20, {20}}),
-    [](const ::testing::TestParamInfo<TickCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, WaterfallTicks,
+                         ::testing::Values(TickCase{"LowFrequency", 20, 200, {20, 56, 92, 128, 164, 200}},
+                                           TickCase{"FullRange", 20, 20000, {20, 4016, 8012, 12008, 16004, 20000}},
+                                           // Spans whose fifth rounds to 0 Hz step by 1 Hz.
+                                           TickCase{"TwoHertz", 100, 102, {100, 101, 102}},
+                                           TickCase{"OneHertz", 100, 101, {100, 101}},
+                                           TickCase{"EqualLimits", 100, 100, {100}},
+                                           TickCase{"Reversed", 200, 20, {20}}),
+                         [](const ::testing::TestParamInfo<TickCase>& info) { return std::string(info.param.name); });
 
 // A screen drawing of `slices` on a recording surface.
 struct Drawn {
@@ -374,7 +373,7 @@ TEST(WaterfallDrawing, FrameScalesAndCaptions)
     const RecordingSurface& s = d->surface.plot();
 
     // Back scale at y 60, front scale 150 units left at y 1119; labels centred by 5 units a character.
-    const std::vector<std::pair<std::string, int>> back = {{" 20", 200}, {" 56", 380}, {" 92", 560},
+    const std::vector<std::pair<std::string, int>> back = {{" 20", 200},  {" 56", 380},  {" 92", 560},
                                                            {" 128", 740}, {" 164", 920}, {" 200", 1100}};
     for (const auto& [label, x] : back) {
         const int len = static_cast<int>(label.size());
@@ -383,8 +382,7 @@ TEST(WaterfallDrawing, FrameScalesAndCaptions)
     }
     // Level labels 70, 73, ..., 97, 100 at the right of the back plane.
     for (int v = 70; v <= 97; v += 3)
-        EXPECT_TRUE(textAt(s, NumberText(v), QPoint(1110, RoundHalfEven(800.0 - (v - 70) * 700.0 / 30.0) - 15)))
-            << v;
+        EXPECT_TRUE(textAt(s, NumberText(v), QPoint(1110, RoundHalfEven(800.0 - (v - 70) * 700.0 / 30.0) - 15))) << v;
     EXPECT_TRUE(textAt(s, " 100", QPoint(1110, 85)));
     EXPECT_TRUE(textAt(s, "Time", QPoint(1045, 950)));
     EXPECT_TRUE(textAt(s, "( 300 ms )", QPoint(1045, 975)));
@@ -435,9 +433,15 @@ TEST(WaterfallDrawing, SlicePolygonEdges)
 
     // Data wider than the axis: from the first point at the left edge to the
     // last inside, then straight down.
-    const std::vector<QPoint> wide =
-        SlicePolygon(l, sliceRecord(1, {{0.0f, 85.0f}, {10.0f, 85.0f}, {20.0f, 85.0f}, {100.0f, 85.0f},
-                                        {200.0f, 85.0f}, {210.0f, 85.0f}, {300.0f, 85.0f}}), 1);
+    const std::vector<QPoint> wide = SlicePolygon(l,
+                                                  sliceRecord(1, {{0.0f, 85.0f},
+                                                                  {10.0f, 85.0f},
+                                                                  {20.0f, 85.0f},
+                                                                  {100.0f, 85.0f},
+                                                                  {200.0f, 85.0f},
+                                                                  {210.0f, 85.0f},
+                                                                  {300.0f, 85.0f}}),
+                                                  1);
     ASSERT_EQ(wide.size(), 6u);
     EXPECT_EQ(wide[1], QPoint(200, 450));
     EXPECT_EQ(wide[3], QPoint(1100, 450));

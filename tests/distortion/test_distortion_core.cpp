@@ -34,7 +34,10 @@ int Lines(const std::string& text)
 
 TEST(DistortionStimulus, ToneWeightIsTheBWeightingAsNaturalExponential)
 {
-    struct Case { float f; float weight; };
+    struct Case {
+        float f;
+        float weight;
+    };
     for (const Case c : {Case{20.0f, 0.0893f}, Case{1000.0f, 1.0f}, Case{20674.94f, 0.3138f}})
         EXPECT_NEAR(ToneWeight(c.f), c.weight, 5e-5) << c.f;
     EXPECT_NEAR(10.0 * std::log(ToneWeight(20.0f)), -24.16, 0.01);
@@ -96,16 +99,15 @@ TEST(DistortionLists, SettingsChecks)
     const std::string minMax =
         "Error: Maximum frequency must be larger than or equal to minimum frequency for distortion products";
     const std::string range = " Distortion product frequency must be larger than 10 Hz and less than 20000 Hz";
-    struct Case { ListSettings s; std::vector<std::string> messages; };
+    struct Case {
+        ListSettings s;
+        std::vector<std::string> messages;
+    };
     const Case cases[] = {
-        {{20, 20000, 2}, {}},
-        {{2, 20000, 9}, {}},
-        {{20, 20000, 0}, {order}},
-        {{20, 20000, 10}, {order}},
-        {{500, 400, 2}, {minMax}},
-        {{1, 20000, 2}, {range}},
-        {{20, 20001, 2}, {range}},
-        {{30000, 20, 0}, {order, minMax, range}},
+        {{20, 20000, 2}, {}},      {{2, 20000, 9}, {}},
+        {{20, 20000, 0}, {order}}, {{20, 20000, 10}, {order}},
+        {{500, 400, 2}, {minMax}}, {{1, 20000, 2}, {range}},
+        {{20, 20001, 2}, {range}}, {{30000, 20, 0}, {order, minMax, range}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckListSettings(c.s), c.messages) << c.s.fminHz << " " << c.s.fmaxHz << " " << c.s.order;
@@ -113,13 +115,16 @@ TEST(DistortionLists, SettingsChecks)
 
 TEST(DistortionLists, TwoToneConflictCountsTheTones)
 {
-    struct Case { float f1, f2; int order; bool conflict; };
+    struct Case {
+        float f1, f2;
+        int order;
+        bool conflict;
+    };
     const Case cases[] = {
-        {20, 31, 2, false},      // spacing 2 Hz
-        {1000, 1300, 2, false},
-        {1000, 1000.2f, 2, true}, // 2000 and 2000.2 Hz
-        {1000, 2000, 1, true},    // f2 - f1 falls on tone 1, 2 f1 on tone 2
-        {1000, 1000, 2, true},    // equal harmonics
+        {20, 31, 2, false},                               // spacing 2 Hz
+        {1000, 1300, 2, false}, {1000, 1000.2f, 2, true}, // 2000 and 2000.2 Hz
+        {1000, 2000, 1, true},                            // f2 - f1 falls on tone 1, 2 f1 on tone 2
+        {1000, 1000, 2, true},                            // equal harmonics
     };
     for (const Case& c : cases) {
         const float spacing =
@@ -169,7 +174,10 @@ TEST(DistortionSearch, LoopStopsAtTheFirstPassOrFailsAtTheLimit)
     // A set that passes at once: one 1 kHz tone (ratio limit below 2^c),
     // whose harmonics lie 1000 Hz apart; the draw never asks the generator.
     int asked = 0;
-    UniformGenerator counting = [&asked] { ++asked; return 0.5; };
+    UniformGenerator counting = [&asked] {
+        ++asked;
+        return 0.5;
+    };
     SearchParameters oneTone;
     oneTone.a = 1000.0f;
     oneTone.b = 1.5f;
@@ -222,11 +230,15 @@ TEST(DistortionAnalysis, BandsAtBothRates)
 
 TEST(DistortionAnalysis, ResultsAreCutTowardZero)
 {
-    struct Case { double ratio; Unit unit; const char* text; };
+    struct Case {
+        double ratio;
+        Unit unit;
+        const char* text;
+    };
     const Case cases[] = {
         {std::pow(10.0, -4.537), Unit::Db, "-45.3"},
-        {1.239e-4, Unit::Percent, " 1.11"},   // 1.1131 %
-        {1.0e-6, Unit::Percent, "<0.1 "},     // exactly 0.1 %
+        {1.239e-4, Unit::Percent, " 1.11"}, // 1.1131 %
+        {1.0e-6, Unit::Percent, "<0.1 "},   // exactly 0.1 %
         {1.0e-6, Unit::Db, "<-60"},
         {1.2e-6, Unit::Db, "-59.2"},
     };
@@ -241,7 +253,8 @@ TEST(DistortionAnalysis, WindowedPowerSpectrumOfASineAtItsBin)
     std::vector<float> x(MeasurementSamples + 1), im;
     const int bin = 10923;
     for (int j = 0; j <= MeasurementSamples; ++j)
-        x[static_cast<std::size_t>(j)] = static_cast<float>(1000.0 * std::cos(2.0 * M_PI * bin * j / MeasurementSamples));
+        x[static_cast<std::size_t>(j)] =
+            static_cast<float>(1000.0 * std::cos(2.0 * M_PI * bin * j / MeasurementSamples));
     WindowedPowerSpectrum(x, im, MeasurementOrder);
     // Hann: half the amplitude at the bin, a quarter at its neighbours.
     const double peak = std::pow(1000.0 * MeasurementSamples / 4.0, 2);
@@ -269,35 +282,33 @@ TEST(DistortionExport, ByteForByteInBothUnits)
 
     in.unit = Unit::Db;
     in.results = FormatResults(p.E, p.I, p.H, Unit::Db);
-    EXPECT_EQ(DistortionExportText(in),
-              "ZYL5.95 Distortion Output File\r\n"
-              "SPL Level =  ??dB\r\n"
-              "Total Distortion = -39 dB Total\r\n"
-              "IMD = -40 dB IMD\r\n"
-              "HD = -46 dB HD\r\n"
-              "Excitation Frequency [Hz], Level [dB] \r\n"
-              " 1000,  -3.0103\r\n"
-              " 1300,  -3.0103\r\n"
-              "Intermodulation Frequency [Hz], Level [dB] \r\n"
-              " 300,  -40\r\n"
-              " 700,  -300\r\n"
-              "Harmonic Frequency [Hz], Level [dB] \r\n"
-              " 2000,  -46.0206\r\n");
+    EXPECT_EQ(DistortionExportText(in), "ZYL5.95 Distortion Output File\r\n"
+                                        "SPL Level =  ??dB\r\n"
+                                        "Total Distortion = -39 dB Total\r\n"
+                                        "IMD = -40 dB IMD\r\n"
+                                        "HD = -46 dB HD\r\n"
+                                        "Excitation Frequency [Hz], Level [dB] \r\n"
+                                        " 1000,  -3.0103\r\n"
+                                        " 1300,  -3.0103\r\n"
+                                        "Intermodulation Frequency [Hz], Level [dB] \r\n"
+                                        " 300,  -40\r\n"
+                                        " 700,  -300\r\n"
+                                        "Harmonic Frequency [Hz], Level [dB] \r\n"
+                                        " 2000,  -46.0206\r\n");
 
     in.unit = Unit::Percent;
     in.results = FormatResults(p.E, p.I, p.H, Unit::Percent);
-    EXPECT_EQ(DistortionExportText(in),
-              "ZYL5.95 Distortion Output File\r\n"
-              "SPL Level =  ??dB\r\n"
-              "Total Distortion =  1.11 % Tot\r\n"
-              "IMD =  1 % IMD\r\n"
-              "HD =  .5 % HD\r\n"
-              "Excitation Frequency , Level (%) \r\n"
-              " 1000,   70.71068\r\n"
-              " 1300,   70.71068\r\n"
-              "Intermodulation Frequency [Hz], Level (%) \r\n"
-              " 300,   1\r\n"
-              " 700,   0\r\n"
-              "Harmonic Frequency [Hz], Level (%) \r\n"
-              " 2000,   .5\r\n");
+    EXPECT_EQ(DistortionExportText(in), "ZYL5.95 Distortion Output File\r\n"
+                                        "SPL Level =  ??dB\r\n"
+                                        "Total Distortion =  1.11 % Tot\r\n"
+                                        "IMD =  1 % IMD\r\n"
+                                        "HD =  .5 % HD\r\n"
+                                        "Excitation Frequency , Level (%) \r\n"
+                                        " 1000,   70.71068\r\n"
+                                        " 1300,   70.71068\r\n"
+                                        "Intermodulation Frequency [Hz], Level (%) \r\n"
+                                        " 300,   1\r\n"
+                                        " 700,   0\r\n"
+                                        "Harmonic Frequency [Hz], Level (%) \r\n"
+                                        " 2000,   .5\r\n");
 }

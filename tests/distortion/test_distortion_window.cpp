@@ -49,7 +49,10 @@ Velk::VirtualRoomSettings Room(double a2 = 0.0, double a3 = 0.0)
     return s;
 }
 
-double Db(double ratio) { return 10.0 * std::log10(ratio); }
+double Db(double ratio)
+{
+    return 10.0 * std::log10(ratio);
+}
 
 // The amplitude of a tone in the stimulus, in units of 32768: its
 // projection over the body of channel B.
@@ -132,9 +135,9 @@ TEST_P(ClosedForm, TwoTonesThroughASecondOrderLoudspeaker)
     }
     const auto& p = w->powers();
     const double a2A = 0.05 * A;
-    EXPECT_NEAR(Db(p.I / p.E), Db(a2A * a2A), 0.1);                  // IMD 100 a2 A %
-    EXPECT_NEAR(Db(p.H / p.E), Db(a2A * a2A / 4.0), 0.1);            // HD 50 a2 A %
-    EXPECT_NEAR(Db((p.I + p.H) / p.E), Db(1.25 * a2A * a2A), 0.1);   // total 111.8 a2 A %
+    EXPECT_NEAR(Db(p.I / p.E), Db(a2A * a2A), 0.1);                // IMD 100 a2 A %
+    EXPECT_NEAR(Db(p.H / p.E), Db(a2A * a2A / 4.0), 0.1);          // HD 50 a2 A %
+    EXPECT_NEAR(Db((p.I + p.H) / p.E), Db(1.25 * a2A * a2A), 0.1); // total 111.8 a2 A %
     EXPECT_EQ(w->IMDUnits()->text(), QStringLiteral("dB IMD"));
     EXPECT_TRUE(w->Export()->isEnabled());
     EXPECT_TRUE(w->AnalyzeBut()->isEnabled());
@@ -160,8 +163,8 @@ TEST_P(ClosedForm, TwoTonesThroughAThirdOrderLoudspeaker)
     const double A = ToneAmplitude(w->PlayChannelB, 1000.0f, GetParam());
     const double a = 0.1 * A * A * A / (A * (1.0 + 2.25 * 0.1 * A * A));
     const auto& p = w->powers();
-    EXPECT_NEAR(Db(p.I / p.E), Db(1.125 * a * a), 0.1);   // 106.1 a3 A^3 / A'
-    EXPECT_NEAR(Db(p.H / p.E), Db(a * a / 16.0), 0.1);    // 25 a3 A^3 / A'
+    EXPECT_NEAR(Db(p.I / p.E), Db(1.125 * a * a), 0.1); // 106.1 a3 A^3 / A'
+    EXPECT_NEAR(Db(p.H / p.E), Db(a * a / 16.0), 0.1);  // 25 a3 A^3 / A'
     EXPECT_EQ(w->HD()->text(), QStringLiteral("<-60"));
     w->Percent()->click();
     EXPECT_EQ(w->HD()->text(), QStringLiteral("<0.1 "));
@@ -254,8 +257,8 @@ TEST_F(DistortionWindow, NoisePassComesFirstAndKeepsExportOff)
         if (c.call == Velk::CallRecord::Call::PlayOutPrep || c.call == Velk::CallRecord::Call::RecInPrep)
             prepares.emplace_back(c.call, c.count);
     using C = Velk::CallRecord::Call;
-    EXPECT_EQ(prepares, (std::vector<std::pair<C, int>>{{C::RecInPrep, 65536}, {C::PlayOutPrep, 524288},
-                                                         {C::RecInPrep, 524288}}));
+    EXPECT_EQ(prepares, (std::vector<std::pair<C, int>>{
+                            {C::RecInPrep, 65536}, {C::PlayOutPrep, 524288}, {C::RecInPrep, 524288}}));
     EXPECT_EQ(w->measurementPasses(), 1);
     EXPECT_FALSE(w->Export()->isEnabled());
     EXPECT_FALSE(w->IMD()->text().isEmpty());
@@ -263,7 +266,10 @@ TEST_F(DistortionWindow, NoisePassComesFirstAndKeepsExportOff)
 
 TEST_F(DistortionWindow, LevelCheckBoundary)
 {
-    struct Case { double gain; bool warns; };
+    struct Case {
+        double gain;
+        bool warns;
+    };
     // The stimulus peaks at 25000 and the anechoic microphone gets exactly
     // gain times the played sample.
     for (const Case c : {Case{16384.0 / 25000.0, false}, Case{16385.0 / 25000.0, true}}) {
@@ -325,12 +331,21 @@ TEST_F(DistortionWindow, TwoToneRefusalsAndConflict)
     const QString conflict = QStringLiteral(
         "Error: These frequency values will not work at the specified Order of Products. Lower the Order of "
         "Products or change the value of Tone 1 OR Tone 2 slightly");
-    struct Case { const char* f1; const char* f2; const char* order; QStringList shown; bool silent; };
+    struct Case {
+        const char* f1;
+        const char* f2;
+        const char* order;
+        QStringList shown;
+        bool silent;
+    };
     const Case cases[] = {
         {"25000", "1300", "2", {QStringLiteral("Tone 1 must be between 2 Hz and 20000 Hz")}, false},
-        {"1", "30000", "2",
+        {"1",
+         "30000",
+         "2",
          {QStringLiteral("Tone 1 must be between 2 Hz and 20000 Hz"),
-          QStringLiteral("Tone 2 must be between 2 Hz and 20000 Hz")}, false},
+          QStringLiteral("Tone 2 must be between 2 Hz and 20000 Hz")},
+         false},
         {"1000", "1300", "10", {QStringLiteral("Order must be between 1 and 9")}, false},
         {"1000", "1000.2", "2", {conflict}, true},
         {"1000", "2000", "1", {conflict}, true},
@@ -347,8 +362,8 @@ TEST_F(DistortionWindow, TwoToneRefusalsAndConflict)
         EXPECT_EQ(w->TwoToneChanged, 1);
         EXPECT_TRUE(Velk::CallLog().empty()) << "no run starts";
         EXPECT_TRUE(w->Start()->isEnabled());
-        const bool silent = std::all_of(w->PlayChannelA.begin(), w->PlayChannelA.end(),
-                                        [](std::int16_t v) { return v == 0; });
+        const bool silent =
+            std::all_of(w->PlayChannelA.begin(), w->PlayChannelA.end(), [](std::int16_t v) { return v == 0; });
         EXPECT_EQ(silent, c.silent);
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -364,7 +379,8 @@ TEST_F(DistortionWindow, RefusedBoxesGiveOneMessageAndStartNothing)
     const QString tone2 = QStringLiteral("Tone 2 must be between 2 Hz and 20000 Hz");
     const QString level1 = QStringLiteral("Level 1 must be a number from -100 to 100 dB");
     const QString level2 = QStringLiteral("Level 2 must be a number from -100 to 100 dB");
-    const QString band = QStringLiteral(" Distortion product frequency must be larger than 10 Hz and less than 20000 Hz");
+    const QString band =
+        QStringLiteral(" Distortion product frequency must be larger than 10 Hz and less than 20000 Hz");
     const QString fmin = QStringLiteral("F min must be a number from 2 to 20000 Hz");
     const QString fmax = QStringLiteral("F max must be a number from 2 to 20000 Hz");
     const QString order = QStringLiteral("Order must be between 1 and 9");
@@ -439,10 +455,10 @@ TEST_F(DistortionWindow, RefusedStartAndAnalyzeChangeNothingShown)
         bool operator==(const Shown&) const = default;
     };
     const auto shown = [this] {
-        return Shown{w->IMD()->text(),      w->HD()->text(),          w->Total()->text(),
-                     w->IMDUnits()->text(), w->HDUnits()->text(),     w->TotUnits()->text(),
-                     w->AnalyzeBut()->isEnabled(), w->Export()->isEnabled(), w->Start()->isEnabled(),
-                     w->powers().E};
+        return Shown{
+            w->IMD()->text(),        w->HD()->text(),       w->Total()->text(),           w->IMDUnits()->text(),
+            w->HDUnits()->text(),    w->TotUnits()->text(), w->AnalyzeBut()->isEnabled(), w->Export()->isEnabled(),
+            w->Start()->isEnabled(), w->powers().E};
     };
     // Multitone: the band's boxes are read by the analysis only.
     ASSERT_TRUE(Run());
@@ -520,9 +536,10 @@ TEST_F(DistortionWindow, ExportWritesTheRowsOfThisAnalysis)
     EXPECT_EQ(messages.shown()[0].title, Zyl::QuestionTitle);
     const Zyl::Bytes bytes = ZylTest::ReadAll(chosen);
     const std::string text(bytes.begin(), bytes.end());
-    EXPECT_EQ(text.find("ZYL5.95 Distortion Output File\r\nSPL Level =  ??dB\r\nTotal Distortion = -39.2 dB Total\r\n"
-                        "IMD = -40.2 dB IMD\r\nHD = -46.2 dB HD\r\nExcitation Frequency [Hz], Level [dB] \r\n 1000,  -3.0"),
-              0u)
+    EXPECT_EQ(
+        text.find("ZYL5.95 Distortion Output File\r\nSPL Level =  ??dB\r\nTotal Distortion = -39.2 dB Total\r\n"
+                  "IMD = -40.2 dB IMD\r\nHD = -46.2 dB HD\r\nExcitation Frequency [Hz], Level [dB] \r\n 1000,  -3.0"),
+        0u)
         << text;
     // Each of the two second-order products holds half the IMD power.
     EXPECT_NE(text.find("\r\n 300,  -43.2"), std::string::npos);

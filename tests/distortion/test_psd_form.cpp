@@ -28,8 +28,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kQtTestApp =
-    ZylTest::QtTestApp::Install("test_psd_form", ZylTest::AtExit::Delete);
+[[maybe_unused]] const auto* const kQtTestApp = ZylTest::QtTestApp::Install("test_psd_form", ZylTest::AtExit::Delete);
 
 Velk::VirtualRoomSettings Noise(double referenceRms, double microphoneRms, double microphoneSlope = 0.0)
 {
@@ -45,7 +44,10 @@ Velk::VirtualRoomSettings Noise(double referenceRms, double microphoneRms, doubl
     return s;
 }
 
-std::vector<double> OctaveBands(int rate) { return ZylTest::OctaveBandMeans(Module1::DistributionTable, rate); }
+std::vector<double> OctaveBands(int rate)
+{
+    return ZylTest::OctaveBandMeans(Module1::DistributionTable, rate);
+}
 
 using ZylTest::WaitFor;
 
@@ -154,7 +156,8 @@ TEST_F(PsdWindow, CreateRefusesARecordingThatIsNotItsOwnAtThisRate)
     const std::vector<float> table = Module1::DistributionTable;
     // Another window's recording in the shared buffers.
     ASSERT_NE(AudioModule::StartRecord(AudioModule::AudioClient::SLPCalibrationForm, -1, 48000, 4800,
-                                       AudioModule::Busy::Record), 0u);
+                                       AudioModule::Busy::Record),
+              0u);
     ASSERT_TRUE(WaitFor([] { return AudioModule::CurrentRun() == 0 && Module1::RecordBusy == 0; }));
     w->Create()->setEnabled(true);
     w->Create()->click();

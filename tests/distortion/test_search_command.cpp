@@ -24,8 +24,8 @@ namespace {
 // The 15 draws of a set that passes (spacing 0.5017 Hz), the 90932nd set of
 // the program's generator.
 const std::vector<double> kPassingDraws = {
-    0.98503931611776352, 0.47305623441934586, 0.46007441729307175, 0.44687514752149582, 0.67988091707229614,
-    0.60101734101772308, 0.77554885298013687, 0.44929437339305878, 0.54599086940288544, 0.90150704234838486,
+    0.98503931611776352, 0.47305623441934586,  0.46007441729307175, 0.44687514752149582, 0.67988091707229614,
+    0.60101734101772308, 0.77554885298013687,  0.44929437339305878, 0.54599086940288544, 0.90150704234838486,
     0.34406197071075439, 0.094002634286880493, 0.96282914280891418, 0.12184642255306244, 0.16648800671100616};
 
 class SearchCommand : public ::testing::Test {
@@ -61,7 +61,10 @@ TEST_F(SearchCommand, HiddenButtonFailsAtTheInjectedLimit)
     w->show();
     EXPECT_FALSE(w->Command1()->isVisible());
     int draws = 0;
-    Distortion::UniformGenerator half = [&draws] { ++draws; return 0.5; };
+    Distortion::UniformGenerator half = [&draws] {
+        ++draws;
+        return 0.5;
+    };
     MainGraph::searchGenerator = &half;
     MainGraph::searchDrawLimit = 4;
     w->Command1()->click();

@@ -68,8 +68,7 @@ const std::string RefWarning = "**** NOT TO BE USED AS A MICROPHONE CALIBRATION 
 // (when the system has a comma locale installed) for the test's lifetime.
 class CommaLocale {
 public:
-    explicit CommaLocale(QLocale::Language language = QLocale::German,
-                         QLocale::Territory territory = QLocale::Germany)
+    explicit CommaLocale(QLocale::Language language = QLocale::German, QLocale::Territory territory = QLocale::Germany)
     {
         QLocale::setDefault(QLocale(language, territory));
         for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"})
@@ -113,9 +112,12 @@ TEST(CalibrationFile, HeaderLinesAreExact)
 
 TEST(CalibrationFile, NumberTextIsFixedThreeDecimalsWithPoint)
 {
-    struct Case { float v; const char* text; } cases[] = {
-        {1000.0f, "1000.000"}, {0.5f, "0.500"},    {-12.345f, "-12.345"}, {0.0f, "0.000"},
-        {-0.0001f, "0.000"},   {-0.0f, "0.000"},   {-0.0005f, "-0.001"},  {1234567.0f, "1234567.000"},
+    struct Case {
+        float v;
+        const char* text;
+    } cases[] = {
+        {1000.0f, "1000.000"}, {0.5f, "0.500"},  {-12.345f, "-12.345"}, {0.0f, "0.000"},
+        {-0.0001f, "0.000"},   {-0.0f, "0.000"}, {-0.0005f, "-0.001"},  {1234567.0f, "1234567.000"},
     };
     for (auto c : cases)
         EXPECT_EQ(Module1::CalibrationNumberText(c.v), c.text) << c.v;
@@ -127,19 +129,21 @@ TEST(CalibrationFile, ReferenceFileBytes)
     const QString path = dir.filePath("ref.cal");
     // 400 and 21000 are outside (strict window); 5000 is followed by a
     // lower frequency and 20999.5 by the zero padding: neither is written.
-    SourceCurve c({{20, 1, 0},        {400, 2, 0},          {450.5f, 3.25f, -12.345f},
-                   {1000, 5, 10},     {5000, 4.5f, -179.9f}, {4000, 9, 9},
-                   {20000, 1.5f, 3},  {21000, 0, 0},        {20999.5f, 7, 7}});
+    SourceCurve c({{20, 1, 0},
+                   {400, 2, 0},
+                   {450.5f, 3.25f, -12.345f},
+                   {1000, 5, 10},
+                   {5000, 4.5f, -179.9f},
+                   {4000, 9, 9},
+                   {20000, 1.5f, 3},
+                   {21000, 0, 0},
+                   {20999.5f, 7, 7}});
     RecordingMessages messages;
-    ASSERT_EQ(Module1::WriteReferenceCalibrationFile(path, c.f, c.m, c.p),
-              Module1::CalibrationWriteStatus::Written);
+    ASSERT_EQ(Module1::WriteReferenceCalibrationFile(path, c.f, c.m, c.p), Module1::CalibrationWriteStatus::Written);
     EXPECT_TRUE(messages.shown().empty());
-    const std::string expected = RefTitle + std::string(27, ' ') + "\r\n"
-        + RefWarning + std::string(25, ' ') + "\r\n"
-        + "450.500  0.000  -12.345\r\n"
-        + "1000.000  1.750  10.000\r\n"
-        + "4000.000  5.750  9.000\r\n"
-        + "20000.000  -1.750  3.000\r\n";
+    const std::string expected = RefTitle + std::string(27, ' ') + "\r\n" + RefWarning + std::string(25, ' ') + "\r\n" +
+                                 "450.500  0.000  -12.345\r\n" + "1000.000  1.750  10.000\r\n" +
+                                 "4000.000  5.750  9.000\r\n" + "20000.000  -1.750  3.000\r\n";
     EXPECT_EQ(readText(path), expected);
     EXPECT_EQ(Module1::CalFileFrequency[3], 20000.0f);
 }
@@ -163,8 +167,7 @@ TEST(CalibrationFile, MicrophoneFileKeepsItsWindowAndSmoothsBeforeTheFirstRowIsT
         m[1] += 1.0f;
         p[0] = 42.0f;
     };
-    const std::string text =
-        Module1::CalibrationFileText(CalibrationFileKind::Microphone, c.f, c.m, c.p, smoothing);
+    const std::string text = Module1::CalibrationFileText(CalibrationFileKind::Microphone, c.f, c.m, c.p, smoothing);
     EXPECT_EQ(calls, 1);
     const auto rows = dataLines(text);
     ASSERT_EQ(int(rows.size()), seen);
@@ -172,7 +175,8 @@ TEST(CalibrationFile, MicrophoneFileKeepsItsWindowAndSmoothsBeforeTheFirstRowIsT
     for (int j = 0; j < 1000; ++j)
         expectedRows += c.f[j] > 500 && c.f[j] < 20000;
     EXPECT_EQ(int(rows.size()), expectedRows);
-    EXPECT_EQ(text.substr(0, 71 + 2 + 29 + 2), MicTitle + std::string(20, ' ') + "\r\n" + std::string(29, ' ') + "\r\n");
+    EXPECT_EQ(text.substr(0, 71 + 2 + 29 + 2),
+              MicTitle + std::string(20, ' ') + "\r\n" + std::string(29, ' ') + "\r\n");
     for (const std::string& row : rows) {
         std::string a, b, d;
         Module1::SplitCalibrationLine(row, a, b, d);
@@ -242,7 +246,12 @@ TEST(CalibrationFile, OverwriteIsAskedAndARefusalLeavesTheFileAlone)
 
 TEST(CalibrationLine, SplitsIntoThreeBlankLedFields)
 {
-    struct Case { const char* line; const char* a; const char* b; const char* c; } cases[] = {
+    struct Case {
+        const char* line;
+        const char* a;
+        const char* b;
+        const char* c;
+    } cases[] = {
         {"1000.000  0.000  -1.5", " 1000.000", " 0.000", " -1.5"},
         {"ab", " ", " ", " "},
         {"12", " ", " ", " "},
@@ -273,12 +282,24 @@ struct ParseCase {
 };
 
 const ParseCase ParseCases[] = {
-    {"1000.000", 1000.0f, true},  {" 1000.000", 1000.0f, true}, {"-0,5", -0.5f, true},
-    {"12", 12.0f, true},          {"1.2.3", 0.0f, true},        {" -3.25", -3.25f, true},
-    {"+7,25 ", 7.25f, true},      {"-0.000", 0.0f, true},       {"", 0.0f, true},
-    {" ", 0.0f, true},            {"abc", 0.0f, true},          {"1,000.5", 0.0f, true},
-    {"1 000", 0.0f, true},        {"1'000", 0.0f, true},        {"--1", 0.0f, true},
-    {"-", 0.0f, true},            {".5", 0.0f, false},          {" -,25", 0.0f, false},
+    {"1000.000", 1000.0f, true},
+    {" 1000.000", 1000.0f, true},
+    {"-0,5", -0.5f, true},
+    {"12", 12.0f, true},
+    {"1.2.3", 0.0f, true},
+    {" -3.25", -3.25f, true},
+    {"+7,25 ", 7.25f, true},
+    {"-0.000", 0.0f, true},
+    {"", 0.0f, true},
+    {" ", 0.0f, true},
+    {"abc", 0.0f, true},
+    {"1,000.5", 0.0f, true},
+    {"1 000", 0.0f, true},
+    {"1'000", 0.0f, true},
+    {"--1", 0.0f, true},
+    {"-", 0.0f, true},
+    {".5", 0.0f, false},
+    {" -,25", 0.0f, false},
     {"1.12345678901234567890123", 1.1234568f, true},
     {"20000.", 20000.0f, true},
 };
@@ -372,8 +393,7 @@ TEST(CalibrationFileReader, RefusesTablesThatCannotCalibrate)
          "Line 5: the frequency 150 Hz is not above the 200 Hz of the row before it.", 0},
         {"repeated frequency", "100 0 0\r\n100 0 0\r\n", CalibrationReadStatus::Bad,
          "Line 4: the frequency 100 Hz is not above the 100 Hz of the row before it.", 0},
-        {"zero frequency", "0 0 0\r\n100 0 0\r\n", CalibrationReadStatus::Bad,
-         "Line 3 has no positive frequency.", 0},
+        {"zero frequency", "0 0 0\r\n100 0 0\r\n", CalibrationReadStatus::Bad, "Line 3 has no positive frequency.", 0},
         {"text where a row should be", "100 0 0\r\nend of table\r\n", CalibrationReadStatus::Bad,
          "Line 4 has no positive frequency.", 0},
         {"negative frequency", "-100 0 0\r\n100 0 0\r\n", CalibrationReadStatus::Bad,

@@ -16,8 +16,8 @@ namespace {
 
 std::uint32_t wordAt(const Zyl::Bytes& b, std::size_t offset)
 {
-    return std::uint32_t(b[offset]) | (std::uint32_t(b[offset + 1]) << 8)
-        | (std::uint32_t(b[offset + 2]) << 16) | (std::uint32_t(b[offset + 3]) << 24);
+    return std::uint32_t(b[offset]) | (std::uint32_t(b[offset + 1]) << 8) | (std::uint32_t(b[offset + 2]) << 16) |
+           (std::uint32_t(b[offset + 3]) << 24);
 }
 
 struct DefaultField {
@@ -28,13 +28,12 @@ struct DefaultField {
 
 // Every field with its default; all others must be 0.
 const DefaultField kDefaults[] = {
-    {0, false, 1},   {1, true, 10.0},  {2, false, 5},    {3, false, 1},   {4, true, 5.0},
-    {5, false, 5},   {6, false, 1},    {7, true, 3.0},   {8, false, 5},   {9, false, 6},
-    {10, true, 1.0}, {11, false, 1},   {12, false, 20},  {13, false, 5},  {15, false, 1},
-    {21, false, 1},  {22, true, 100.0}, {23, false, 5},  {24, false, 1},  {25, true, 80.0},
-    {26, false, 1},  {27, false, 50},  {28, false, 200}, {29, false, 1},  {30, true, 5.0},
-    {31, false, 5},  {32, false, 1},   {34, false, 1000}, {35, false, 1}, {36, false, 1},
-    {51, true, 0.75}, {53, true, 5.0}, {57, false, 15},  {58, true, -10.0}, {66, false, 1},
+    {0, false, 1},    {1, true, 10.0},  {2, false, 5},   {3, false, 1},     {4, true, 5.0},    {5, false, 5},
+    {6, false, 1},    {7, true, 3.0},   {8, false, 5},   {9, false, 6},     {10, true, 1.0},   {11, false, 1},
+    {12, false, 20},  {13, false, 5},   {15, false, 1},  {21, false, 1},    {22, true, 100.0}, {23, false, 5},
+    {24, false, 1},   {25, true, 80.0}, {26, false, 1},  {27, false, 50},   {28, false, 200},  {29, false, 1},
+    {30, true, 5.0},  {31, false, 5},   {32, false, 1},  {34, false, 1000}, {35, false, 1},    {36, false, 1},
+    {51, true, 0.75}, {53, true, 5.0},  {57, false, 15}, {58, true, -10.0}, {66, false, 1},
 };
 
 TEST(MeasurementConfigBlock, DefaultsSitAtTheirOffsetsIn272Bytes)
@@ -46,9 +45,9 @@ TEST(MeasurementConfigBlock, DefaultsSitAtTheirOffsetsIn272Bytes)
 
     std::array<std::uint32_t, 68> expected{};
     for (const DefaultField& f : kDefaults)
-        expected[static_cast<std::size_t>(f.index)] = f.isFloat
-            ? std::bit_cast<std::uint32_t>(static_cast<float>(f.value))
-            : static_cast<std::uint32_t>(static_cast<std::int32_t>(f.value));
+        expected[static_cast<std::size_t>(f.index)] =
+            f.isFloat ? std::bit_cast<std::uint32_t>(static_cast<float>(f.value))
+                      : static_cast<std::uint32_t>(static_cast<std::int32_t>(f.value));
     for (std::size_t k = 0; k < 68; ++k)
         EXPECT_EQ(wordAt(block, 4 * k), expected[k]) << "field " << k;
 
@@ -233,32 +232,93 @@ TEST(GraphWindowSettings, NoSetterTouchesSaved)
     MeasurementGraphWindow& g = w;
     for (std::int32_t start : {0, -1}) {
         w.saved() = start;
-        g.SImpulseResponseCheck(1); g.SImpulseGateTime(3); g.SImpulseGateType(2);
-        g.SLinearResponseCheck(1); g.SLinearGateTime(3); g.SLinearGateType(2);
-        g.SCSDCheck(1); g.SCSDGateTime(3); g.SCSDGateType(2); g.SCSDNumSlices(4);
-        g.SCSDSliceSpacing(1); g.SlogFreqCheck(1); g.SLogGateTime(3); g.SLogGateType(2);
-        g.SetOneHalf(1); g.SOnehalf(1); g.SetOneThird(1); g.SOneThird(1); g.SetOneForth(1);
-        g.SOneForth(1); g.SetOneSixth(1); g.SOneSixth(1); g.SetOneEight(1); g.SOneEight(1);
-        g.SetOneTenth(1); g.SOneTenth(1); g.SetOneTwelfth(1);
-        g.SLowFreqCheck(1); g.SLowFreqGateTime(3); g.SLowFreqGateType(2);
-        g.SLowFreqSliceNum(2); g.SLowFreqSliceSpacing(3); g.SRT60Check(1); g.SRTStart(3);
-        g.SRTFinish(4); g.SPhaseCheck(1); g.SPhaseGateTime(3); g.SPhaseGateType(2);
-        g.SHilbert(1); g.SNormalPhase(1); g.SHarmonicDistortionChecked(1);
-        g.SetETCFull(1); g.SetETCOne(1); g.SetETCTwo(1); g.SetETCThree(1); g.SetETCFour(1);
+        g.SImpulseResponseCheck(1);
+        g.SImpulseGateTime(3);
+        g.SImpulseGateType(2);
+        g.SLinearResponseCheck(1);
+        g.SLinearGateTime(3);
+        g.SLinearGateType(2);
+        g.SCSDCheck(1);
+        g.SCSDGateTime(3);
+        g.SCSDGateType(2);
+        g.SCSDNumSlices(4);
+        g.SCSDSliceSpacing(1);
+        g.SlogFreqCheck(1);
+        g.SLogGateTime(3);
+        g.SLogGateType(2);
+        g.SetOneHalf(1);
+        g.SOnehalf(1);
+        g.SetOneThird(1);
+        g.SOneThird(1);
+        g.SetOneForth(1);
+        g.SOneForth(1);
+        g.SetOneSixth(1);
+        g.SOneSixth(1);
+        g.SetOneEight(1);
+        g.SOneEight(1);
+        g.SetOneTenth(1);
+        g.SOneTenth(1);
+        g.SetOneTwelfth(1);
+        g.SLowFreqCheck(1);
+        g.SLowFreqGateTime(3);
+        g.SLowFreqGateType(2);
+        g.SLowFreqSliceNum(2);
+        g.SLowFreqSliceSpacing(3);
+        g.SRT60Check(1);
+        g.SRTStart(3);
+        g.SRTFinish(4);
+        g.SPhaseCheck(1);
+        g.SPhaseGateTime(3);
+        g.SPhaseGateType(2);
+        g.SHilbert(1);
+        g.SNormalPhase(1);
+        g.SHarmonicDistortionChecked(1);
+        g.SetETCFull(1);
+        g.SetETCOne(1);
+        g.SetETCTwo(1);
+        g.SetETCThree(1);
+        g.SetETCFour(1);
         g.SetETCFive(1);
-        g.SetFormInfoOne("a"); g.SetFormInfoTwo("a"); g.SetFormInfoThree("a");
-        g.SetFormInfoFour("a"); g.SetFormInfoFive("a"); g.SetFormInfoSix("a");
-        g.SetFormInfoSeven("a"); g.SetFormInfoEight("a"); g.SetFormInfoNine("a");
-        g.SetSampleFrequency(48000); g.SetDownSampleFactor(64); g.SetSampleDelay(3);
-        g.SetMicSpkrDist(1); g.SetSpeedOfSound(340);
-        g.SetImpulseLength(1); g.SImpulseLength(1); g.SetLogGate(3); g.SetPhasegate(3);
-        g.SetPsycOnOff(1); g.SetPsycLFResolution(1); g.SetPsycGateTime(1); g.SetShelfTime(1);
-        g.SetShelfLevel(1); g.SetFormSampleFrequency(44100); g.SetMLSLength(5);
-        g.SetRTControl(4); g.SetRTControlDefinition(40); g.SetRTControlClarity(60);
-        g.SetLFTDGateTime(1); g.SetLFTDGateType(1); g.SetLFTDTimeSpan(1);
-        g.SetCSDTDGateTime(1); g.SetCSDTDGateType(1); g.SetCSDTDTimeSpan(1);
-        g.SetTDLFDone(1); g.ReSetTDLFDone(); g.SetTDCSDDone(1); g.ReSetTDCSDDone();
-        g.SetNewForm(); g.SetSequentialTrue();
+        g.SetFormInfoOne("a");
+        g.SetFormInfoTwo("a");
+        g.SetFormInfoThree("a");
+        g.SetFormInfoFour("a");
+        g.SetFormInfoFive("a");
+        g.SetFormInfoSix("a");
+        g.SetFormInfoSeven("a");
+        g.SetFormInfoEight("a");
+        g.SetFormInfoNine("a");
+        g.SetSampleFrequency(48000);
+        g.SetDownSampleFactor(64);
+        g.SetSampleDelay(3);
+        g.SetMicSpkrDist(1);
+        g.SetSpeedOfSound(340);
+        g.SetImpulseLength(1);
+        g.SImpulseLength(1);
+        g.SetLogGate(3);
+        g.SetPhasegate(3);
+        g.SetPsycOnOff(1);
+        g.SetPsycLFResolution(1);
+        g.SetPsycGateTime(1);
+        g.SetShelfTime(1);
+        g.SetShelfLevel(1);
+        g.SetFormSampleFrequency(44100);
+        g.SetMLSLength(5);
+        g.SetRTControl(4);
+        g.SetRTControlDefinition(40);
+        g.SetRTControlClarity(60);
+        g.SetLFTDGateTime(1);
+        g.SetLFTDGateType(1);
+        g.SetLFTDTimeSpan(1);
+        g.SetCSDTDGateTime(1);
+        g.SetCSDTDGateType(1);
+        g.SetCSDTDTimeSpan(1);
+        g.SetTDLFDone(1);
+        g.ReSetTDLFDone();
+        g.SetTDCSDDone(1);
+        g.ReSetTDCSDDone();
+        g.SetNewForm();
+        g.SetSequentialTrue();
         EXPECT_EQ(w.saved(), start);
     }
 }
@@ -278,7 +338,7 @@ TEST(GraphWindowAxes, ViewCodesReadTheirRecord)
         int view;
         int record; // -1: no record
     };
-    const Case cases[] = {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {12, 3}, {5, 4}, {6, 5},
+    const Case cases[] = {{1, 0},  {2, 1},  {3, 2},  {4, 3},  {12, 3}, {5, 4},  {6, 5},
                           {10, 7}, {11, 7}, {0, -1}, {8, -1}, {9, -1}, {13, -1}};
     for (const Case& c : cases) {
         w.GraphShown() = c.view;

@@ -14,8 +14,7 @@ namespace {
 
 // A buffer of n points whose x values are base, base + step, ... and whose
 // levels are `level` + curve-identifying offsets.
-CurveBufferRecord makeBuffer(int n, float level, float x0 = 0.0f, float step = 1.0f,
-                             float gate = 5.0f)
+CurveBufferRecord makeBuffer(int n, float level, float x0 = 0.0f, float step = 1.0f, float gate = 5.0f)
 {
     CurveBufferRecord b;
     b.PointCount = n;
@@ -77,8 +76,8 @@ TEST(CurveRecordStoredForm, HammingAndTitleTIs8040BytesFieldByField)
     EXPECT_EQ(std::string(b.begin() + 14, b.begin() + 21), "Hamming");
     EXPECT_EQ(i32(21), 3);
     EXPECT_EQ(i32(25), -7);
-    EXPECT_EQ(i32(29), 0x3FC00000);                 // Level[0] = 1.5
-    EXPECT_EQ(i32(29 + 4 * 1001), 0x41A00000);      // X[0] = 20
+    EXPECT_EQ(i32(29), 0x3FC00000);            // Level[0] = 1.5
+    EXPECT_EQ(i32(29 + 4 * 1001), 0x41A00000); // X[0] = 20
     EXPECT_EQ(b[8037], 1);
     EXPECT_EQ(b[8038], 0);
     EXPECT_EQ(b[8039], 't');
@@ -145,7 +144,11 @@ TEST(CurveRecordStoredForm, BadRecordsAreRefusedAndLeaveTheTargetAlone)
         return b;
     };
 
-    struct Case { const char* name; Bytes data; CurveReadError why; } cases[] = {
+    struct Case {
+        const char* name;
+        Bytes data;
+        CurveReadError why;
+    } cases[] = {
         {"empty", {}, CurveReadError::Truncated},
         {"header only", Bytes(valid.begin(), valid.begin() + 12), CurveReadError::Truncated},
         {"cut in the levels", Bytes(valid.begin(), valid.begin() + 3000), CurveReadError::Truncated},
@@ -296,13 +299,15 @@ TEST(DeleteCurve, FullSetLosesCurveKAndReadsNothingBeyondItsEnd)
 
 TEST(DeleteCurve, RefusalsChangeNothing)
 {
-    struct Case { const char* name; int k; int curves; bool message; } cases[] = {
-        {"k above 8", 9, 3, true},
-        {"k above 8 on an empty set", 12, 0, true},
-        {"empty set", 1, 0, false},
-        {"k zero", 0, 3, false},
-        {"negative k", -2, 3, false},
-        {"k above the count", 4, 3, false},
+    struct Case {
+        const char* name;
+        int k;
+        int curves;
+        bool message;
+    } cases[] = {
+        {"k above 8", 9, 3, true},    {"k above 8 on an empty set", 12, 0, true},
+        {"empty set", 1, 0, false},   {"k zero", 0, 3, false},
+        {"negative k", -2, 3, false}, {"k above the count", 4, 3, false},
     };
     for (const Case& c : cases) {
         RecordingMessages messages;
@@ -382,7 +387,13 @@ TEST(NormaliseCurves, BufferRoundedCutsTowardZero)
 
 TEST(BandAverage, OffsetsByNaturalLogAverageOverThePointsInsideTheBand)
 {
-    struct Case { const char* name; std::vector<float> x; std::vector<float> level; float target; float offset; } cases[] = {
+    struct Case {
+        const char* name;
+        std::vector<float> x;
+        std::vector<float> level;
+        float target;
+        float offset;
+    } cases[] = {
         {"flat curve", {500, 2000, 5000, 20000}, {70, 70, 70, 70}, 94.0f, 24.0f},
         {"edges not averaged", {1000, 5000, 10000}, {0, 60, 200}, 60.0f, 0.0f},
         {"no point inside", {1000, 10000, 12000}, {3, 4, 5}, 50.0f, 0.0f},

@@ -25,8 +25,12 @@ using namespace Zyl;
 
 TEST(RoundHalfEven, HalvesGoToEven)
 {
-    struct Case { double in; int out; } cases[] = {
-        {2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {2116.8, 2117}, {0.49, 0}, {1e12, 2147483647}, {-1e12, -2147483647 - 1},
+    struct Case {
+        double in;
+        int out;
+    } cases[] = {
+        {2.5, 2},       {3.5, 4},  {-2.5, -2},         {-3.5, -4},
+        {2116.8, 2117}, {0.49, 0}, {1e12, 2147483647}, {-1e12, -2147483647 - 1},
     };
     for (auto c : cases)
         EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
@@ -34,10 +38,15 @@ TEST(RoundHalfEven, HalvesGoToEven)
 
 TEST(NumberText, SignPlaceAndPlainForms)
 {
-    struct Case { float v; const char* signPlace; const char* plain; } cases[] = {
-        {70.f, " 70", "70"},     {0.25f, " .25", "0.25"}, {-0.25f, "-.25", "-0.25"},
-        {1.5f, " 1.5", "1.5"},   {0.7f, " .7", "0.7"},    {0.f, " 0", "0"},
-        {-0.f, " 0", "0"},       {123456.7f, " 123456.7", "123456.7"},
+    struct Case {
+        float v;
+        const char* signPlace;
+        const char* plain;
+    } cases[] = {
+        {70.f, " 70", "70"},        {0.25f, " .25", "0.25"},
+        {-0.25f, "-.25", "-0.25"},  {1.5f, " 1.5", "1.5"},
+        {0.7f, " .7", "0.7"},       {0.f, " 0", "0"},
+        {-0.f, " 0", "0"},          {123456.7f, " 123456.7", "123456.7"},
         {1e-5f, " 1E-05", "1E-05"}, {12345678.f, " 1.234568E+07", "1.234568E+07"},
     };
     for (auto c : cases) {
@@ -134,8 +143,7 @@ namespace {
 // fails with `syncErrno`. Restores the real calls when it goes.
 class FailingDisk {
 public:
-    FailingDisk(std::size_t room, int writeErrno, int syncErrno)
-        : m_saved(detail::safeWriteCalls())
+    FailingDisk(std::size_t room, int writeErrno, int syncErrno) : m_saved(detail::safeWriteCalls())
     {
         s_room = room;
         s_writeErrno = writeErrno;
@@ -188,13 +196,19 @@ TEST(SafeWriteFile, AFullDiskKeepsTheOldFileAndNamesTheCause)
         {"SafeWriteFile", [](const QString& path, QString* e) { return SafeWriteFile(path, Bytes(40, 7), e); }},
         {"measurement file", [&](const QString& path, QString* e) { return WriteMeasurementFile(*doc, path, e); }},
         {"colour file", [](const QString& path, QString* e) { return WriteColourFile(path, ColourTableArray{}, e); }},
-        {"sample-rate file", [](const QString& path, QString* e) { return WriteSampleRateFile(path, {44100, 8192}, e); }},
-        {"microphone calibration", [&](const QString& path, QString* e) {
-             return Module1::WriteMicrophoneCalibrationFile(path, f, m, p, {}, e)
-                 == Module1::CalibrationWriteStatus::Written;
+        {"sample-rate file",
+         [](const QString& path, QString* e) {
+             return WriteSampleRateFile(path, {44100, 8192}, e);
          }},
-        {"reference calibration", [&](const QString& path, QString* e) {
-             return Module1::WriteReferenceCalibrationFile(path, f, m, p, e) == Module1::CalibrationWriteStatus::Written;
+        {"microphone calibration",
+         [&](const QString& path, QString* e) {
+             return Module1::WriteMicrophoneCalibrationFile(path, f, m, p, {}, e) ==
+                    Module1::CalibrationWriteStatus::Written;
+         }},
+        {"reference calibration",
+         [&](const QString& path, QString* e) {
+             return Module1::WriteReferenceCalibrationFile(path, f, m, p, e) ==
+                    Module1::CalibrationWriteStatus::Written;
          }},
     };
     struct Fault {
@@ -259,7 +273,7 @@ struct SyncLog {
         Bytes now;
         ReadWholeFile(target, &now);
         entries.push_back(S_ISDIR(st.st_mode) ? (now == expected ? "folder after the rename" : "folder too early")
-                                             : "file");
+                                              : "file");
         return ::fsync(fd);
     }
 };

@@ -148,8 +148,14 @@ TEST(MeasurementFile, LayoutOfTheFixedHeadAndTheTail)
         for (const CurveRecord& r : set)
             strings += r.GateWindow.size() + r.Title.size();
     };
-    count(d->ImpulseCurves); count(d->LinearCurves); count(d->LogCurves); count(d->LFCurves);
-    count(d->RTCurves); count(d->ETCCurves); count(d->PhaseCurves); count(d->CSDCurves);
+    count(d->ImpulseCurves);
+    count(d->LinearCurves);
+    count(d->LogCurves);
+    count(d->LFCurves);
+    count(d->RTCurves);
+    count(d->ETCCurves);
+    count(d->PhaseCurves);
+    count(d->CSDCurves);
     for (const auto& line : d->FormInfo)
         strings += line.size();
     EXPECT_EQ(file.size(), 807088u + strings + d->CreationDate.size());
@@ -160,10 +166,8 @@ TEST(MeasurementFile, LayoutOfTheFixedHeadAndTheTail)
     EXPECT_EQ(int32At(file, 365098), 37);
     // Packed block: position 154349 is system sample 154349, 154350 the
     // reference's first sample.
-    EXPECT_EQ(static_cast<std::int16_t>(file[2 * 154349] | (file[2 * 154349 + 1] << 8)),
-              d->SystemSamples[154349]);
-    EXPECT_EQ(static_cast<std::int16_t>(file[2 * 154350] | (file[2 * 154350 + 1] << 8)),
-              d->ReferenceSamples[0]);
+    EXPECT_EQ(static_cast<std::int16_t>(file[2 * 154349] | (file[2 * 154349 + 1] << 8)), d->SystemSamples[154349]);
+    EXPECT_EQ(static_cast<std::int16_t>(file[2 * 154350] | (file[2 * 154350 + 1] << 8)), d->ReferenceSamples[0]);
 
     const Tail t(file, *d);
     EXPECT_EQ(int32At(file, t.rate()), 48000);
@@ -214,8 +218,8 @@ TEST(MeasurementFile, NonFiniteFloatsSurviveReadingAndWritingBitForBit)
     auto d = filledDocument();
     Bytes file = Zyl::EncodeMeasurementFile(*d);
     putInt32(file, kSets + 12 + 2 + d->ImpulseCurves[0].GateWindow.size() + 8, 0x7fa00001); // signalling NaN, level 0
-    putInt32(file, 353074 + 4004, static_cast<std::int32_t>(0xffc00000u));                 // quiet NaN, magnitude 0
-    putFloat(file, Tail(file, *d).six + 8, std::numeric_limits<float>::infinity());           // RefAverageSPL
+    putInt32(file, 353074 + 4004, static_cast<std::int32_t>(0xffc00000u));                  // quiet NaN, magnitude 0
+    putFloat(file, Tail(file, *d).six + 8, std::numeric_limits<float>::infinity());         // RefAverageSPL
     auto back = std::make_unique<MeasurementDocument>();
     ASSERT_TRUE(Zyl::DecodeMeasurementFile(file, *back).ok);
     EXPECT_EQ(Zyl::EncodeMeasurementFile(*back), file);
@@ -232,8 +236,8 @@ TEST(MeasurementFile, NonFiniteSpeedOfSoundOrDistanceReadsAsTheDefaults)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const QString speedNotice =
         QStringLiteral("The speed of sound stored in the file is not a finite number; 343 m/s is used.");
-    const QString distanceNotice = QStringLiteral(
-        "The microphone - loudspeaker distance stored in the file is not a finite number; 0 m is used.");
+    const QString distanceNotice =
+        QStringLiteral("The microphone - loudspeaker distance stored in the file is not a finite number; 0 m is used.");
     struct Case {
         float distance, speed;
         float readDistance, readSpeed;
@@ -350,15 +354,21 @@ TEST(MeasurementFile, FilesThatWouldReadOutsideTheDataAreRefused)
         {"cut before the last information line", [&](Bytes& b) { b.resize(t.six - 7 - 1); },
          "The file is cut short in information line 11."},
         // 32767 bytes still fit: the reading goes astray and ends in a later set.
-        {"string longer than the file", [&](Bytes& b) { b[kSets + 12] = 0xff; b[kSets + 13] = 0x7f; },
+        {"string longer than the file",
+         [&](Bytes& b) {
+             b[kSets + 12] = 0xff;
+             b[kSets + 13] = 0x7f;
+         },
          "The file is cut short in the phase curve set."},
         // The last line ("line 10", 7 bytes) claims 60000: read as a signed
         // length that was -5536, and the file opened with the line empty.
-        {"last information line of 60000 bytes", [&](Bytes& b) {
+        {"last information line of 60000 bytes",
+         [&](Bytes& b) {
              const std::size_t at = t.six - 7 - 2;
              b[at] = 0x60;
              b[at + 1] = 0xea;
-         }, "Information line 11 holds a text of 60000 bytes past the end of the file."},
+         },
+         "Information line 11 holds a text of 60000 bytes past the end of the file."},
         {"curve count above the last index", [&](Bytes& b) { putInt32(b, kSets, 5); },
          "The curve count of the impulse curve set is out of range."},
         {"point count above 1001", [&](Bytes& b) { putInt32(b, record1 + 12 + 2, 1002); },
@@ -414,8 +424,7 @@ TEST(MeasurementFile, DevicesPipesAndMissingPathsAreRefusedUnread)
 TEST(MeasurementFile, RandomBytesAreRefusedWithoutACrash)
 {
     std::mt19937 rng(2951);
-    for (std::size_t size : {std::size_t{1}, std::size_t{365102}, std::size_t{500000},
-                             std::size_t{810000}}) {
+    for (std::size_t size : {std::size_t{1}, std::size_t{365102}, std::size_t{500000}, std::size_t{810000}}) {
         Bytes file(size);
         for (auto& b : file)
             b = static_cast<std::uint8_t>(rng());
@@ -533,7 +542,8 @@ TEST(MeasurementFile, StoredSettingsOutOfRangeAreReplaced)
          }},
         {"sequential full range", [&](Bytes& b) { putInt32(b, t.sequential(), 1); },
          [](const MeasurementDocument& m) { EXPECT_EQ(m.MLSLength, 32768); }},
-        {"sequential low frequency", [&](Bytes& b) {
+        {"sequential low frequency",
+         [&](Bytes& b) {
              putInt32(b, t.sequential(), 1);
              putInt32(b, t.factor(), 64);
          },
@@ -693,8 +703,9 @@ TEST(MeasurementFile, TextsUpTo65535BytesAreKeptAndLongerOnesAreNotWritten)
     EXPECT_TRUE(Zyl::EncodeMeasurementFile(*d, &error).empty());
     EXPECT_EQ(error, "A text of 65536 bytes is longer than the 65535 bytes a file can hold for it.");
     EXPECT_FALSE(Zyl::WriteMeasurementFile(*d, path, &error));
-    EXPECT_EQ(error, "Cannot write " + path + ": A text of 65536 bytes is longer than the 65535 bytes a file "
-                     "can hold for it.");
+    EXPECT_EQ(error, "Cannot write " + path +
+                         ": A text of 65536 bytes is longer than the 65535 bytes a file "
+                         "can hold for it.");
     EXPECT_EQ(d->saved, 0);
     Bytes kept;
     ASSERT_TRUE(Zyl::ReadWholeFile(path, &kept));

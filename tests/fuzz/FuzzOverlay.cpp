@@ -52,10 +52,9 @@ bool sameViews(const ViewRecordArray& a, const ViewRecordArray& b)
     for (std::size_t i = 0; i < a.size(); ++i) {
         const ViewRecord& x = a[i];
         const ViewRecord& y = b[i];
-        if (x.LogX != y.LogX || x.LowerX != y.LowerX || x.UpperX != y.UpperX || x.LowerY != y.LowerY
-            || x.UpperY != y.UpperY || x.XCaption != y.XCaption || x.YCaption != y.YCaption || x.Title != y.Title
-            || x.YLabels != y.YLabels || x.YLabelLast != y.YLabelLast || x.YGrid != y.YGrid
-            || x.YGridLast != y.YGridLast)
+        if (x.LogX != y.LogX || x.LowerX != y.LowerX || x.UpperX != y.UpperX || x.LowerY != y.LowerY ||
+            x.UpperY != y.UpperY || x.XCaption != y.XCaption || x.YCaption != y.YCaption || x.Title != y.Title ||
+            x.YLabels != y.YLabels || x.YLabelLast != y.YLabelLast || x.YGrid != y.YGrid || x.YGridLast != y.YGridLast)
             return false;
     }
     return true;
@@ -83,9 +82,9 @@ bool SameOverlayStoredFields(const Overlay::OverlayDocument& a, const Overlay::O
         if (!SameCurveSet(a.OverlayCurves[static_cast<std::size_t>(k)].span(),
                           b.OverlayCurves[static_cast<std::size_t>(k)].span()))
             return false;
-    return a.OverlayConfig == b.OverlayConfig && a.CurveCount == b.CurveCount && a.FormInfo == b.FormInfo
-        && a.OverlayChanged == b.OverlayChanged && a.GraphShown == b.GraphShown && a.FileName == b.FileName
-        && sameViews(a.ViewRecords, b.ViewRecords) && SameCurveSet(a.CurrentCurves.span(), b.CurrentCurves.span());
+    return a.OverlayConfig == b.OverlayConfig && a.CurveCount == b.CurveCount && a.FormInfo == b.FormInfo &&
+           a.OverlayChanged == b.OverlayChanged && a.GraphShown == b.GraphShown && a.FileName == b.FileName &&
+           sameViews(a.ViewRecords, b.ViewRecords) && SameCurveSet(a.CurrentCurves.span(), b.CurrentCurves.span());
 }
 
 void CheckOverlayFile(const Zyl::Bytes& data)

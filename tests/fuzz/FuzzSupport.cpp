@@ -66,9 +66,9 @@ namespace {
 
 bool sameRecord(const CurveRecord& a, const CurveRecord& b)
 {
-    return a.CurveCount == b.CurveCount && a.Slot == b.Slot && a.GateTime == b.GateTime
-        && a.GateWindow == b.GateWindow && a.PointCount == b.PointCount && a.Reserved == b.Reserved
-        && a.Level == b.Level && a.X == b.X && a.Title == b.Title;
+    return a.CurveCount == b.CurveCount && a.Slot == b.Slot && a.GateTime == b.GateTime &&
+           a.GateWindow == b.GateWindow && a.PointCount == b.PointCount && a.Reserved == b.Reserved &&
+           a.Level == b.Level && a.X == b.X && a.Title == b.Title;
 }
 
 template <typename Set>
@@ -84,21 +84,21 @@ bool sameStoredFields(const MeasurementDocument& a, const MeasurementDocument& b
     Zyl::BinaryWriter va, vb;
     Zyl::WriteAxisGroups(va, a.ViewRecords);
     Zyl::WriteAxisGroups(vb, b.ViewRecords);
-    return a.FormConfig == b.FormConfig && a.FormMicCalibration == b.FormMicCalibration
-        && a.SystemSamples == b.SystemSamples && a.ReferenceSamples == b.ReferenceSamples
-        && a.FormSampleFrequency == b.FormSampleFrequency && a.FormDownSampleFactor == b.FormDownSampleFactor
-        && a.MLSLength == b.MLSLength && a.FormSampleDelay == b.FormSampleDelay && a.MicSpkrDist == b.MicSpkrDist
-        && a.SpeedOfSound == b.SpeedOfSound && a.FormSPLCalibrated == b.FormSPLCalibrated
-        && a.FormRefAverageSPL == b.FormRefAverageSPL && a.FormRefLowAverageSPL == b.FormRefLowAverageSPL
-        && a.RTControlMode == b.RTControlMode && a.DefinitionTime == b.DefinitionTime
-        && a.ClarityTime == b.ClarityTime && a.LFTDGateTime == b.LFTDGateTime && a.LFTDGateType == b.LFTDGateType
-        && a.LFTDTimeSpan == b.LFTDTimeSpan && a.CSDTDGateTime == b.CSDTDGateTime
-        && a.CSDTDGateType == b.CSDTDGateType && a.CSDTDTimeSpan == b.CSDTDTimeSpan && a.FormInfo == b.FormInfo
-        && a.CreationDate == b.CreationDate && a.SequentialTrue == b.SequentialTrue
-        && a.saved == b.saved && a.FormFileName == b.FormFileName && va.bytes() == vb.bytes() && sameSet(a.ImpulseCurves, b.ImpulseCurves)
-        && sameSet(a.LinearCurves, b.LinearCurves) && sameSet(a.LogCurves, b.LogCurves)
-        && sameSet(a.LFCurves, b.LFCurves) && sameSet(a.RTCurves, b.RTCurves) && sameSet(a.ETCCurves, b.ETCCurves)
-        && sameSet(a.PhaseCurves, b.PhaseCurves) && sameSet(a.CSDCurves, b.CSDCurves);
+    return a.FormConfig == b.FormConfig && a.FormMicCalibration == b.FormMicCalibration &&
+           a.SystemSamples == b.SystemSamples && a.ReferenceSamples == b.ReferenceSamples &&
+           a.FormSampleFrequency == b.FormSampleFrequency && a.FormDownSampleFactor == b.FormDownSampleFactor &&
+           a.MLSLength == b.MLSLength && a.FormSampleDelay == b.FormSampleDelay && a.MicSpkrDist == b.MicSpkrDist &&
+           a.SpeedOfSound == b.SpeedOfSound && a.FormSPLCalibrated == b.FormSPLCalibrated &&
+           a.FormRefAverageSPL == b.FormRefAverageSPL && a.FormRefLowAverageSPL == b.FormRefLowAverageSPL &&
+           a.RTControlMode == b.RTControlMode && a.DefinitionTime == b.DefinitionTime &&
+           a.ClarityTime == b.ClarityTime && a.LFTDGateTime == b.LFTDGateTime && a.LFTDGateType == b.LFTDGateType &&
+           a.LFTDTimeSpan == b.LFTDTimeSpan && a.CSDTDGateTime == b.CSDTDGateTime &&
+           a.CSDTDGateType == b.CSDTDGateType && a.CSDTDTimeSpan == b.CSDTDTimeSpan && a.FormInfo == b.FormInfo &&
+           a.CreationDate == b.CreationDate && a.SequentialTrue == b.SequentialTrue && a.saved == b.saved &&
+           a.FormFileName == b.FormFileName && va.bytes() == vb.bytes() && sameSet(a.ImpulseCurves, b.ImpulseCurves) &&
+           sameSet(a.LinearCurves, b.LinearCurves) && sameSet(a.LogCurves, b.LogCurves) &&
+           sameSet(a.LFCurves, b.LFCurves) && sameSet(a.RTCurves, b.RTCurves) && sameSet(a.ETCCurves, b.ETCCurves) &&
+           sameSet(a.PhaseCurves, b.PhaseCurves) && sameSet(a.CSDCurves, b.CSDCurves);
 }
 
 } // namespace
@@ -127,7 +127,8 @@ void CheckMeasurementFile(const Zyl::Bytes& data)
     ZYL_FUZZ_CHECK(r.cause.isEmpty());
     ZYL_FUZZ_CHECK(doc->saved == -1);
     ZYL_FUZZ_CHECK(doc->FormSampleFrequency == 44100 || doc->FormSampleFrequency == 48000);
-    ZYL_FUZZ_CHECK(doc->FormDownSampleFactor == 1 || doc->FormDownSampleFactor == 50 || doc->FormDownSampleFactor == 64);
+    ZYL_FUZZ_CHECK(doc->FormDownSampleFactor == 1 || doc->FormDownSampleFactor == 50 ||
+                   doc->FormDownSampleFactor == 64);
     ZYL_FUZZ_CHECK(doc->RTControlMode >= 1 && doc->RTControlMode <= 6);
     ZYL_FUZZ_CHECK(doc->FormMicCalibration.PointCount <= MicCalibrationTable::Capacity);
 
@@ -161,8 +162,8 @@ std::vector<std::int16_t> CdTrack()
 void AddCurveSetFields(std::span<const CurveRecord> set, std::size_t& pos, std::vector<EditField>& fields)
 {
     for (const CurveRecord& r : set) {
-        fields.push_back({pos, 4});               // CurveCount
-        fields.push_back({pos + 12, 2});          // GateWindow length
+        fields.push_back({pos, 4});      // CurveCount
+        fields.push_back({pos + 12, 2}); // GateWindow length
         const std::size_t points = pos + 14 + r.GateWindow.size();
         fields.push_back({points, 4});            // PointCount
         fields.push_back({points + 8 + 8008, 2}); // Title length
@@ -209,17 +210,26 @@ void ApplyEdits(Zyl::Bytes& file, const std::vector<EditField>& fields, const st
     for (std::size_t i = 0; i + 7 <= size; i += 7) {
         const std::uint8_t op = data[i] % 5;
         const EditField& f = fields[(data[i + 1] | (data[i + 2] << 8)) % fields.size()];
-        const std::uint32_t v = std::uint32_t(data[i + 3]) | (std::uint32_t(data[i + 4]) << 8)
-            | (std::uint32_t(data[i + 5]) << 16) | (std::uint32_t(data[i + 6]) << 24);
+        const std::uint32_t v = std::uint32_t(data[i + 3]) | (std::uint32_t(data[i + 4]) << 8) |
+                                (std::uint32_t(data[i + 5]) << 16) | (std::uint32_t(data[i + 6]) << 24);
         const std::size_t at = std::min(f.at, file.size());
         switch (op) {
-        case 0: put(file, at, f.bytes, v); break;
-        case 1: put(file, at, f.bytes, (v % 2100) - 16); break; // around the bounds 0..1001, 0..8
-        case 2: file.resize(std::min(file.size(), at + v % 64)); break;
-        case 3: file.insert(file.begin() + static_cast<std::ptrdiff_t>(at), v % 300, std::uint8_t{'A'}); break;
-        case 4: file.erase(file.begin() + static_cast<std::ptrdiff_t>(at),
-                           file.begin() + static_cast<std::ptrdiff_t>(std::min(file.size(), at + v % 300)));
-                break;
+        case 0:
+            put(file, at, f.bytes, v);
+            break;
+        case 1:
+            put(file, at, f.bytes, (v % 2100) - 16);
+            break; // around the bounds 0..1001, 0..8
+        case 2:
+            file.resize(std::min(file.size(), at + v % 64));
+            break;
+        case 3:
+            file.insert(file.begin() + static_cast<std::ptrdiff_t>(at), v % 300, std::uint8_t{'A'});
+            break;
+        case 4:
+            file.erase(file.begin() + static_cast<std::ptrdiff_t>(at),
+                       file.begin() + static_cast<std::ptrdiff_t>(std::min(file.size(), at + v % 300)));
+            break;
         }
     }
 }
@@ -242,8 +252,8 @@ const Zyl::Bytes& EditedFile(const EditBase& base, const std::uint8_t* data, std
 
 const Zyl::Bytes& EditedMeasurementFile(const std::uint8_t* data, std::size_t size)
 {
-    static const std::array<EditBase, SeedDocumentCount> bases = {
-        makeMeasurementBase(0), makeMeasurementBase(1), makeMeasurementBase(2)};
+    static const std::array<EditBase, SeedDocumentCount> bases = {makeMeasurementBase(0), makeMeasurementBase(1),
+                                                                  makeMeasurementBase(2)};
     return EditedFile(bases[data[0] % SeedDocumentCount], data + 1, size - 1);
 }
 

@@ -19,12 +19,12 @@ struct CurveRecord;
 
 // A promise of the reader under test that did not hold: libFuzzer keeps the
 // input that got here as a finding.
-#define ZYL_FUZZ_CHECK(cond)                                                                 \
-    do {                                                                                     \
-        if (!(cond)) {                                                                       \
-            std::fprintf(stderr, "%s:%d: promise broken: %s\n", __FILE__, __LINE__, #cond); \
-            std::abort();                                                                    \
-        }                                                                                    \
+#define ZYL_FUZZ_CHECK(cond)                                                                                           \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            std::fprintf(stderr, "%s:%d: promise broken: %s\n", __FILE__, __LINE__, #cond);                            \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (0)
 
 namespace ZylFuzz {

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return t;
     }();
     MicCalibrationTable table = loaded;
-    const Module1::CalibrationReadResult r = Module1::ParseMicrophoneCalibrationFile(ZylFuzz::BytesOf(data, size), table);
+    const Module1::CalibrationReadResult r =
+        Module1::ParseMicrophoneCalibrationFile(ZylFuzz::BytesOf(data, size), table);
     if (r.status != Module1::CalibrationReadStatus::Read) {
         ZYL_FUZZ_CHECK(table == loaded);
         ZYL_FUZZ_CHECK(!r.cause.isEmpty());
@@ -33,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool spaced = table.Frequency[0] >= 0.001f;
     for (int i = 0; i < table.PointCount; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        ZYL_FUZZ_CHECK(std::isfinite(table.Frequency[k]) && std::isfinite(table.Magnitude[k])
-                       && std::isfinite(table.Phase[k]));
+        ZYL_FUZZ_CHECK(std::isfinite(table.Frequency[k]) && std::isfinite(table.Magnitude[k]) &&
+                       std::isfinite(table.Phase[k]));
         ZYL_FUZZ_CHECK(table.Frequency[k] > 0.0f);
         if (i > 0) {
             ZYL_FUZZ_CHECK(table.Frequency[k] > table.Frequency[k - 1]);
@@ -46,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ZYL_FUZZ_CHECK(table.Frequency[k] == 0.0f && table.Magnitude[k] == 0.0f && table.Phase[k] == 0.0f);
 
     const std::string crlf(Zyl::CrLf);
-    std::string text = Module1::CalibrationHeaderLine1(Module1::CalibrationFileKind::Microphone) + crlf
-        + Module1::CalibrationHeaderLine2(Module1::CalibrationFileKind::Microphone) + crlf;
+    std::string text = Module1::CalibrationHeaderLine1(Module1::CalibrationFileKind::Microphone) + crlf +
+                       Module1::CalibrationHeaderLine2(Module1::CalibrationFileKind::Microphone) + crlf;
     for (int i = 0; i < table.PointCount; ++i) {
         const auto k = static_cast<std::size_t>(i);
         text += Module1::CalibrationRowText(table.Frequency[k], table.Magnitude[k], table.Phase[k]) + crlf;
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return std::abs(a - b) <= 0.0006f + 1e-6f * std::max(std::abs(a), std::abs(b));
     };
     for (std::size_t k = 0; k < static_cast<std::size_t>(table.PointCount); ++k)
-        ZYL_FUZZ_CHECK(close(back.Frequency[k], table.Frequency[k]) && close(back.Magnitude[k], table.Magnitude[k])
-                       && close(back.Phase[k], table.Phase[k]));
+        ZYL_FUZZ_CHECK(close(back.Frequency[k], table.Frequency[k]) && close(back.Magnitude[k], table.Magnitude[k]) &&
+                       close(back.Phase[k], table.Phase[k]));
     return 0;
 }

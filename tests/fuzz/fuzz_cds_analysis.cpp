@@ -50,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QString cause;
     const Acquisition::CdsReadResult r = Acquisition::DecodeCdsFile(bytes, read, &cause);
     if (r != Acquisition::CdsReadResult::Ok) {
-        ZYL_FUZZ_CHECK(!Acquisition::PilotRatioAcceptable(file.pilotFrequency)
-                       || std::all_of(file.reference.begin(), file.reference.end(), [](std::int16_t v) { return v == 0; }));
+        ZYL_FUZZ_CHECK(
+            !Acquisition::PilotRatioAcceptable(file.pilotFrequency) ||
+            std::all_of(file.reference.begin(), file.reference.end(), [](std::int16_t v) { return v == 0; }));
         ZYL_FUZZ_CHECK(!cause.isEmpty());
         return 0;
     }
@@ -63,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     p.firstFrame = data[2] & 4 ? 50 : 0;
     std::fill(system.begin(), system.end(), kSentinel);
     std::fill(reference.begin(), reference.end(), kSentinel);
-    const Acquisition::TestCdResult result = Acquisition::ProcessTestCdRecording(
-        recording.data(), kFrames, p, read, true, system.data(), reference.data());
+    const Acquisition::TestCdResult result =
+        Acquisition::ProcessTestCdRecording(recording.data(), kFrames, p, read, true, system.data(), reference.data());
     const auto untouched = [](const std::vector<std::int16_t>& a) {
         return std::all_of(a.begin(), a.end(), [](std::int16_t v) { return v == kSentinel; });
     };
@@ -78,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ZYL_FUZZ_CHECK(std::equal(system.begin(), system.begin() + 32768, system.begin() + 32768));
         ZYL_FUZZ_CHECK(std::equal(system.begin(), system.begin() + 32768, system.begin() + 65536));
         ZYL_FUZZ_CHECK(reference[2205] == 30000);
-        ZYL_FUZZ_CHECK(std::count(reference.begin(), reference.end(), std::int16_t{0})
-                       == static_cast<std::ptrdiff_t>(kImpulse - 1));
+        ZYL_FUZZ_CHECK(std::count(reference.begin(), reference.end(), std::int16_t{0}) ==
+                       static_cast<std::ptrdiff_t>(kImpulse - 1));
     } else {
         ZYL_FUZZ_CHECK(std::all_of(reference.begin() + 32769, reference.end(), [](std::int16_t v) { return v == 0; }));
     }

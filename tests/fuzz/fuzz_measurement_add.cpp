@@ -22,8 +22,14 @@
 
 namespace {
 
-bool usableRate(std::int32_t hz) { return hz == 0 || hz == 44100 || hz == 48000; }
-bool usableFactor(std::int32_t f) { return f == 0 || f == 1 || f == 50 || f == 64; }
+bool usableRate(std::int32_t hz)
+{
+    return hz == 0 || hz == 44100 || hz == 48000;
+}
+bool usableFactor(std::int32_t f)
+{
+    return f == 0 || f == 1 || f == 50 || f == 64;
+}
 
 const QString& writeInput(const Zyl::Bytes& bytes)
 {
@@ -54,8 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ZYL_FUZZ_CHECK(usableRate(file.sampleRate) && usableFactor(file.downSampleFactor));
         ZYL_FUZZ_CHECK(file.system.size() == static_cast<std::size_t>(Averaging::ImpulseSamples));
         ZYL_FUZZ_CHECK(file.reference.size() == static_cast<std::size_t>(Averaging::ImpulseSamples));
-        ZYL_FUZZ_CHECK(std::all_of(file.system.begin() + 154351, file.system.end(), [](std::int16_t v) { return v == 0; }));
-        ZYL_FUZZ_CHECK(std::all_of(file.reference.begin() + 22051, file.reference.end(), [](std::int16_t v) { return v == 0; }));
+        ZYL_FUZZ_CHECK(
+            std::all_of(file.system.begin() + 154351, file.system.end(), [](std::int16_t v) { return v == 0; }));
+        ZYL_FUZZ_CHECK(
+            std::all_of(file.reference.begin() + 22051, file.reference.end(), [](std::int16_t v) { return v == 0; }));
     } else {
         ZYL_FUZZ_CHECK(!cause.isEmpty());
         ZYL_FUZZ_CHECK(file.path == QStringLiteral("untouched") && file.system.empty());
@@ -82,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ZYL_FUZZ_CHECK(messages.texts() == QStringList{QStringLiteral("error 2231")});
     }
     ZYL_FUZZ_CHECK(ZylFuzz::SameOverlayStoredFields(*doc, *pristine));
-    ZYL_FUZZ_CHECK(doc->SystemSamples == pristine->SystemSamples && doc->ReferenceSamples == pristine->ReferenceSamples);
+    ZYL_FUZZ_CHECK(doc->SystemSamples == pristine->SystemSamples &&
+                   doc->ReferenceSamples == pristine->ReferenceSamples);
     return 0;
 }

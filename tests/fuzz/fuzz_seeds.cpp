@@ -86,13 +86,15 @@ int main(int argc, char** argv)
     put("fuzz_measurement_fields", "base0", Zyl::Bytes{0});
     put("fuzz_measurement_fields", "base1", Zyl::Bytes{1});
     put("fuzz_measurement_fields", "base2", Zyl::Bytes{2});
-    put("fuzz_measurement_fields", "edits", Zyl::Bytes{0, 1, 1, 0, 8, 0, 0, 0, 1, 3, 0, 0xe9, 3, 0, 0, 3, 200, 0, 7, 0, 0, 0});
+    put("fuzz_measurement_fields", "edits",
+        Zyl::Bytes{0, 1, 1, 0, 8, 0, 0, 0, 1, 3, 0, 0xe9, 3, 0, 0, 3, 200, 0, 7, 0, 0, 0});
 
     // The same files added to an overlay and an average.
     put("fuzz_measurement_add", "base0", Zyl::Bytes{0});
     put("fuzz_measurement_add", "base1", Zyl::Bytes{1});
     put("fuzz_measurement_add", "base2", Zyl::Bytes{2});
-    put("fuzz_measurement_add", "edits", Zyl::Bytes{0, 1, 1, 0, 8, 0, 0, 0, 1, 3, 0, 0xe9, 3, 0, 0, 3, 200, 0, 7, 0, 0, 0});
+    put("fuzz_measurement_add", "edits",
+        Zyl::Bytes{0, 1, 1, 0, 8, 0, 0, 0, 1, 3, 0, 0xe9, 3, 0, 0, 3, 200, 0, 7, 0, 0, 0});
 
     // Overlay files from the writer, one of the earlier layout (no axis
     // groups), and edit scripts on them.
@@ -107,7 +109,8 @@ int main(int argc, char** argv)
         }
         put("fuzz_overlay_fields", ("base" + std::to_string(v)).c_str(), Zyl::Bytes{static_cast<std::uint8_t>(v)});
     }
-    put("fuzz_overlay_fields", "edits", Zyl::Bytes{1, 1, 68, 0, 9, 0, 0, 0, 1, 70, 0, 0xea, 3, 0, 0, 2, 80, 0, 5, 0, 0, 0});
+    put("fuzz_overlay_fields", "edits",
+        Zyl::Bytes{1, 1, 68, 0, 9, 0, 0, 0, 1, 70, 0, 0xea, 3, 0, 0, 2, 80, 0, 5, 0, 0, 0});
 
     // CD calibration files: a track of the program's writer and the silent
     // one a save right after start-up makes; for the analysis, pilots

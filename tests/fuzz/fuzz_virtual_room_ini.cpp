@@ -17,11 +17,11 @@ namespace {
 
 bool same(const Velk::VirtualRoomSettings& a, const Velk::VirtualRoomSettings& b)
 {
-    return a.room == b.room && a.rt60Seconds == b.rt60Seconds && a.delayMs == b.delayMs
-        && a.referenceGain == b.referenceGain && a.microphoneGain == b.microphoneGain
-        && a.referenceNoiseRms == b.referenceNoiseRms && a.microphoneNoiseRms == b.microphoneNoiseRms
-        && a.noiseSeed == b.noiseSeed && a.latencyFrames == b.latencyFrames && a.order == b.order
-        && a.realTime == b.realTime && a.extraDelayMs == b.extraDelayMs && a.wavPath == b.wavPath;
+    return a.room == b.room && a.rt60Seconds == b.rt60Seconds && a.delayMs == b.delayMs &&
+           a.referenceGain == b.referenceGain && a.microphoneGain == b.microphoneGain &&
+           a.referenceNoiseRms == b.referenceNoiseRms && a.microphoneNoiseRms == b.microphoneNoiseRms &&
+           a.noiseSeed == b.noiseSeed && a.latencyFrames == b.latencyFrames && a.order == b.order &&
+           a.realTime == b.realTime && a.extraDelayMs == b.extraDelayMs && a.wavPath == b.wavPath;
 }
 
 // Fields from the input, in order; what runs out stays at the default.

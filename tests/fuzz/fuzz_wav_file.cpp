@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZYL_FUZZ_CHECK(w.rate >= 8000 && w.rate <= 384000);
     ZYL_FUZZ_CHECK(w.channels.size() == 1 || w.channels.size() == 2);
     const std::size_t frames = w.channels[0].size();
-    ZYL_FUZZ_CHECK(frames >= 1 && frames <= static_cast<std::size_t>(Velk::WavFileMaxSeconds) * static_cast<std::size_t>(w.rate));
+    ZYL_FUZZ_CHECK(frames >= 1 &&
+                   frames <= static_cast<std::size_t>(Velk::WavFileMaxSeconds) * static_cast<std::size_t>(w.rate));
     for (const auto& c : w.channels) {
         ZYL_FUZZ_CHECK(c.size() == frames);
         for (double v : c)

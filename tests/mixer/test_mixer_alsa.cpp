@@ -22,13 +22,20 @@ using namespace ZylMixer;
 QString ComponentName(int c)
 {
     switch (c) {
-    case Component::DstSpeakers: return "speakers";
-    case Component::DstWaveIn: return "wave-in";
-    case Component::SrcWaveOut: return "wave";
-    case Component::SrcLine: return "line";
-    case Component::SrcDigital: return "digital";
-    case Component::SrcMicrophone: return "mic";
-    case Component::SrcUndefined: return "undefined";
+    case Component::DstSpeakers:
+        return "speakers";
+    case Component::DstWaveIn:
+        return "wave-in";
+    case Component::SrcWaveOut:
+        return "wave";
+    case Component::SrcLine:
+        return "line";
+    case Component::SrcDigital:
+        return "digital";
+    case Component::SrcMicrophone:
+        return "mic";
+    case Component::SrcUndefined:
+        return "undefined";
     }
     return QString::number(c);
 }
@@ -36,10 +43,14 @@ QString ComponentName(int c)
 QString ControlText(const MixerControlInfo& c)
 {
     switch (c.controlType) {
-    case ControlType::Volume: return QString("Volume \"%1\" %2..%3").arg(c.name).arg(c.minimum).arg(c.maximum);
-    case ControlType::Mute: return QString("Mute \"%1\"").arg(c.name);
-    case ControlType::OnOff: return QString("OnOff \"%1\"").arg(c.name);
-    case ControlType::Mux: return QString("Mux \"%1\" %2").arg(c.name).arg(c.multipleItems);
+    case ControlType::Volume:
+        return QString("Volume \"%1\" %2..%3").arg(c.name).arg(c.minimum).arg(c.maximum);
+    case ControlType::Mute:
+        return QString("Mute \"%1\"").arg(c.name);
+    case ControlType::OnOff:
+        return QString("OnOff \"%1\"").arg(c.name);
+    case ControlType::Mux:
+        return QString("Mux \"%1\" %2").arg(c.name).arg(c.multipleItems);
     }
     return QString::number(c.controlType, 16);
 }
@@ -125,7 +136,7 @@ struct CardCase {
     const char* name;
     std::vector<AlsaElementDesc> elements;
     QStringList model;
-    QStringList messages;       // opening it in the panel
+    QStringList messages; // opening it in the panel
     QStringList recMasterOptions;
 };
 
@@ -157,9 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cards, AlsaMapping,
     ::testing::Values(
         CardCase{"hda",
-                 {Play("Master", 87), Play("PCM", 255, false), Capture(Play("Line", 31), 31, false),
-                  Play("Mic", 31), Capture(Named("Capture"), 63), Enum("Input Source", {"Mic", "Line"}),
-                  Play("Beep", 15)},
+                 {Play("Master", 87), Play("PCM", 255, false), Capture(Play("Line", 31), 31, false), Play("Mic", 31),
+                  Capture(Named("Capture"), 63), Enum("Input Source", {"Mic", "Line"}), Play("Beep", 15)},
                  {"dest 0 \"Master\" speakers to wave-out: Volume \"Master\" 0..87; Mute \"Master Mute\"",
                   "  src 0 \"PCM\" wave: Volume \"PCM\" 0..255",
                   "  src 1 \"Line\" line: Volume \"Line\" 0..31; Mute \"Line Mute\"",

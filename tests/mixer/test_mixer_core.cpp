@@ -235,14 +235,14 @@ TEST(MixerSliders, BothWays)
         std::int32_t volume;
     };
     const Case toVolume[] = {
-        {0, 65535, 0, 65535}, {0, 65535, 50, 32768}, {0, 65535, 100, 0},
-        {-100, 100, 0, 100},  {-100, 100, 50, 0},    {-100, 100, 100, -100}, {5, 5, 30, 5},
+        {0, 65535, 0, 65535}, {0, 65535, 50, 32768},  {0, 65535, 100, 0}, {-100, 100, 0, 100},
+        {-100, 100, 50, 0},   {-100, 100, 100, -100}, {5, 5, 30, 5},
     };
     for (const Case& c : toVolume)
         EXPECT_EQ(VolumeFromSlider(c.min, c.max, c.slider), c.volume) << c.min << ".." << c.max << " at " << c.slider;
     const Case toSlider[] = {
-        {0, 65535, 75, 16384}, {0, 65535, 0, 65535}, {0, 65535, 100, 0}, {-100, 100, 50, 0},
-        {5, 5, 0, 5},          {0, 100, 100, -20}, // out of range clamps
+        {0, 65535, 75, 16384}, {0, 65535, 0, 65535}, {0, 65535, 100, 0},
+        {-100, 100, 50, 0},    {5, 5, 0, 5},         {0, 100, 100, -20}, // out of range clamps
     };
     for (const Case& c : toSlider)
         EXPECT_EQ(SliderFromVolume(c.min, c.max, c.volume), c.slider) << c.min << ".." << c.max << " of " << c.volume;
@@ -329,7 +329,8 @@ TEST_F(Core, EmptyGroupsStayHiddenAndTwoListsAreTooComplex)
     d.destinations.push_back(FakeDestination{
         Line("In", Component::DstWaveIn, Target::WaveIn,
              {Ctl(ControlType::Mux, "One", 0, 1, {1, 0}, 2), Ctl(ControlType::Mux, "Two", 0, 1, {1, 0}, 2)}),
-        {Line("Line", Component::SrcLine, Target::Undefined, {}), Line("CD", Component::SrcDigital, Target::Undefined, {})}});
+        {Line("Line", Component::SrcLine, Target::Undefined, {}),
+         Line("CD", Component::SrcDigital, Target::Undefined, {})}});
     m_fake.addDevice(d);
     core().SetUp();
     ASSERT_TRUE(core().MixerSelect_Click(0));

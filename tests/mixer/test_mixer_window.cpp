@@ -71,7 +71,10 @@ void Grab(QWidget* w, const char* path)
         w->grab().save(QString::fromLatin1(path));
 }
 
-const Mixer::GroupWidgets& Widgets(const Mixer& m, Group g) { return m.groupWidgets(g); }
+const Mixer::GroupWidgets& Widgets(const Mixer& m, Group g)
+{
+    return m.groupWidgets(g);
+}
 
 std::int32_t CardValue(MixerBackend& card, const MixerControlInfo& c, std::size_t item = 0)
 {
@@ -387,8 +390,7 @@ TEST_F(MixerWindow, VolumeControlStartsOnce)
     int started = 0;
     bool running = false;
     Zyl::SetVolumeControlSeams([](const QString& p) { return p == "pavucontrol" ? "/usr/bin/pavucontrol" : QString(); },
-                               [&](const QString&) { return running = true, ++started; },
-                               [&] { return running; });
+                               [&](const QString&) { return running = true, ++started; }, [&] { return running; });
     EXPECT_TRUE(Zyl::RaiseVolumeControl());
     EXPECT_TRUE(Zyl::RaiseVolumeControl());
     EXPECT_EQ(started, 1);

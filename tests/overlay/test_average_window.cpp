@@ -231,8 +231,8 @@ TEST_P(AverageEndToEnd, DoneOpensTheAveragedMeasurementWindow)
     EXPECT_TRUE(average->Aperature()->isEnabled());
     expectSharedStateUntouched();
 
-    if (const QByteArray dir = qgetenv("ZYL_AVERAGE_PNG_DIR"); !dir.isEmpty() && c.echoes.size() == 2 &&
-                                                                c.echoes[0] == 0.0) {
+    if (const QByteArray dir = qgetenv("ZYL_AVERAGE_PNG_DIR");
+        !dir.isEmpty() && c.echoes.size() == 2 && c.echoes[0] == 0.0) {
         QWidget* frame = w->subWindow() ? static_cast<QWidget*>(w->subWindow()) : w;
         frame->resize(frame->sizeHint());
         QCoreApplication::processEvents();
@@ -330,8 +330,7 @@ TEST_F(AverageWindowTest, ControlsMessagesAndResets)
     other.rate = 44100;
     other.downSampleFactor = 64;
     add(average, fixture("b.zyl", other));
-    EXPECT_EQ(messages.texts(),
-              QStringList({Averaging::SampleRateDiffersMessage, Averaging::BandwidthDiffersMessage}));
+    EXPECT_EQ(messages.texts(), QStringList({Averaging::SampleRateDiffersMessage, Averaging::BandwidthDiffersMessage}));
     EXPECT_EQ(average->Combo1()->count(), 1);
     EXPECT_EQ(average->average().AveragedFileCount(), 1.0f);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -55,8 +55,14 @@ struct AverageState {
 
 AverageState stateOf(const FileAverage& a)
 {
-    return {a.AveragedFileCount(), a.AverageSampleRate(), a.AverageDownSampleFactor(), a.AverageImpulseLength(),
-            a.fileNames(),          a.powerSum(),          a.settings(),                a.calibration()};
+    return {a.AveragedFileCount(),
+            a.AverageSampleRate(),
+            a.AverageDownSampleFactor(),
+            a.AverageImpulseLength(),
+            a.fileNames(),
+            a.powerSum(),
+            a.settings(),
+            a.calibration()};
 }
 
 TEST_F(AveragingCore, ReadsThePrefixUpToTheSequentialFlagWithTheStoredValues)
@@ -144,18 +150,20 @@ AveragingFixture with(AveragingFixture f, int rate, int factor, int fileAverage)
 
 INSTANTIATE_TEST_SUITE_P(
     LaterFile, Refusals,
-    ::testing::Values(
-        RefusalCase{"CalibrationPointCount", calibrated(4), {Averaging::CalibrationDiffersMessage}},
-        RefusalCase{"CalibrationValues", calibrated(5, 0.5f), {Averaging::CalibrationDiffersMessage}},
-        RefusalCase{"Averaged", with(calibrated(5), 48000, 1, 1), {Averaging::LaterFileAveragedMessage}},
-        RefusalCase{"Rate", with(calibrated(5), 44100, 1, 0), {Averaging::SampleRateDiffersMessage}},
-        RefusalCase{"StoredRateZero", with(calibrated(5), 0, 1, 0), {Averaging::SampleRateDiffersMessage}},
-        RefusalCase{"Bandwidth", with(calibrated(5), 48000, 64, 0), {Averaging::BandwidthDiffersMessage}},
-        RefusalCase{"RateAndBandwidth", with(calibrated(5), 44100, 64, 0),
-                    {Averaging::SampleRateDiffersMessage, Averaging::BandwidthDiffersMessage}},
-        RefusalCase{"Everything", with(calibrated(0), 44100, 50, 1),
-                    {Averaging::CalibrationDiffersMessage, Averaging::LaterFileAveragedMessage,
-                     Averaging::SampleRateDiffersMessage, Averaging::BandwidthDiffersMessage}}),
+    ::testing::Values(RefusalCase{"CalibrationPointCount", calibrated(4), {Averaging::CalibrationDiffersMessage}},
+                      RefusalCase{"CalibrationValues", calibrated(5, 0.5f), {Averaging::CalibrationDiffersMessage}},
+                      RefusalCase{"Averaged", with(calibrated(5), 48000, 1, 1), {Averaging::LaterFileAveragedMessage}},
+                      RefusalCase{"Rate", with(calibrated(5), 44100, 1, 0), {Averaging::SampleRateDiffersMessage}},
+                      RefusalCase{
+                          "StoredRateZero", with(calibrated(5), 0, 1, 0), {Averaging::SampleRateDiffersMessage}},
+                      RefusalCase{"Bandwidth", with(calibrated(5), 48000, 64, 0), {Averaging::BandwidthDiffersMessage}},
+                      RefusalCase{"RateAndBandwidth",
+                                  with(calibrated(5), 44100, 64, 0),
+                                  {Averaging::SampleRateDiffersMessage, Averaging::BandwidthDiffersMessage}},
+                      RefusalCase{"Everything",
+                                  with(calibrated(0), 44100, 50, 1),
+                                  {Averaging::CalibrationDiffersMessage, Averaging::LaterFileAveragedMessage,
+                                   Averaging::SampleRateDiffersMessage, Averaging::BandwidthDiffersMessage}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Points 0..count-1 are compared, and nothing past them.
@@ -231,8 +239,8 @@ struct LengthCase {
 TEST_F(AveragingCore, ImpulseLengthFollowsTheFileAddedLast)
 {
     const LengthCase cases[] = {
-        {1, 0, -1, 32768},  {1, 1, -1, 32768},  {64, 0, -1, 1024},  {50, 0, -1, 1024},
-        {1, 1, 0, 262143},  {1, 0, 1, 32768},   {64, 1, 0, 4096},   {64, 0, 1, 1024},
+        {1, 0, -1, 32768}, {1, 1, -1, 32768}, {64, 0, -1, 1024}, {50, 0, -1, 1024},
+        {1, 1, 0, 262143}, {1, 0, 1, 32768},  {64, 1, 0, 4096},  {64, 0, 1, 1024},
     };
     for (const LengthCase& c : cases) {
         FileAverage average;
@@ -403,8 +411,16 @@ public:
         if (m_failAt == QLatin1String(name))
             throw std::runtime_error(name);
     }
-    void SetFormSampleFrequency(std::int32_t v) override { step("SetFormSampleFrequency"); m_doc.FormSampleFrequency = v; }
-    void SetDownSampleFactor(std::int32_t v) override { step("SetDownSampleFactor"); m_doc.FormDownSampleFactor = v; }
+    void SetFormSampleFrequency(std::int32_t v) override
+    {
+        step("SetFormSampleFrequency");
+        m_doc.FormSampleFrequency = v;
+    }
+    void SetDownSampleFactor(std::int32_t v) override
+    {
+        step("SetDownSampleFactor");
+        m_doc.FormDownSampleFactor = v;
+    }
     void SetMLSLength(std::int32_t) override { step("SetMLSLength"); }
     void LoadFromBuffers(const Zyl::NewMeasurementHandOver& h) override
     {
@@ -482,8 +498,8 @@ TEST_F(AveragedWindow, IsNamedNumberedAndFilledInTheOrderOfItsSteps)
     EXPECT_EQ(m_window->steps,
               QStringList({"SetFormSampleFrequency", "SetDownSampleFactor", "SetMLSLength", "LoadFromBuffers",
                            "SetFormSampleFrequency", "SetDownSampleFactor", "RecalculateImpulse", "RecalculateCSD",
-                           "RecalculateETC", "RecalculateLinearFrequency", "RecalculateLF", "RecalcLog",
-                           "FixFormInfo", "show", "LoadGraphics"}));
+                           "RecalculateETC", "RecalculateLinearFrequency", "RecalculateLF", "RecalcLog", "FixFormInfo",
+                           "show", "LoadGraphics"}));
     const MeasurementDocument& doc = m_window->document();
     EXPECT_EQ(doc.FormConfig.ImpulseLength, 32768);
     EXPECT_EQ(doc.FormSampleDelay, 0);
@@ -499,9 +515,8 @@ TEST_F(AveragedWindow, IsNamedNumberedAndFilledInTheOrderOfItsSteps)
 TEST_F(AveragedWindow, AFailedStepDiscardsTheWindowWithItsMessage)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"create", "error 789"},          {"SetFormSampleFrequency", "error 790"},
-        {"SetDownSampleFactor", "error 791"}, {"LoadFromBuffers", "error 796"},
-        {"RecalculateETC", "error 798"},  {"RecalcLog", "error 794"},
+        {"create", "error 789"},          {"SetFormSampleFrequency", "error 790"}, {"SetDownSampleFactor", "error 791"},
+        {"LoadFromBuffers", "error 796"}, {"RecalculateETC", "error 798"},         {"RecalcLog", "error 794"},
         {"FixFormInfo", "error 794"},     {"LoadGraphics", "error 799"},
     };
     for (const auto& [step, message] : cases) {
@@ -532,5 +547,6 @@ TEST(AveragingFileRead, ARefusalNamesTheReadersCause)
     AveragingFile file;
     QString cause;
     EXPECT_FALSE(Averaging::ReadAveragingFile(cut, file, &cause));
-    EXPECT_EQ(cause, "It is not a measurement file: 1000 bytes, fewer than the 365102 every measurement file starts with.");
+    EXPECT_EQ(cause,
+              "It is not a measurement file: 1000 bytes, fewer than the 365102 every measurement file starts with.");
 }

@@ -99,9 +99,9 @@ TEST_F(OverlayFiles, AnEmptyOverlayHasItsSizeAndTheDefaultAxisGroups)
         std::int32_t lx, ux, ly, uy;
     };
     const Group groups[] = {
-        {0, 0, 200, 20000, 70, 100},  {1, 0, -50, 50, 70, 100},    {2, -1, 20, 20000, -50, 40},
-        {3, 0, 20, 200, 70, 100},     {4, 0, -2, 20, -100, 100},   {5, 0, 20, 20000, 70, 100},
-        {6, -1, 20, 20000, 70, 100},  {7, 0, 20, 20000, -180, 180},
+        {0, 0, 200, 20000, 70, 100}, {1, 0, -50, 50, 70, 100},     {2, -1, 20, 20000, -50, 40},
+        {3, 0, 20, 200, 70, 100},    {4, 0, -2, 20, -100, 100},    {5, 0, 20, 20000, 70, 100},
+        {6, -1, 20, 20000, 70, 100}, {7, 0, 20, 20000, -180, 180},
     };
     for (const Group& g : groups) {
         const std::size_t at = kAxesAt + 18 * static_cast<std::size_t>(g.slot);
@@ -153,7 +153,7 @@ TEST_F(OverlayFiles, WrittenReadAndWrittenAgainGivesTheSameBytesAndTextsSitAtThe
     EXPECT_EQ(int16At(first, title), 5);
     EXPECT_EQ(first[title + 6], 0xe9);
     const std::size_t info = kInfoAt + 12;
-    EXPECT_EQ(int16At(first, info + 6), 10); // line 3 after three empty lines
+    EXPECT_EQ(int16At(first, info + 6), 10);              // line 3 after three empty lines
     EXPECT_EQ(int32At(first, first.size() - 18 + 2), 31); // phase group last
 
     auto back = std::make_unique<OverlayDocument>();
@@ -191,12 +191,14 @@ TEST_F(OverlayFiles, DamagedFilesAreRefusedAndChangeNothing)
          [](Bytes& b) {
              putInt32(b, recordAt(3, 0), 1);
              putInt32(b, recordAt(3, 1) + 14, 1002);
-         }, "A curve of the low-frequency curve set has more than 1001 points."},
+         },
+         "A curve of the low-frequency curve set has more than 1001 points."},
         {"text past the end",
          [](Bytes& b) {
              b[recordAt(6, 8) + 8030] = 0xff;
              b[recordAt(6, 8) + 8031] = 0x7f;
-         }, "A curve of the phase curve set holds a text of 32767 bytes past the end of the file."},
+         },
+         "A curve of the phase curve set holds a text of 32767 bytes past the end of the file."},
         {"negative header count", [](Bytes& b) { putInt32(b, recordAt(5, 0), -1); },
          "The curve count of the energy-time curve set is out of range."},
         {"cut inside the sets", [](Bytes& b) { b.resize(recordAt(4, 2) + 100); },
@@ -211,7 +213,8 @@ TEST_F(OverlayFiles, DamagedFilesAreRefusedAndChangeNothing)
          [](Bytes& b) {
              b[kInfoAt + 4 + 2 + 2 * 9] = 0x60;
              b[kInfoAt + 4 + 2 + 2 * 9 + 1] = 0xea;
-         }, "Information line 11 holds a text of 60000 bytes past the end of the file."},
+         },
+         "Information line 11 holds a text of 60000 bytes past the end of the file."},
         {"cut inside the axis groups", [](Bytes& b) { b.resize(kAxesAt + 4 + 40); },
          "The file is cut short in its axis groups."},
         {"empty", [](Bytes& b) { b.clear(); }, "The file is empty."},
@@ -278,8 +281,9 @@ TEST_F(OverlayFiles, TextsUpTo65535BytesAreKeptAndLongerOnesAreNotWritten)
     d->OverlayChanged = 1;
     QString error;
     EXPECT_FALSE(Overlay::WriteOverlayFile(*d, at, &error));
-    EXPECT_EQ(error, "Cannot write " + at + ": A text of 70000 bytes is longer than the 65535 bytes a file can "
-                     "hold for it.");
+    EXPECT_EQ(error, "Cannot write " + at +
+                         ": A text of 70000 bytes is longer than the 65535 bytes a file can "
+                         "hold for it.");
     EXPECT_EQ(d->OverlayChanged, 1);
     EXPECT_EQ(ZylTest::ReadAll(at), file);
 }
@@ -439,8 +443,7 @@ TEST_F(OverlayFiles, ARefusedLowFrequencyCurveLeavesAGapRecordNotAShift)
     ASSERT_EQ(Overlay::AddOverlayFile(*d, fixture(QStringLiteral("s1.zyl"), seq)), AddOutcome::Added);
     EXPECT_EQ(d->OverlayConfig.LowFreqGateTime, 500.0f);
     EXPECT_EQ(d->OverlayCurves[3][0].CurveCount, 0);
-    EXPECT_EQ(m_messages.texts().value(0).left(40),
-              QStringLiteral("SliceSpacing, Number of Slices, GateTime"));
+    EXPECT_EQ(m_messages.texts().value(0).left(40), QStringLiteral("SliceSpacing, Number of Slices, GateTime"));
     ASSERT_EQ(Overlay::AddOverlayFile(*d, fixture(QStringLiteral("s2.zyl"), seq)), AddOutcome::Added);
     EXPECT_EQ(d->OverlayCurves[3][0].CurveCount, 0);
 
@@ -553,7 +556,13 @@ TEST(OverlaySettings, TheFirstFileKeepsOneFractionAndOneEnergyTimeCurve)
     };
     const Case cases[] = {
         {"psycho clears the fractions",
-         [](MeasurementConfig& c) { c.PsycOnOff = 1; c.OneThird = 1; c.OneSixth = 1; c.ETCTwo = 1; c.ETCOne = 1; },
+         [](MeasurementConfig& c) {
+             c.PsycOnOff = 1;
+             c.OneThird = 1;
+             c.OneSixth = 1;
+             c.ETCTwo = 1;
+             c.ETCOne = 1;
+         },
          [](const MeasurementConfig& c) {
              EXPECT_EQ(c.PsycOnOff, 1);
              EXPECT_EQ(c.OneThird + c.OneSixth, 0);
@@ -562,7 +571,12 @@ TEST(OverlaySettings, TheFirstFileKeepsOneFractionAndOneEnergyTimeCurve)
          },
          "Fractional Oct Response", "Schroeder Plot"},
         {"first fraction stays",
-         [](MeasurementConfig& c) { c.OneSixth = 1; c.OneTwelfth = 1; c.ETCFour = 1; c.ETCFive = 1; },
+         [](MeasurementConfig& c) {
+             c.OneSixth = 1;
+             c.OneTwelfth = 1;
+             c.ETCFour = 1;
+             c.ETCFive = 1;
+         },
          [](const MeasurementConfig& c) {
              EXPECT_EQ(c.OneSixth, 1);
              EXPECT_EQ(c.OneTwelfth, 0);
@@ -609,10 +623,9 @@ TEST(OverlayView, LimitTablesAndViewTitles)
         std::int32_t ly, uy;
     };
     const Case cases[] = {
-        {1, false, 0, 0, -100, 100}, {1, true, -1, 0, 0, 0},      {2, false, 1, -1, 5, 50},
-        {3, false, 2, -1, 5, 50},    {3, true, 2, -1, 5, 50},     {4, false, 3, 0, 5, 50},
-        {5, false, -1, 0, 0, 0},     {5, true, 4, -1, 5, 50},     {6, true, 5, 0, 5, 50},
-        {7, false, 6, -1, -180, 180}, {10, false, 7, 0, 5, 50},   {8, false, -1, 0, 0, 0},
+        {1, false, 0, 0, -100, 100}, {1, true, -1, 0, 0, 0},       {2, false, 1, -1, 5, 50}, {3, false, 2, -1, 5, 50},
+        {3, true, 2, -1, 5, 50},     {4, false, 3, 0, 5, 50},      {5, false, -1, 0, 0, 0},  {5, true, 4, -1, 5, 50},
+        {6, true, 5, 0, 5, 50},      {7, false, 6, -1, -180, 180}, {10, false, 7, 0, 5, 50}, {8, false, -1, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.view * 10 + c.all);
@@ -759,8 +772,7 @@ TEST_F(OverlayAnalyses, ThirdOctavePointsBelowTheGateLimitReadMinus700PlusTheShi
     const float lower = Analysis::FractionLowerLimit(1.0f / 3.0f, 20);
     EXPECT_NEAR(lower, 192.4f, 0.05);
     float top = -1e9f;
-    for (int i = 0; i < 500; ++i)
-    {
+    for (int i = 0; i < 500; ++i) {
         const auto k = static_cast<std::size_t>(i);
         top = std::max(top, x[k] + 1.0f > lower ? y[k] - y2[k] : -700.0f);
     }

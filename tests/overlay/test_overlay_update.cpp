@@ -44,7 +44,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kQtTestApp = ZylTest::QtTestApp::Install("test_overlay_update", ZylTest::AtExit::Delete);
+[[maybe_unused]] const auto* const kQtTestApp =
+    ZylTest::QtTestApp::Install("test_overlay_update", ZylTest::AtExit::Delete);
 
 std::function<void(QDialog*)> g_duringModal;
 QString g_nextPath;
@@ -238,17 +239,16 @@ TEST_P(OverlayUpdateEndToEnd, TheMeasuredCurveMatchesTheFilesCurve)
     EXPECT_GT(compared, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, OverlayUpdateEndToEnd,
-    ::testing::Values(Case{"LongFull48", true, false, 48000, false, 262144, 393216},
-                      Case{"ShortFull48", false, false, 48000, true, 32768, 49152},
-                      Case{"LongLow48", true, true, 48000, false, 4096, 393216},
-                      Case{"ShortLow48", false, true, 48000, true, 1024, 98304},
-                      Case{"LongFull44", true, false, 44100, true, 262144, 393216},
-                      Case{"ShortFull44", false, false, 44100, false, 32768, 49152},
-                      Case{"LongLow44", true, true, 44100, true, 4096, 393216},
-                      Case{"ShortLow44", false, true, 44100, false, 1024, 98304}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lengths, OverlayUpdateEndToEnd,
+                         ::testing::Values(Case{"LongFull48", true, false, 48000, false, 262144, 393216},
+                                           Case{"ShortFull48", false, false, 48000, true, 32768, 49152},
+                                           Case{"LongLow48", true, true, 48000, false, 4096, 393216},
+                                           Case{"ShortLow48", false, true, 48000, true, 1024, 98304},
+                                           Case{"LongFull44", true, false, 44100, true, 262144, 393216},
+                                           Case{"ShortFull44", false, false, 44100, false, 32768, 49152},
+                                           Case{"LongLow44", true, true, 44100, true, 4096, 393216},
+                                           Case{"ShortLow44", false, true, 44100, false, 1024, 98304}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST_F(OverlayUpdateRun, RefusedStartsChangeNothingAndDeleteRemovesTheNewCurveOnce)
 {

@@ -43,7 +43,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const kQtTestApp = ZylTest::QtTestApp::Install("test_overlay_window", ZylTest::AtExit::Delete);
+[[maybe_unused]] const auto* const kQtTestApp =
+    ZylTest::QtTestApp::Install("test_overlay_window", ZylTest::AtExit::Delete);
 
 std::deque<QString> g_paths;
 QStringList g_dialogTitles;
@@ -284,12 +285,18 @@ TEST_F(OverlayWindow, CommandTable)
     };
     const Command table[] = {
         {"Horizontal", "CoOrdinates", true, false},
-        {"GatingBut", "Overlayparms", true, true},       {"Colors", "ColorForm", true, false},
-        {"PropertiesBut", "PropertiesForm", true, true}, {"PropertiesTitle", "PropertiesForm", true, false},
-        {"CoOrdinatesTitle", "CoOrdinates", false, false}, {"ColoursTitle", "ColorForm", false, false},
-        {"LoudspeakeTitle", "", false, false},           {"SNBut", "", true, false},
-        {"ImpulseTitle", "", true, false},               {"Export", "DataExport", true, false},
-        {"ToneGen", "ToneGenerator", false, false},      {"BufferAdjust", "BufferSetting", false, false},
+        {"GatingBut", "Overlayparms", true, true},
+        {"Colors", "ColorForm", true, false},
+        {"PropertiesBut", "PropertiesForm", true, true},
+        {"PropertiesTitle", "PropertiesForm", true, false},
+        {"CoOrdinatesTitle", "CoOrdinates", false, false},
+        {"ColoursTitle", "ColorForm", false, false},
+        {"LoudspeakeTitle", "", false, false},
+        {"SNBut", "", true, false},
+        {"ImpulseTitle", "", true, false},
+        {"Export", "DataExport", true, false},
+        {"ToneGen", "ToneGenerator", false, false},
+        {"BufferAdjust", "BufferSetting", false, false},
     };
     for (const Command& c : table) {
         SCOPED_TRACE(c.control);
@@ -409,10 +416,10 @@ TEST_F(OverlayWindow, ThePictureCarriesTheOverlaysLegendAndIsTheSameAtEverySize)
         bool psycho;
         const char* gate; // nullptr: no gate lines
     };
-    for (const View& v : {View{"LinFreqResp", false, "Gate Window:Rectangular"},
-                          View{"LogFreqRespBut", false, "Gate Window:Rectangular"},
-                          View{"LogFreqRespBut", true, nullptr}, View{"ETCBut", false, nullptr},
-                          View{"SNBut", false, "Gate Window:Rectangular"}}) {
+    for (const View& v :
+         {View{"LinFreqResp", false, "Gate Window:Rectangular"},
+          View{"LogFreqRespBut", false, "Gate Window:Rectangular"}, View{"LogFreqRespBut", true, nullptr},
+          View{"ETCBut", false, nullptr}, View{"SNBut", false, "Gate Window:Rectangular"}}) {
         SCOPED_TRACE(std::string(v.button) + (v.psycho ? " psycho" : ""));
         w->document().OverlayConfig.PsycOnOff = v.psycho ? 1 : 0;
         trigger(w, v.button);
@@ -476,8 +483,8 @@ TEST_F(OverlayWindow, ThePictureCarriesTheOverlaysLegendAndIsTheSameAtEverySize)
     const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
     if (pdftoppm.isEmpty())
         GTEST_SKIP() << "pdftoppm (poppler-utils) missing: page not rendered";
-    EXPECT_EQ(QProcess::execute(pdftoppm, {"-png", "-r", "50", "-singlefile", pdf, QDir(out).filePath("overlay_print")}),
-              0);
+    EXPECT_EQ(
+        QProcess::execute(pdftoppm, {"-png", "-r", "50", "-singlefile", pdf, QDir(out).filePath("overlay_print")}), 0);
 }
 
 TEST_F(OverlayWindow, EightCurvesMakeFourLegendColumnsInTheirColours)

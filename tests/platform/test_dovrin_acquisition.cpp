@@ -51,7 +51,10 @@ std::vector<std::int16_t> analysisSequence(int order)
     return s;
 }
 
-int firstBit(int order) { return order == 12 ? 0 : 1; }
+int firstBit(int order)
+{
+    return order == 12 ? 0 : 1;
+}
 
 struct Tap {
     int lag;
@@ -60,8 +63,8 @@ struct Tap {
 
 // One period of the sequence played at +-amplitude (sample j from bit j)
 // through the path `taps`, circularly, as a recording in steady state.
-std::vector<std::int16_t> mlsRecording(const std::vector<std::int16_t>& seq, int order,
-                                       const std::vector<Tap>& taps, double amplitude)
+std::vector<std::int16_t> mlsRecording(const std::vector<std::int16_t>& seq, int order, const std::vector<Tap>& taps,
+                                       double amplitude)
 {
     const int len = (1 << order) - 1;
     const int first = firstBit(order);
@@ -96,7 +99,7 @@ TEST_P(HadamardTransform, ReturnsTheTapsOfTheRecordedPathAtTheUnitPathScale)
     for (int k = 0; k < len; ++k)
         worst = std::max(worst, std::abs(data[k] - expected[static_cast<std::size_t>(k)]));
     EXPECT_LT(worst, 1e-3 * kFullScale) << "order " << order;
-    EXPECT_GT(data[0], 14900);  // sign of each tap kept
+    EXPECT_GT(data[0], 14900); // sign of each tap kept
     EXPECT_LT(data[1], -8900);
     EXPECT_EQ(data[len], 0);
 }
@@ -149,8 +152,7 @@ std::vector<float> pinkTable()
     return t;
 }
 
-std::vector<std::int16_t> sweep(const std::vector<float>& table, int period, int rate, float f1,
-                                float f2)
+std::vector<std::int16_t> sweep(const std::vector<float>& table, int period, int rate, float f1, float f2)
 {
     std::vector<std::int16_t> s(static_cast<std::size_t>(period));
     Velk::BuildTestSignal(table.data(), 16384, s.data(), period, 15000, rate, f1, f2, nullptr);
@@ -216,11 +218,11 @@ TEST(SweepDeconvolutionEdges, SecondHarmonicArrivesWhereTheExponentialLawPutsIt)
 
     Dovrin::FastTDSTransform(data.data(), x.data(), order);
 
-    const double advance = Velk::SweepTimeOfFrequency(2000.0, p, rate, f1, f2)
-                           - Velk::SweepTimeOfFrequency(1000.0, p, rate, f1, f2);
+    const double advance =
+        Velk::SweepTimeOfFrequency(2000.0, p, rate, f1, f2) - Velk::SweepTimeOfFrequency(1000.0, p, rate, f1, f2);
     ASSERT_GT(advance, 1000.0);
-    EXPECT_NEAR(Velk::SweepTimeOfFrequency(4000.0, p, rate, f1, f2)
-                    - Velk::SweepTimeOfFrequency(2000.0, p, rate, f1, f2),
+    EXPECT_NEAR(Velk::SweepTimeOfFrequency(4000.0, p, rate, f1, f2) -
+                    Velk::SweepTimeOfFrequency(2000.0, p, rate, f1, f2),
                 advance, 1e-6);
     // The Dirac is limited to the sweep's band, under half of this rate.
     EXPECT_GT(data[0], 12000);
@@ -305,8 +307,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Alignment,
                          ::testing::Values(AlignCase{32768, 2400, 9000, 20000, 2400},
                                            AlignCase{32768, 2400, 100, 20000, 2400},
                                            AlignCase{262143, 2205, 262000, -25000, 2205},
-                                           AlignCase{1024, 38, 38, 12000, 38},
-                                           AlignCase{1024, 1030, 500, -12000, 6}));
+                                           AlignCase{1024, 38, 38, 12000, 38}, AlignCase{1024, 1030, 500, -12000, 6}));
 
 TEST(AlignmentEdges, AllZeroDataReportPositionZero)
 {

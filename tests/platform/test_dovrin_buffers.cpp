@@ -93,8 +93,8 @@ TEST(BandEnvelopes, DoNotDependOnTheBandsTakenBefore)
 {
     const auto a = noise(20000, 1u);
     const auto b = noise(30000, 2u);
-    const BandShape narrow = Dovrin::bands::thirdOctave(8);  // 125 Hz
-    const BandShape wide = Dovrin::bands::thirdOctave(27);   // 10 kHz
+    const BandShape narrow = Dovrin::bands::thirdOctave(8); // 125 Hz
+    const BandShape wide = Dovrin::bands::thirdOctave(27);  // 10 kHz
 
     std::vector<double> first;
     {

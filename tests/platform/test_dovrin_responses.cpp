@@ -20,8 +20,8 @@ namespace {
 
 constexpr int kLength = 262145; // every stored impulse channel
 constexpr int kRate = 48000;
-constexpr int kPeak = 2400;     // 50 ms at 48 kHz
-constexpr int kPre = 2304;      // 48 ms: 2 ms before the peak
+constexpr int kPeak = 2400;                  // 50 ms at 48 kHz
+constexpr int kPre = 2304;                   // 48 ms: 2 ms before the peak
 constexpr double kDiracDb = 89.542425094393; // 20 lg 30000
 constexpr double kPi = std::numbers::pi;
 
@@ -45,7 +45,10 @@ double wrap(double deg)
 }
 
 // Difference of two wrapped angles, itself wrapped.
-double angleDiff(double a, double b) { return wrap(a - b); }
+double angleDiff(double a, double b)
+{
+    return wrap(a - b);
+}
 
 struct Curve {
     std::vector<float> x, y;
@@ -55,8 +58,7 @@ struct Curve {
 Curve magnitude(const Samples& s, float gateMs, int type, int order = 11, int n = 1000)
 {
     Curve c(n);
-    Dovrin::CalcLFResponse(s.data(), c.x.data(), c.y.data(), n, gateMs, type, kPre, kRate, 0,
-                           order, 0.0f, 0);
+    Dovrin::CalcLFResponse(s.data(), c.x.data(), c.y.data(), n, gateMs, type, kPre, kRate, 0, order, 0.0f, 0);
     return c;
 }
 
@@ -66,10 +68,8 @@ Curve transferPhase(const Samples& sys, const Samples& ref, float gateMs, int ty
     const int n = 1000;
     Curve c(n);
     std::vector<float> re2(n), im2(n);
-    Dovrin::CalcRealImagFreq(sys.data(), c.x.data(), c.y.data(), n, gateMs, type, kPre, kRate, 0,
-                             order);
-    Dovrin::CalcRealImagFreq(ref.data(), re2.data(), im2.data(), n, gateMs, type, kPre, kRate, 0,
-                             order);
+    Dovrin::CalcRealImagFreq(sys.data(), c.x.data(), c.y.data(), n, gateMs, type, kPre, kRate, 0, order);
+    Dovrin::CalcRealImagFreq(ref.data(), re2.data(), im2.data(), n, gateMs, type, kPre, kRate, 0, order);
     Dovrin::Phase(c.x.data(), c.y.data(), re2.data(), im2.data(), n, gateMs, kRate, order, 1);
     return c;
 }
@@ -77,8 +77,7 @@ Curve transferPhase(const Samples& sys, const Samples& ref, float gateMs, int ty
 Curve minimumPhase(const Samples& sys, const Samples& ref, float gateMs, int type, int order)
 {
     Curve c(1000);
-    Dovrin::MinimumPhase(sys.data(), ref.data(), c.x.data(), c.y.data(), order, kRate, 1000, type,
-                         gateMs);
+    Dovrin::MinimumPhase(sys.data(), ref.data(), c.x.data(), c.y.data(), order, kRate, 1000, type, gateMs);
     return c;
 }
 
@@ -101,7 +100,7 @@ TEST(DisplayGate, LowFrequencyWindowReachesTheLastPoint)
     // of 2 s covers it, so the caller's 1000th point must be written.
     std::vector<float> y(1001, -1.0f);
     Dovrin::GetDisplayGate(6, 2000.0f, 750, y.data(), 999, 50.0f);
-    EXPECT_EQ(y[0], 0.0f);     // -50 ms: before the 2 ms lead
+    EXPECT_EQ(y[0], 0.0f); // -50 ms: before the 2 ms lead
     EXPECT_EQ(y[999], 100.0f);
     EXPECT_EQ(y[1000], -1.0f);
 }
@@ -146,8 +145,7 @@ TEST_P(GateType, DiracHasFlatMagnitudeAndZeroPhase)
 
 std::string gateName(const ::testing::TestParamInfo<int>& info)
 {
-    static const char* names[] = {"", "Hamming", "Hanning", "Bartlett", "Blackman",
-                                  "BlackmanHarris", "Rectangular"};
+    static const char* names[] = {"", "Hamming", "Hanning", "Bartlett", "Blackman", "BlackmanHarris", "Rectangular"};
     return names[info.param];
 }
 
@@ -179,10 +177,8 @@ TEST(GatedResponse, SlicesSlideTheWholeGate)
     Samples s(kLength, 0);
     s[kPeak + 48] = 30000;
     Curve c0(1000), c1(1000);
-    Dovrin::CalcLFResponse(s.data(), c0.x.data(), c0.y.data(), 1000, 0.5f, 6, kPre, kRate, 0, 11,
-                           1.0f, 0);
-    Dovrin::CalcLFResponse(s.data(), c1.x.data(), c1.y.data(), 1000, 0.5f, 6, kPre, kRate, 0, 11,
-                           1.0f, 1);
+    Dovrin::CalcLFResponse(s.data(), c0.x.data(), c0.y.data(), 1000, 0.5f, 6, kPre, kRate, 0, 11, 1.0f, 0);
+    Dovrin::CalcLFResponse(s.data(), c1.x.data(), c1.y.data(), 1000, 0.5f, 6, kPre, kRate, 0, 11, 1.0f, 1);
     EXPECT_LT(c0.y[500], -200.0f);
     EXPECT_NEAR(c1.y[500], kDiracDb, 1e-3);
 }
@@ -211,8 +207,7 @@ TEST(TransferPhase, SingleChannelPhaseIsReferencedToThePeak)
 {
     const Samples sys = dirac(kPeak + 3);
     Curve c(1000);
-    Dovrin::CalcRealImagFreq(sys.data(), c.x.data(), c.y.data(), 1000, 5.0f, 6, kPre, kRate, 0,
-                             11);
+    Dovrin::CalcRealImagFreq(sys.data(), c.x.data(), c.y.data(), 1000, 5.0f, 6, kPre, kRate, 0, 11);
     Dovrin::Phase(c.x.data(), c.y.data(), nullptr, nullptr, 1000, 5.0f, kRate, 11, 0);
     for (int i = 0; i < 1000; ++i)
         EXPECT_NEAR(angleDiff(c.y[i], -360.0 * c.x[i] * 3 / kRate), 0.0, 0.01);
@@ -280,8 +275,7 @@ TEST(TimeDomainCompensation, RemovesTheSoundCardResponse)
     sys[kPeak + 5] = -20000;
     sys[kPeak + 8] = -10000;
     std::vector<float> out(1001, 7.0f);
-    Dovrin::TimeDomainCompensation(sys.data(), ref.data(), 32000, out.data(), 1000, 100.0f, kRate,
-                                   0.002f);
+    Dovrin::TimeDomainCompensation(sys.data(), ref.data(), 32000, out.data(), 1000, 100.0f, kRate, 0.002f);
     EXPECT_NEAR(out[101], -100.0, 1e-3);
     for (int j = 0; j < 1000; ++j)
         if (j != 101) {
@@ -301,9 +295,9 @@ TEST(AmplitudeCalibration, LogFrequencyInterpolationWithHeldEnds)
         int calN;
         float expected[4];
     } cases[] = {
-        {0, {0, 0, 0, 0}},                  // no table: unchanged
-        {1, {0, 0, 0, 0}},                  // one row of 0 dB
-        {4, {0, -5, -10, 0}},               // repeated and zero rows skipped
+        {0, {0, 0, 0, 0}},    // no table: unchanged
+        {1, {0, 0, 0, 0}},    // one row of 0 dB
+        {4, {0, -5, -10, 0}}, // repeated and zero rows skipped
     };
     for (const Case& c : cases) {
         float y[] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -331,9 +325,8 @@ struct Fraction {
     float f;
     const char* name;
 };
-const Fraction kFractions[] = {{0.5f, "1/2"},   {1.0f / 3, "1/3"}, {0.25f, "1/4"},
-                               {0.1666666f, "1/6"}, {0.125f, "1/8"}, {0.1f, "1/10"},
-                               {1.0f / 12, "1/12"}};
+const Fraction kFractions[] = {{0.5f, "1/2"},   {1.0f / 3, "1/3"}, {0.25f, "1/4"},     {0.1666666f, "1/6"},
+                               {0.125f, "1/8"}, {0.1f, "1/10"},    {1.0f / 12, "1/12"}};
 
 TEST(LogResponse, DiracIsFlatAboveEachFractionsLowerLimit)
 {
@@ -341,8 +334,7 @@ TEST(LogResponse, DiracIsFlatAboveEachFractionsLowerLimit)
     const float gate = 20.0f;
     for (const Fraction& fr : kFractions) {
         Curve c(500);
-        Dovrin::GetLogResponse(d.data(), gate, 1, fr.f, kPre, 500, c.x.data(), c.y.data(), 16,
-                               kRate);
+        Dovrin::GetLogResponse(d.data(), gate, 1, fr.f, kPre, 500, c.x.data(), c.y.data(), 16, kRate);
         const double lower = 1000.0 / ((std::exp2(double(fr.f)) - 1.0) * gate);
         int checked = 0;
         for (int i = 0; i < 500; ++i) {
@@ -370,10 +362,8 @@ TEST(LogResponse, CombReadsThreeDecibelsUpWhereItIsDense)
     comb[kPeak + d] = 15000;
     const Samples ref = dirac(kPeak, 15000);
     Curve c(500), r(500);
-    Dovrin::GetLogResponse(comb.data(), 20.0f, 6, 0.5f, kPre, 500, c.x.data(), c.y.data(), 16,
-                           kRate);
-    Dovrin::GetLogResponse(ref.data(), 20.0f, 6, 0.5f, kPre, 500, r.x.data(), r.y.data(), 16,
-                           kRate);
+    Dovrin::GetLogResponse(comb.data(), 20.0f, 6, 0.5f, kPre, 500, c.x.data(), c.y.data(), 16, kRate);
+    Dovrin::GetLogResponse(ref.data(), 20.0f, 6, 0.5f, kPre, 500, r.x.data(), r.y.data(), 16, kRate);
     double sum = 0.0;
     int count = 0;
     for (int i = 0; i < 500; ++i) {
@@ -401,15 +391,15 @@ TEST(PsychoacousticResponse, WindowWidensAtLowFrequencyAndShelfTamesLateSound)
     Samples s = dirac();
     s[kPeak + 384] = 15000;
     auto run = [&](float shelfDb, Curve& c) {
-        Dovrin::GetPhsycologicalResponse(s.data(), 1.0f / 3, 5.0f, 5.0f, shelfDb, kPeak, 500,
-                                         c.x.data(), c.y.data(), kRate, 20000);
+        Dovrin::GetPhsycologicalResponse(s.data(), 1.0f / 3, 5.0f, 5.0f, shelfDb, kPeak, 500, c.x.data(), c.y.data(),
+                                         kRate, 20000);
     };
     Curve plain(500), shelved(500), flat(500);
     run(0.0f, plain);
     run(-20.0f, shelved);
     const Samples d = dirac();
-    Dovrin::GetPhsycologicalResponse(d.data(), 1.0f / 3, 5.0f, 5.0f, 0.0f, kPeak, 500, flat.x.data(),
-                                     flat.y.data(), kRate, 20000);
+    Dovrin::GetPhsycologicalResponse(d.data(), 1.0f / 3, 5.0f, 5.0f, 0.0f, kPeak, 500, flat.x.data(), flat.y.data(),
+                                     kRate, 20000);
     EXPECT_NEAR(plain.x[0], 20.0, 1e-3);
     EXPECT_NEAR(plain.x[499], 20000.0, 0.01);
     double spreadPlain = 0.0, spreadShelved = 0.0;
@@ -482,11 +472,17 @@ TEST(Robustness, FiniteOutputAndNoWritePastTheCount)
         {"magnitude, gate longer than the transform", 1000,
          [&](float* x, float* y) { Dovrin::CalcLFResponse(d.data(), x, y, 1000, 5000, 2, kPre, kRate, 0, 11, 0, 0); }},
         {"magnitude, slice beyond the data", 1000,
-         [&](float* x, float* y) { Dovrin::CalcLFResponse(d.data(), x, y, 1000, 90, 1, kPre, kRate, 0, 15, 1e6f, 34); }},
+         [&](float* x, float* y) {
+             Dovrin::CalcLFResponse(d.data(), x, y, 1000, 90, 1, kPre, kRate, 0, 15, 1e6f, 34);
+         }},
         {"magnitude, peak at the last sample", 1000,
-         [&](float* x, float* y) { Dovrin::CalcLFResponse(late.data(), x, y, 1000, 500, 1, kLength - 97, kRate, 0, 11, 0, 0); }},
+         [&](float* x, float* y) {
+             Dovrin::CalcLFResponse(late.data(), x, y, 1000, 500, 1, kLength - 97, kRate, 0, 11, 0, 0);
+         }},
         {"bode export, 32768 rows", 32768,
-         [&](float* x, float* y) { Dovrin::CalcBodeResponse(d.data(), x, y, 32768, 500, 4, kPre, kRate, 0, 16, 0, 0); }},
+         [&](float* x, float* y) {
+             Dovrin::CalcBodeResponse(d.data(), x, y, 32768, 500, 4, kPre, kRate, 0, 16, 0, 0);
+         }},
         {"complex spectrum, 32768 rows", 32768,
          [&](float* a, float* b) { Dovrin::CalcRealImagFreq(d.data(), a, b, 32768, 500, 4, kPre, kRate, 0, 16); }},
         {"bode phase, 32768 rows, zero spectra", 32768,
@@ -505,15 +501,22 @@ TEST(Robustness, FiniteOutputAndNoWritePastTheCount)
         {"log response, order 10 at 750 Hz", 500,
          [&](float* x, float* y) { Dovrin::GetLogResponse(lf.data(), 20, 1, 0.5f, 36, 500, x, y, 10, 750); }},
         {"psycho-acoustic, all zero", 500,
-         [&](float* x, float* y) { Dovrin::GetPhsycologicalResponse(zero.data(), 0.5f, 5, 10, -6, kPeak, 500, x, y, kRate, 20000); }},
+         [&](float* x, float* y) {
+             Dovrin::GetPhsycologicalResponse(zero.data(), 0.5f, 5, 10, -6, kPeak, 500, x, y, kRate, 20000);
+         }},
         {"psycho-acoustic, low-frequency window", 500,
-         [&](float* x, float* y) { Dovrin::GetPhsycologicalResponse(lf.data(), 0.5f, 20, 50, 20, 38, 500, x, y, 750, 400); }},
-        {"display gate", 1000,
-         [&](float*, float* y) { Dovrin::GetDisplayGate(5, 1e9f, kRate, y, 999, 2.0f); }},
+         [&](float* x, float* y) {
+             Dovrin::GetPhsycologicalResponse(lf.data(), 0.5f, 20, 50, 20, 38, 500, x, y, 750, 400);
+         }},
+        {"display gate", 1000, [&](float*, float* y) { Dovrin::GetDisplayGate(5, 1e9f, kRate, y, 999, 2.0f); }},
         {"compensation, all zero", 1000,
-         [&](float*, float* y) { Dovrin::TimeDomainCompensation(zero.data(), zero.data(), 32000, y, 1000, 100, kRate, 0.002f); }},
+         [&](float*, float* y) {
+             Dovrin::TimeDomainCompensation(zero.data(), zero.data(), 32000, y, 1000, 100, kRate, 0.002f);
+         }},
         {"compensation, empty reference", 1000,
-         [&](float*, float* y) { Dovrin::TimeDomainCompensation(d.data(), zero.data(), 32000, y, 1000, 100, kRate, 0.002f); }},
+         [&](float*, float* y) {
+             Dovrin::TimeDomainCompensation(d.data(), zero.data(), 32000, y, 1000, 100, kRate, 0.002f);
+         }},
         {"smoothing, floored levels", 1000,
          [&](float* x, float* y) {
              for (int i = 0; i < 1000; ++i) {

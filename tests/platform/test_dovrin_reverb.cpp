@@ -69,8 +69,8 @@ std::vector<float> definition(const Samples& s, int ms)
 
 int bandOf(float hz)
 {
-    const float centres[kBands] = {20,   25,   31.5, 40,   50,   63,   80,   100,  125,   160,   200,
-                                   250,  315,  400,  500,  630,  800,  1000, 1250, 1600,  2000,  2500,
+    const float centres[kBands] = {20,   25,   31.5, 40,   50,   63,    80,    100,   125,  160,  200,
+                                   250,  315,  400,  500,  630,  800,   1000,  1250,  1600, 2000, 2500,
                                    3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
     return static_cast<int>(std::find(centres, centres + kBands, hz) - centres);
 }
@@ -84,10 +84,16 @@ struct RoomFigures {
 
 // The fit spans 5 ms to 0.9 T after the onset: 54 dB of decay, clear of the
 // background that the decay meets after 70 dB.
-int fitFinishMs(double t60) { return static_cast<int>(900.0 * t60); }
+int fitFinishMs(double t60)
+{
+    return static_cast<int>(900.0 * t60);
+}
 
 // D = E / (E + L) and C = 10 lg (E / L) of one band: D in per cent from C.
-double definitionFromClarity(double cDb) { return 100.0 / (1.0 + std::pow(10.0, -cDb / 10.0)); }
+double definitionFromClarity(double cDb)
+{
+    return 100.0 / (1.0 + std::pow(10.0, -cDb / 10.0));
+}
 
 // D50 is taken from C50 through the identity above, which
 // DefinitionIsClarityThroughTheIdentity checks on RTDefinition itself.
@@ -267,8 +273,8 @@ struct Curve {
     std::vector<float> x, y;
 };
 
-Curve etc(void (*fn)(const std::int16_t*, float*, float*, std::int32_t, std::int32_t, std::int32_t),
-          const Samples& s, int rate = kRate, int pre = kPre)
+Curve etc(void (*fn)(const std::int16_t*, float*, float*, std::int32_t, std::int32_t, std::int32_t), const Samples& s,
+          int rate = kRate, int pre = kPre)
 {
     Curve c{std::vector<float>(1000), std::vector<float>(1000)};
     fn(s.data(), c.x.data(), c.y.data(), 1000, rate, pre);
@@ -277,8 +283,8 @@ Curve etc(void (*fn)(const std::int16_t*, float*, float*, std::int32_t, std::int
 
 float levelAt(const Curve& c, float ms)
 {
-    const auto it = std::min_element(c.x.begin(), c.x.end(),
-                                     [&](float a, float b) { return std::abs(a - ms) < std::abs(b - ms); });
+    const auto it =
+        std::min_element(c.x.begin(), c.x.end(), [&](float a, float b) { return std::abs(a - ms) < std::abs(b - ms); });
     return c.y[static_cast<std::size_t>(it - c.x.begin())];
 }
 
@@ -410,11 +416,21 @@ TEST(EdgeInputs, FiniteAndWithinLength)
             std::vector<float> x(static_cast<std::size_t>(c.bands + kSpare), kSentinel), y = x;
             const std::int16_t* s = c.samples.data();
             switch (k) {
-            case 0: Dovrin::ReverberationTime(s, x.data(), y.data(), c.rate, c.pre, c.start, c.finish, c.bands, 16, 60.f); break;
-            case 1: Dovrin::ReverberationTime(s, x.data(), y.data(), c.rate, c.pre, c.start, c.finish, c.bands, 16, 20.f); break;
-            case 2: Dovrin::RTClarity(s, x.data(), y.data(), c.rate, c.pre, c.bands, 16, c.time); break;
-            case 3: Dovrin::RTDefinition(s, x.data(), y.data(), c.rate, c.pre, c.bands, 16, c.time); break;
-            default: Dovrin::ReverberationTime(s, x.data(), y.data(), c.rate, c.pre, c.start, c.finish, c.bands, 16, 0.f); break;
+            case 0:
+                Dovrin::ReverberationTime(s, x.data(), y.data(), c.rate, c.pre, c.start, c.finish, c.bands, 16, 60.f);
+                break;
+            case 1:
+                Dovrin::ReverberationTime(s, x.data(), y.data(), c.rate, c.pre, c.start, c.finish, c.bands, 16, 20.f);
+                break;
+            case 2:
+                Dovrin::RTClarity(s, x.data(), y.data(), c.rate, c.pre, c.bands, 16, c.time);
+                break;
+            case 3:
+                Dovrin::RTDefinition(s, x.data(), y.data(), c.rate, c.pre, c.bands, 16, c.time);
+                break;
+            default:
+                Dovrin::ReverberationTime(s, x.data(), y.data(), c.rate, c.pre, c.start, c.finish, c.bands, 16, 0.f);
+                break;
             }
             check(x, y, written);
             for (int b = 0; b < written; ++b) {

@@ -31,7 +31,10 @@ QStringList& messages()
     return m;
 }
 
-void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text) { messages().append(text); }
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    messages().append(text);
+}
 
 QTemporaryDir& configFolder()
 {
@@ -173,7 +176,8 @@ TEST(RoomRuns, AnEditedFileTakesEffectAtTheNextRun)
 
     edit(path, quiet + "latencyFrames=128\ndelayMs=10\n", 2);
     EXPECT_EQ(firstNonZero(run(click)), 128 + 480);
-    EXPECT_TRUE(messages().last().startsWith(QStringLiteral("Virtual room: anechoic room"))) << messages().last().toStdString();
+    EXPECT_TRUE(messages().last().startsWith(QStringLiteral("Virtual room: anechoic room")))
+        << messages().last().toStdString();
 
     // The test-CD player's keys live in the same file and follow it too.
     edit(path, quiet + "latencyFrames=300\ndelayMs=5\n[cdPlayer]\nlevel=0.25\n", 4);

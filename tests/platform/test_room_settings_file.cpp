@@ -29,7 +29,8 @@ TEST(VirtualRoomSettingsFile, ASeedAboveTwoToTheThirtyOneComesBackAsSaved)
         {"[General]\nnoiseSeed=7\n", 7u},
     };
     for (const auto& c : cases) {
-        const QString path = dir.filePath(QStringLiteral("%1.ini").arg(c.seed) + QString::number(qHash(QString::fromLatin1(c.text))));
+        const QString path =
+            dir.filePath(QStringLiteral("%1.ini").arg(c.seed) + QString::number(qHash(QString::fromLatin1(c.text))));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(c.text);

@@ -242,7 +242,8 @@ TEST(VirtualRoom, SyntheticRoomPutsTheDirectSoundFirstAndDecays)
             ASSERT_LT(std::abs(mic[n]), 0.6f * mic[direct]) << n;
         auto energy = [&](double fromMs, double lengthMs) {
             double e = 0.0;
-            const int a = direct + static_cast<int>(fromMs * rate / 1000), b = a + static_cast<int>(lengthMs * rate / 1000);
+            const int a = direct + static_cast<int>(fromMs * rate / 1000),
+                      b = a + static_cast<int>(lengthMs * rate / 1000);
             for (int n = a; n < b; ++n)
                 e += double(mic[n]) * mic[n];
             return e;
@@ -281,7 +282,8 @@ TEST(VirtualRoom, TypicalTestSignalsGiveHealthyLevelsOnBothInputs)
                                : sweep(c.count, c.rate, 15000.0);
         std::vector<float> ref(static_cast<std::size_t>(c.count)), mic(ref);
         const auto t0 = std::chrono::steady_clock::now();
-        ASSERT_TRUE(RenderRoomRecording(s, c.rate, x.data(), x.data(), c.count, ref.data(), mic.data(), c.count).isOK());
+        ASSERT_TRUE(
+            RenderRoomRecording(s, c.rate, x.data(), x.data(), c.count, ref.data(), mic.data(), c.count).isOK());
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         EXPECT_LT(seconds, 5.0);
         // The level meter's "Level OK " band is -15 .. 0 dB re 15000; keep clear of both ends.
@@ -303,15 +305,18 @@ TEST(VirtualRoom, NoiseIsSeededAndOutputSaturates)
     ASSERT_TRUE(RenderRoomRecording(s, 48000, silent.data(), loud.data(), count, ref.data(), mic.data(), count).isOK());
     EXPECT_EQ(ref[100], 32767.0f);
     std::vector<std::int16_t> negative(loud.size(), -30000);
-    ASSERT_TRUE(RenderRoomRecording(s, 48000, silent.data(), negative.data(), count, ref.data(), mic.data(), count).isOK());
+    ASSERT_TRUE(
+        RenderRoomRecording(s, 48000, silent.data(), negative.data(), count, ref.data(), mic.data(), count).isOK());
     EXPECT_EQ(ref[100], -32768.0f);
 
     s = exactRoom();
     s.referenceNoiseRms = 100.0;
     s.microphoneNoiseRms = 100.0;
     std::vector<float> ref2(ref.size()), mic2(ref.size());
-    ASSERT_TRUE(RenderRoomRecording(s, 48000, silent.data(), silent.data(), count, ref.data(), mic.data(), count).isOK());
-    ASSERT_TRUE(RenderRoomRecording(s, 48000, silent.data(), silent.data(), count, ref2.data(), mic2.data(), count).isOK());
+    ASSERT_TRUE(
+        RenderRoomRecording(s, 48000, silent.data(), silent.data(), count, ref.data(), mic.data(), count).isOK());
+    ASSERT_TRUE(
+        RenderRoomRecording(s, 48000, silent.data(), silent.data(), count, ref2.data(), mic2.data(), count).isOK());
     EXPECT_EQ(ref, ref2);
     EXPECT_NE(ref, mic); // each input has its own noise
     double e = 0.0;
@@ -319,7 +324,8 @@ TEST(VirtualRoom, NoiseIsSeededAndOutputSaturates)
         e += double(v) * v;
     EXPECT_NEAR(std::sqrt(e / count), 100.0, 10.0);
     s.noiseSeed = 2;
-    ASSERT_TRUE(RenderRoomRecording(s, 48000, silent.data(), silent.data(), count, ref2.data(), mic2.data(), count).isOK());
+    ASSERT_TRUE(
+        RenderRoomRecording(s, 48000, silent.data(), silent.data(), count, ref2.data(), mic2.data(), count).isOK());
     EXPECT_NE(ref, ref2);
 }
 
@@ -331,7 +337,7 @@ TEST_F(VelkRun, EachRunDrawsNewNoiseUnlessTheSeedIsFixed)
     const int count = 8192;
     const auto ch1 = randomSamples(count, 5);
     const auto ch2 = randomSamples(count, 6);
-    auto twoRuns = [&](std::uint32_t seed, std::vector<float> (&mic)[2], std::vector<float> (&ref)[2]) {
+    auto twoRuns = [&](std::uint32_t seed, std::vector<float>(&mic)[2], std::vector<float>(&ref)[2]) {
         VirtualRoomSettings s = exactRoom(VirtualRoomSettings::Room::Synthetic);
         s.referenceNoiseRms = 20.0;
         s.microphoneNoiseRms = 20.0;
@@ -543,7 +549,8 @@ TEST_F(VelkRun, BadArgumentsAreRefusedWithAMessage)
         {"no such device", [&] { return RecInPrep(1, 3, 48000, 100); }},
         {"start unprepared", [] { return RecIn(); }},
         {"fetch unrecorded", [] { return GetRecInData(nullptr, nullptr); }},
-        {"mismatched halves", [&] {
+        {"mismatched halves",
+         [&] {
              (void)PlayOutPrep(1, -1, 48000, x.data(), x.data(), 100);
              return RecInPrep(1, -1, 44100, 100);
          }},
@@ -599,8 +606,18 @@ void writeWav(const QString& path, int rate, const std::vector<std::vector<float
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     const auto ch = static_cast<std::uint32_t>(channels.size());
     const auto frames = static_cast<std::uint32_t>(channels[0].size());
-    auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) { char c = char(v >> (8 * i)); f.write(&c, 1); } };
-    auto u16 = [&](std::uint32_t v) { for (int i = 0; i < 2; ++i) { char c = char(v >> (8 * i)); f.write(&c, 1); } };
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            char c = char(v >> (8 * i));
+            f.write(&c, 1);
+        }
+    };
+    auto u16 = [&](std::uint32_t v) {
+        for (int i = 0; i < 2; ++i) {
+            char c = char(v >> (8 * i));
+            f.write(&c, 1);
+        }
+    };
     f.write("RIFF", 4);
     u32(36 + frames * ch * 4);
     f.write("WAVEfmt ", 8);
@@ -694,14 +711,15 @@ TEST(VirtualRoom, BandLimitAppliesEachFilterThatIsSet)
     // above 4 kHz, where the bilinear transform's warping steepens it
     // (1 / sqrt(1 + (tan(pi / 6) / tan(pi / 12))^4)).
     const Case cases[] = {
-        {0.0, 4000.0, 0.0, -13.5}, // low-pass only
+        {0.0, 4000.0, 0.0, -13.5},   // low-pass only
         {40.0, 96000.0, -12.3, 0.0}, // high-pass only
         {40.0, 4000.0, -12.3, -13.5},
     };
     for (auto room : {VirtualRoomSettings::Room::Anechoic, VirtualRoomSettings::Room::Synthetic,
                       VirtualRoomSettings::Room::Measured})
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << "room " << int(room) << " high " << c.highPassHz << " low " << c.lowPassHz);
+            SCOPED_TRACE(testing::Message()
+                         << "room " << int(room) << " high " << c.highPassHz << " low " << c.lowPassHz);
             VirtualRoomSettings s = exactRoom(room);
             s.wavPath = wav;
             s.directToReverberantDb = 40.0; // the synthetic room's tail well below the filters' slopes

@@ -29,7 +29,10 @@ std::vector<float> Psd(const std::vector<float>& x)
 
 using ZylTest::MeanPowerDb;
 
-std::vector<double> OctaveBands(const std::vector<float>& db, int rate) { return ZylTest::OctaveBandMeans(db, rate); }
+std::vector<double> OctaveBands(const std::vector<float>& db, int rate)
+{
+    return ZylTest::OctaveBandMeans(db, rate);
+}
 
 Velk::VirtualRoomSettings Silent()
 {
@@ -63,7 +66,8 @@ TEST(PowerSpectralDensity, SineSumsToHalfItsSquaredAmplitude)
     for (double bin : {1000.0, 2345.5}) {
         std::vector<float> x(kCount);
         for (int k = 0; k < kCount; ++k)
-            x[static_cast<std::size_t>(k)] = static_cast<float>(5000.0 * std::sin(2.0 * M_PI * bin * k / 32768.0 + 0.3));
+            x[static_cast<std::size_t>(k)] =
+                static_cast<float>(5000.0 * std::sin(2.0 * M_PI * bin * k / 32768.0 + 0.3));
         const std::vector<float> db = Psd(x);
         const int c = static_cast<int>(std::lround(bin));
         double sum = 0.0;
@@ -95,7 +99,8 @@ TEST(VirtualRoomNonlinearity, LoudspeakerDrivesTheMicrophonePathOnly)
     const std::vector<std::int16_t> x{0, 16384, -16384, 32767, -32768};
     std::vector<float> ref(x.size()), mic(x.size());
     ASSERT_TRUE(Velk::RenderRoomRecording(s, 48000, x.data(), x.data(), static_cast<int>(x.size()), ref.data(),
-                                          mic.data(), static_cast<int>(x.size())).isOK());
+                                          mic.data(), static_cast<int>(x.size()))
+                    .isOK());
     for (std::size_t k = 0; k < x.size(); ++k) {
         const double u = x[k] / 32768.0;
         const double driven = 32768.0 * (u + 0.5 * u * u - 0.25 * u * u * u);
@@ -124,7 +129,8 @@ TEST(VirtualRoomNonlinearity, NoiseColourSlopesByOctaveAtTheSetRms)
 
 TEST(VirtualRoomNonlinearity, SettingsKeepTheirKeysAndRanges)
 {
-    const QString path = QDir::temp().filePath(QStringLiteral("zyl_room_nonlinearity_%1.ini").arg(QCoreApplication::applicationPid()));
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("zyl_room_nonlinearity_%1.ini").arg(QCoreApplication::applicationPid()));
     Velk::VirtualRoomSettings s;
     s.loudspeakerA2 = 0.05;
     s.loudspeakerA3 = -0.1;

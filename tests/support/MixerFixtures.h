@@ -21,8 +21,14 @@ inline FakeControl Ctl(std::uint32_t type, const char* name, std::int32_t min, s
     return c;
 }
 
-inline FakeControl Volume(const char* name, std::int32_t v) { return Ctl(ControlType::Volume, name, 0, 65535, {v}); }
-inline FakeControl Mute(const char* name, std::int32_t v) { return Ctl(ControlType::Mute, name, 0, 1, {v}); }
+inline FakeControl Volume(const char* name, std::int32_t v)
+{
+    return Ctl(ControlType::Volume, name, 0, 65535, {v});
+}
+inline FakeControl Mute(const char* name, std::int32_t v)
+{
+    return Ctl(ControlType::Mute, name, 0, 1, {v});
+}
 
 inline FakeLine Line(const char* name, int component, int target, std::vector<FakeControl> controls)
 {
@@ -40,8 +46,8 @@ inline FakeDevice FourGroupCard(const char* name)
     d.name = QString::fromLatin1(name);
     d.destinations.push_back(FakeDestination{
         Line("Speakers", Component::DstSpeakers, Target::WaveOut,
-             {Volume("Speakers", 50000), Mute("Speakers Mute", 0),
-              Ctl(ControlType::Bass, "Bass", 0, 65535, {1000}), Ctl(ControlType::Pan, "Pan", -32768, 32767, {300})}),
+             {Volume("Speakers", 50000), Mute("Speakers Mute", 0), Ctl(ControlType::Bass, "Bass", 0, 65535, {1000}),
+              Ctl(ControlType::Pan, "Pan", -32768, 32767, {300})}),
         {Line("Wave", Component::SrcWaveOut, Target::Undefined, {Volume("Wave", 40000), Mute("Wave Mute", 0)})}});
     d.destinations.push_back(FakeDestination{
         Line("Recording", Component::DstWaveIn, Target::WaveIn,

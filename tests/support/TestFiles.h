@@ -52,8 +52,11 @@ inline std::vector<UnreadablePath> MakeUnreadablePaths(const QString& dir)
         EXPECT_TRUE(f.resize(qint64{2} * 1024 * 1024 * 1024));
     }
     EXPECT_EQ(::symlink(QFile::encodeName(loop).constData(), QFile::encodeName(loop).constData()), 0);
-    return {{"a folder", folder}, {"a FIFO", fifo}, {"/dev/zero", QStringLiteral("/dev/zero")},
-            {"a sparse file of 2 GB", sparse}, {"a symbolic link loop", loop}};
+    return {{"a folder", folder},
+            {"a FIFO", fifo},
+            {"/dev/zero", QStringLiteral("/dev/zero")},
+            {"a sparse file of 2 GB", sparse},
+            {"a symbolic link loop", loop}};
 }
 
 } // namespace ZylTest

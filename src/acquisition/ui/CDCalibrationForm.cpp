@@ -57,9 +57,12 @@ CDCalibrationForm::CDCalibrationForm(QWidget* parent) : ToolWindow(parent)
                      &CDCalibrationForm::Level_Click);
     m_record = button(QStringLiteral("Record"), QStringLiteral("Records the next calibration step"),
                       &CDCalibrationForm::Record_Click);
-    m_mixer = button(QStringLiteral("Mixer"), QStringLiteral("Windows Mixer for sound card."), &CDCalibrationForm::Mixer_Click);
-    m_open = button(QStringLiteral("Open"), QStringLiteral("Open CD Player Calibration File"), &CDCalibrationForm::Open_Click);
-    m_save = button(QStringLiteral("Save"), QStringLiteral("Save CD Player Calibration File"), &CDCalibrationForm::Save_Click);
+    m_mixer = button(QStringLiteral("Mixer"), QStringLiteral("Windows Mixer for sound card."),
+                     &CDCalibrationForm::Mixer_Click);
+    m_open = button(QStringLiteral("Open"), QStringLiteral("Open CD Player Calibration File"),
+                    &CDCalibrationForm::Open_Click);
+    m_save = button(QStringLiteral("Save"), QStringLiteral("Save CD Player Calibration File"),
+                    &CDCalibrationForm::Save_Click);
     m_help = new QPushButton(QStringLiteral("Help"), this);
     m_help->setAutoDefault(false);
     connect(m_help, &QPushButton::clicked, this, [] { ContextIDs::ShowHelpContext(1040); });
@@ -227,7 +230,8 @@ void CDCalibrationForm::CDCalibrationLevelTest()
 bool CDCalibrationForm::CheckCDRecordLevel()
 {
     const auto& d = AudioModule::RecordBufferDescriptor();
-    const Acquisition::CdLevelVerdict v = Acquisition::CheckCdRecordLevel(Module1::MicRecordBuffer.data(), d.frameCount);
+    const Acquisition::CdLevelVerdict v =
+        Acquisition::CheckCdRecordLevel(Module1::MicRecordBuffer.data(), d.frameCount);
     m_head->setText(v.box);
     m_head->setStyleSheet(QStringLiteral("background-color: %1;").arg(colourCss(v.boxColour)));
     if (!v.caption.isEmpty()) {
@@ -299,8 +303,8 @@ void CDCalibrationForm::Reset_Click()
 
 void CDCalibrationForm::Open_Click()
 {
-    const QString path = fileDialog(this, false, QStringLiteral("Open CD Player Calibration File"),
-                                    QStringLiteral("cds files (*.cds)"));
+    const QString path =
+        fileDialog(this, false, QStringLiteral("Open CD Player Calibration File"), QStringLiteral("cds files (*.cds)"));
     if (path.isEmpty())
         return;
     Acquisition::CdCalibration c;

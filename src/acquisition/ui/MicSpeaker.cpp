@@ -38,7 +38,10 @@ QString cut(const std::string& text, int decimals)
 // bound, which keeps the distance it gives a finite float.
 Module1::NumberBox speedOfSoundBox()
 {
-    return {.name = QStringLiteral("Speed Of Sound"), .min = 0.0, .max = 100000.0, .aboveMin = true,
+    return {.name = QStringLiteral("Speed Of Sound"),
+            .min = 0.0,
+            .max = 100000.0,
+            .aboveMin = true,
             .unit = QStringLiteral("m/s")};
 }
 
@@ -103,8 +106,8 @@ MicSpeaker::MicSpeaker(QWidget* parent) : ToolWindow(parent)
 
 QString MicSpeaker::CaptionFor(const QString& activeWindowCaption)
 {
-    return modGetFNam::GetFileName(activeWindowCaption) + QStringLiteral(" ")
-        + QStringLiteral("Mic/Loudspeaker Distance  ");
+    return modGetFNam::GetFileName(activeWindowCaption) + QStringLiteral(" ") +
+           QStringLiteral("Mic/Loudspeaker Distance  ");
 }
 
 QString MicSpeaker::CutText(float value, int decimals)

@@ -81,8 +81,8 @@ bool prepareTestSignals()
         if (TestSignalProgress::splCaptionChanged)
             TestSignalProgress::splCaptionChanged(0);
     };
-    const auto r = Zyl::BuildTestSignals(Module1::SampleFrequency,
-                                         Module1::NewMeasurementConfig.TestSignalDistribution, options);
+    const auto r =
+        Zyl::BuildTestSignals(Module1::SampleFrequency, Module1::NewMeasurementConfig.TestSignalDistribution, options);
     if (r.outcome == Zyl::TestSignalOutcome::Refused) {
         Zyl::ShowNotice(r.error);
         return false;
@@ -151,8 +151,7 @@ QString RecPlayfrm::RunOpenDialog(QWidget* parent, const QString& title, const Q
 RecPlayfrm::RecPlayfrm(QWidget* parent) : ToolWindow(parent)
 {
     setWindowTitle(QStringLiteral("Record/Play Test Signal"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     buildLayout();
 }
 
@@ -168,15 +167,14 @@ void RecPlayfrm::buildLayout()
     auto* layout = new QVBoxLayout(this);
 
     auto* buttons = new QHBoxLayout;
-    m_levelCheck = button(QStringLiteral("Level Check"),
-                          QStringLiteral("Check levels and see that everything is working"),
-                          &RecPlayfrm::LevelCheck_Click);
-    m_advanced = button(QStringLiteral("Mixer"), QStringLiteral("Windows Mixer for sound card."),
-                        &RecPlayfrm::Advanced_Click);
+    m_levelCheck =
+        button(QStringLiteral("Level Check"), QStringLiteral("Check levels and see that everything is working"),
+               &RecPlayfrm::LevelCheck_Click);
+    m_advanced =
+        button(QStringLiteral("Mixer"), QStringLiteral("Windows Mixer for sound card."), &RecPlayfrm::Advanced_Click);
     m_startTest = button(QStringLiteral("Start"), QStringLiteral("Play or Play/Record 262143 pt MLS signal "),
                          &RecPlayfrm::StartTest_Click);
-    m_analyze = button(QStringLiteral("Analyze"), QStringLiteral("Proceeed with analysis"),
-                       &RecPlayfrm::Analyze_Click);
+    m_analyze = button(QStringLiteral("Analyze"), QStringLiteral("Proceeed with analysis"), &RecPlayfrm::Analyze_Click);
     m_analyze->setEnabled(false);
     m_help = new QPushButton(QStringLiteral("Help"), this);
     m_help->setToolTip(QStringLiteral("Help"));
@@ -184,9 +182,9 @@ void RecPlayfrm::buildLayout()
     connect(m_help, &QPushButton::clicked, this, [] { ContextIDs::ShowHelpContext(560); });
     m_auto = new QCheckBox(QStringLiteral("Auto"), this);
     connect(m_auto, &QCheckBox::clicked, this, [this] { ClearHeadRoom(); });
-    for (QWidget* w : {static_cast<QWidget*>(m_levelCheck), static_cast<QWidget*>(m_advanced),
-                       static_cast<QWidget*>(m_startTest), static_cast<QWidget*>(m_analyze),
-                       static_cast<QWidget*>(m_help), static_cast<QWidget*>(m_auto)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_levelCheck), static_cast<QWidget*>(m_advanced), static_cast<QWidget*>(m_startTest),
+          static_cast<QWidget*>(m_analyze), static_cast<QWidget*>(m_help), static_cast<QWidget*>(m_auto)})
         buttons->addWidget(w);
     layout->addLayout(buttons);
 
@@ -435,8 +433,8 @@ void RecPlayfrm::StartLevelCheckPlayRecord()
     const std::int16_t* first = low ? Module1::ShortLowSignalCopy.data() : Module1::ShortSignalCopy.data();
     const std::int16_t* second = low ? Module1::ShortLowSignal.data() : Module1::ShortSignal.data();
     m_levelCheckRun = AudioModule::StartPlayAndRecord(AudioModule::AudioClient::RecPlayfrm, ZylMixer::Soundcardused,
-                                                      Module1::SampleFrequency, first, second,
-                                                      low ? 98304 : 49152, AudioModule::Busy::Both);
+                                                      Module1::SampleFrequency, first, second, low ? 98304 : 49152,
+                                                      AudioModule::Busy::Both);
     if (m_levelCheckRun != 0)
         noteLatency(AudioModule::LastRunLatencyFrames());
 }
@@ -507,9 +505,9 @@ void RecPlayfrm::StartMeasurementPlayRecord()
     run.twoChannel = Module1::NewMeasurementConfig.TwoChannel;
     if (run.signalType != Zyl::MaximumLengthSequence)
         run.distributionTable = Module1::DistributionTable;
-    run.runId = AudioModule::StartPlayAndRecord(AudioModule::AudioClient::RecPlayfrm, ZylMixer::Soundcardused,
-                                                run.sampleRate, first, second, Acquisition::RecordCount(v),
-                                                AudioModule::Busy::Both);
+    run.runId =
+        AudioModule::StartPlayAndRecord(AudioModule::AudioClient::RecPlayfrm, ZylMixer::Soundcardused, run.sampleRate,
+                                        first, second, Acquisition::RecordCount(v), AudioModule::Busy::Both);
     if (run.runId != 0) {
         run.latencyFrames = AudioModule::LastRunLatencyFrames();
         noteLatency(run.latencyFrames);
@@ -652,8 +650,9 @@ RecPlayfrm::AnalysisOutcome RecPlayfrm::analyze(Variant v)
 void RecPlayfrm::ShowChannelCaptions()
 {
     m_label[0]->setText(QStringLiteral("Channel 1 (Right) Microphone Input"));
-    m_label[1]->setText(Module1::NewMeasurementConfig.TwoChannel == 1 ? QStringLiteral("Channel 2 (Left) SoundCard Input")
-                                                                      : QStringLiteral("No Signal - Single Ch."));
+    m_label[1]->setText(Module1::NewMeasurementConfig.TwoChannel == 1
+                            ? QStringLiteral("Channel 2 (Left) SoundCard Input")
+                            : QStringLiteral("No Signal - Single Ch."));
 }
 
 void RecPlayfrm::ShowPlayingCaptions()
@@ -662,8 +661,9 @@ void RecPlayfrm::ShowPlayingCaptions()
     m_picture[0]->clear();
     m_picture[1]->clear();
     m_label[0]->setText(QStringLiteral("Playing / Recording: Microphone"));
-    m_label[1]->setText(Module1::NewMeasurementConfig.TwoChannel == 1 ? QStringLiteral("Playing / Recording: Sound Card")
-                                                                      : QStringLiteral("No Left Sound Card Signal"));
+    m_label[1]->setText(Module1::NewMeasurementConfig.TwoChannel == 1
+                            ? QStringLiteral("Playing / Recording: Sound Card")
+                            : QStringLiteral("No Left Sound Card Signal"));
 }
 
 void RecPlayfrm::DrawLevelCheckTrace()
@@ -770,8 +770,8 @@ void RecPlayfrm::chooseSignal(std::int32_t kind, const QString& question)
     if (kind != Zyl::NoiseShapedSweep) {
         PrepareAllSignals();
         ShowChannelCaptions();
-    } else if (auto* psd = dynamic_cast<Zyl::NoiseShapingWindow*>(
-                   Zyl::ToolWindows().window(QStringLiteral("PSDForm")))) {
+    } else if (auto* psd =
+                   dynamic_cast<Zyl::NoiseShapingWindow*>(Zyl::ToolWindows().window(QStringLiteral("PSDForm")))) {
         // Its Cancel and frame close go back to the kind in force before;
         // its Create builds through the progress window.
         QPointer<RecPlayfrm> self(this);
@@ -971,8 +971,8 @@ QString RecPlayfrm::GetTestSignalDistribution() const
 
 void RecPlayfrm::Calibration_Click()
 {
-    const QString path = openDialog(this, QStringLiteral("Open Microphone Calibration File"),
-                                    QStringLiteral("*.cal Files (*.cal)"));
+    const QString path =
+        openDialog(this, QStringLiteral("Open Microphone Calibration File"), QStringLiteral("*.cal Files (*.cal)"));
     if (path.isEmpty())
         return;
     setBusyPointer(true);

@@ -172,10 +172,7 @@ public:
     QLabel* levelCaption(int channel) const { return m_text[static_cast<std::size_t>(channel)]; }
     QLabel* channelLabel(int channel) const { return m_label[static_cast<std::size_t>(channel)]; }
     TracePicture* picture(int channel) const { return m_picture[static_cast<std::size_t>(channel)]; }
-    QRadioButton* testSignalOption(int distribution) const
-    {
-        return m_signal[static_cast<std::size_t>(distribution)];
-    }
+    QRadioButton* testSignalOption(int distribution) const { return m_signal[static_cast<std::size_t>(distribution)]; }
     QLineEdit* calibrationName() const { return m_micCal; }
     QLabel* splCaption() const { return m_splCaption; }
     // The round-trip warning; hidden while the card's latency is harmless.
@@ -252,7 +249,7 @@ private:
     std::array<QLabel*, 2> m_text{};
     QLineEdit* m_micCal = nullptr;
     std::array<QGroupBox*, 3> m_choices{}; // length, bandwidth, test signal and Test CD
-    QString m_calibrationCause; // why the last LoadCalibrationFile refused its file
+    QString m_calibrationCause;            // why the last LoadCalibrationFile refused its file
     QLabel* m_splCaption = nullptr;
     QLabel* m_latencyNote = nullptr;
     std::int32_t m_latencyTold = 0; // the round trip last told of, 0 none

@@ -39,7 +39,8 @@ SLPCalibrationForm::SLPCalibrationForm(QWidget* parent) : ToolWindow(parent)
         buttons->addWidget(b);
         return b;
     };
-    m_calibration = button(QStringLiteral("Calibrate"), QStringLiteral("Sends test signal & records for SPL level calibration"));
+    m_calibration =
+        button(QStringLiteral("Calibrate"), QStringLiteral("Sends test signal & records for SPL level calibration"));
     m_ok = button(QStringLiteral("OK"), QStringLiteral("Sets SPL calibration data"));
     m_reset = button(QStringLiteral("Reset"), QStringLiteral("Resets (Erases) SPL calibration data"));
     m_help = button(QStringLiteral("Help"), QStringLiteral("Help"));

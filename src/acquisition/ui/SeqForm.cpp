@@ -31,7 +31,8 @@ SeqForm::SeqForm(QWidget* parent) : ToolWindow(parent)
         return b;
     };
     m_oneShot = button(QStringLiteral("One Shot"), QStringLiteral("Fast \"One Shot\"  MLS"), &SeqForm::OneShot_Click);
-    m_startTest = button(QStringLiteral("Continuous"), QStringLiteral("Continuous RTA type MLS test"), &SeqForm::StartTest_Click);
+    m_startTest =
+        button(QStringLiteral("Continuous"), QStringLiteral("Continuous RTA type MLS test"), &SeqForm::StartTest_Click);
     m_stop = button(QStringLiteral("Stop"), QStringLiteral("Stop"), &SeqForm::Stop_Click);
     m_help = new QPushButton(QStringLiteral("Help"), this);
     m_help->setToolTip(QStringLiteral("Help"));
@@ -195,8 +196,8 @@ bool SeqForm::startCdTake()
     m_busy.set(true);
     CDTakeProcessed = 0;
     Velk::CueTestCd(Velk::TestCdTrack::Sweep, Velk::TestCdRoute::Room);
-    return AudioModule::StartRecord(AudioModule::AudioClient::SeqForm, ZylMixer::Soundcardused, Module1::SampleFrequency,
-                                    kCdTakeFrames, AudioModule::Busy::Record) != 0;
+    return AudioModule::StartRecord(AudioModule::AudioClient::SeqForm, ZylMixer::Soundcardused,
+                                    Module1::SampleFrequency, kCdTakeFrames, AudioModule::Busy::Record) != 0;
 }
 
 void SeqForm::StartSequentialPlayRecord()
@@ -206,11 +207,11 @@ void SeqForm::StartSequentialPlayRecord()
         return; // stopTimer or a completed take brings the buttons back
     // The takes play what is built for the current rate and kind.
     TestSignalProgress* progress = Zyl::ToolWindows().get<TestSignalProgress>();
-    const bool prepared = progress ? progress->PrepareTestSignals(Module1::SampleFrequency,
-                                                                  Module1::NewMeasurementConfig.TestSignalDistribution)
-                                   : Zyl::BuildTestSignals(Module1::SampleFrequency,
-                                                           Module1::NewMeasurementConfig.TestSignalDistribution)
-                                             .outcome != Zyl::TestSignalOutcome::Refused;
+    const bool prepared =
+        progress ? progress->PrepareTestSignals(Module1::SampleFrequency,
+                                                Module1::NewMeasurementConfig.TestSignalDistribution)
+                 : Zyl::BuildTestSignals(Module1::SampleFrequency, Module1::NewMeasurementConfig.TestSignalDistribution)
+                           .outcome != Zyl::TestSignalOutcome::Refused;
     if (!prepared) {
         endSeries();
         return;

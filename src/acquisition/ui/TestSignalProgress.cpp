@@ -9,8 +9,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-TestSignalProgress::TestSignalProgress(QWidget* parent)
-    : ToolWindow(parent), m_progress(new QProgressBar(this))
+TestSignalProgress::TestSignalProgress(QWidget* parent) : ToolWindow(parent), m_progress(new QProgressBar(this))
 {
     setWindowTitle(QStringLiteral("Test Signal Preparation"));
     auto* layout = new QVBoxLayout(this);

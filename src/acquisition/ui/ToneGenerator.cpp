@@ -49,9 +49,7 @@ void ToneGenerator::onUnload()
 }
 
 // Playback needs no handler: the routing clears PlayBusy and releases it.
-void ToneGenerator::runAudioHandler(AudioModule::AudioHandler)
-{
-}
+void ToneGenerator::runAudioHandler(AudioModule::AudioHandler) {}
 
 void ToneGenerator::Slider1_Change()
 {
@@ -68,8 +66,8 @@ void ToneGenerator::start_Click()
     if (NumSamples <= 0)
         return; // nothing to play, and no completion would clear PlayBusy
     // The audible range, which both rates carry below their Nyquist limit.
-    const Module1::NumberBox box{.name = QStringLiteral("Frequency"), .min = 20.0, .max = 20000.0,
-                                 .unit = QStringLiteral("Hz")};
+    const Module1::NumberBox box{
+        .name = QStringLiteral("Frequency"), .min = 20.0, .max = 20000.0, .unit = QStringLiteral("Hz")};
     const std::optional<float> typed = Module1::ParseNumericInput(m_freq->text(), box);
     if (!typed)
         return;

@@ -67,8 +67,8 @@ CSDWindow::CSDWindow(QWidget* parent) : GatingPanel(QStringLiteral("CSD Gating "
     grid->addWidget(m_sliceSpacing, 2, 1);
     grid->addWidget(m_gateType, 2, 2, 1, 4);
 
-    const ButtonRow buttons = makeButtonRow(QStringLiteral("CSDUpdate"),
-                                            QStringLiteral("Recalculate graph with chosen parameters"), false);
+    const ButtonRow buttons =
+        makeButtonRow(QStringLiteral("CSDUpdate"), QStringLiteral("Recalculate graph with chosen parameters"), false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);

@@ -16,10 +16,10 @@ class CSDWindow : public GatingPanel {
 public:
     explicit CSDWindow(QWidget* parent = nullptr);
 
-    float gateTime() const { return m_gate; }             // ms
-    std::int32_t gateType() const { return m_type; }      // code
+    float gateTime() const { return m_gate; }        // ms
+    std::int32_t gateType() const { return m_type; } // code
     std::int32_t sliceCount() const { return m_slices; }
-    float sliceSpacing() const { return m_spacing; }      // ms
+    float sliceSpacing() const { return m_spacing; } // ms
 
 protected:
     void reload(MeasurementGraphWindow& w) override;

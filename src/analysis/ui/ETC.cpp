@@ -19,8 +19,8 @@ ETC::ETC(QWidget* parent) : GatingPanel(QStringLiteral("Envelope Curves"), 500, 
         return b;
     };
     m_boxes = {box("FullRangeETC", "Full Range ETC"), box("ETCOne", "Schroeder Plot"),
-               box("ETCTwo", "500 Hz - 1000 Hz"),    box("ETCThree", "1000 Hz - 2000 Hz"),
-               box("ETCFour", "2000 Hz - 4000 Hz"),  box("ETCFive", "4000 Hz - 8000 Hz")};
+               box("ETCTwo", "500 Hz - 1000 Hz"),     box("ETCThree", "1000 Hz - 2000 Hz"),
+               box("ETCFour", "2000 Hz - 4000 Hz"),   box("ETCFive", "4000 Hz - 8000 Hz")};
 
     const ButtonRow buttons =
         makeButtonRow(QStringLiteral("Command1"), QStringLiteral("Recalculate with chosen frequency range"), true);
@@ -50,7 +50,7 @@ void ETC::onLoad()
 
 void ETC::reload(MeasurementGraphWindow& w)
 {
-    const std::array<std::int32_t, 6> flags{w.FETCFull(), w.FETCOne(),  w.FETCTwo(),
+    const std::array<std::int32_t, 6> flags{w.FETCFull(),  w.FETCOne(),  w.FETCTwo(),
                                             w.FETCThree(), w.FETCFour(), w.FETCFive()};
     // A flag that is neither 0 nor 1 leaves its box as it was.
     for (std::size_t i = 0; i < flags.size(); ++i)

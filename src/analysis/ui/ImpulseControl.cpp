@@ -14,8 +14,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-ImpulseControl::ImpulseControl(QWidget* parent)
-    : GatingPanel(QStringLiteral("Impulse Gating "), 420, parent)
+ImpulseControl::ImpulseControl(QWidget* parent) : GatingPanel(QStringLiteral("Impulse Gating "), 420, parent)
 {
     setWindowTitle(QStringLiteral("Impulse Response Gating"));
 

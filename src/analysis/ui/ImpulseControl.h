@@ -19,9 +19,9 @@ public:
     explicit ImpulseControl(QWidget* parent = nullptr);
 
     // Working values (tests and the frame may read them).
-    float gateTime() const { return m_gate; }          // ms
-    std::int32_t gateType() const { return m_type; }   // code
-    std::int32_t shift() const { return m_shift; }     // samples
+    float gateTime() const { return m_gate; }        // ms
+    std::int32_t gateType() const { return m_type; } // code
+    std::int32_t shift() const { return m_shift; }   // samples
 
 protected:
     void reload(MeasurementGraphWindow& w) override;

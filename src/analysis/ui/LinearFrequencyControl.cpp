@@ -29,8 +29,8 @@ LinearFrequencyControl::LinearFrequencyControl(QWidget* parent)
     m_createCal->setObjectName(QStringLiteral("CreateCalCheck"));
 
     QGridLayout* grid = makeGateGrid(new QLabel(QStringLiteral("Gate Time"), this), m_slider, m_text, m_combo);
-    const ButtonRow buttons = makeButtonRow(QStringLiteral("LinearUpdate"),
-                                            QStringLiteral("Recalculate graph with chosen parameters"), true);
+    const ButtonRow buttons =
+        makeButtonRow(QStringLiteral("LinearUpdate"), QStringLiteral("Recalculate graph with chosen parameters"), true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);

@@ -28,8 +28,7 @@ const QString LogFreqControl::NotNumericMessage =
 const QString LogFreqControl::OutOfRangeMessage =
     QStringLiteral(" Values entered for psycoacoustic response must be numeric and within range: code 1");
 
-LogFreqControl::LogFreqControl(QWidget* parent)
-    : GatingPanel(QStringLiteral("Frequency Response Gating "), 460, parent)
+LogFreqControl::LogFreqControl(QWidget* parent) : GatingPanel(QStringLiteral("Frequency Response Gating "), 460, parent)
 {
     setWindowTitle(QStringLiteral("Logarithmic Frequency Response Gating"));
     // A sizable tool window, kept out of the task bar.
@@ -116,7 +115,7 @@ void LogFreqControl::reload(MeasurementGraphWindow& w)
 
     m_gate = Zyl::RoundHalfEven(w.FLogGateTime());
     m_type = w.FLogGateType().toInt();
-    const std::array<std::int32_t, 7> flags{w.FOnehalf(),  w.FOneThird(), w.FOneForth(), w.FOneSixth(),
+    const std::array<std::int32_t, 7> flags{w.FOnehalf(),  w.FOneThird(), w.FOneForth(),  w.FOneSixth(),
                                             w.FOneEight(), w.FOneTenth(), w.FOneTwelfth()};
 
     m_switch->setVisible(!average);

@@ -35,8 +35,8 @@ public:
     static const QString NotNumericMessage; // "... code 2"
     static const QString OutOfRangeMessage; // "... code 1"
 
-    std::int32_t gateTime() const { return m_gate; }   // ms
-    std::int32_t gateType() const { return m_type; }   // code
+    std::int32_t gateTime() const { return m_gate; }          // ms
+    std::int32_t gateType() const { return m_type; }          // code
     float psycLFResolution() const { return m_lfResolution; } // octaves
     float psycGateTime() const { return m_psycGate; }         // ms
     float shelfLevel() const { return m_shelfLevel; }         // dB

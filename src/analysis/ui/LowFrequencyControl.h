@@ -22,11 +22,11 @@ class LowFrequencyControl : public GatingPanel {
 public:
     explicit LowFrequencyControl(QWidget* parent = nullptr);
 
-    float gateTime() const { return m_gate; }            // ms
-    std::int32_t gateType() const { return m_type; }     // code
+    float gateTime() const { return m_gate; }        // ms
+    std::int32_t gateType() const { return m_type; } // code
     std::int32_t sliceCount() const { return m_slices; }
-    float sliceSpacing() const { return m_spacing; }     // ms
-    double usableLength() const { return m_usable; }     // ms, T above
+    float sliceSpacing() const { return m_spacing; } // ms
+    double usableLength() const { return m_usable; } // ms, T above
 
 protected:
     void reload(MeasurementGraphWindow& w) override;

@@ -16,9 +16,15 @@ void Run(GraphWindow* window, Kind kind, QWidget* dialogParent)
         return;
     if (auto* services = dynamic_cast<PanelServices*>(window)) {
         switch (kind) {
-        case Kind::ReferenceCalibration: services->CreateReferenceCalibrationFile(); break;
-        case Kind::SmoothedCalibration: services->CreateSmoothedCalibrationFile(); break;
-        case Kind::RTLimitsAndTitles: services->ReSetRTLimitsAndTitles(); break;
+        case Kind::ReferenceCalibration:
+            services->CreateReferenceCalibrationFile();
+            break;
+        case Kind::SmoothedCalibration:
+            services->CreateSmoothedCalibrationFile();
+            break;
+        case Kind::RTLimitsAndTitles:
+            services->ReSetRTLimitsAndTitles();
+            break;
         }
         return;
     }
@@ -34,9 +40,15 @@ void Run(GraphWindow* window, Kind kind, QWidget* dialogParent)
     };
     MeasurementDocument& doc = documentWindow->document();
     switch (kind) {
-    case Kind::ReferenceCalibration: Analysis::CreateReferenceCalibrationFile(doc, hooks); break;
-    case Kind::SmoothedCalibration: Analysis::CreateSmoothedCalibrationFile(doc, hooks); break;
-    case Kind::RTLimitsAndTitles: Analysis::ReSetRTLimitsAndTitles(doc, hooks); break;
+    case Kind::ReferenceCalibration:
+        Analysis::CreateReferenceCalibrationFile(doc, hooks);
+        break;
+    case Kind::SmoothedCalibration:
+        Analysis::CreateSmoothedCalibrationFile(doc, hooks);
+        break;
+    case Kind::RTLimitsAndTitles:
+        Analysis::ReSetRTLimitsAndTitles(doc, hooks);
+        break;
     }
 }
 

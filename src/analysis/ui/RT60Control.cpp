@@ -37,8 +37,7 @@ const QString RT60Control::DefinitionMessage =
     QStringLiteral("Input for Definition must be numeric and between 1 ms & 100 ms");
 const QString RT60Control::ClarityMessage =
     QStringLiteral("Input for Clarity must be numeric and between 1 ms & 100 ms");
-const QString RT60Control::StartFinishMessage =
-    QStringLiteral("Start time must be earlier than finish time");
+const QString RT60Control::StartFinishMessage = QStringLiteral("Start time must be earlier than finish time");
 
 RT60Control::RT60Control(QWidget* parent) : GatingPanel(QStringLiteral("RT/60 Time Limits "), 730, parent)
 {

@@ -83,8 +83,7 @@ QPixmap DiffuserPicture()
     p.drawLine(QPointF(left, 13), QPointF(left + wells * wellWidth, 13));
     p.drawText(QRectF(left, 0, wells * wellWidth, 12), Qt::AlignHCenter, QStringLiteral("w"));
     p.drawLine(QPointF(left + 2 * wellWidth, face - 3), QPointF(left + 3 * wellWidth, face - 3));
-    p.drawText(QRectF(left + 2 * wellWidth - 4, face - 17, wellWidth + 8, 13), Qt::AlignHCenter,
-               QStringLiteral("ww"));
+    p.drawText(QRectF(left + 2 * wellWidth - 4, face - 17, wellWidth + 8, 13), Qt::AlignHCenter, QStringLiteral("ww"));
     const double right = left + wells * wellWidth + 6;
     p.drawLine(QPointF(right, face), QPointF(right, face + maxDepth));
     p.save();
@@ -134,8 +133,7 @@ QPushButton* AddButton(const QString& caption, const char* name, QWidget* parent
 
 DeviceDesigner::DeviceDesigner(QWidget* parent) : ToolWindow(parent), m_choose(Zyl::SaveFileChooserFor(this))
 {
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("DeviceDesigner"));
     buildLayout();
 }
@@ -272,10 +270,10 @@ void DeviceDesigner::Help_Click()
 
 void DeviceDesigner::Calculate_Click()
 {
-    const Zyl::Designer::HelmholtzDesign d = Zyl::Designer::DesignHelmholtz(
-        {m_tubeDiameter->text(), m_tubeHeight->text(), m_ductDiameter->text(), m_frequency->text(),
-         m_insulation->text()},
-        m_units);
+    const Zyl::Designer::HelmholtzDesign d =
+        Zyl::Designer::DesignHelmholtz({m_tubeDiameter->text(), m_tubeHeight->text(), m_ductDiameter->text(),
+                                        m_frequency->text(), m_insulation->text()},
+                                       m_units);
     if (!d.error.isEmpty()) {
         Zyl::ShowNotice(d.error);
         return;

@@ -19,10 +19,10 @@
 namespace {
 
 constexpr CoOrdinates::AxisRange FrequencyRanges[] = {
-    {"2 Hz - 200 Hz", 2, 200},       {"20 Hz - 200 Hz", 20, 200},    {"20 Hz - 2 KHz", 20, 2000},
-    {"20 Hz - 20 KHz", 20, 20000},   {"200 Hz - 2 KHz", 200, 2000},  {"200 Hz - 20 KHz", 200, 20000},
-    {"2 KHz - 20 KHz", 2000, 20000}, {"10 Hz - 100 Hz", 10, 100},    {"10 Hz - 1 KHz", 10, 1000},
-    {"10 Hz - 10 KHz", 10, 10000},   {"100 Hz - 1 KHz", 100, 1000},  {"100 Hz - 10 KHz", 100, 10000},
+    {"2 Hz - 200 Hz", 2, 200},       {"20 Hz - 200 Hz", 20, 200},   {"20 Hz - 2 KHz", 20, 2000},
+    {"20 Hz - 20 KHz", 20, 20000},   {"200 Hz - 2 KHz", 200, 2000}, {"200 Hz - 20 KHz", 200, 20000},
+    {"2 KHz - 20 KHz", 2000, 20000}, {"10 Hz - 100 Hz", 10, 100},   {"10 Hz - 1 KHz", 10, 1000},
+    {"10 Hz - 10 KHz", 10, 10000},   {"100 Hz - 1 KHz", 100, 1000}, {"100 Hz - 10 KHz", 100, 10000},
     {"1 KHz - 10 KHz", 1000, 10000},
 };
 
@@ -34,18 +34,15 @@ struct ImpulseRange {
     bool zero, one, above;
 };
 constexpr ImpulseRange ImpulseRanges[] = {
-    {{"-1 ms -> 2 ms", -1, 2}, true, true, false},
-    {{"-2 ms -> 5 ms", -2, 5}, true, true, false},
-    {{"-2 ms -> 10 ms", -2, 10}, true, true, false},
-    {{"-2 ms -> 20 ms", -2, 20}, true, true, true},
-    {{"-25 ms -> 100 ms", -25, 100}, false, true, true},
-    {{"-25 ms -> 500 ms", -25, 500}, false, true, true},
+    {{"-1 ms -> 2 ms", -1, 2}, true, true, false},         {{"-2 ms -> 5 ms", -2, 5}, true, true, false},
+    {{"-2 ms -> 10 ms", -2, 10}, true, true, false},       {{"-2 ms -> 20 ms", -2, 20}, true, true, true},
+    {{"-25 ms -> 100 ms", -25, 100}, false, true, true},   {{"-25 ms -> 500 ms", -25, 500}, false, true, true},
     {{"-25 ms -> 1000 ms", -25, 1000}, false, true, true},
 };
 
 constexpr CoOrdinates::AxisRange EnergyTimeRanges[] = {
-    {"-5 ms -> 20 ms", -5, 20},   {"-5 ms -> 50 ms", -5, 50},   {"-50 ms -> 50 ms", -50, 50},
-    {"-5 ms -> 100 ms", -5, 100}, {"-5 ms -> 200 ms", -5, 200}, {"-5 ms -> 500 ms", -5, 500},
+    {"-5 ms -> 20 ms", -5, 20},     {"-5 ms -> 50 ms", -5, 50},   {"-50 ms -> 50 ms", -50, 50},
+    {"-5 ms -> 100 ms", -5, 100},   {"-5 ms -> 200 ms", -5, 200}, {"-5 ms -> 500 ms", -5, 500},
     {"-5 ms -> 1000 ms", -5, 1000},
 };
 
@@ -61,13 +58,12 @@ void ShowRefusal(const QString& text)
 
 } // namespace
 
-std::vector<CoOrdinates::AxisRange> CoOrdinates::RangesFor(std::int32_t graphShown,
-                                                           std::int32_t downSampleFactor)
+std::vector<CoOrdinates::AxisRange> CoOrdinates::RangesFor(std::int32_t graphShown, std::int32_t downSampleFactor)
 {
     std::vector<AxisRange> out;
     if (graphShown == ImpulseView) {
         for (const ImpulseRange& r : ImpulseRanges) {
-            const bool listed = downSampleFactor == 0 ? r.zero
+            const bool listed = downSampleFactor == 0   ? r.zero
                                 : downSampleFactor == 1 ? r.one
                                 : downSampleFactor > 1  ? r.above
                                                         : false;
@@ -100,8 +96,7 @@ std::optional<std::int16_t> CoOrdinates::ReadLimit(const QString& text, bool* ov
 
 CoOrdinates::CoOrdinates(QWidget* parent) : ToolWindow(parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Co-Ordinate Axis Limits"));
     setFixedSize(270, 280);
 
@@ -181,8 +176,8 @@ void CoOrdinates::attachToActiveWindow()
 
 void CoOrdinates::reload()
 {
-    setWindowTitle(modGetFNam::GetFileName(Module1::ActiveWindowCaption) + QStringLiteral(" - ")
-                   + QStringLiteral("Graph Limits "));
+    setWindowTitle(modGetFNam::GetFileName(Module1::ActiveWindowCaption) + QStringLiteral(" - ") +
+                   QStringLiteral("Graph Limits "));
     GraphWindow* w = m_target.graph();
     const QSignalBlocker block(m_list1);
     m_list1->clear();
@@ -265,8 +260,7 @@ void CoOrdinates::Command1_Click()
         ShowRefusal(QStringLiteral("Maximum must be larger than minimum"));
         return;
     }
-    if (*minimum > MaximumLimit || *minimum < MinimumLimit || *maximum > MaximumLimit
-        || *maximum < MinimumLimit) {
+    if (*minimum > MaximumLimit || *minimum < MinimumLimit || *maximum > MaximumLimit || *maximum < MinimumLimit) {
         ShowRefusal(outOfRange);
         return;
     }

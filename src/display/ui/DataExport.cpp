@@ -90,8 +90,8 @@ void DataExport::Form_Activate()
 
 void DataExport::Form_Paint()
 {
-    setWindowTitle(QStringLiteral("Data Export-") + modGetFNam::GetFileName(Module1::ActiveWindowCaption)
-                   + QLatin1Char(' ') + Zyl::FromLatin1(Module1::ExportCurves[0].Title));
+    setWindowTitle(QStringLiteral("Data Export-") + modGetFNam::GetFileName(Module1::ActiveWindowCaption) +
+                   QLatin1Char(' ') + Zyl::FromLatin1(Module1::ExportCurves[0].Title));
 }
 
 void DataExport::chooseCurve(int k)

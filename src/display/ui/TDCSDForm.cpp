@@ -19,6 +19,4 @@ WaterfallPanel::Design highFrequencyDesign()
 
 } // namespace
 
-TDCSDForm::TDCSDForm(QWidget* parent) : WaterfallPanel(highFrequencyDesign(), parent)
-{
-}
+TDCSDForm::TDCSDForm(QWidget* parent) : WaterfallPanel(highFrequencyDesign(), parent) {}

@@ -19,6 +19,4 @@ WaterfallPanel::Design lowFrequencyDesign()
 
 } // namespace
 
-TDLFForm::TDLFForm(QWidget* parent) : WaterfallPanel(lowFrequencyDesign(), parent)
-{
-}
+TDLFForm::TDLFForm(QWidget* parent) : WaterfallPanel(lowFrequencyDesign(), parent) {}

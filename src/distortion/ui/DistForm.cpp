@@ -28,7 +28,10 @@ namespace {
 
 constexpr int kHelpContext = 1110;
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
 QString runQtSaveDialog(QWidget* parent, const QString& title, const QString& preset, const QString& filter)
 {
@@ -59,13 +62,21 @@ const QString kNonNumeric = QStringLiteral("Error: Input value is non numeric");
 // The tones and the product band: 2 to 20000 Hz.
 Module1::NumberBox toneBox(const QString& name)
 {
-    return {.name = name, .min = 2.0, .max = 20000.0, .unit = QStringLiteral("Hz"),
-            .rule = name + QStringLiteral(" must be between 2 Hz and 20000 Hz"), .nonNumericText = kNonNumeric};
+    return {.name = name,
+            .min = 2.0,
+            .max = 20000.0,
+            .unit = QStringLiteral("Hz"),
+            .rule = name + QStringLiteral(" must be between 2 Hz and 20000 Hz"),
+            .nonNumericText = kNonNumeric};
 }
 
 Module1::NumberBox productBandBox(const QString& name)
 {
-    return {.name = name, .min = 2.0, .max = 20000.0, .unit = QStringLiteral("Hz"), .nonNumericText = kNonNumeric,
+    return {.name = name,
+            .min = 2.0,
+            .max = 20000.0,
+            .unit = QStringLiteral("Hz"),
+            .nonNumericText = kNonNumeric,
             .outOfRangeText =
                 QStringLiteral(" Distortion product frequency must be larger than 10 Hz and less than 20000 Hz")};
 }
@@ -80,7 +91,8 @@ Module1::NumberBox levelBox(const QString& name)
 // Its range is the rounded order's (Distortion::CheckListSettings).
 Module1::NumberBox orderBox()
 {
-    return {.name = QStringLiteral("Order"), .rule = QStringLiteral("Order must be between 1 and 9"),
+    return {.name = QStringLiteral("Order"),
+            .rule = QStringLiteral("Order must be between 1 and 9"),
             .nonNumericText = kNonNumeric};
 }
 
@@ -94,7 +106,10 @@ DistForm::DistForm(QWidget* parent) : ToolWindow(parent)
     buildLayout();
 }
 
-DistForm::~DistForm() { setBusyPointer(false); }
+DistForm::~DistForm()
+{
+    setBusyPointer(false);
+}
 
 void DistForm::buildLayout()
 {
@@ -153,12 +168,12 @@ void DistForm::buildLayout()
     m_fmaxText = numberBox(QStringLiteral("FmaxText"), QString(), m_frame5);
     m_fminText->setReadOnly(true);
     m_fmaxText->setReadOnly(true);
-    m_multiToneLabels = {label(QStringLiteral("Label15"), QStringLiteral("Lowest tone"), m_frame5),
-                         label(QStringLiteral("Label16"), QStringLiteral("Hz"), m_frame5),
-                         label(QStringLiteral("Label17"), QStringLiteral("Highest tone"), m_frame5),
-                         label(QStringLiteral("Label18"), QStringLiteral("Hz"), m_frame5),
-                         label(QStringLiteral("Label19"), QStringLiteral("B-weighted tones, 2/3 octave apart"),
-                               m_frame5)};
+    m_multiToneLabels = {
+        label(QStringLiteral("Label15"), QStringLiteral("Lowest tone"), m_frame5),
+        label(QStringLiteral("Label16"), QStringLiteral("Hz"), m_frame5),
+        label(QStringLiteral("Label17"), QStringLiteral("Highest tone"), m_frame5),
+        label(QStringLiteral("Label18"), QStringLiteral("Hz"), m_frame5),
+        label(QStringLiteral("Label19"), QStringLiteral("B-weighted tones, 2/3 octave apart"), m_frame5)};
     multi->addWidget(m_multiToneLabels[0], 0, 0);
     multi->addWidget(m_sliderFmin, 0, 1);
     multi->addWidget(m_fminText, 0, 2);
@@ -336,10 +351,12 @@ std::optional<DistForm::TwoToneInputs> DistForm::readTwoTone()
     const std::optional<float> tone2 = Module1::ParseNumericInput(m_tone2->text(), toneBox(QStringLiteral("Tone 2")));
     if (!tone1 || !tone2)
         return std::nullopt;
-    const std::optional<float> level1 = Module1::ParseNumericInput(m_level1->text(), levelBox(QStringLiteral("Level 1")));
+    const std::optional<float> level1 =
+        Module1::ParseNumericInput(m_level1->text(), levelBox(QStringLiteral("Level 1")));
     if (!level1)
         return std::nullopt;
-    const std::optional<float> level2 = Module1::ParseNumericInput(m_level2->text(), levelBox(QStringLiteral("Level 2")));
+    const std::optional<float> level2 =
+        Module1::ParseNumericInput(m_level2->text(), levelBox(QStringLiteral("Level 2")));
     if (!level2)
         return std::nullopt;
     return TwoToneInputs{*tone1, *tone2, *level1, *level2};
@@ -347,10 +364,12 @@ std::optional<DistForm::TwoToneInputs> DistForm::readTwoTone()
 
 std::optional<DistForm::ListInputs> DistForm::readListSettings()
 {
-    const std::optional<float> fmin = Module1::ParseNumericInput(m_fmin->text(), productBandBox(QStringLiteral("F min")));
+    const std::optional<float> fmin =
+        Module1::ParseNumericInput(m_fmin->text(), productBandBox(QStringLiteral("F min")));
     if (!fmin)
         return std::nullopt;
-    const std::optional<float> fmax = Module1::ParseNumericInput(m_fmax->text(), productBandBox(QStringLiteral("F max")));
+    const std::optional<float> fmax =
+        Module1::ParseNumericInput(m_fmax->text(), productBandBox(QStringLiteral("F max")));
     if (!fmax)
         return std::nullopt;
     const std::optional<float> order = Module1::ParseNumericInput(m_order->text(), orderBox());
@@ -492,15 +511,15 @@ void DistForm::sliderChanged(bool minimum, int position)
 void DistForm::EnableToneTypeControls()
 {
     const bool two = m_twin->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(m_order), static_cast<QWidget*>(m_frame4),
-                       static_cast<QWidget*>(m_tone1), static_cast<QWidget*>(m_tone2),
-                       static_cast<QWidget*>(m_level1), static_cast<QWidget*>(m_level2)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_order), static_cast<QWidget*>(m_frame4), static_cast<QWidget*>(m_tone1),
+          static_cast<QWidget*>(m_tone2), static_cast<QWidget*>(m_level1), static_cast<QWidget*>(m_level2)})
         w->setEnabled(two);
     for (QLabel* l : m_twoToneLabels)
         l->setEnabled(two);
-    for (QWidget* w : {static_cast<QWidget*>(m_frame5), static_cast<QWidget*>(m_sliderFmin),
-                       static_cast<QWidget*>(m_sliderFmax), static_cast<QWidget*>(m_fminText),
-                       static_cast<QWidget*>(m_fmaxText)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_frame5), static_cast<QWidget*>(m_sliderFmin), static_cast<QWidget*>(m_sliderFmax),
+          static_cast<QWidget*>(m_fminText), static_cast<QWidget*>(m_fmaxText)})
         w->setEnabled(!two);
     for (QLabel* l : m_multiToneLabels)
         l->setEnabled(!two);
@@ -639,7 +658,10 @@ void DistForm::runAudioHandler(AudioModule::AudioHandler handler)
 
 // --- analysis and results ----------------------------------------------------------------
 
-void DistForm::AnalyzeBut_Click() { AnalyzeDistortion(); }
+void DistForm::AnalyzeBut_Click()
+{
+    AnalyzeDistortion();
+}
 
 void DistForm::AnalyzeDistortion()
 {
@@ -649,7 +671,8 @@ void DistForm::AnalyzeDistortion()
         Distortion::ProductLists lists = Distortion::BuildProductLists(ExcitationFrequencies, in->settings);
         IMDFrequencies = std::move(lists.imd);
         HDFrequencies = std::move(lists.hd);
-        const std::span<const float> noise = m_runWithoutNoise ? std::span<const float>() : std::span<const float>(NoiseMic);
+        const std::span<const float> noise =
+            m_runWithoutNoise ? std::span<const float>() : std::span<const float>(NoiseMic);
         m_powers = Distortion::MeasureBands(MicRecording, noise, m_runRate, ExcitationFrequencies, IMDFrequencies,
                                             HDFrequencies);
         ShowDistortionResults();

@@ -115,7 +115,7 @@ public:
 private:
     enum class TwoToneOutcome { Built, Conflict, Refused };
     struct TwoToneInputs {
-        float tone1, tone2; // Hz
+        float tone1, tone2;   // Hz
         float level1, level2; // dB
     };
     struct ListInputs {
@@ -182,9 +182,9 @@ private:
     Distortion::BandPowers m_powers;
     Distortion::ResultTexts m_results;
     std::int32_t m_builtRate = 0;
-    std::int32_t m_runRate = 48000;   // the rate of the run being analysed
-    bool m_noisePass = false;         // NR as ticked at Start
-    bool m_runWithoutNoise = false;   // the analysed run had no noise pass
+    std::int32_t m_runRate = 48000; // the rate of the run being analysed
+    bool m_noisePass = false;       // NR as ticked at Start
+    bool m_runWithoutNoise = false; // the analysed run had no noise pass
     bool m_running = false;
     Zyl::BusyPointer m_busyPointer;
     int m_passes = 0;

@@ -147,8 +147,8 @@ void PSDForm::Create_Click()
     // Only this window's own recording, at the rate the signals will be
     // built for: the shared buffers may hold anyone's.
     const AudioModule::RecordingDescriptor& d = AudioModule::RecordBufferDescriptor();
-    if (!d.isFrom(AudioModule::AudioClient::PSDForm, m_run) || d.sampleRate != Module1::SampleFrequency
-        || d.frameCount != kNoiseSamples) {
+    if (!d.isFrom(AudioModule::AudioClient::PSDForm, m_run) || d.sampleRate != Module1::SampleFrequency ||
+        d.frameCount != kNoiseSamples) {
         Zyl::ShowNotice(kCreateFailed);
         m_create->setEnabled(false);
         return;
@@ -159,8 +159,8 @@ void PSDForm::Create_Click()
         Velk::PowerSpectralDensity(Module1::ReferenceRecordBuffer.data(), kNoiseSamples, b.data(), 14, 200);
         Velk::PowerSpectralDensity(Module1::MicRecordBuffer.data(), kNoiseSamples, a.data(), 14, 200);
         for (int i = 0; i <= Module1::DistributionTableBound; ++i) {
-            const double sum = std::pow(10.0, b[static_cast<std::size_t>(i)] / 10.0)
-                + std::pow(10.0, a[static_cast<std::size_t>(i)] / 10.0);
+            const double sum = std::pow(10.0, b[static_cast<std::size_t>(i)] / 10.0) +
+                               std::pow(10.0, a[static_cast<std::size_t>(i)] / 10.0);
             // Both channels sit at their floor at worst, so the sum is > 0.
             Module1::DistributionTable[static_cast<std::size_t>(i)] = static_cast<float>(10.0 * std::log10(sum));
         }

@@ -16,8 +16,7 @@
 
 BufferSetting::BufferSetting(QWidget* parent) : ToolWindow(parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Sound Card Buffering"));
     // 2928 x 3024 twips.
     setFixedSize(195, 202);

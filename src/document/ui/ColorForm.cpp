@@ -56,8 +56,7 @@ std::int32_t ColorForm::FromQColor(const QColor& c)
 
 ColorForm::ColorForm(QWidget* parent) : ToolWindow(parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Color Selection"));
 
     // Fields in the dialog's order, top to bottom; the grid face sits last
@@ -66,8 +65,8 @@ ColorForm::ColorForm(QWidget* parent) : ToolWindow(parent)
         int entry;
         const char* caption;
     };
-    static constexpr Row rows[] = {{1, "Background"}, {3, "Curve1"},  {4, "Curve2"},  {5, "Curve 3"},
-                                   {6, "Curve 4"},    {7, "Curve 5"}, {8, "Curve 6"}, {9, "Curve 7"},
+    static constexpr Row rows[] = {{1, "Background"}, {3, "Curve1"},   {4, "Curve2"},  {5, "Curve 3"},
+                                   {6, "Curve 4"},    {7, "Curve 5"},  {8, "Curve 6"}, {9, "Curve 7"},
                                    {10, "Curve 8"},   {2, "Grid Face"}};
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -118,8 +117,8 @@ void ColorForm::showEvent(QShowEvent* event)
 bool ColorForm::eventFilter(QObject* watched, QEvent* event)
 {
     // The caption "Background" answers a click like its field.
-    if (watched == m_label[0] && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (watched == m_label[0] && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         Picture_Click(1);
         return true;
     }

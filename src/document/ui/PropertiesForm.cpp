@@ -12,8 +12,7 @@
 
 PropertiesForm::PropertiesForm(QWidget* parent) : ToolWindow(parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Measurement Properties"));
     auto* layout = new QVBoxLayout(this);
     m_close = new QPushButton(QStringLiteral("Close"), this);

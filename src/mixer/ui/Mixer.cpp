@@ -29,9 +29,15 @@ Mixer::BackendFactory& backendFactory()
     return factory;
 }
 
-int Px(int twips) { return twips / ZylMixer::Twips::PerPixel; }
+int Px(int twips)
+{
+    return twips / ZylMixer::Twips::PerPixel;
+}
 
-void Place(QWidget* w, const Box& b) { w->setGeometry(Px(b.left), Px(b.top), Px(b.width), Px(b.height)); }
+void Place(QWidget* w, const Box& b)
+{
+    w->setGeometry(Px(b.left), Px(b.top), Px(b.width), Px(b.height));
+}
 
 // The design's widths were made for a narrower font than most desktops
 // have: a caption that does not fit is shortened with an ellipsis and
@@ -41,8 +47,8 @@ void SetFittedText(W* w, const QString& text)
 {
     int room = w->width();
     if constexpr (!std::is_same_v<W, QLabel>)
-        room -= w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w)
-            + w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w) + 4;
+        room -= w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
+                w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w) + 4;
     w->setText(w->fontMetrics().elidedText(text, Qt::ElideRight, std::max(room, 0)));
     w->setToolTip(text);
 }
@@ -59,7 +65,10 @@ void ShowLevel(QSlider* slider, QLabel* level, const QString& name)
 
 } // namespace
 
-void Mixer::SetBackendFactory(BackendFactory factory) { backendFactory() = std::move(factory); }
+void Mixer::SetBackendFactory(BackendFactory factory)
+{
+    backendFactory() = std::move(factory);
+}
 
 Mixer::Mixer(QWidget* parent) : ToolWindow(parent)
 {
@@ -91,8 +100,10 @@ Mixer::Mixer(QWidget* parent) : ToolWindow(parent)
         return b;
     };
     m_help = button(QStringLiteral("Help"), "Help", 120, 970, [this] { Help_Click(); });
-    m_defaultMixer = button(QStringLiteral("Default Mixer"), "DefaultMixer", 1080, 1570, [this] { DefaultMixer_Click(); });
-    m_tools = button(QStringLiteral("Tools"), "BufferSettingAccess", 2640, 970, [this] { BufferSettingAccess_Click(); });
+    m_defaultMixer =
+        button(QStringLiteral("Default Mixer"), "DefaultMixer", 1080, 1570, [this] { DefaultMixer_Click(); });
+    m_tools =
+        button(QStringLiteral("Tools"), "BufferSettingAccess", 2640, 970, [this] { BufferSettingAccess_Click(); });
     placeButtons(ZylMixer::PanelModel{}.buttonsTop);
     buildDeviceOptions();
 }
@@ -119,8 +130,8 @@ void Mixer::SetUp()
 {
     if (!m_core) {
         m_backend = backendFactory() ? backendFactory()() : ZylMixer::MakeMixerBackend();
-        m_core = std::make_unique<ZylMixer::MixerCore>(
-            *m_backend, [](int message) { AudioModule::PostMixerMessage(message); });
+        m_core = std::make_unique<ZylMixer::MixerCore>(*m_backend,
+                                                       [](int message) { AudioModule::PostMixerMessage(message); });
     }
     if (m_core->setUpDone())
         return;

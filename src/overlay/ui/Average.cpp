@@ -21,7 +21,10 @@
 
 namespace {
 
-QString apertureText(float ms) { return QString::fromLatin1(Zyl::NumberText(ms)); }
+QString apertureText(float ms)
+{
+    return QString::fromLatin1(Zyl::NumberText(ms));
+}
 
 } // namespace
 

@@ -73,8 +73,8 @@ QString QtFilter(const QString& filter)
 
 std::uint32_t tableColourRgb(std::int32_t c)
 {
-    return 0xff000000u | (static_cast<std::uint32_t>(c & 0xff) << 16) | (static_cast<std::uint32_t>(c & 0xff00))
-        | (static_cast<std::uint32_t>(c >> 16) & 0xffu);
+    return 0xff000000u | (static_cast<std::uint32_t>(c & 0xff) << 16) | (static_cast<std::uint32_t>(c & 0xff00)) |
+           (static_cast<std::uint32_t>(c >> 16) & 0xffu);
 }
 
 bool InteractivePrinter(QWidget* parent, QPrinter& printer)
@@ -196,8 +196,8 @@ OverlayGraph::FileDialogFunction OverlayGraph::fileDialog = &DefaultFileDialog;
 OverlayGraph::DialogServices OverlayGraph::dialogs;
 OverlayGraph::PrinterSetupFunction OverlayGraph::printerSetup = &DefaultPrinterSetup;
 
-QString OverlayGraph::RunQtFileDialog(QWidget* parent, FileDialogKind kind, const QString& title,
-                                      const QString& preset, const QString& filter)
+QString OverlayGraph::RunQtFileDialog(QWidget* parent, FileDialogKind kind, const QString& title, const QString& preset,
+                                      const QString& filter)
 {
     switch (kind) {
     case FileDialogKind::Open:
@@ -214,14 +214,9 @@ QString OverlayGraph::RunQtFileDialog(QWidget* parent, FileDialogKind kind, cons
 // --- creation ---------------------------------------------------------------
 
 OverlayGraph::OverlayGraph(QWidget* parent)
-    : QWidget(parent),
-      m_doc(std::make_unique<Overlay::OverlayDocument>()),
-      GraphShown(m_doc->GraphShown),
-      FileName(m_doc->FileName),
-      SequentialTrue(m_doc->SequentialTrue),
-      CurveCount(m_doc->CurveCount),
-      CreateCalibration(m_doc->CreateCalibration),
-      OverlayIndex(m_doc->OverlayIndex),
+    : QWidget(parent), m_doc(std::make_unique<Overlay::OverlayDocument>()), GraphShown(m_doc->GraphShown),
+      FileName(m_doc->FileName), SequentialTrue(m_doc->SequentialTrue), CurveCount(m_doc->CurveCount),
+      CreateCalibration(m_doc->CreateCalibration), OverlayIndex(m_doc->OverlayIndex),
       m_graph(std::make_unique<Interface>(*this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -606,8 +601,7 @@ void OverlayGraph::Copytitle_Click()
 
 void OverlayGraph::PrintView()
 {
-    Zyl::PrintShownView(pictureSource(), this,
-                        [this](QPrinter& printer) { return printerSetup(this, printer); });
+    Zyl::PrintShownView(pictureSource(), this, [this](QPrinter& printer) { return printerSetup(this, printer); });
 }
 
 // --- the document's commands ---------------------------------------------------
@@ -706,8 +700,8 @@ bool OverlayGraph::writeTo(const QString& path)
 bool OverlayGraph::SaveTitle_Click()
 {
     if (Module1::FileExists(FileName)) {
-        const Zyl::MsgAnswer a = Zyl::AskQuestion(FileName + QStringLiteral(" Already Exists, Overwrite ?"),
-                                                  Zyl::MsgButtons::YesNo);
+        const Zyl::MsgAnswer a =
+            Zyl::AskQuestion(FileName + QStringLiteral(" Already Exists, Overwrite ?"), Zyl::MsgButtons::YesNo);
         if (a != Zyl::MsgAnswer::Yes)
             return false;
     }
@@ -723,8 +717,8 @@ bool OverlayGraph::SaveAsTitle_Click()
             return false;
         FileName = path;
         if (Module1::FileExists(path)) {
-            const Zyl::MsgAnswer a = Zyl::AskQuestion(path + QStringLiteral(" Already Exists, Overwrite ?"),
-                                                      Zyl::MsgButtons::YesNoCancel);
+            const Zyl::MsgAnswer a =
+                Zyl::AskQuestion(path + QStringLiteral(" Already Exists, Overwrite ?"), Zyl::MsgButtons::YesNoCancel);
             if (a == Zyl::MsgAnswer::Cancel)
                 continue;
             if (a != Zyl::MsgAnswer::Yes)
@@ -763,15 +757,15 @@ bool OverlayGraph::QueryUnload(bool frameClosing)
 void OverlayGraph::SaveExistingQuery()
 {
     if (document().OverlayChanged == 1) {
-        const Zyl::MsgAnswer answer = Zyl::AskQuestion(QStringLiteral("Save ") + FileName + QStringLiteral(" ?"),
-                                                       Zyl::MsgButtons::YesNoCancel);
+        const Zyl::MsgAnswer answer =
+            Zyl::AskQuestion(QStringLiteral("Save ") + FileName + QStringLiteral(" ?"), Zyl::MsgButtons::YesNoCancel);
         if (answer == Zyl::MsgAnswer::Yes) {
             const QString path = fileDialog(this, FileDialogKind::Save, QStringLiteral("Save Overlay"), FileName,
                                             QStringLiteral("zyl files (*.oly)|*.oly"));
             if (!path.isEmpty()) {
                 FileName = path;
-                const Zyl::MsgAnswer write = Zyl::AskQuestion(path + QStringLiteral(" Aready exists, Overwrite ? "),
-                                                              Zyl::MsgButtons::YesNo);
+                const Zyl::MsgAnswer write =
+                    Zyl::AskQuestion(path + QStringLiteral(" Aready exists, Overwrite ? "), Zyl::MsgButtons::YesNo);
                 if (write == Zyl::MsgAnswer::Yes)
                     writeTo(path);
                 if (write != Zyl::MsgAnswer::No)
@@ -826,8 +820,6 @@ QString OverlayGraph::GetTitle(std::int32_t CurveNo) const
     return Zyl::FromLatin1(Overlay::GetTitle(*m_doc, CurveNo));
 }
 
-
-
 void OverlayGraph::UpdateOverlay(std::int32_t CurveNo, const QString& Title, float LevelChange)
 {
     if (Overlay::UpdateOverlay(document(), CurveNo, Zyl::ToLatin1(Title), LevelChange))
@@ -842,24 +834,37 @@ std::int32_t OverlayGraph::DeleteOverlayCurve(std::int32_t CurveNumber)
     return result;
 }
 
-
-
 // --- display ------------------------------------------------------------------
 
-std::int32_t OverlayGraph::LowerX() { return Overlay::LowerX(document()); }
-std::int32_t OverlayGraph::UpperX() { return Overlay::UpperX(document()); }
-std::int32_t OverlayGraph::LowerY() { return Overlay::LowerY(document()); }
-std::int32_t OverlayGraph::UpperY() { return Overlay::UpperY(document()); }
-std::int16_t OverlayGraph::GetLog() { return Overlay::GetLog(document()); }
+std::int32_t OverlayGraph::LowerX()
+{
+    return Overlay::LowerX(document());
+}
+std::int32_t OverlayGraph::UpperX()
+{
+    return Overlay::UpperX(document());
+}
+std::int32_t OverlayGraph::LowerY()
+{
+    return Overlay::LowerY(document());
+}
+std::int32_t OverlayGraph::UpperY()
+{
+    return Overlay::UpperY(document());
+}
+std::int16_t OverlayGraph::GetLog()
+{
+    return Overlay::GetLog(document());
+}
 
-void OverlayGraph::SetAxisLimits(std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY,
-                                 std::int32_t upperY, bool log)
+void OverlayGraph::SetAxisLimits(std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY, std::int32_t upperY,
+                                 bool log)
 {
     Overlay::SetAxisLimits(document(), lowerX, upperX, lowerY, upperY, log);
 }
 
-void OverlayGraph::SetAllAxisLimits(std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY,
-                                    std::int32_t upperY, bool log)
+void OverlayGraph::SetAllAxisLimits(std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY, std::int32_t upperY,
+                                    bool log)
 {
     Overlay::SetAllAxisLimits(document(), lowerX, upperX, lowerY, upperY, log);
 }

@@ -35,7 +35,7 @@ class QToolButton;
 namespace Zyl {
 class FrameCommands;
 class GraphCommands;
-}
+} // namespace Zyl
 
 class OverlayGraph : public QWidget, public Zyl::DocumentMenus {
     Q_OBJECT
@@ -78,8 +78,8 @@ public:
     using FileDialogFunction = QString (*)(QWidget* parent, FileDialogKind kind, const QString& title,
                                            const QString& preset, const QString& filter);
     static FileDialogFunction fileDialog;
-    static QString RunQtFileDialog(QWidget* parent, FileDialogKind kind, const QString& title,
-                                   const QString& preset, const QString& filter);
+    static QString RunQtFileDialog(QWidget* parent, FileDialogKind kind, const QString& title, const QString& preset,
+                                   const QString& filter);
     // The frame's services, installed by the application: File > Open of a
     // measurement file into a new measurement window, and the Window menu's
     // arrangements (0 cascade, 1 one above another, 2 side by side).
@@ -149,8 +149,7 @@ public:
     std::int32_t UpperY();
     std::int16_t GetLog();
     void SetAxisLimits(std::int32_t LowerX, std::int32_t UpperX, std::int32_t LowerY, std::int32_t UpperY, bool Log);
-    void SetAllAxisLimits(std::int32_t LowerX, std::int32_t UpperX, std::int32_t LowerY, std::int32_t UpperY,
-                          bool Log);
+    void SetAllAxisLimits(std::int32_t LowerX, std::int32_t UpperX, std::int32_t LowerY, std::int32_t UpperY, bool Log);
     void LoadGraphics();
     void RefreshGraph();
     void SetUpGraphics();

@@ -26,10 +26,14 @@ struct Output {
 Output OutputFor(Variant v)
 {
     switch (v) {
-    case Variant::LongFullRange: return {Module1::LongSignalCopy.data(), Module1::LongSignal.data()};
-    case Variant::LongLowFrequency: return {Module1::LongLowSignalCopy.data(), Module1::LongLowSignal.data()};
-    case Variant::ShortFullRange: return {Module1::ShortSignalCopy.data(), Module1::ShortSignal.data()};
-    case Variant::ShortLowFrequency: return {Module1::ShortLowSignalCopy.data(), Module1::ShortLowSignal.data()};
+    case Variant::LongFullRange:
+        return {Module1::LongSignalCopy.data(), Module1::LongSignal.data()};
+    case Variant::LongLowFrequency:
+        return {Module1::LongLowSignalCopy.data(), Module1::LongLowSignal.data()};
+    case Variant::ShortFullRange:
+        return {Module1::ShortSignalCopy.data(), Module1::ShortSignal.data()};
+    case Variant::ShortLowFrequency:
+        return {Module1::ShortLowSignalCopy.data(), Module1::ShortLowSignal.data()};
     }
     return {};
 }
@@ -135,16 +139,24 @@ void OverlayUpdate::describe()
     }
     QString kind;
     switch (m_targetSignalType) {
-    case 0: kind = QStringLiteral("MLS"); break;
-    case 1: kind = QStringLiteral("sweep"); break;
-    case 2: kind = QStringLiteral("noise-shaped sweep"); break;
-    default: kind = QStringLiteral("unknown signal"); break;
+    case 0:
+        kind = QStringLiteral("MLS");
+        break;
+    case 1:
+        kind = QStringLiteral("sweep");
+        break;
+    case 2:
+        kind = QStringLiteral("noise-shaped sweep");
+        break;
+    default:
+        kind = QStringLiteral("unknown signal");
+        break;
     }
     QString length = QStringLiteral("no test signal");
     if (const std::optional<Variant> v = Overlay::MeasurementVariant(m_targetImpulseLength))
         length = QStringLiteral("%1 %2").arg(Acquisition::IsLong(*v) ? QStringLiteral("long") : QStringLiteral("short"),
-                                            Acquisition::IsLowFrequency(*v) ? QStringLiteral("low frequency")
-                                                                            : QStringLiteral("full range"));
+                                             Acquisition::IsLowFrequency(*v) ? QStringLiteral("low frequency")
+                                                                             : QStringLiteral("full range"));
     m_what->setText(QStringLiteral("Curve %1: %2 %3 at %4 Hz")
                         .arg(w->CurveCount() + 1)
                         .arg(length, kind)
@@ -230,8 +242,8 @@ void OverlayUpdate::ProcessRecIn()
     try {
         added = finish();
     } catch (const std::exception& e) {
-        Zyl::ShowWarning(QStringLiteral("The measurement could not be added to the overlay: ")
-                         + QString::fromLocal8Bit(e.what()));
+        Zyl::ShowWarning(QStringLiteral("The measurement could not be added to the overlay: ") +
+                         QString::fromLocal8Bit(e.what()));
     } catch (...) {
         Zyl::ShowWarning(QStringLiteral("The measurement could not be added to the overlay."));
     }

@@ -38,14 +38,12 @@ void alignPeak(std::int16_t* data, std::int32_t n, std::int32_t pre, std::int32_
 
 } // namespace
 
-void FindAndAlignImpulse(std::int16_t* data, std::int32_t n, std::int32_t pre,
-                         std::int32_t& position, void* /*work*/)
+void FindAndAlignImpulse(std::int16_t* data, std::int32_t n, std::int32_t pre, std::int32_t& position, void* /*work*/)
 {
     alignPeak(data, n, pre, position);
 }
 
-void FindAndAlignLowImpulse(std::int16_t* data, std::int32_t n, std::int32_t pre,
-                            std::int32_t& position)
+void FindAndAlignLowImpulse(std::int16_t* data, std::int32_t n, std::int32_t pre, std::int32_t& position)
 {
     alignPeak(data, n, pre, position);
 }

@@ -61,10 +61,8 @@ void ScalarArrayLevelAdjust(float* data, std::int32_t level, float n)
         data[i] = static_cast<float>(data[i] * scale);
 }
 
-void OverloadEnergyDensity(const float* data, float band1LowHz, float band1HighHz,
-                           float band2LowHz, float band2HighHz, std::int32_t n,
-                           std::int32_t rateHz, std::int32_t downSampleFactor, float* out1,
-                           float* out2)
+void OverloadEnergyDensity(const float* data, float band1LowHz, float band1HighHz, float band2LowHz, float band2HighHz,
+                           std::int32_t n, std::int32_t rateHz, std::int32_t downSampleFactor, float* out1, float* out2)
 {
     if (out1)
         out1[0] = 0.0f;
@@ -85,8 +83,8 @@ void OverloadEnergyDensity(const float* data, float band1LowHz, float band1HighH
         out2[0] = band(band2LowHz, band2HighHz);
 }
 
-void RemoveImpulseNoise(float* data, std::int32_t pre, float apertureMs, std::int32_t /*passes*/,
-                        std::int32_t rateHz, std::int32_t n)
+void RemoveImpulseNoise(float* data, std::int32_t pre, float apertureMs, std::int32_t /*passes*/, std::int32_t rateHz,
+                        std::int32_t n)
 {
     if (!data || n <= 0)
         return;
@@ -110,8 +108,8 @@ void Power(float* re, float* im, std::int32_t n)
     }
 }
 
-void MinimumPhaseImpulseFromPower(const float* power, float* out, std::int32_t order,
-                                  std::int32_t rateHz, float apertureMs)
+void MinimumPhaseImpulseFromPower(const float* power, float* out, std::int32_t order, std::int32_t rateHz,
+                                  float apertureMs)
 {
     if (!power || !out || order < 1 || order > 20)
         return;

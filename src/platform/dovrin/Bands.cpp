@@ -20,10 +20,10 @@ namespace Dovrin::bands {
 namespace {
 
 // The preferred frequencies of IEC 61260-1 / ISO 266 for the 31 bands.
-constexpr float kNominal[kThirdOctaveBands] = {
-    20.f,   25.f,   31.5f,  40.f,   50.f,   63.f,   80.f,    100.f,   125.f,   160.f,   200.f,
-    250.f,  315.f,  400.f,  500.f,  630.f,  800.f,  1000.f,  1250.f,  1600.f,  2000.f,  2500.f,
-    3150.f, 4000.f, 5000.f, 6300.f, 8000.f, 10000.f, 12500.f, 16000.f, 20000.f};
+constexpr float kNominal[kThirdOctaveBands] = {20.f,   25.f,   31.5f,  40.f,    50.f,    63.f,    80.f,   100.f,
+                                               125.f,  160.f,  200.f,  250.f,   315.f,   400.f,   500.f,  630.f,
+                                               800.f,  1000.f, 1250.f, 1600.f,  2000.f,  2500.f,  3150.f, 4000.f,
+                                               5000.f, 6300.f, 8000.f, 10000.f, 12500.f, 16000.f, 20000.f};
 
 // Band index of 1 kHz in the table above.
 constexpr int kReferenceBand = 17;
@@ -32,7 +32,10 @@ constexpr int kReferenceBand = 17;
 // removes the object from the pool, so two live users never share a buffer.
 using SegmentPool = std::map<int, std::vector<std::unique_ptr<fftw::RealFft>>>;
 
-SegmentPool& pool() { return workspaceItem<SegmentPool>(); }
+SegmentPool& pool()
+{
+    return workspaceItem<SegmentPool>();
+}
 
 std::unique_ptr<fftw::RealFft> lease(int n)
 {
@@ -68,7 +71,10 @@ struct ScratchBuffers {
 
 } // namespace
 
-std::vector<double>& scratch(ScratchSlot slot) { return workspaceItem<ScratchBuffers>().buffers[slot]; }
+std::vector<double>& scratch(ScratchSlot slot)
+{
+    return workspaceItem<ScratchBuffers>().buffers[slot];
+}
 
 float nominalCentre(int b)
 {
@@ -145,9 +151,15 @@ SegmentSpectrum::SegmentSpectrum(const int16_t* s, int length, int fftSize)
     m_impl->fft->forward();
 }
 
-SegmentSpectrum::~SegmentSpectrum() { giveBack(std::move(m_impl->fft)); }
+SegmentSpectrum::~SegmentSpectrum()
+{
+    giveBack(std::move(m_impl->fft));
+}
 
-int SegmentSpectrum::fftSize() const { return m_impl->fft->size(); }
+int SegmentSpectrum::fftSize() const
+{
+    return m_impl->fft->size();
+}
 
 namespace {
 
@@ -240,7 +252,10 @@ struct EnvelopeWork {
     fftw::ComplexBuffer buffer;
 };
 
-fftw::ComplexBuffer& envelopeWork() { return workspaceItem<EnvelopeWork>().buffer; }
+fftw::ComplexBuffer& envelopeWork()
+{
+    return workspaceItem<EnvelopeWork>().buffer;
+}
 
 // Analytic signal of the bins kLo..kHi of the segment's spectrum (n points,
 // data `length` long), bin k weighted by weight(k): write(z, count, scale2)
@@ -330,8 +345,7 @@ std::shared_ptr<const std::vector<BandWeights>> thirdOctaveWeights(int n, double
         memory::Block block;
         explicit Table(std::vector<BandWeights> b, std::size_t points)
             : bands(std::move(b)), block(points * sizeof(double))
-        {
-        }
+        {}
     };
     std::vector<BandWeights> bandsOf(kThirdOctaveBands);
     std::size_t points = 0;

@@ -12,7 +12,10 @@ namespace {
 
 constexpr double kTiny = 1e-30;
 
-double db(double p) { return 10.0 * std::log10(std::max(p, kTiny)); }
+double db(double p)
+{
+    return 10.0 * std::log10(std::max(p, kTiny));
+}
 
 struct Blocks {
     std::vector<double> centre; // index of the block's centre
@@ -97,7 +100,8 @@ NoiseDecay analyseSums(std::span<const double> prefix, int onset, int noiseBegin
 
     // Lundeby step 1: 10 ms averages; the first line runs from the loudest
     // block down to 10 dB above the noise.
-    Blocks blk = average(prefix, onset, static_cast<int>(std::nearbyint(std::clamp(0.010 * perSecond, 1.0, static_cast<double>(m)))));
+    Blocks blk = average(prefix, onset,
+                         static_cast<int>(std::nearbyint(std::clamp(0.010 * perSecond, 1.0, static_cast<double>(m)))));
     if (blk.mean.size() < 2)
         return d;
     const auto peakIt = std::max_element(blk.mean.begin(), blk.mean.end());
@@ -192,7 +196,8 @@ double schroederAt(std::span<const double> prefix, const NoiseDecay& d, int i)
     if (i > last)
         v = d.tail * std::exp(-d.kappa * (i - d.cross));
     else
-        v = (d.valid ? d.tail : 0.0) + (prefix[static_cast<std::size_t>(last + 1)] - prefix[static_cast<std::size_t>(i)]) -
+        v = (d.valid ? d.tail : 0.0) +
+            (prefix[static_cast<std::size_t>(last + 1)] - prefix[static_cast<std::size_t>(i)]) -
             d.noise * (last + 1 - i);
     return std::max(v, kTiny);
 }

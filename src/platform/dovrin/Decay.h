@@ -10,7 +10,6 @@
 #include <span>
 #include <vector>
 
-
 namespace Dovrin::decay {
 
 // First sample at or after `from` whose square is within 20 dB of the
@@ -19,11 +18,11 @@ namespace Dovrin::decay {
 int onsetSample(const int16_t* s, int from, int length);
 
 struct NoiseDecay {
-    bool valid = false;   // false: no decay stands clear of the noise
-    double noise = 0.0;   // mean noise power (Chu), envelope units
-    double cross = 0.0;   // index where the late decay meets the noise
-    double tail = 0.0;    // energy of the fitted decay after `cross`, sum of e
-    double kappa = 0.0;   // late decay rate, natural log of power per index
+    bool valid = false; // false: no decay stands clear of the noise
+    double noise = 0.0; // mean noise power (Chu), envelope units
+    double cross = 0.0; // index where the late decay meets the noise
+    double tail = 0.0;  // energy of the fitted decay after `cross`, sum of e
+    double kappa = 0.0; // late decay rate, natural log of power per index
 };
 
 // Lundeby's iteration on e from the onset index on (it uses the thread's

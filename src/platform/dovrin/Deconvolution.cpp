@@ -70,8 +70,8 @@ void FastTDSTransform(std::int16_t* data, const std::int16_t* reference, std::in
         s.order = order;
         s.reference.clear();
     }
-    if (s.reference.size() != static_cast<std::size_t>(size)
-        || std::memcmp(s.reference.data(), reference, sizeof(std::int16_t) * size) != 0)
+    if (s.reference.size() != static_cast<std::size_t>(size) ||
+        std::memcmp(s.reference.data(), reference, sizeof(std::int16_t) * size) != 0)
         buildInverse(s, reference, size);
 
     double* t = s.transform->time();

@@ -51,8 +51,8 @@ namespace Dovrin {
 // preMs: how far index 0 lies before the peak (2 in full range, 50 in
 // low-frequency windows). Nothing is written for lastIndex < 0 or a rate
 // that is not positive.
-void GetDisplayGate(std::int32_t type, float gateMs, std::int32_t rateHz, float* y,
-                    std::int32_t lastIndex, float preMs);
+void GetDisplayGate(std::int32_t type, float gateMs, std::int32_t rateHz, float* y, std::int32_t lastIndex,
+                    float preMs);
 
 // System impulse freed of the sound card's response: regularised
 // deconvolution of the first nIn samples of `system` by those of `reference`
@@ -65,32 +65,29 @@ void GetDisplayGate(std::int32_t type, float gateMs, std::int32_t rateHz, float*
 // is `peak`, keeping its sign (a reversed polarity shows). A reference
 // without energy leaves the system impulse uncompensated; an all-zero system
 // gives zeros. Units: samples, Hz, seconds; out dimensionless.
-void TimeDomainCompensation(const std::int16_t* system, const std::int16_t* reference,
-                            std::int32_t nIn, float* out, std::int32_t nOut, float peak,
-                            std::int32_t rateHz, float preSeconds);
+void TimeDomainCompensation(const std::int16_t* system, const std::int16_t* reference, std::int32_t nIn, float* out,
+                            std::int32_t nOut, float peak, std::int32_t rateHz, float preSeconds);
 
 // Gated magnitude response: x[i] Hz on the shared grid, y[i] dB, i = 0..n-1.
 // The window starts at preSamples + round(slice * spacingMs * rateHz / 1000)
 // (the whole gate slides by slice * spacing for waterfalls and decay slices;
 // a window beyond the data reads the floor). `reserved` is ignored.
-void CalcLFResponse(const std::int16_t* samples, float* x, float* y, std::int32_t n,
-                    float gateMs, std::int32_t type, std::int32_t preSamples,
-                    std::int32_t rateHz, std::int32_t reserved, std::int32_t order,
+void CalcLFResponse(const std::int16_t* samples, float* x, float* y, std::int32_t n, float gateMs, std::int32_t type,
+                    std::int32_t preSamples, std::int32_t rateHz, std::int32_t reserved, std::int32_t order,
                     float spacingMs, std::int32_t slice);
 
 // The same computation for the transfer-function export (n = 2^(order-1):
 // every bin below Nyquist).
-void CalcBodeResponse(const std::int16_t* samples, float* x, float* y, std::int32_t n,
-                      float gateMs, std::int32_t type, std::int32_t preSamples,
-                      std::int32_t rateHz, std::int32_t reserved, std::int32_t order,
+void CalcBodeResponse(const std::int16_t* samples, float* x, float* y, std::int32_t n, float gateMs, std::int32_t type,
+                      std::int32_t preSamples, std::int32_t rateHz, std::int32_t reserved, std::int32_t order,
                       float spacingMs, std::int32_t slice);
 
 // Gated complex spectrum for Phase / BodePhase: re[i], im[i] of bin i of the
 // shared grid, i = 0..n-1, with time 0 at the peak (preSamples + 2 ms), so a
 // Dirac at the peak has zero phase. Same gate and scaling as CalcLFResponse.
-void CalcRealImagFreq(const std::int16_t* samples, float* re, float* im, std::int32_t n,
-                      float gateMs, std::int32_t type, std::int32_t preSamples,
-                      std::int32_t rateHz, std::int32_t reserved, std::int32_t order);
+void CalcRealImagFreq(const std::int16_t* samples, float* re, float* im, std::int32_t n, float gateMs,
+                      std::int32_t type, std::int32_t preSamples, std::int32_t rateHz, std::int32_t reserved,
+                      std::int32_t order);
 
 // Transfer phase from two CalcRealImagFreq spectra: on entry re1/im1 hold the
 // system's and re2/im2 the reference's spectrum; on return re1[i] holds the
@@ -99,13 +96,12 @@ void CalcRealImagFreq(const std::int16_t* samples, float* re, float* im, std::in
 // the system against the reference reads -360 f d / rateHz, wrapped. gateMs
 // is not used (the spectra carry their gate); rateHz and order rebuild the
 // grid. re2/im2 are only read.
-void Phase(float* re1, float* im1, const float* re2, const float* im2, std::int32_t n,
-           float gateMs, std::int32_t rateHz, std::int32_t order, std::int32_t twoChannel);
+void Phase(float* re1, float* im1, const float* re2, const float* im2, std::int32_t n, float gateMs,
+           std::int32_t rateHz, std::int32_t order, std::int32_t twoChannel);
 
 // The same for the transfer-function export (n up to 32768 and beyond).
-void BodePhase(float* re1, float* im1, const float* re2, const float* im2, std::int32_t n,
-               float gateMs, std::int32_t rateHz, std::int32_t order,
-               std::int32_t twoChannel);
+void BodePhase(float* re1, float* im1, const float* re2, const float* im2, std::int32_t n, float gateMs,
+               std::int32_t rateHz, std::int32_t order, std::int32_t twoChannel);
 
 // Minimum phase of the gated magnitude |S| / |R| (|S| alone when the
 // reference gate holds no energy), by the real cepstrum (Oppenheim &
@@ -115,9 +111,8 @@ void BodePhase(float* re1, float* im1, const float* re2, const float* im2, std::
 // passed: the window starts at round(0.048 * rateHz), 2 ms before the
 // acquisition's 50 ms peak. x[i] Hz on the shared grid, y[i] degrees,
 // i = 0..n-1, wrapped.
-void MinimumPhase(const std::int16_t* system, const std::int16_t* reference, float* x,
-                  float* y, std::int32_t order, std::int32_t rateHz, std::int32_t n,
-                  std::int32_t type, float gateMs);
+void MinimumPhase(const std::int16_t* system, const std::int16_t* reference, float* x, float* y, std::int32_t order,
+                  std::int32_t rateHz, std::int32_t n, std::int32_t type, float gateMs);
 
 // Blanks what the gate cannot resolve: y[i] := -300 dB (the floor) where
 // x[i] < 1000 / gateMs Hz, i = 0..n-1. Idempotent. A gate that is not
@@ -129,15 +124,15 @@ void RemoveLowFrequency(const float* x, float* y, float gateMs, std::int32_t n);
 // log-frequency and holds its end values outside it. Rows whose frequency is
 // not positive, not finite or not above the previous kept row are skipped;
 // no usable row leaves y unchanged; one row is a constant.
-void AmplitudeCalibration(const float* x, float* y, std::int32_t n, const float* calHz,
-                          const float* calDb, std::int32_t calN);
+void AmplitudeCalibration(const float* x, float* y, std::int32_t n, const float* calHz, const float* calDb,
+                          std::int32_t calN);
 
 // Microphone phase correction: phase[i] -= c(x[i]) degrees, rewrapped to
 // (-180, 180], i = 0..n-1; c interpolates the unwrapped table phase (calDeg)
 // like AmplitudeCalibration does. gateMs does not enter: a microphone's
 // phase correction holds at every frequency.
-void PhaseCalibration(const float* x, float* phase, std::int32_t n, const float* calHz,
-                      const float* calDeg, std::int32_t calN, std::int32_t gateMs);
+void PhaseCalibration(const float* x, float* phase, std::int32_t n, const float* calHz, const float* calDeg,
+                      std::int32_t calN, std::int32_t gateMs);
 
 // Fractional-octave response: the gated power spectrum (transform 2^order,
 // clamped 10..22, at least twice the gate) averaged over each band
@@ -149,9 +144,9 @@ void PhaseCalibration(const float* x, float* phase, std::int32_t n, const float*
 // spaced evenly in log frequency from 10 Hz to min(20000, 0.45 rateHz)
 // (from a tenth of the top when that top is below 100 Hz); y[i] dB. The grid
 // depends on (n, rateHz) only. preSamples as for CalcLFResponse.
-void GetLogResponse(const std::int16_t* samples, float gateMs, std::int32_t type,
-                    float fraction, std::int32_t preSamples, std::int32_t n, float* x,
-                    float* y, std::int32_t order, std::int32_t rateHz);
+void GetLogResponse(const std::int16_t* samples, float gateMs, std::int32_t type, float fraction,
+                    std::int32_t preSamples, std::int32_t n, float* x, float* y, std::int32_t order,
+                    std::int32_t rateHz);
 
 // Psycho-acoustic response with a frequency-dependent window: at each
 // frequency f the impulse is weighted by a Hann half-window falling from the
@@ -164,9 +159,8 @@ void GetLogResponse(const std::int16_t* samples, float gateMs, std::int32_t type
 // pass 50 ms of samples). x[i] Hz, 500 (n) points evenly in log frequency
 // from min(20, top / 10) to top = min(topHz, 0.45 rateHz); y[i] dB
 // (a Dirac at the peak is flat). resOctaves is clamped to 1/24..4.
-void GetPhsycologicalResponse(const std::int16_t* samples, float resOctaves, float gateMs,
-                              float shelfMs, float shelfDb, std::int32_t peakIndex,
-                              std::int32_t n, float* x, float* y, std::int32_t rateHz,
+void GetPhsycologicalResponse(const std::int16_t* samples, float resOctaves, float gateMs, float shelfMs, float shelfDb,
+                              std::int32_t peakIndex, std::int32_t n, float* x, float* y, std::int32_t rateHz,
                               std::int32_t topHz);
 
 // Smooths y over x in place, i = 0..n-1, x rising: each point becomes the
@@ -209,7 +203,8 @@ constexpr float kEtcFloorDb = -300.0f;
 // peak and widening steadily to about 7 ms at 1 s; each point holds the peak
 // of the envelope over its own interval, so no reflection falls between
 // points.
-void GetFullRangeETC(const std::int16_t* samples, float* x, float* y, std::int32_t n, std::int32_t rateHz, std::int32_t pre);
+void GetFullRangeETC(const std::int16_t* samples, float* x, float* y, std::int32_t n, std::int32_t rateHz,
+                     std::int32_t pre);
 
 // Schroeder curve: the backward-integrated energy of the samples in dB, on
 // the time grid of GetFullRangeETC, placed so that it reads the peak level of
@@ -226,7 +221,8 @@ void GetETCOne(const std::int16_t* samples, float* x, float* y, std::int32_t n, 
 // zero-phase third-order Butterworth band-pass with -3 dB at the band edges,
 // on the same level scale as the full-range curve.
 void GetETCTwo(const std::int16_t* samples, float* x, float* y, std::int32_t n, std::int32_t rateHz, std::int32_t pre);
-void GetETCThree(const std::int16_t* samples, float* x, float* y, std::int32_t n, std::int32_t rateHz, std::int32_t pre);
+void GetETCThree(const std::int16_t* samples, float* x, float* y, std::int32_t n, std::int32_t rateHz,
+                 std::int32_t pre);
 void GetETCFour(const std::int16_t* samples, float* x, float* y, std::int32_t n, std::int32_t rateHz, std::int32_t pre);
 void GetETCFive(const std::int16_t* samples, float* x, float* y, std::int32_t n, std::int32_t rateHz, std::int32_t pre);
 
@@ -236,7 +232,8 @@ void GetETCFive(const std::int16_t* samples, float* x, float* y, std::int32_t n,
 // starts 2 ms before the impulse. `preFullRate` is the callers' pre-sample
 // count at the full rate; it does not count samples at `rateHz` and is not
 // used: the analysis start is always 48 ms in.
-void GetDownSampledETC(const std::int16_t* samples, float* x, float* y, std::int32_t n, std::int32_t rateHz, std::int32_t preFullRate);
+void GetDownSampledETC(const std::int16_t* samples, float* x, float* y, std::int32_t n, std::int32_t rateHz,
+                       std::int32_t preFullRate);
 
 // Reverberation per third-octave band of IEC 61260-1, 20 Hz to 20 kHz:
 // x[b] the nominal centre in Hz, y[b] in ms, b = 0..min(bands, 31)-1.
@@ -253,8 +250,9 @@ void GetDownSampledETC(const std::int16_t* samples, float* x, float* y, std::int
 // does not stand clear of the noise up to finishMs, whose upper edge lies
 // above rateHz / 2, when the interval lies past the data, or when
 // startMs >= finishMs. `reserved` (16 from the callers) has no meaning here.
-void ReverberationTime(const std::int16_t* samples, float* x, float* y, std::int32_t rateHz, std::int32_t pre, std::int32_t startMs,
-                       std::int32_t finishMs, std::int32_t bands, std::int32_t reserved, float decayRangeDb);
+void ReverberationTime(const std::int16_t* samples, float* x, float* y, std::int32_t rateHz, std::int32_t pre,
+                       std::int32_t startMs, std::int32_t finishMs, std::int32_t bands, std::int32_t reserved,
+                       float decayRangeDb);
 
 // Clarity per third-octave band (bands as ReverberationTime): ISO 3382-1
 // C = 10 lg (early / late energy) in dB, early energy up to timeMs after the
@@ -264,14 +262,14 @@ void ReverberationTime(const std::int16_t* samples, float* x, float* y, std::int
 // before the onset. timeMs <= 0 gives no early energy. y is limited to
 // -100..+100 dB; y = 0 for a band without a decay clear of the noise or
 // above rateHz / 2. `reserved` is unused.
-void RTClarity(const std::int16_t* samples, float* x, float* y, std::int32_t rateHz, std::int32_t pre, std::int32_t bands,
-               std::int32_t reserved, std::int32_t timeMs);
+void RTClarity(const std::int16_t* samples, float* x, float* y, std::int32_t rateHz, std::int32_t pre,
+               std::int32_t bands, std::int32_t reserved, std::int32_t timeMs);
 
 // Definition per third-octave band: ISO 3382-1 D = 100 early / total energy,
 // in per cent, with early and total energy as in RTClarity; y = 0 where
 // RTClarity gives 0.
-void RTDefinition(const std::int16_t* samples, float* x, float* y, std::int32_t rateHz, std::int32_t pre, std::int32_t bands,
-                  std::int32_t reserved, std::int32_t timeMs);
+void RTDefinition(const std::int16_t* samples, float* x, float* y, std::int32_t rateHz, std::int32_t pre,
+                  std::int32_t bands, std::int32_t reserved, std::int32_t timeMs);
 
 // -- acquisition transforms --
 //
@@ -311,13 +309,11 @@ void RTDefinition(const std::int16_t* samples, float* x, float* y, std::int32_t 
 // order, leaves data unchanged. The permutations are derived from the bits
 // and cached for the last few sequences: the first call with a sequence
 // costs about 20 ms more at order 18.
-void FastHadamardTransform(std::int16_t* data, const std::int16_t* sequence,
-                           std::int32_t order);
+void FastHadamardTransform(std::int16_t* data, const std::int16_t* sequence, std::int32_t order);
 // The same with the result multiplied by `gain` before it is rounded, so a
 // band-limited measurement can bring its unit path to the full-range scale
 // without losing the resolution of its tail.
-void FastHadamardTransform(std::int16_t* data, const std::int16_t* sequence,
-                           std::int32_t order, double gain);
+void FastHadamardTransform(std::int16_t* data, const std::int16_t* sequence, std::int32_t order, double gain);
 
 // Impulse response from one period of a sweep recording: regularised
 // circular spectral division of data[0 .. P-1], P = 2^order, by the P
@@ -334,8 +330,7 @@ void FastHadamardTransform(std::int16_t* data, const std::int16_t* sequence,
 // another order leaves data unchanged; a silent reference gives zeros.
 // The last reference's inverse is kept by the workspace, so the second channel
 // of a measurement costs one transform less.
-void FastTDSTransform(std::int16_t* data, const std::int16_t* reference,
-                      std::int32_t order);
+void FastTDSTransform(std::int16_t* data, const std::int16_t* reference, std::int32_t order);
 
 // Finds the impulse in data[0 .. n-1] (the first sample of largest
 // magnitude, either sign) and rotates data[0 .. n-1] circularly in place so
@@ -344,13 +339,11 @@ void FastTDSTransform(std::int16_t* data, const std::int16_t* reference,
 // or moved. All-zero data give position 0. n <= 0 leaves data alone and
 // sets position 0. `work` is accepted for the callers' array (of any type)
 // and never touched: the rotation needs no scratch.
-void FindAndAlignImpulse(std::int16_t* data, std::int32_t n, std::int32_t pre,
-                         std::int32_t& position, void* work);
+void FindAndAlignImpulse(std::int16_t* data, std::int32_t n, std::int32_t pre, std::int32_t& position, void* work);
 
 // The same alignment for a decimated (low-frequency) impulse of n samples:
 // pre and position count samples at the decimated rate.
-void FindAndAlignLowImpulse(std::int16_t* data, std::int32_t n, std::int32_t pre,
-                            std::int32_t& position);
+void FindAndAlignLowImpulse(std::int16_t* data, std::int32_t n, std::int32_t pre, std::int32_t& position);
 
 // Zero-phase filter of data[0 .. 2^order - 1] in place, treating them as
 // one period (circular, so periodic data are filtered without edge
@@ -359,12 +352,11 @@ void FindAndAlignLowImpulse(std::int16_t* data, std::int32_t n, std::int32_t pre
 // -65 dB at 6.5 x cutoffHz (the aliasing band of a 64-fold decimation with
 // a 100 Hz cut-off at 48 kHz). Orders 1..22. Another kind, a cut-off or
 // rate that is not positive, or another order leave data unchanged.
-void Filter(std::int16_t* data, float cutoffHz, std::int32_t order, std::int32_t kind,
-            std::int32_t rateHz);
+void Filter(std::int16_t* data, float cutoffHz, std::int32_t order, std::int32_t kind, std::int32_t rateHz);
 // The same with the filtered samples multiplied by `gain` before they are
 // rounded (saturating at the 16-bit range).
-void Filter(std::int16_t* data, float cutoffHz, std::int32_t order, std::int32_t kind,
-            std::int32_t rateHz, double gain);
+void Filter(std::int16_t* data, float cutoffHz, std::int32_t order, std::int32_t kind, std::int32_t rateHz,
+            double gain);
 
 // Low-pass of a held low-frequency sequence: out[i] = sum h[k] in[i - k],
 // i = 0..n-1, in[] taken as 0 outside 0..n-1, with a linear-phase FIR of
@@ -387,9 +379,8 @@ void MLSFilterConvolute(const std::int16_t* in, std::int16_t* out, std::int32_t 
 // order out of range: orders 1..22). `signalType` (0 MLS, 1 or 2 sweep) is
 // accepted and does not change the level: a level is a property of the
 // samples.
-void PeriodicEnergyDensity(const std::int16_t* data, float lowHz, float highHz,
-                           std::int32_t order, std::int32_t rateHz, float* level,
-                           std::int32_t signalType);
+void PeriodicEnergyDensity(const std::int16_t* data, float lowHz, float highHz, std::int32_t order, std::int32_t rateHz,
+                           float* level, std::int32_t signalType);
 
 // Declared for the callers of the test-CD, overlay and distortion
 // subsystems; each is built with the caller that first needs it.
@@ -411,8 +402,8 @@ void FindAndAlignCDImpulse(std::int16_t* data, std::int32_t n, std::int32_t pre)
 // long, which the test-CD analysis steps around (acquisition/TestCd.h).
 // Outputs that read past the input are 0; results are rounded half to even
 // and saturated. Bad arguments leave data unchanged.
-void ReSample(std::int16_t* data, float fromHz, float toHz, std::int32_t rateHz,
-              std::int32_t count, std::int32_t quality);
+void ReSample(std::int16_t* data, float fromHz, float toHz, std::int32_t rateHz, std::int32_t count,
+              std::int32_t quality);
 // Clean-up of an aligned test-CD impulse whose peak sits `ms` after
 // element 0 (round(ms * rateHz / 1000)): everything earlier than 10 ms
 // before the peak is the wrapped end of the circular response or noise and
@@ -427,8 +418,7 @@ void RemovePreExcitationNoise(std::int16_t* data, float ms, std::int32_t rateHz)
 // through the log powers of it and its neighbours (a pure tone of 5 s at
 // 48 kHz reads within 0.005 Hz). DC and the first bin are skipped. 0 for
 // silence or bad arguments (orders 4..22).
-void GetMaximumLevelFrequency(const float* data, std::int32_t order, std::int32_t rateHz,
-                              float* frequency);
+void GetMaximumLevelFrequency(const float* data, std::int32_t order, std::int32_t rateHz, float* frequency);
 // Forward complex FFT of 2^order points in place (order 1..20): re and im
 // hold the input and receive X[k] = sum x[j] e^{-2 pi i jk/N}, not
 // normalised; bin k lies at k * rate / N Hz. Orders outside 1..20 leave the
@@ -471,9 +461,8 @@ void ScalarArrayLevelAdjust(float* data, std::int32_t level, float n);
 // without energy gives 0 (callers must test before dividing; 1 / 0 raises
 // nothing in C++), as do n outside 1..2^22 and a rate that is not positive.
 // Non-finite samples count as 0.
-void OverloadEnergyDensity(const float* data, float band1LowHz, float band1HighHz,
-                           float band2LowHz, float band2HighHz, std::int32_t n,
-                           std::int32_t rateHz, std::int32_t downSampleFactor, float* out1,
+void OverloadEnergyDensity(const float* data, float band1LowHz, float band1HighHz, float band2LowHz, float band2HighHz,
+                           std::int32_t n, std::int32_t rateHz, std::int32_t downSampleFactor, float* out1,
                            float* out2);
 
 // Aperture cut: keeps data[pre .. pre + round((2 + apertureMs) rateHz /
@@ -483,8 +472,8 @@ void OverloadEnergyDensity(const float* data, float band1LowHz, float band1HighH
 // at rateHz (the callers pass round(0.048 rate)); parts of the span outside
 // 0..n-1 are dropped. `passes` (5 from the callers) is accepted and unused.
 // A rate that is not positive zeroes everything.
-void RemoveImpulseNoise(float* data, std::int32_t pre, float apertureMs, std::int32_t passes,
-                        std::int32_t rateHz, std::int32_t n);
+void RemoveImpulseNoise(float* data, std::int32_t pre, float apertureMs, std::int32_t passes, std::int32_t rateHz,
+                        std::int32_t n);
 
 // Power spectrum in place: re[i] := re[i]^2 + im[i]^2 for i = 0..n-1 (im is
 // left as it was).
@@ -501,8 +490,8 @@ void Power(float* re, float* im, std::int32_t n);
 // number of files summed. Nothing is written for an order outside 1..20;
 // an all-zero power, a rate that is not positive or a start beyond the
 // transform give zeros.
-void MinimumPhaseImpulseFromPower(const float* power, float* out, std::int32_t order,
-                                  std::int32_t rateHz, float apertureMs);
+void MinimumPhaseImpulseFromPower(const float* power, float* out, std::int32_t order, std::int32_t rateHz,
+                                  float apertureMs);
 
 // -- start-up --
 

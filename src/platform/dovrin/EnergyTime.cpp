@@ -145,29 +145,25 @@ void GetETCTwo(const std::int16_t* samples, float* x, float* y, std::int32_t n, 
     bandCurve(samples, x, y, n, rateHz, pre, &band);
 }
 
-void GetETCThree(const std::int16_t* samples, float* x, float* y, std::int32_t n, std::int32_t rateHz,
-                 std::int32_t pre)
+void GetETCThree(const std::int16_t* samples, float* x, float* y, std::int32_t n, std::int32_t rateHz, std::int32_t pre)
 {
     const bands::BandShape band = bands::fromEdges(1000.0, 2000.0);
     bandCurve(samples, x, y, n, rateHz, pre, &band);
 }
 
-void GetETCFour(const std::int16_t* samples, float* x, float* y, std::int32_t n, std::int32_t rateHz,
-                std::int32_t pre)
+void GetETCFour(const std::int16_t* samples, float* x, float* y, std::int32_t n, std::int32_t rateHz, std::int32_t pre)
 {
     const bands::BandShape band = bands::fromEdges(2000.0, 4000.0);
     bandCurve(samples, x, y, n, rateHz, pre, &band);
 }
 
-void GetETCFive(const std::int16_t* samples, float* x, float* y, std::int32_t n, std::int32_t rateHz,
-                std::int32_t pre)
+void GetETCFive(const std::int16_t* samples, float* x, float* y, std::int32_t n, std::int32_t rateHz, std::int32_t pre)
 {
     const bands::BandShape band = bands::fromEdges(4000.0, 8000.0);
     bandCurve(samples, x, y, n, rateHz, pre, &band);
 }
 
-void GetETCOne(const std::int16_t* samples, float* x, float* y, std::int32_t n, std::int32_t rateHz,
-               std::int32_t pre)
+void GetETCOne(const std::int16_t* samples, float* x, float* y, std::int32_t n, std::int32_t rateHz, std::int32_t pre)
 {
     if (n <= 0)
         return;

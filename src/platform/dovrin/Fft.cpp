@@ -56,8 +56,7 @@ fftw_plan cachedPlan(Kind kind, int n)
 
 } // namespace
 
-RealFft::RealFft(int n)
-    : m_n(n < 2 ? 2 : n)
+RealFft::RealFft(int n) : m_n(n < 2 ? 2 : n)
 {
     m_time = fftw_alloc_real(static_cast<std::size_t>(m_n));
     m_spec = reinterpret_cast<Complex*>(fftw_alloc_complex(static_cast<std::size_t>(bins())));
@@ -93,8 +92,7 @@ void RealFft::inverse()
 }
 
 ComplexFft::ComplexFft(int n)
-    : m_n(n < 1 ? 1 : n),
-      m_data(reinterpret_cast<Complex*>(fftw_alloc_complex(static_cast<std::size_t>(m_n))))
+    : m_n(n < 1 ? 1 : n), m_data(reinterpret_cast<Complex*>(fftw_alloc_complex(static_cast<std::size_t>(m_n))))
 {
     if (!m_data)
         throw std::bad_alloc();
@@ -102,7 +100,10 @@ ComplexFft::ComplexFft(int n)
         m_data[i] = 0.0;
 }
 
-ComplexFft::~ComplexFft() { fftw_free(m_data); }
+ComplexFft::~ComplexFft()
+{
+    fftw_free(m_data);
+}
 
 void ComplexFft::forward()
 {
@@ -148,7 +149,6 @@ int nextPowerOfTwo(int n)
 }
 
 } // namespace Dovrin::fftw
-
 
 void Dovrin::fft(float* re, float* im, std::int32_t order)
 {

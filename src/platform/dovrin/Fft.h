@@ -32,8 +32,8 @@ public:
 
     int size() const { return m_n; }
     int bins() const { return m_n / 2 + 1; }
-    double* time() { return m_time; }            // n real samples
-    Complex* spectrum() { return m_spec; }       // n/2 + 1 bins
+    double* time() { return m_time; }      // n real samples
+    Complex* spectrum() { return m_spec; } // n/2 + 1 bins
 
     // time() -> spectrum(); time() is kept.
     void forward();

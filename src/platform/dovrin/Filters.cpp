@@ -12,14 +12,12 @@
 
 namespace Dovrin {
 
-void Filter(std::int16_t* data, float cutoffHz, std::int32_t order, std::int32_t kind,
-            std::int32_t rateHz)
+void Filter(std::int16_t* data, float cutoffHz, std::int32_t order, std::int32_t kind, std::int32_t rateHz)
 {
     Filter(data, cutoffHz, order, kind, rateHz, 1.0);
 }
 
-void Filter(std::int16_t* data, float cutoffHz, std::int32_t order, std::int32_t kind,
-            std::int32_t rateHz, double gain)
+void Filter(std::int16_t* data, float cutoffHz, std::int32_t order, std::int32_t kind, std::int32_t rateHz, double gain)
 {
     // Zero phase keeps the impulse where the alignment will look for it, and
     // a circular filter treats the periodic recordings it gets exactly.

@@ -37,8 +37,8 @@ double shape(int type, double u)
         return 0.42 + 0.5 * std::cos(pi * a) + 0.08 * std::cos(2.0 * pi * a);
     case BlackmanHarris:
         // Harris (1978), 4-term minimum side-lobe coefficients.
-        return 0.35875 + 0.48829 * std::cos(pi * a) + 0.14128 * std::cos(2.0 * pi * a)
-            + 0.01168 * std::cos(3.0 * pi * a);
+        return 0.35875 + 0.48829 * std::cos(pi * a) + 0.14128 * std::cos(2.0 * pi * a) +
+               0.01168 * std::cos(3.0 * pi * a);
     default:
         return 1.0;
     }

@@ -30,9 +30,8 @@ double acquisition::periodicBandEnergy(fftw::RealFft& t, double rateHz, double l
     return energy / size;
 }
 
-void PeriodicEnergyDensity(const std::int16_t* data, float lowHz, float highHz,
-                           std::int32_t order, std::int32_t rateHz, float* level,
-                           std::int32_t /*signalType*/)
+void PeriodicEnergyDensity(const std::int16_t* data, float lowHz, float highHz, std::int32_t order, std::int32_t rateHz,
+                           float* level, std::int32_t /*signalType*/)
 {
     constexpr double floorDb = -300.0;
     if (!level)

@@ -11,8 +11,7 @@ constexpr std::align_val_t kAlignment{64};
 
 } // namespace
 
-Block::Block(std::size_t bytes)
-    : m_size(bytes)
+Block::Block(std::size_t bytes) : m_size(bytes)
 {
     if (bytes == 0)
         return;

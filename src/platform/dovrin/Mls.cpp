@@ -40,13 +40,13 @@ int firstBitElement(int order)
 
 struct Permutations {
     int order = 0;
-    std::vector<std::int16_t> given;      // the caller's period, as passed
-    std::vector<std::uint8_t> bits;       // one period, bit j at j
+    std::vector<std::int16_t> given; // the caller's period, as passed
+    std::vector<std::uint8_t> bits;  // one period, bit j at j
     // Both permutations are kept as maps from the Hadamard index, so the
     // random accesses go to the 16-bit samples (512 KiB at order 18, held
     // in the second cache level) while the 2 MiB of sums stream in order.
-    std::vector<std::uint32_t> sampleOf;  // Hadamard index C_j -> sample j
-    std::vector<std::uint32_t> tapOf;     // Hadamard index r_{-k} -> tap k
+    std::vector<std::uint32_t> sampleOf; // Hadamard index C_j -> sample j
+    std::vector<std::uint32_t> tapOf;    // Hadamard index r_{-k} -> tap k
 };
 
 // Builds the two permutations, or returns nullptr when the bits are not a
@@ -114,8 +114,7 @@ std::shared_ptr<const Permutations> permutationsFor(const std::int16_t* seq, int
     if (!built)
         return nullptr;
     std::lock_guard<std::mutex> guard(lock);
-    cache.erase(std::remove_if(cache.begin(), cache.end(),
-                               [order](const auto& p) { return p->order == order; }),
+    cache.erase(std::remove_if(cache.begin(), cache.end(), [order](const auto& p) { return p->order == order; }),
                 cache.end());
     if (cache.size() >= 4)
         cache.erase(cache.begin());
@@ -171,8 +170,7 @@ void FastHadamardTransform(std::int16_t* data, const std::int16_t* sequence, std
     FastHadamardTransform(data, sequence, order, 1.0);
 }
 
-void FastHadamardTransform(std::int16_t* data, const std::int16_t* sequence, std::int32_t order,
-                           double gain)
+void FastHadamardTransform(std::int16_t* data, const std::int16_t* sequence, std::int32_t order, double gain)
 {
     if (order < 2 || order > 20 || !data || !sequence)
         return;

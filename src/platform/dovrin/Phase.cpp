@@ -20,8 +20,8 @@ namespace {
 constexpr double kDegPerRad = 180.0 / std::numbers::pi;
 constexpr int kMaxCepstrumSize = 1 << 22;
 
-void transferPhase(float* re1, float* im1, const float* re2, const float* im2, int n,
-                   int rateHz, int order, bool twoChannel)
+void transferPhase(float* re1, float* im1, const float* re2, const float* im2, int n, int rateHz, int order,
+                   bool twoChannel)
 {
     if (!re1 || !im1 || n <= 0)
         return;
@@ -33,9 +33,8 @@ void transferPhase(float* re1, float* im1, const float* re2, const float* im2, i
         std::complex<double> p(re1[i], im1[i]);
         if (twoChannel)
             p *= std::conj(std::complex<double>(re2[i], im2[i]));
-        const double deg = (p == 0.0 || !std::isfinite(std::abs(p)))
-            ? 0.0
-            : tables::wrapDegrees(std::arg(p) * kDegPerRad);
+        const double deg =
+            (p == 0.0 || !std::isfinite(std::abs(p))) ? 0.0 : tables::wrapDegrees(std::arg(p) * kDegPerRad);
         re1[i] = static_cast<float>(rateHz > 0 ? spectrum::gridHz(i, rateHz, size) : 0.0);
         im1[i] = static_cast<float>(deg);
     }
@@ -59,22 +58,20 @@ void cepstrum::minimumPhaseLogSpectrum(fftw::RealFft& s)
     s.forward();
 }
 
-void Phase(float* re1, float* im1, const float* re2, const float* im2, std::int32_t n,
-           float /*gateMs*/, std::int32_t rateHz, std::int32_t order, std::int32_t twoChannel)
+void Phase(float* re1, float* im1, const float* re2, const float* im2, std::int32_t n, float /*gateMs*/,
+           std::int32_t rateHz, std::int32_t order, std::int32_t twoChannel)
 {
     transferPhase(re1, im1, re2, im2, n, rateHz, order, twoChannel != 0);
 }
 
-void BodePhase(float* re1, float* im1, const float* re2, const float* im2, std::int32_t n,
-               float /*gateMs*/, std::int32_t rateHz, std::int32_t order,
-               std::int32_t twoChannel)
+void BodePhase(float* re1, float* im1, const float* re2, const float* im2, std::int32_t n, float /*gateMs*/,
+               std::int32_t rateHz, std::int32_t order, std::int32_t twoChannel)
 {
     transferPhase(re1, im1, re2, im2, n, rateHz, order, twoChannel != 0);
 }
 
-void MinimumPhase(const std::int16_t* system, const std::int16_t* reference, float* x,
-                  float* y, std::int32_t order, std::int32_t rateHz, std::int32_t n,
-                  std::int32_t type, float gateMs)
+void MinimumPhase(const std::int16_t* system, const std::int16_t* reference, float* x, float* y, std::int32_t order,
+                  std::int32_t rateHz, std::int32_t n, std::int32_t type, float gateMs)
 {
     if (!system || !x || !y || n <= 0)
         return;
@@ -134,8 +131,8 @@ void MinimumPhase(const std::int16_t* system, const std::int16_t* reference, flo
     }
 }
 
-void PhaseCalibration(const float* x, float* phase, std::int32_t n, const float* calHz,
-                      const float* calDeg, std::int32_t calN, std::int32_t /*gateMs*/)
+void PhaseCalibration(const float* x, float* phase, std::int32_t n, const float* calHz, const float* calDeg,
+                      std::int32_t calN, std::int32_t /*gateMs*/)
 {
     if (!x || !phase || n <= 0)
         return;

@@ -27,9 +27,8 @@ int slideStart(int preSamples, float spacingMs, int slice, int rateHz)
     return static_cast<int>(start);
 }
 
-void magnitudeResponse(const std::int16_t* samples, float* x, float* y, int n, float gateMs,
-                       int type, int preSamples, int rateHz, int order, float spacingMs,
-                       int slice)
+void magnitudeResponse(const std::int16_t* samples, float* x, float* y, int n, float gateMs, int type, int preSamples,
+                       int rateHz, int order, float spacingMs, int slice)
 {
     if (n <= 0 || !samples || !x || !y)
         return;
@@ -41,8 +40,7 @@ void magnitudeResponse(const std::int16_t* samples, float* x, float* y, int n, f
         return;
     }
     fftw::RealFft fft(size);
-    const auto p = spectrum::placeGate(slideStart(preSamples, spacingMs, slice, rateHz), gateMs,
-                                       rateHz);
+    const auto p = spectrum::placeGate(slideStart(preSamples, spacingMs, slice, rateHz), gateMs, rateHz);
     spectrum::gatedSpectrum(samples, p, type, fft);
     const fftw::Complex* s = fft.spectrum();
     for (int i = 0; i < n; ++i) {
@@ -53,8 +51,7 @@ void magnitudeResponse(const std::int16_t* samples, float* x, float* y, int n, f
 
 } // namespace
 
-void GetDisplayGate(std::int32_t type, float gateMs, std::int32_t rateHz, float* y,
-                    std::int32_t lastIndex, float preMs)
+void GetDisplayGate(std::int32_t type, float gateMs, std::int32_t rateHz, float* y, std::int32_t lastIndex, float preMs)
 {
     if (!y || lastIndex < 0 || rateHz <= 0)
         return;
@@ -66,9 +63,8 @@ void GetDisplayGate(std::int32_t type, float gateMs, std::int32_t rateHz, float*
     }
 }
 
-void TimeDomainCompensation(const std::int16_t* system, const std::int16_t* reference,
-                            std::int32_t nIn, float* out, std::int32_t nOut, float peak,
-                            std::int32_t rateHz, float preSeconds)
+void TimeDomainCompensation(const std::int16_t* system, const std::int16_t* reference, std::int32_t nIn, float* out,
+                            std::int32_t nOut, float peak, std::int32_t rateHz, float preSeconds)
 {
     if (!out || nOut <= 0)
         return;
@@ -129,27 +125,23 @@ void TimeDomainCompensation(const std::int16_t* system, const std::int16_t* refe
     }
 }
 
-void CalcLFResponse(const std::int16_t* samples, float* x, float* y, std::int32_t n,
-                    float gateMs, std::int32_t type, std::int32_t preSamples,
-                    std::int32_t rateHz, std::int32_t /*reserved*/, std::int32_t order,
+void CalcLFResponse(const std::int16_t* samples, float* x, float* y, std::int32_t n, float gateMs, std::int32_t type,
+                    std::int32_t preSamples, std::int32_t rateHz, std::int32_t /*reserved*/, std::int32_t order,
                     float spacingMs, std::int32_t slice)
 {
-    magnitudeResponse(samples, x, y, n, gateMs, type, preSamples, rateHz, order, spacingMs,
-                      slice);
+    magnitudeResponse(samples, x, y, n, gateMs, type, preSamples, rateHz, order, spacingMs, slice);
 }
 
-void CalcBodeResponse(const std::int16_t* samples, float* x, float* y, std::int32_t n,
-                      float gateMs, std::int32_t type, std::int32_t preSamples,
-                      std::int32_t rateHz, std::int32_t /*reserved*/, std::int32_t order,
+void CalcBodeResponse(const std::int16_t* samples, float* x, float* y, std::int32_t n, float gateMs, std::int32_t type,
+                      std::int32_t preSamples, std::int32_t rateHz, std::int32_t /*reserved*/, std::int32_t order,
                       float spacingMs, std::int32_t slice)
 {
-    magnitudeResponse(samples, x, y, n, gateMs, type, preSamples, rateHz, order, spacingMs,
-                      slice);
+    magnitudeResponse(samples, x, y, n, gateMs, type, preSamples, rateHz, order, spacingMs, slice);
 }
 
-void CalcRealImagFreq(const std::int16_t* samples, float* re, float* im, std::int32_t n,
-                      float gateMs, std::int32_t type, std::int32_t preSamples,
-                      std::int32_t rateHz, std::int32_t /*reserved*/, std::int32_t order)
+void CalcRealImagFreq(const std::int16_t* samples, float* re, float* im, std::int32_t n, float gateMs,
+                      std::int32_t type, std::int32_t preSamples, std::int32_t rateHz, std::int32_t /*reserved*/,
+                      std::int32_t order)
 {
     if (n <= 0 || !samples || !re || !im)
         return;
@@ -178,8 +170,8 @@ void RemoveLowFrequency(const float* x, float* y, float gateMs, std::int32_t n)
             y[i] = static_cast<float>(gates::kFloorDb);
 }
 
-void AmplitudeCalibration(const float* x, float* y, std::int32_t n, const float* calHz,
-                          const float* calDb, std::int32_t calN)
+void AmplitudeCalibration(const float* x, float* y, std::int32_t n, const float* calHz, const float* calDb,
+                          std::int32_t calN)
 {
     if (!x || !y || n <= 0)
         return;

@@ -29,10 +29,10 @@ constexpr double kPadS = 0.5;
 struct BandDecay {
     bool valid = false;
     std::span<const double> prefix; // prefix[m] = envelope power summed over 0..m-1, in the cache's block
-    double step = 1.0;          // samples per envelope index
-    double onset = 0.0;         // ISO 3382-1 onset, index
-    double perSecond = 1.0;     // envelope indices per second
-    double spread = 0.0;        // band filter's spread before the onset, index
+    double step = 1.0;              // samples per envelope index
+    double onset = 0.0;             // ISO 3382-1 onset, index
+    double perSecond = 1.0;         // envelope indices per second
+    double spread = 0.0;            // band filter's spread before the onset, index
     decay::NoiseDecay noise;
 
     double points() const { return static_cast<double>(prefix.size()) - 1.0; }
@@ -97,7 +97,9 @@ private:
         std::size_t points = 0;
         for (int b = 0; b < bands::kThirdOctaveBands; ++b)
             if (analysed(b))
-                points += static_cast<std::size_t>(spectrum.envelopePoints((*weights)[static_cast<std::size_t>(b)], maxStep)) + 1;
+                points += static_cast<std::size_t>(
+                              spectrum.envelopePoints((*weights)[static_cast<std::size_t>(b)], maxStep)) +
+                          1;
         double* next = sums(points);
         for (int b = 0; b < bands::kThirdOctaveBands; ++b) {
             if (!analysed(b))
@@ -118,8 +120,8 @@ private:
             const double edge = std::min(valid / 20.0, 2.0 * rateHz / bandwidth);
             const int noiseBegin = static_cast<int>(std::floor((valid - valid / 10.0) / d.step));
             const int noiseEnd = static_cast<int>(std::ceil((valid - edge) / d.step));
-            d.noise = decay::analyseSums(d.prefix, static_cast<int>(std::floor(d.onset)), noiseBegin, noiseEnd,
-                                         d.perSecond);
+            d.noise =
+                decay::analyseSums(d.prefix, static_cast<int>(std::floor(d.onset)), noiseBegin, noiseEnd, d.perSecond);
             d.valid = d.noise.valid;
         }
     }
@@ -137,7 +139,10 @@ const std::vector<BandDecay>& roomBands(const std::int16_t* s, int rateHz, int p
     return workspaceItem<RoomCache>().analyse(s, rateHz, pre);
 }
 
-int bandCount(std::int32_t bands) { return std::clamp(static_cast<int>(bands), 0, bands::kThirdOctaveBands); }
+int bandCount(std::int32_t bands)
+{
+    return std::clamp(static_cast<int>(bands), 0, bands::kThirdOctaveBands);
+}
 
 // Reverberation of one band: range / decay rate of the line fitted to the
 // Schroeder curve over [onset + start, onset + finish], ms; 0 when invalid.
@@ -211,7 +216,8 @@ void ReverberationTime(const std::int16_t* samples, float* x, float* y, std::int
         return;
     const std::vector<BandDecay>& room = roomBands(samples, rateHz, pre);
     for (int b = 0; b < count; ++b)
-        y[b] = static_cast<float>(bandReverberation(room[static_cast<std::size_t>(b)], startMs, finishMs, decayRangeDb));
+        y[b] =
+            static_cast<float>(bandReverberation(room[static_cast<std::size_t>(b)], startMs, finishMs, decayRangeDb));
 }
 
 void RTClarity(const std::int16_t* samples, float* x, float* y, std::int32_t rateHz, std::int32_t pre,

@@ -48,8 +48,7 @@ void logGrid(float* x, int n, double lo, double hi)
 
 // Integral of the power spectrum, taken as linear between bin centres, from
 // bin 0 to a fractional bin position; cumulative[k] holds the integral to bin k.
-double integralTo(const std::vector<double>& power, const std::vector<double>& cumulative,
-                  double bin)
+double integralTo(const std::vector<double>& power, const std::vector<double>& cumulative, double bin)
 {
     const int last = static_cast<int>(power.size()) - 1;
     if (bin <= 0.0)
@@ -75,9 +74,9 @@ double powerAt(const std::vector<double>& power, double bin)
 
 } // namespace
 
-void GetLogResponse(const std::int16_t* samples, float gateMs, std::int32_t type,
-                    float fraction, std::int32_t preSamples, std::int32_t n, float* x,
-                    float* y, std::int32_t order, std::int32_t rateHz)
+void GetLogResponse(const std::int16_t* samples, float gateMs, std::int32_t type, float fraction,
+                    std::int32_t preSamples, std::int32_t n, float* x, float* y, std::int32_t order,
+                    std::int32_t rateHz)
 {
     if (!startResponse(samples, n, x, y, rateHz))
         return;
@@ -87,9 +86,8 @@ void GetLogResponse(const std::int16_t* samples, float gateMs, std::int32_t type
 
     const auto gate = spectrum::placeGate(preSamples, gateMs, rateHz);
     const int span = gate.lead + gate.fall + 1;
-    const int size = std::min(std::max(1 << std::clamp<int>(order, 10, 22),
-                                       fftw::nextPowerOfTwo(2 * span)),
-                              kMaxBandTransform);
+    const int size =
+        std::min(std::max(1 << std::clamp<int>(order, 10, 22), fftw::nextPowerOfTwo(2 * span)), kMaxBandTransform);
     fftw::RealFft fft(size);
     spectrum::gatedSpectrum(samples, gate, type, fft);
 
@@ -112,17 +110,15 @@ void GetLogResponse(const std::int16_t* samples, float gateMs, std::int32_t type
         const double b2 = std::min(fc * halfBand / binHz, nyquistBin);
         double mean;
         if (b2 - b1 > 1e-9)
-            mean = (integralTo(power, cumulative, b2) - integralTo(power, cumulative, b1))
-                / (b2 - b1);
+            mean = (integralTo(power, cumulative, b2) - integralTo(power, cumulative, b1)) / (b2 - b1);
         else
             mean = powerAt(power, fc / binHz);
         y[i] = static_cast<float>(gates::powerDb(mean));
     }
 }
 
-void GetPhsycologicalResponse(const std::int16_t* samples, float resOctaves, float gateMs,
-                              float shelfMs, float shelfDb, std::int32_t peakIndex,
-                              std::int32_t n, float* x, float* y, std::int32_t rateHz,
+void GetPhsycologicalResponse(const std::int16_t* samples, float resOctaves, float gateMs, float shelfMs, float shelfDb,
+                              std::int32_t peakIndex, std::int32_t n, float* x, float* y, std::int32_t rateHz,
                               std::int32_t topHz)
 {
     if (!startResponse(samples, n, x, y, rateHz))
@@ -132,8 +128,7 @@ void GetPhsycologicalResponse(const std::int16_t* samples, float resOctaves, flo
     const double lo = std::min(20.0, hi / 10.0);
     logGrid(x, n, lo, hi);
 
-    const double res = std::isfinite(resOctaves) ? std::clamp<double>(resOctaves, 1.0 / 24.0, 4.0)
-                                                 : 1.0 / 3.0;
+    const double res = std::isfinite(resOctaves) ? std::clamp<double>(resOctaves, 1.0 / 24.0, 4.0) : 1.0 / 3.0;
     const double cyclesFactor = std::exp2(res) - 1.0;
     const double gateS = std::isfinite(gateMs) && gateMs > 0.0f ? gateMs / 1000.0 : 0.0;
 
@@ -145,7 +140,8 @@ void GetPhsycologicalResponse(const std::int16_t* samples, float resOctaves, flo
     const int leadMax = gates::leadSamples(rateHz);
     const double shelfStart = std::isfinite(shelfMs) ? std::max(0.0, shelfMs * rateHz / 1000.0) : 0.0;
     const double shelfRamp = std::max(1.0, 0.001 * rateHz);
-    const double shelfGain = std::isfinite(shelfDb) ? std::pow(10.0, std::clamp<double>(shelfDb, -200.0, 200.0) / 20.0) : 1.0;
+    const double shelfGain =
+        std::isfinite(shelfDb) ? std::pow(10.0, std::clamp<double>(shelfDb, -200.0, 200.0) / 20.0) : 1.0;
     std::vector<double> a(static_cast<std::size_t>(leadMax + maxFall + 1), 0.0);
     for (int k = -leadMax; k <= maxFall; ++k) {
         const long idx = peak + k;
@@ -214,8 +210,8 @@ void SmoothCurve(const float* x, float* y, std::int32_t n, float widthHz)
     // Running sums of the moments, x taken from the first point so the
     // window sums do not cancel: every window then costs O(1).
     const std::size_t count = static_cast<std::size_t>(n);
-    std::vector<double> s1(count + 1, 0.0), su(count + 1, 0.0), suu(count + 1, 0.0),
-        sv(count + 1, 0.0), suv(count + 1, 0.0);
+    std::vector<double> s1(count + 1, 0.0), su(count + 1, 0.0), suu(count + 1, 0.0), sv(count + 1, 0.0),
+        suv(count + 1, 0.0);
     for (std::size_t j = 0; j < count; ++j) {
         const double u = static_cast<double>(x[j]) - x[0];
         const double val = std::isfinite(unwrapped[j]) ? unwrapped[j] : 0.0;

@@ -30,8 +30,7 @@ GatePlacement placeGate(int start, double gateMs, int rateHz)
     return p;
 }
 
-double gatedSpectrum(const std::int16_t* samples, const GatePlacement& p, int type,
-                     fftw::RealFft& fft, int cutSize)
+double gatedSpectrum(const std::int16_t* samples, const GatePlacement& p, int type, fftw::RealFft& fft, int cutSize)
 {
     const int size = fft.size();
     double* t = fft.time();

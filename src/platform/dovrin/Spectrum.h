@@ -41,7 +41,7 @@ GatePlacement placeGate(int start, double gateMs, int rateHz);
 // cutSize (0: the transform's size) sets where a long span is cut, so a
 // finer transform of the same gate can see exactly the same samples.
 // Returns the energy of the gated segment (sum of squares).
-double gatedSpectrum(const std::int16_t* samples, const GatePlacement& p, int type,
-                     fftw::RealFft& fft, int cutSize = 0);
+double gatedSpectrum(const std::int16_t* samples, const GatePlacement& p, int type, fftw::RealFft& fft,
+                     int cutSize = 0);
 
 } // namespace Dovrin::spectrum

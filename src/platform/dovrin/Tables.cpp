@@ -5,8 +5,7 @@
 
 namespace Dovrin::tables {
 
-LogFrequencyTable::LogFrequencyTable(const float* hz, const float* values, std::int32_t count,
-                                     bool unwrap)
+LogFrequencyTable::LogFrequencyTable(const float* hz, const float* values, std::int32_t count, bool unwrap)
 {
     if (!hz || !values || count <= 0)
         return;

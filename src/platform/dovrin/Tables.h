@@ -15,8 +15,7 @@ namespace Dovrin::tables {
 // the kept values are unwrapped (period 360) before interpolation.
 class LogFrequencyTable {
 public:
-    LogFrequencyTable(const float* hz, const float* values, std::int32_t count,
-                      bool unwrapDegrees);
+    LogFrequencyTable(const float* hz, const float* values, std::int32_t count, bool unwrapDegrees);
     bool empty() const { return m_logHz.empty(); }
     // Interpolated value at f Hz; f not positive reads the first row.
     double at(double hz) const;

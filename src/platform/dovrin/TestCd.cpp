@@ -122,8 +122,14 @@ double Kernel::eval(const T* x, long n, double t, bool periodic) const
     return static_cast<double>((s[0] + s[4]) + (s[1] + s[5])) + ((s[2] + s[6]) + (s[3] + s[7]));
 }
 
-double Kernel::at(const float* x, long n, double t, bool periodic) const { return eval(x, n, t, periodic); }
-double Kernel::at(const std::int16_t* x, long n, double t, bool periodic) const { return eval(x, n, t, periodic); }
+double Kernel::at(const float* x, long n, double t, bool periodic) const
+{
+    return eval(x, n, t, periodic);
+}
+double Kernel::at(const std::int16_t* x, long n, double t, bool periodic) const
+{
+    return eval(x, n, t, periodic);
+}
 
 } // namespace resampling
 
@@ -232,8 +238,8 @@ void RemovePreExcitationNoise(std::int16_t* data, float ms, std::int32_t rateHz)
     }
 }
 
-void CompensatePeriod(const std::int16_t* system, const std::int16_t* reference, std::int32_t order,
-                      float* out, std::int32_t nOut, float peak, std::int32_t rateHz, float preSeconds)
+void CompensatePeriod(const std::int16_t* system, const std::int16_t* reference, std::int32_t order, float* out,
+                      std::int32_t nOut, float peak, std::int32_t rateHz, float preSeconds)
 {
     if (!out || nOut <= 0)
         return;

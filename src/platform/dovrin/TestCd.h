@@ -22,9 +22,8 @@ namespace Dovrin {
 // result. out[j] = lag j - round(preSeconds * rateHz) of the circular
 // response, j = 0..nOut-1, scaled so its largest magnitude is `peak` (sign
 // kept). A silent reference or system gives zeros. Orders 4..20.
-void CompensatePeriod(const std::int16_t* system, const std::int16_t* reference,
-                      std::int32_t order, float* out, std::int32_t nOut, float peak,
-                      std::int32_t rateHz, float preSeconds);
+void CompensatePeriod(const std::int16_t* system, const std::int16_t* reference, std::int32_t order, float* out,
+                      std::int32_t nOut, float peak, std::int32_t rateHz, float preSeconds);
 
 namespace resampling {
 
@@ -45,9 +44,9 @@ public:
 private:
     template <class T>
     double eval(const T* x, long n, double t, bool periodic) const;
-    int m_half = 0;   // taps each side
+    int m_half = 0; // taps each side
     int m_phases = 0;
-    int m_taps = 0;   // 2 * m_half
+    int m_taps = 0;             // 2 * m_half
     std::vector<float> m_table; // (m_phases + 1) rows of m_taps
 };
 

@@ -12,9 +12,15 @@ thread_local Workspace* t_current = nullptr;
 
 Workspace::Workspace() = default;
 
-Workspace::~Workspace() { clear(); }
+Workspace::~Workspace()
+{
+    clear();
+}
 
-void Workspace::swap(Workspace& other) noexcept { m_items.swap(other.m_items); }
+void Workspace::swap(Workspace& other) noexcept
+{
+    m_items.swap(other.m_items);
+}
 
 void Workspace::clear()
 {
@@ -46,13 +52,15 @@ void* Workspace::add(const void* key, void* object, void (*destroy)(void*))
     return object;
 }
 
-Workspace::Use::Use(Workspace& workspace)
-    : m_previous(t_current)
+Workspace::Use::Use(Workspace& workspace) : m_previous(t_current)
 {
     t_current = &workspace;
 }
 
-Workspace::Use::~Use() { t_current = m_previous; }
+Workspace::Use::~Use()
+{
+    t_current = m_previous;
+}
 
 Workspace& CurrentWorkspace()
 {

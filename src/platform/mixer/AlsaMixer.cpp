@@ -52,9 +52,18 @@ std::optional<int> TableComponent(const QString& name)
     return std::nullopt;
 }
 
-bool HasPlayback(const AlsaElementDesc& e) { return e.playbackVolume || e.playbackSwitch; }
-bool IsEnumCapture(const AlsaElementDesc& e) { return e.enumerated && e.enumCapture && !e.items.isEmpty(); }
-bool HasCapture(const AlsaElementDesc& e) { return e.captureVolume || e.captureSwitch || IsEnumCapture(e); }
+bool HasPlayback(const AlsaElementDesc& e)
+{
+    return e.playbackVolume || e.playbackSwitch;
+}
+bool IsEnumCapture(const AlsaElementDesc& e)
+{
+    return e.enumerated && e.enumCapture && !e.items.isEmpty();
+}
+bool HasCapture(const AlsaElementDesc& e)
+{
+    return e.captureVolume || e.captureSwitch || IsEnumCapture(e);
+}
 
 int FindByName(const std::vector<AlsaElementDesc>& elements, const QString& name, bool (*has)(const AlsaElementDesc&))
 {
@@ -111,7 +120,8 @@ public:
         if (d.playbackVolume)
             l.controls.push_back(control(AlsaAccess::PlaybackVolume, element, ControlType::Volume, name));
         if (d.playbackSwitch)
-            l.controls.push_back(control(AlsaAccess::PlaybackMute, element, ControlType::Mute, name + QStringLiteral(" Mute")));
+            l.controls.push_back(
+                control(AlsaAccess::PlaybackMute, element, ControlType::Mute, name + QStringLiteral(" Mute")));
     }
 
     const std::vector<AlsaElementDesc>& m_e;
@@ -171,8 +181,8 @@ AlsaCardMap MapAlsaElements(const std::vector<AlsaElementDesc>& e)
             if (c.captureVolume)
                 d.line.controls.push_back(b.control(AlsaAccess::CaptureVolume, capture, ControlType::Volume, c.name));
             if (c.captureSwitch && !c.captureExclusive)
-                d.line.controls.push_back(
-                    b.control(AlsaAccess::CaptureSwitch, capture, ControlType::OnOff, c.name + QStringLiteral(" Switch")));
+                d.line.controls.push_back(b.control(AlsaAccess::CaptureSwitch, capture, ControlType::OnOff,
+                                                    c.name + QStringLiteral(" Switch")));
         }
         auto sourceWithVolume = [&](const QString& name, int element) {
             AlsaLineMap s = b.line(name, TableComponent(name).value_or(Component::SrcUndefined), Target::Undefined);
@@ -184,8 +194,8 @@ AlsaCardMap MapAlsaElements(const std::vector<AlsaElementDesc>& e)
         const auto muxIt = std::find_if(e.begin(), e.end(), IsEnumCapture);
         std::vector<int> group;
         for (std::size_t i = 0; i < e.size(); ++i)
-            if (e[i].captureSwitch && e[i].captureExclusive
-                && (group.empty() || e[i].captureGroup == e[static_cast<std::size_t>(group.front())].captureGroup))
+            if (e[i].captureSwitch && e[i].captureExclusive &&
+                (group.empty() || e[i].captureGroup == e[static_cast<std::size_t>(group.front())].captureGroup))
                 group.push_back(static_cast<int>(i));
 
         if (muxIt != e.end()) {
@@ -244,11 +254,16 @@ int MixerResultFromAlsa(int err)
         return MixerResult::NoError;
     switch (-err) {
     case ENODEV:
-    case ENOENT: return MixerResult::BadDeviceId;
-    case EBUSY: return MixerResult::Allocated;
-    case ENOMEM: return MixerResult::NoMemory;
-    case EINVAL: return MixerResult::InvalidParam;
-    default: return MixerResult::Error;
+    case ENOENT:
+        return MixerResult::BadDeviceId;
+    case EBUSY:
+        return MixerResult::Allocated;
+    case ENOMEM:
+        return MixerResult::NoMemory;
+    case EINVAL:
+        return MixerResult::InvalidParam;
+    default:
+        return MixerResult::Error;
     }
 }
 
@@ -271,8 +286,8 @@ struct Handle {
             return MixerResultFromAlsa(err);
         }
         const QByteArray n = name.toLocal8Bit();
-        if ((err = snd_mixer_attach(mixer, n.constData())) < 0 || (err = snd_mixer_selem_register(mixer, nullptr, nullptr)) < 0
-            || (err = snd_mixer_load(mixer)) < 0) {
+        if ((err = snd_mixer_attach(mixer, n.constData())) < 0 ||
+            (err = snd_mixer_selem_register(mixer, nullptr, nullptr)) < 0 || (err = snd_mixer_load(mixer)) < 0) {
             snd_mixer_close(mixer);
             mixer = nullptr;
             return MixerResultFromAlsa(err);
@@ -450,7 +465,10 @@ int AlsaMixer::getDevCaps(int deviceId, MixerCaps& caps)
     return MixerResult::NoError;
 }
 
-bool AlsaMixer::isOpen() const { return m_impl->mixer != nullptr; }
+bool AlsaMixer::isOpen() const
+{
+    return m_impl->mixer != nullptr;
+}
 
 int AlsaMixer::open(int deviceId, Notify notify)
 {
@@ -595,10 +613,18 @@ int AlsaMixer::setControlValues(std::uint32_t controlId, int items, const std::v
     const long v = values[0];
     int err = 0;
     switch (c->access) {
-    case AlsaAccess::PlaybackVolume: err = snd_mixer_selem_set_playback_volume_all(el, v); break;
-    case AlsaAccess::CaptureVolume: err = snd_mixer_selem_set_capture_volume_all(el, v); break;
-    case AlsaAccess::PlaybackMute: err = snd_mixer_selem_set_playback_switch_all(el, v ? 0 : 1); break;
-    case AlsaAccess::CaptureSwitch: err = snd_mixer_selem_set_capture_switch_all(el, v ? 1 : 0); break;
+    case AlsaAccess::PlaybackVolume:
+        err = snd_mixer_selem_set_playback_volume_all(el, v);
+        break;
+    case AlsaAccess::CaptureVolume:
+        err = snd_mixer_selem_set_capture_volume_all(el, v);
+        break;
+    case AlsaAccess::PlaybackMute:
+        err = snd_mixer_selem_set_playback_switch_all(el, v ? 0 : 1);
+        break;
+    case AlsaAccess::CaptureSwitch:
+        err = snd_mixer_selem_set_capture_switch_all(el, v ? 1 : 0);
+        break;
     case AlsaAccess::EnumItem:
     case AlsaAccess::ExclusiveGroup: {
         const auto first = std::find(values.begin(), values.begin() + items, 1);

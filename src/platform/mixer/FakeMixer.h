@@ -16,9 +16,9 @@
 namespace ZylMixer {
 
 struct FakeControl {
-    MixerControlInfo info;           // controlId 0: assigned by addDevice
+    MixerControlInfo info;            // controlId 0: assigned by addDevice
     std::vector<std::int32_t> values; // sized max(1, multipleItems) by addDevice
-    QStringList texts;               // item names of a list control
+    QStringList texts;                // item names of a list control
 };
 
 struct FakeLine {
@@ -41,11 +41,19 @@ struct FakeDevice {
 class FakeMixer final : public MixerBackend {
 public:
     enum class Call {
-        DevCaps, Open, DestinationLine, SourceLine, LineControls, ListTexts, GetValues, SetValues, Close
+        DevCaps,
+        Open,
+        DestinationLine,
+        SourceLine,
+        LineControls,
+        ListTexts,
+        GetValues,
+        SetValues,
+        Close
     };
     struct LogEntry {
         Call call;
-        std::uint32_t id = 0; // device, line or control id; destination for line calls
+        std::uint32_t id = 0;             // device, line or control id; destination for line calls
         std::vector<std::int32_t> values; // written by a set
         int result = 0;
     };

@@ -8,8 +8,8 @@ namespace ZylMixer {
 
 bool IsListControl(std::uint32_t controlType)
 {
-    return controlType == ControlType::Mux || controlType == ControlType::Mixer
-        || controlType == ControlType::SingleSelect || controlType == ControlType::MultipleSelect;
+    return controlType == ControlType::Mux || controlType == ControlType::Mixer ||
+           controlType == ControlType::SingleSelect || controlType == ControlType::MultipleSelect;
 }
 
 std::unique_ptr<MixerBackend> MakeMixerBackend()

@@ -33,8 +33,8 @@ namespace ZylMixer {
 // Result codes (MMRESULT).
 namespace MixerResult {
 inline constexpr int NoError = 0;
-inline constexpr int Error = 1;         // MMSYSERR_ERROR
-inline constexpr int BadDeviceId = 2;   // MMSYSERR_BADDEVICEID (also: the card has gone)
+inline constexpr int Error = 1;       // MMSYSERR_ERROR
+inline constexpr int BadDeviceId = 2; // MMSYSERR_BADDEVICEID (also: the card has gone)
 inline constexpr int NotEnabled = 3;
 inline constexpr int Allocated = 4;     // in use elsewhere
 inline constexpr int InvalidHandle = 5; // no device open

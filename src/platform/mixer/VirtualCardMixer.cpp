@@ -12,7 +12,14 @@ namespace {
 using Velk::VirtualCardState;
 
 enum ControlId : std::uint32_t {
-    MasterVolume = 1, MasterMute, PcmVolume, CaptureVolume, CaptureSwitch, CaptureSource, LineVolume, MicVolume
+    MasterVolume = 1,
+    MasterMute,
+    PcmVolume,
+    CaptureVolume,
+    CaptureSwitch,
+    CaptureSource,
+    LineVolume,
+    MicVolume
 };
 
 struct LineDef {
@@ -49,11 +56,21 @@ MixerControlInfo Control(std::uint32_t id)
         c.steps = VirtualCardState::Full + 1;
     };
     switch (id) {
-    case MasterVolume: volume("Master"); break;
-    case PcmVolume: volume("PCM"); break;
-    case CaptureVolume: volume("Capture"); break;
-    case LineVolume: volume("Line"); break;
-    case MicVolume: volume("Mic"); break;
+    case MasterVolume:
+        volume("Master");
+        break;
+    case PcmVolume:
+        volume("PCM");
+        break;
+    case CaptureVolume:
+        volume("Capture");
+        break;
+    case LineVolume:
+        volume("Line");
+        break;
+    case MicVolume:
+        volume("Mic");
+        break;
     case MasterMute:
         c.controlType = ControlType::Mute;
         c.name = c.shortName = QStringLiteral("Mute");
@@ -73,7 +90,8 @@ MixerControlInfo Control(std::uint32_t id)
         c.maximum = 1;
         c.steps = 2;
         break;
-    default: break;
+    default:
+        break;
     }
     return c;
 }
@@ -170,18 +188,33 @@ int VirtualCardMixer::getControlValues(std::uint32_t controlId, int items, std::
         return MixerResult::InvalidParam;
     const VirtualCardState s = Velk::CurrentVirtualCard();
     switch (controlId) {
-    case MasterVolume: values = {s.master}; break;
-    case MasterMute: values = {s.masterMute ? 1 : 0}; break;
-    case PcmVolume: values = {s.pcm}; break;
-    case CaptureVolume: values = {s.capture}; break;
-    case CaptureSwitch: values = {s.captureOn ? 1 : 0}; break;
-    case LineVolume: values = {s.line}; break;
-    case MicVolume: values = {s.mic}; break;
+    case MasterVolume:
+        values = {s.master};
+        break;
+    case MasterMute:
+        values = {s.masterMute ? 1 : 0};
+        break;
+    case PcmVolume:
+        values = {s.pcm};
+        break;
+    case CaptureVolume:
+        values = {s.capture};
+        break;
+    case CaptureSwitch:
+        values = {s.captureOn ? 1 : 0};
+        break;
+    case LineVolume:
+        values = {s.line};
+        break;
+    case MicVolume:
+        values = {s.mic};
+        break;
     case CaptureSource:
         values = {s.source == VirtualCardState::Source::Line ? 1 : 0,
                   s.source == VirtualCardState::Source::Mic ? 1 : 0};
         break;
-    default: break;
+    default:
+        break;
     }
     return MixerResult::NoError;
 }
@@ -200,13 +233,27 @@ int VirtualCardMixer::setControlValues(std::uint32_t controlId, int items, const
     if (c.controlType == ControlType::Volume && (v < c.minimum || v > c.maximum))
         return MixerResult::InvalidValue;
     switch (controlId) {
-    case MasterVolume: s.master = v; break;
-    case MasterMute: s.masterMute = v != 0; break;
-    case PcmVolume: s.pcm = v; break;
-    case CaptureVolume: s.capture = v; break;
-    case CaptureSwitch: s.captureOn = v != 0; break;
-    case LineVolume: s.line = v; break;
-    case MicVolume: s.mic = v; break;
+    case MasterVolume:
+        s.master = v;
+        break;
+    case MasterMute:
+        s.masterMute = v != 0;
+        break;
+    case PcmVolume:
+        s.pcm = v;
+        break;
+    case CaptureVolume:
+        s.capture = v;
+        break;
+    case CaptureSwitch:
+        s.captureOn = v != 0;
+        break;
+    case LineVolume:
+        s.line = v;
+        break;
+    case MicVolume:
+        s.mic = v;
+        break;
     case CaptureSource:
         // One source at a time: the first item set wins; none set keeps the source.
         if (values[0] == 1)
@@ -214,7 +261,8 @@ int VirtualCardMixer::setControlValues(std::uint32_t controlId, int items, const
         else if (values[1] == 1)
             s.source = VirtualCardState::Source::Mic;
         break;
-    default: break;
+    default:
+        break;
     }
     Velk::SetVirtualCard(s);
     if (m_notify)

@@ -23,7 +23,7 @@ struct RunSpec {
     const std::int16_t* secondChannel = nullptr; // output channel 2 (left)
     int playCount = 0;
     bool record = false;
-    float* channel2Reference = nullptr; // left input
+    float* channel2Reference = nullptr;  // left input
     float* channel1Microphone = nullptr; // right input
     int recordCount = 0;
 };

@@ -82,16 +82,14 @@ double tableDb(const float* table, std::int32_t lastIndex, double hz, double nyq
 
 } // namespace
 
-double SweepTimeOfFrequency(double hz, std::int32_t period, std::int32_t rateHz, float startHz,
-                            float endHz)
+double SweepTimeOfFrequency(double hz, std::int32_t period, std::int32_t rateHz, float startHz, float endHz)
 {
     const Band b = sweepBand(period, rateHz, startHz, endHz);
     return b.ok ? groupDelay(hz, b, period) : 0.0;
 }
 
-void BuildTestSignal(const float* dbTable, std::int32_t lastIndex, std::int16_t* output,
-                     std::int32_t period, std::int32_t amplitude, std::int32_t rateHz,
-                     float startHz, float endHz, float* /*work*/)
+void BuildTestSignal(const float* dbTable, std::int32_t lastIndex, std::int16_t* output, std::int32_t period,
+                     std::int32_t amplitude, std::int32_t rateHz, float startHz, float endHz, float* /*work*/)
 {
     if (!output || period <= 0)
         return;
@@ -139,11 +137,20 @@ std::vector<std::int16_t> MaximumLengthSequenceBits(std::int32_t order, std::int
 {
     std::vector<int> taps;
     switch (order) {
-    case 18: taps = {7, 18}; break;
-    case 15: taps = {2, 4, 6, 7, 8, 11, 12, 15}; break;
-    case 12: taps = {3, 4, 7, 12}; break;
-    case 10: taps = {7, 10}; break;
-    default: return {};
+    case 18:
+        taps = {7, 18};
+        break;
+    case 15:
+        taps = {2, 4, 6, 7, 8, 11, 12, 15};
+        break;
+    case 12:
+        taps = {3, 4, 7, 12};
+        break;
+    case 10:
+        taps = {7, 10};
+        break;
+    default:
+        return {};
     }
     if (lastBit < order)
         return {};

@@ -145,13 +145,12 @@ public:
         state->run = run;
         state->done = std::move(done);
         PaStream* stream = nullptr;
-        PaError err = Pa_OpenStream(&stream, run.record ? &in : nullptr, run.play ? &out : nullptr,
-                                    run.sampleRate, paFramesPerBufferUnspecified, paClipOff | paDitherOff,
-                                    streamCallback, state.get());
+        PaError err = Pa_OpenStream(&stream, run.record ? &in : nullptr, run.play ? &out : nullptr, run.sampleRate,
+                                    paFramesPerBufferUnspecified, paClipOff | paDitherOff, streamCallback, state.get());
         if (err != paNoError)
-            return Status::failure(QStringLiteral("Could not open %1 for %2 at %3 Hz: %4")
-                                       .arg(deviceName(run.device), direction(run), QString::number(run.sampleRate),
-                                            paText(err)));
+            return Status::failure(
+                QStringLiteral("Could not open %1 for %2 at %3 Hz: %4")
+                    .arg(deviceName(run.device), direction(run), QString::number(run.sampleRate), paText(err)));
         err = Pa_StartStream(stream);
         if (err != paNoError) {
             Pa_CloseStream(stream);
@@ -162,8 +161,8 @@ public:
 
         report = RunReport();
         if (const PaStreamInfo* info = Pa_GetStreamInfo(stream)) {
-            report.latencyFrames = static_cast<int>(
-                std::nearbyint((info->inputLatency + info->outputLatency) * run.sampleRate));
+            report.latencyFrames =
+                static_cast<int>(std::nearbyint((info->inputLatency + info->outputLatency) * run.sampleRate));
             if (run.play && run.record && report.latencyFrames > kLatencyWarningFrames)
                 report.warning = QStringLiteral("%1 reports a round-trip latency of %2 frames (more than %3); "
                                                 "short measurements may lose the start of the impulse.")
@@ -208,7 +207,9 @@ private:
             return QStringLiteral("the default sound device");
         const std::vector<PaDeviceIndex> ids = waveDevices();
         if (device >= 0 && device < static_cast<int>(ids.size()))
-            return QStringLiteral("wave device %1 (%2)").arg(device).arg(QString::fromUtf8(Pa_GetDeviceInfo(ids[static_cast<std::size_t>(device)])->name));
+            return QStringLiteral("wave device %1 (%2)")
+                .arg(device)
+                .arg(QString::fromUtf8(Pa_GetDeviceInfo(ids[static_cast<std::size_t>(device)])->name));
         return QStringLiteral("wave device %1").arg(device);
     }
 
@@ -230,9 +231,10 @@ private:
         } else {
             const std::vector<PaDeviceIndex> ids = waveDevices();
             if (device < 0 || device >= static_cast<int>(ids.size()))
-                return Status::failure(QStringLiteral("There is no wave device %1: %2 sound device(s) can play and record.")
-                                           .arg(device)
-                                           .arg(ids.size()));
+                return Status::failure(
+                    QStringLiteral("There is no wave device %1: %2 sound device(s) can play and record.")
+                        .arg(device)
+                        .arg(ids.size()));
             id = ids[static_cast<std::size_t>(device)];
         }
         const PaDeviceInfo* info = Pa_GetDeviceInfo(id);

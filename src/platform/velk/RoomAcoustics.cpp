@@ -74,7 +74,8 @@ void DelayByFraction(std::vector<double>& h, double fraction)
     for (int j = -kHalfKernel + 1; j <= kHalfKernel; ++j) {
         const double x = j - fraction;
         const double sinc = std::sin(kPi * x) / (kPi * x); // x is never 0
-        const double window = 0.42 + 0.5 * std::cos(kPi * x / kHalfKernel) + 0.08 * std::cos(2.0 * kPi * x / kHalfKernel);
+        const double window =
+            0.42 + 0.5 * std::cos(kPi * x / kHalfKernel) + 0.08 * std::cos(2.0 * kPi * x / kHalfKernel);
         kernel[static_cast<std::size_t>(j + kHalfKernel - 1)] = sinc * window;
     }
     std::vector<double> out(h.size() + kHalfKernel, 0.0);

@@ -14,9 +14,9 @@ namespace Velk {
 // One room mode: a decaying sinusoid that starts with the direct sound, in
 // phase with it, so its resonance adds to the direct sound at its frequency.
 struct RoomMode {
-    double frequencyHz = 42.0;  // 10 .. 500
-    double decaySeconds = 0.6;  // its own T60, 0.05 .. 5
-    double levelDb = 6.0;       // peak of its resonance above the direct sound's flat response, -40 .. +30
+    double frequencyHz = 42.0; // 10 .. 500
+    double decaySeconds = 0.6; // its own T60, 0.05 .. 5
+    double levelDb = 6.0;      // peak of its resonance above the direct sound's flat response, -40 .. +30
     bool operator==(const RoomMode&) const = default;
 };
 

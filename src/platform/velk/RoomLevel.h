@@ -14,8 +14,14 @@ namespace Velk {
 
 // The measurement kinds, in the order of TestSignalRecordingPeaks.
 enum class TestSignalKind {
-    LongMls, ShortMls, LongLowMls, ShortLowMls,
-    LongSweep, ShortSweep, LongLowSweep, ShortLowSweep,
+    LongMls,
+    ShortMls,
+    LongLowMls,
+    ShortLowMls,
+    LongSweep,
+    ShortSweep,
+    LongLowSweep,
+    ShortLowSweep,
 };
 inline constexpr int TestSignalKindCount = 8;
 

@@ -33,9 +33,8 @@ namespace Velk {
 // give a period of zeros (period <= 0 writes nothing). `work` (the
 // callers' 262145-element scratch) is not touched. The work arrays are
 // allocated per call; safe to call from several threads at once.
-void BuildTestSignal(const float* dbTable, std::int32_t lastIndex, std::int16_t* output,
-                     std::int32_t period, std::int32_t amplitude, std::int32_t rateHz,
-                     float startHz, float endHz, float* work);
+void BuildTestSignal(const float* dbTable, std::int32_t lastIndex, std::int16_t* output, std::int32_t period,
+                     std::int32_t amplitude, std::int32_t rateHz, float startHz, float endHz, float* work);
 
 // The sweep law of BuildTestSignal for the same arguments: the sample (from
 // the period's start, fractional) at which frequency hz sounds. Below the
@@ -43,8 +42,7 @@ void BuildTestSignal(const float* dbTable, std::int32_t lastIndex, std::int16_t*
 // A second harmonic therefore arrives SweepTimeOfFrequency(2f) -
 // SweepTimeOfFrequency(f) samples before its fundamental in a deconvolved
 // response, the same for every f. Returns 0 for arguments that build zeros.
-double SweepTimeOfFrequency(double hz, std::int32_t period, std::int32_t rateHz, float startHz,
-                            float endHz);
+double SweepTimeOfFrequency(double hz, std::int32_t period, std::int32_t rateHz, float startHz, float endHz);
 
 // Bits 0..lastBit (0 or 1) of the program's maximum-length sequence of
 // `order` 18, 15, 12 or 10: bits 0..order-1 are 1, every later bit n the

@@ -62,22 +62,15 @@ struct HalfCommon {
 
 struct OutputHalf : HalfCommon {
     std::vector<std::int16_t> first, second;
-    void release()
-    {
-        *this = OutputHalf();
-    }
+    void release() { *this = OutputHalf(); }
 };
 
 struct InputHalf : HalfCommon {
     std::vector<float> reference, microphone;
-    void release()
-    {
-        *this = InputHalf();
-    }
+    void release() { *this = InputHalf(); }
 };
 
-const QString kBusy = QStringLiteral(
-    "The sound device is busy: the previous run is still playing or recording.");
+const QString kBusy = QStringLiteral("The sound device is busy: the previous run is still playing or recording.");
 
 class Engine {
 public:
@@ -87,8 +80,8 @@ public:
             m_backend->stop();
     }
 
-    Status playOutPrep(ClientToken client, int device, int rate, const std::int16_t* first,
-                       const std::int16_t* second, int count)
+    Status playOutPrep(ClientToken client, int device, int rate, const std::int16_t* first, const std::int16_t* second,
+                       int count)
     {
         CallRecord rec{CallRecord::Call::PlayOutPrep, client, device, rate, count, first, second, false, {}};
         return logged(rec, preparePlay(client, device, rate, first, second, count));
@@ -151,10 +144,7 @@ public:
     }
 
     void setSink(CompletionSink sink) { m_sink = std::move(sink); }
-    bool active() const
-    {
-        return m_active || m_out.state == HalfState::Started || m_in.state == HalfState::Started;
-    }
+    bool active() const { return m_active || m_out.state == HalfState::Started || m_in.state == HalfState::Started; }
 
     void abortRun()
     {
@@ -276,7 +266,8 @@ private:
     static Status checkFormat(int rate, int count)
     {
         if (rate != 44100 && rate != 48000)
-            return Status::failure(QStringLiteral("The sample rate %1 Hz is not supported; use 44100 or 48000 Hz.").arg(rate));
+            return Status::failure(
+                QStringLiteral("The sample rate %1 Hz is not supported; use 44100 or 48000 Hz.").arg(rate));
         if (count < 1 || count > kMaxFrames)
             return Status::failure(QStringLiteral("%1 samples cannot be played or recorded; the count must be 1 to %2.")
                                        .arg(count)
@@ -288,13 +279,13 @@ private:
     static Status checkPartner(const HalfCommon& other, int device, int rate)
     {
         if (other.pending() && (other.device != device || other.sampleRate != rate))
-            return Status::failure(QStringLiteral(
-                "Playback and recording of one run must use the same device and sample rate."));
+            return Status::failure(
+                QStringLiteral("Playback and recording of one run must use the same device and sample rate."));
         return Status::ok();
     }
 
-    Status preparePlay(ClientToken client, int device, int rate, const std::int16_t* first,
-                       const std::int16_t* second, int count)
+    Status preparePlay(ClientToken client, int device, int rate, const std::int16_t* first, const std::int16_t* second,
+                       int count)
     {
         ensureBackend();
         if (m_active)
@@ -430,7 +421,10 @@ private:
     std::deque<CallRecord> m_log;
 };
 
-Engine& engine() { return Engine::engine(); }
+Engine& engine()
+{
+    return Engine::engine();
+}
 
 } // namespace
 
@@ -445,24 +439,60 @@ Status RecInPrep(ClientToken client, int device, int sampleRate, int count)
     return engine().recInPrep(client, device, sampleRate, count);
 }
 
-Status PlayOut() { return engine().playOut(); }
-Status RecIn() { return engine().recIn(); }
+Status PlayOut()
+{
+    return engine().playOut();
+}
+Status RecIn()
+{
+    return engine().recIn();
+}
 
 Status GetRecInData(float* channel2Reference, float* channel1Microphone, std::size_t capacity)
 {
     return engine().getRecInData(channel2Reference, channel1Microphone, capacity);
 }
 
-int RecInCount() { return engine().recInCount(); }
-Status CleanPlayOut() { return engine().cleanPlayOut(); }
-Status CleanRecIn() { return engine().cleanRecIn(); }
-void SetCompletionSink(CompletionSink sink) { engine().setSink(std::move(sink)); }
-bool IsRunActive() { return engine().active(); }
-void AbortRun() { engine().abortRun(); }
-RunReport LastRunReport() { return engine().lastReport(); }
-std::vector<CallRecord> CallLog() { return engine().log(); }
-void ClearCallLog() { engine().clearLog(); }
-BackendKind CurrentBackend() { return engine().kind(); }
+int RecInCount()
+{
+    return engine().recInCount();
+}
+Status CleanPlayOut()
+{
+    return engine().cleanPlayOut();
+}
+Status CleanRecIn()
+{
+    return engine().cleanRecIn();
+}
+void SetCompletionSink(CompletionSink sink)
+{
+    engine().setSink(std::move(sink));
+}
+bool IsRunActive()
+{
+    return engine().active();
+}
+void AbortRun()
+{
+    engine().abortRun();
+}
+RunReport LastRunReport()
+{
+    return engine().lastReport();
+}
+std::vector<CallRecord> CallLog()
+{
+    return engine().log();
+}
+void ClearCallLog()
+{
+    engine().clearLog();
+}
+BackendKind CurrentBackend()
+{
+    return engine().kind();
+}
 
 QString BackendName()
 {
@@ -470,7 +500,13 @@ QString BackendName()
                                                       : QStringLiteral("Virtual loop-back room");
 }
 
-Status SelectBackend(BackendKind kind) { return engine().select(kind); }
-std::vector<DeviceInfo> ListDevices() { return engine().devices(); }
+Status SelectBackend(BackendKind kind)
+{
+    return engine().select(kind);
+}
+std::vector<DeviceInfo> ListDevices()
+{
+    return engine().devices();
+}
 
 } // namespace Velk

@@ -66,8 +66,7 @@ private:
     Status() = default;
     explicit Status(QString message)
         : m_error(message.isEmpty() ? QStringLiteral("Unknown audio error") : std::move(message))
-    {
-    }
+    {}
     QString m_error;
 };
 
@@ -78,8 +77,7 @@ private:
 // index (see ListDevices), -1 for the default device. sampleRate: 44100 or
 // 48000 Hz. count >= 1. Fails while a run is active or when the device
 // cannot take the format.
-[[nodiscard]] Status PlayOutPrep(ClientToken client, int device, int sampleRate,
-                                 const std::int16_t* firstChannel,
+[[nodiscard]] Status PlayOutPrep(ClientToken client, int device, int sampleRate, const std::int16_t* firstChannel,
                                  const std::int16_t* secondChannel, int count);
 
 // Prepares a two-channel recording of count frames per channel (count >= 1).
@@ -141,10 +139,10 @@ RunReport LastRunReport();
 struct CallRecord {
     enum class Call { PlayOutPrep, RecInPrep, PlayOut, RecIn };
     Call call = Call::PlayOutPrep;
-    ClientToken client = 0;  // prepares only
-    int device = 0;          // prepares only
-    int sampleRate = 0;      // prepares only
-    int count = 0;           // prepares only
+    ClientToken client = 0;                      // prepares only
+    int device = 0;                              // prepares only
+    int sampleRate = 0;                          // prepares only
+    int count = 0;                               // prepares only
     const std::int16_t* firstChannel = nullptr;  // PlayOutPrep only
     const std::int16_t* secondChannel = nullptr; // PlayOutPrep only
     bool ok = false;
@@ -170,7 +168,7 @@ Status SelectBackend(BackendKind kind);
 // default host API with at least two input and two output channels, in
 // PortAudio's device order, each used for both directions.
 struct DeviceInfo {
-    int index = 0;          // the wave device number callers pass
+    int index = 0; // the wave device number callers pass
     QString name;
     QString hostApi;
     int maxInputChannels = 0;

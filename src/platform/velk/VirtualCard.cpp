@@ -19,7 +19,10 @@ double Amplitude(int volume)
 
 } // namespace
 
-VirtualCardState CurrentVirtualCard() { return cardState(); }
+VirtualCardState CurrentVirtualCard()
+{
+    return cardState();
+}
 
 void SetVirtualCard(const VirtualCardState& state)
 {

@@ -79,8 +79,14 @@ VirtualCdPlayerSettings LoadVirtualCdPlayerSettings(const QString& path)
     return p.validated();
 }
 
-VirtualCdPlayerSettings CurrentVirtualCdPlayerSettings() { return state().settings; }
-void SetVirtualCdPlayerSettings(const VirtualCdPlayerSettings& settings) { state().settings = settings.validated(); }
+VirtualCdPlayerSettings CurrentVirtualCdPlayerSettings()
+{
+    return state().settings;
+}
+void SetVirtualCdPlayerSettings(const VirtualCdPlayerSettings& settings)
+{
+    state().settings = settings.validated();
+}
 
 void CueTestCd(TestCdTrack track, TestCdRoute route)
 {
@@ -88,7 +94,10 @@ void CueTestCd(TestCdTrack track, TestCdRoute route)
     state().route = route;
 }
 
-TestCdTrack CuedTestCdTrack() { return state().cued; }
+TestCdTrack CuedTestCdTrack()
+{
+    return state().cued;
+}
 
 const std::vector<std::int16_t>& TestCdSweepPeriod()
 {
@@ -136,8 +145,8 @@ std::vector<double> TestCdLineOutput(TestCdTrack track, const VirtualCdPlayerSet
     return out;
 }
 
-bool RenderCuedTestCd(const VirtualRoomSettings& roomSettings, int sampleRate, float* reference,
-                      float* microphone, int recordCount, Status& status, std::uint32_t runNumber)
+bool RenderCuedTestCd(const VirtualRoomSettings& roomSettings, int sampleRate, float* reference, float* microphone,
+                      int recordCount, Status& status, std::uint32_t runNumber)
 {
     PlayerState& st = state();
     if (st.cued == TestCdTrack::None)

@@ -75,8 +75,8 @@ const std::vector<std::int16_t>& TestCdSweepPeriod();
 // The player's line output (track times level) at the card's rate for
 // `count` frames from the player position `startSeconds` (of player time),
 // as doubles in 16-bit units. Deterministic.
-std::vector<double> TestCdLineOutput(TestCdTrack track, const VirtualCdPlayerSettings& player,
-                                     int cardRate, double startSeconds, long count, double level);
+std::vector<double> TestCdLineOutput(TestCdTrack track, const VirtualCdPlayerSettings& player, int cardRate,
+                                     double startSeconds, long count, double level);
 
 // Inside the virtual back end: when a track is cued, renders the record-only
 // run of `recordCount` frames into the two inputs, clears the cue and

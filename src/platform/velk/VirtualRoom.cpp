@@ -199,8 +199,8 @@ std::vector<double> synthetic(const VirtualRoomSettings& s, int rate, double& fr
     // The reverberant part, reflections and tail, scaled as a whole to the
     // direct-to-reverberant ratio; unscaled, the tail carries 8 x RT60(s)
     // times the direct sound's energy.
-    const double reverberant = std::sqrt(std::pow(10.0, -s.directToReverberantDb / 10.0) /
-                                         unscaledReverberantEnergy(s.rt60Seconds));
+    const double reverberant =
+        std::sqrt(std::pow(10.0, -s.directToReverberantDb / 10.0) / unscaledReverberantEnergy(s.rt60Seconds));
     // Tail: energy 8 x RT60 times the direct sound's, which needs a start
     // amplitude a with a^2 * rate * RT60 / (2 * 6.9078) = 8 * RT60.
     const double decay = 6.907755 / s.rt60Seconds; // amplitude falls 60 dB over RT60
@@ -231,11 +231,10 @@ std::vector<double> syntheticPath(const VirtualRoomSettings& s, int rate, double
 
 bool sameRoom(const VirtualRoomSettings& a, const VirtualRoomSettings& b)
 {
-    return a.room == b.room && a.rt60Seconds == b.rt60Seconds && a.delayMs == b.delayMs
-        && a.referenceGain == b.referenceGain && a.microphoneGain == b.microphoneGain
-        && a.wavPath == b.wavPath && a.directToReverberantDb == b.directToReverberantDb
-        && a.modes == b.modes && a.bandLimited == b.bandLimited && a.highPassHz == b.highPassHz
-        && a.lowPassHz == b.lowPassHz;
+    return a.room == b.room && a.rt60Seconds == b.rt60Seconds && a.delayMs == b.delayMs &&
+           a.referenceGain == b.referenceGain && a.microphoneGain == b.microphoneGain && a.wavPath == b.wavPath &&
+           a.directToReverberantDb == b.directToReverberantDb && a.modes == b.modes && a.bandLimited == b.bandLimited &&
+           a.highPassHz == b.highPassHz && a.lowPassHz == b.lowPassHz;
 }
 
 // -- convolution --
@@ -367,9 +366,8 @@ void followSettingsFile()
 Status cachedResponses(const VirtualRoomSettings& s, int rate, const RoomResponses*& out)
 {
     RoomState& st = roomState();
-    const QDateTime wavTime = s.room == VirtualRoomSettings::Room::Measured
-        ? QFileInfo(s.wavPath).lastModified()
-        : QDateTime();
+    const QDateTime wavTime =
+        s.room == VirtualRoomSettings::Room::Measured ? QFileInfo(s.wavPath).lastModified() : QDateTime();
     if (!(st.cached && st.cachedRate == rate && sameRoom(st.cachedSettings, s) && st.cachedWavTime == wavTime)) {
         st.cached = false;
         RoomResponses r;
@@ -387,8 +385,8 @@ Status cachedResponses(const VirtualRoomSettings& s, int rate, const RoomRespons
 }
 
 Status render(const VirtualRoomSettings& s, const RoomResponses& r, int rate, const std::int16_t* first,
-              const std::int16_t* second, int playCount, float* reference, float* microphone,
-              int recordCount, std::uint32_t runNumber, const VirtualCardGains& card = {})
+              const std::int16_t* second, int playCount, float* reference, float* microphone, int recordCount,
+              std::uint32_t runNumber, const VirtualCardGains& card = {})
 {
     // The card's gains are exactly 1 in its start state, so they change no
     // bit of a recording then.
@@ -396,8 +394,8 @@ Status render(const VirtualRoomSettings& s, const RoomResponses& r, int rate, co
     // Recorded sample k + latency is convolution output k.
     const long latency = s.latencyFrames;
     const long needed = std::max(0L, static_cast<long>(recordCount) - latency);
-    auto path = [&](const auto* x, const std::vector<double>& h, double noiseRms, double noiseSlope,
-                    std::uint32_t seed, float* dest) {
+    auto path = [&](const auto* x, const std::vector<double>& h, double noiseRms, double noiseSlope, std::uint32_t seed,
+                    float* dest) {
         const long full = playCount > 0 ? playCount + static_cast<long>(h.size()) - 1 : 0;
         std::vector<double> z(static_cast<std::size_t>(std::min(needed, full)), 0.0);
         if (playCount > 0 && x)
@@ -405,9 +403,10 @@ Status render(const VirtualRoomSettings& s, const RoomResponses& r, int rate, co
         if (dest == microphone)
             ObserveMicrophonePath(z, latency, recordCount, signalGain);
         Gaussian noise(seed);
-        const std::vector<double> coloured = RoomDetail::IsWhiteNoise(noiseSlope)
-            ? std::vector<double>()
-            : RoomDetail::ColouredNoise(seed, noiseRms, noiseSlope, rate, recordCount);
+        const std::vector<double> coloured =
+            RoomDetail::IsWhiteNoise(noiseSlope)
+                ? std::vector<double>()
+                : RoomDetail::ColouredNoise(seed, noiseRms, noiseSlope, rate, recordCount);
         for (long n = 0; n < recordCount; ++n) {
             const long k = n - latency;
             double v = k >= 0 && k < static_cast<long>(z.size()) ? z[static_cast<std::size_t>(k)] : 0.0;
@@ -426,8 +425,7 @@ Status render(const VirtualRoomSettings& s, const RoomResponses& r, int rate, co
         path(first, r.microphone, s.microphoneNoiseRms, s.microphoneNoiseSlope, seed * 2u + 2u, microphone);
     } else {
         const std::vector<double> driven = RoomDetail::DriveLoudspeaker(s, first, playCount);
-        path(driven.data(), r.microphone, s.microphoneNoiseRms, s.microphoneNoiseSlope, seed * 2u + 2u,
-             microphone);
+        path(driven.data(), r.microphone, s.microphoneNoiseRms, s.microphoneNoiseSlope, seed * 2u + 2u, microphone);
     }
     return Status::ok();
 }
@@ -458,7 +456,8 @@ public:
         followSettingsFile();
         RoomState& st = roomState();
         if (st.faults.failStart)
-            return Status::failure(QStringLiteral("Virtual loop-back room: the device failed to start (injected fault)."));
+            return Status::failure(
+                QStringLiteral("Virtual loop-back room: the device failed to start (injected fault)."));
         const VirtualRoomSettings s = st.settings.validated();
         const RoomResponses* r = nullptr;
         Status status = cachedResponses(s, run.sampleRate, r);
@@ -466,14 +465,15 @@ public:
             return status;
         const std::uint32_t runNumber = st.runBase + ++st.runs;
         Status cd = Status::ok();
-        if (run.record && !run.play && RenderCuedTestCd(s, run.sampleRate, run.channel2Reference,
-                                                        run.channel1Microphone, run.recordCount, cd, runNumber)) {
+        if (run.record && !run.play &&
+            RenderCuedTestCd(s, run.sampleRate, run.channel2Reference, run.channel1Microphone, run.recordCount, cd,
+                             runNumber)) {
             if (!cd.isOK())
                 return cd;
         } else if (run.record) {
             render(s, *r, run.sampleRate, run.play ? run.firstChannel : nullptr, run.play ? run.secondChannel : nullptr,
-                   run.play ? run.playCount : 0, run.channel2Reference, run.channel1Microphone,
-                   run.recordCount, runNumber, GainsOf(CurrentVirtualCard()));
+                   run.play ? run.playCount : 0, run.channel2Reference, run.channel1Microphone, run.recordCount,
+                   runNumber, GainsOf(CurrentVirtualCard()));
         }
         report.latencyFrames = s.latencyFrames;
         report.warning.clear();
@@ -482,16 +482,20 @@ public:
         const bool play = run.play && !st.faults.losePlayCompletion;
         const bool record = run.record && !st.faults.loseRecordCompletion;
         if (s.order == VirtualRoomSettings::Order::PlayFirst) {
-            if (play) halves.push_back(Half::Play);
-            if (record) halves.push_back(Half::Record);
+            if (play)
+                halves.push_back(Half::Play);
+            if (record)
+                halves.push_back(Half::Record);
         } else {
-            if (record) halves.push_back(Half::Record);
-            if (play) halves.push_back(Half::Play);
+            if (record)
+                halves.push_back(Half::Record);
+            if (play)
+                halves.push_back(Half::Play);
         }
         int delayMs = s.extraDelayMs;
         if (s.realTime) {
-            const double frames = std::max(run.play ? run.playCount : 0,
-                                           run.record ? run.recordCount + std::max(0, s.latencyFrames) : 0);
+            const double frames =
+                std::max(run.play ? run.playCount : 0, run.record ? run.recordCount + std::max(0, s.latencyFrames) : 0);
             delayMs += static_cast<int>(std::ceil(frames * 1000.0 / run.sampleRate));
         }
         m_alive = std::make_shared<bool>(true);
@@ -521,9 +525,12 @@ private:
         followSettingsFile();
         RoomState& st = roomState();
         if (st.faults.failPrepare)
-            return Status::failure(QStringLiteral("Virtual loop-back room: the device could not be prepared (injected fault)."));
+            return Status::failure(
+                QStringLiteral("Virtual loop-back room: the device could not be prepared (injected fault)."));
         if (device != -1 && device != 0)
-            return Status::failure(QStringLiteral("There is no wave device %1: the virtual loop-back room has only device 0.").arg(device));
+            return Status::failure(
+                QStringLiteral("There is no wave device %1: the virtual loop-back room has only device 0.")
+                    .arg(device));
         // A response file that cannot be read fails here, not at the start.
         const RoomResponses* r = nullptr;
         return cachedResponses(st.settings.validated(), rate, r);
@@ -535,9 +542,12 @@ private:
 const char* roomName(VirtualRoomSettings::Room room)
 {
     switch (room) {
-    case VirtualRoomSettings::Room::Anechoic: return "anechoic";
-    case VirtualRoomSettings::Room::Measured: return "measured";
-    case VirtualRoomSettings::Room::Synthetic: break;
+    case VirtualRoomSettings::Room::Anechoic:
+        return "anechoic";
+    case VirtualRoomSettings::Room::Measured:
+        return "measured";
+    case VirtualRoomSettings::Room::Synthetic:
+        break;
     }
     return "synthetic";
 }
@@ -547,10 +557,11 @@ QString roomLogLine(const VirtualRoomSettings& s, std::uint32_t runBase, const Q
     QString room = QString::fromLatin1(roomName(s.room)) + QStringLiteral(" room");
     if (s.room == VirtualRoomSettings::Room::Measured)
         room += QStringLiteral(" (%1)").arg(QDir::toNativeSeparators(s.wavPath));
-    const QString noise = s.noiseSeed == 0
-        ? QStringLiteral("noise seed 0: a new realisation every run, this program run's runs numbered from %1")
-              .arg(static_cast<std::uint32_t>(runBase + 1u))
-        : QStringLiteral("noise seed %1: one realisation, repeated").arg(s.noiseSeed);
+    const QString noise =
+        s.noiseSeed == 0
+            ? QStringLiteral("noise seed 0: a new realisation every run, this program run's runs numbered from %1")
+                  .arg(static_cast<std::uint32_t>(runBase + 1u))
+            : QStringLiteral("noise seed %1: one realisation, repeated").arg(s.noiseSeed);
     return QStringLiteral("Virtual room: %1, settings from %2; %3.").arg(room, QDir::toNativeSeparators(path), noise);
 }
 
@@ -559,8 +570,8 @@ QString roomLogLine(const VirtualRoomSettings& s, std::uint32_t runBase, const Q
 QStringList modeEntries(const QVariant& value)
 {
     // An unquoted text with commas comes back as a list.
-    const QString text = value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(' '))
-                                                                  : value.toString();
+    const QString text =
+        value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(' ')) : value.toString();
     return text.split(QRegularExpression(QStringLiteral("[\\s,;]+")), Qt::SkipEmptyParts);
 }
 
@@ -668,8 +679,8 @@ VirtualRoomSettings LoadVirtualRoomSettings(const QString& path, QString* badKey
     };
     auto flag = [&](const char* key, bool fallback) {
         const QString text = ini.value(QLatin1String(key)).toString().trimmed().toLower();
-        if (present(key) && text != QLatin1String("true") && text != QLatin1String("false")
-            && text != QLatin1String("1") && text != QLatin1String("0"))
+        if (present(key) && text != QLatin1String("true") && text != QLatin1String("false") &&
+            text != QLatin1String("1") && text != QLatin1String("0"))
             bad(key);
         return ini.value(QLatin1String(key), fallback).toBool();
     };
@@ -775,9 +786,9 @@ Status SaveVirtualRoomSettings(const VirtualRoomSettings& settings, const QStrin
     ini.setValue(QStringLiteral("microphoneNoiseRms"), s.microphoneNoiseRms);
     ini.setValue(QStringLiteral("noiseSeed"), static_cast<qlonglong>(s.noiseSeed));
     ini.setValue(QStringLiteral("latencyFrames"), s.latencyFrames);
-    ini.setValue(QStringLiteral("completionOrder"),
-                 s.order == VirtualRoomSettings::Order::RecordFirst ? QStringLiteral("record-first")
-                                                                    : QStringLiteral("play-first"));
+    ini.setValue(QStringLiteral("completionOrder"), s.order == VirtualRoomSettings::Order::RecordFirst
+                                                        ? QStringLiteral("record-first")
+                                                        : QStringLiteral("play-first"));
     ini.setValue(QStringLiteral("realTime"), s.realTime);
     ini.setValue(QStringLiteral("extraDelayMs"), s.extraDelayMs);
     ini.setValue(QStringLiteral("wavFile"), s.wavPath);
@@ -792,9 +803,18 @@ Status SaveVirtualRoomSettings(const VirtualRoomSettings& settings, const QStrin
     return Status::ok();
 }
 
-VirtualRoomSettings CurrentVirtualRoomSettings() { return roomState().settings; }
-void SetVirtualRoomSettings(const VirtualRoomSettings& settings) { roomState().settings = settings.validated(); }
-void SetVirtualRoomFaults(const VirtualRoomFaults& faults) { roomState().faults = faults; }
+VirtualRoomSettings CurrentVirtualRoomSettings()
+{
+    return roomState().settings;
+}
+void SetVirtualRoomSettings(const VirtualRoomSettings& settings)
+{
+    roomState().settings = settings.validated();
+}
+void SetVirtualRoomFaults(const VirtualRoomFaults& faults)
+{
+    roomState().faults = faults;
+}
 
 Status ComputeRoomResponses(const VirtualRoomSettings& settings, int sampleRate, RoomResponses& out)
 {
@@ -838,13 +858,12 @@ Status ComputeRoomResponses(const VirtualRoomSettings& settings, int sampleRate,
     return Status::ok();
 }
 
-Status RenderRoomRecording(const VirtualRoomSettings& settings, int sampleRate,
-                           const std::int16_t* firstChannel, const std::int16_t* secondChannel,
-                           int playCount, float* channel2Reference, float* channel1Microphone,
-                           int recordCount, std::uint32_t runNumber)
+Status RenderRoomRecording(const VirtualRoomSettings& settings, int sampleRate, const std::int16_t* firstChannel,
+                           const std::int16_t* secondChannel, int playCount, float* channel2Reference,
+                           float* channel1Microphone, int recordCount, std::uint32_t runNumber)
 {
-    if (recordCount < 0 || playCount < 0 || (recordCount > 0 && (!channel2Reference || !channel1Microphone))
-        || (playCount > 0 && (!firstChannel || !secondChannel)))
+    if (recordCount < 0 || playCount < 0 || (recordCount > 0 && (!channel2Reference || !channel1Microphone)) ||
+        (playCount > 0 && (!firstChannel || !secondChannel)))
         return Status::failure(QStringLiteral("Virtual room: bad buffers or counts."));
     const VirtualRoomSettings s = settings.validated();
     RoomResponses r;
@@ -856,9 +875,9 @@ Status RenderRoomRecording(const VirtualRoomSettings& settings, int sampleRate,
 }
 
 Status RenderRoomRecordingUnchecked(const VirtualRoomSettings& settings, int sampleRate,
-                                    const std::int16_t* firstChannel, const std::int16_t* secondChannel,
-                                    int playCount, float* channel2Reference, float* channel1Microphone,
-                                    int recordCount, std::uint32_t runNumber)
+                                    const std::int16_t* firstChannel, const std::int16_t* secondChannel, int playCount,
+                                    float* channel2Reference, float* channel1Microphone, int recordCount,
+                                    std::uint32_t runNumber)
 {
     RoomResponses r;
     Status status = ComputeRoomResponses(settings, sampleRate, r);
@@ -870,6 +889,9 @@ Status RenderRoomRecordingUnchecked(const VirtualRoomSettings& settings, int sam
                   recordCount, runNumber);
 }
 
-std::unique_ptr<Backend> MakeVirtualRoomBackend() { return std::make_unique<VirtualRoomBackend>(); }
+std::unique_ptr<Backend> MakeVirtualRoomBackend()
+{
+    return std::make_unique<VirtualRoomBackend>();
+}
 
 } // namespace Velk

@@ -65,23 +65,24 @@ struct VirtualRoomSettings {
     enum class Order { PlayFirst, RecordFirst };
 
     Room room = Room::Synthetic;
-    double rt60Seconds = 0.5;      // synthetic tail, 0.05 .. 3
-    double delayMs = 10.0;         // acoustic delay, 0 .. 200 (10 ms: 480 samples at 48 kHz, 441 at 44.1 kHz); may be fractional
+    double rt60Seconds = 0.5; // synthetic tail, 0.05 .. 3
+    double delayMs =
+        10.0; // acoustic delay, 0 .. 200 (10 ms: 480 samples at 48 kHz, 441 at 44.1 kHz); may be fractional
     double directToReverberantDb = 10.0; // synthetic: direct energy over reflections and tail, -30 .. +40 dB
     std::vector<RoomMode> modes = {{42.0, 0.6, 6.0}, {57.0, 0.45, 4.0}}; // synthetic room, at most 8
-    bool bandLimited = false;      // loudspeaker and microphone path band limit
-    double highPassHz = 40.0;      // 0 .. 1000; 0 = open
-    double lowPassHz = 18000.0;    // 1000 .. 96000; at or above rate / 2 = open
-    double referenceGain = 0.5;    // loop-back, linear, 0 .. 4 (0.5 = -6 dB)
-    double microphoneGain = 0.5;   // microphone path level as above, linear, 0 .. 4
+    bool bandLimited = false;                                            // loudspeaker and microphone path band limit
+    double highPassHz = 40.0;                                            // 0 .. 1000; 0 = open
+    double lowPassHz = 18000.0;                                          // 1000 .. 96000; at or above rate / 2 = open
+    double referenceGain = 0.5;                                          // loop-back, linear, 0 .. 4 (0.5 = -6 dB)
+    double microphoneGain = 0.5;     // microphone path level as above, linear, 0 .. 4
     double referenceNoiseRms = 2.0;  // 16-bit sample units, 0 .. 10000; 0 = none
     double microphoneNoiseRms = 2.0; // 16-bit sample units, 0 .. 10000
-    std::uint32_t noiseSeed = 0;   // 0: a new noise realisation every run
-    int latencyFrames = 128;       // input behind output, both inputs; -48000 .. 48000
-    Order order = Order::PlayFirst; // completion order when both end together
-    bool realTime = false;         // post completions after the run's duration
-    int extraDelayMs = 0;          // further wait before completions, 0 .. 10000
-    QString wavPath;               // measured response
+    std::uint32_t noiseSeed = 0;     // 0: a new noise realisation every run
+    int latencyFrames = 128;         // input behind output, both inputs; -48000 .. 48000
+    Order order = Order::PlayFirst;  // completion order when both end together
+    bool realTime = false;           // post completions after the run's duration
+    int extraDelayMs = 0;            // further wait before completions, 0 .. 10000
+    QString wavPath;                 // measured response
     // Loudspeaker nonlinearity on output channel 1 only, ahead of the room
     // response: u = sample / 32768 drives the room as u + a2 u^2 + a3 u^3
     // (in 16-bit units, times 32768). Memoryless; each -1 .. 1, 0 = linear.
@@ -151,17 +152,16 @@ Status ComputeRoomResponses(const VirtualRoomSettings& settings, int sampleRate,
 // deterministic for given settings and run number (which chooses the noise
 // when noiseSeed is 0). The room alone: the runs of the back end also apply
 // its card's mixer (VirtualCard.h), which in its start state changes nothing.
-Status RenderRoomRecording(const VirtualRoomSettings& settings, int sampleRate,
-                           const std::int16_t* firstChannel, const std::int16_t* secondChannel,
-                           int playCount, float* channel2Reference, float* channel1Microphone,
-                           int recordCount, std::uint32_t runNumber = 0);
+Status RenderRoomRecording(const VirtualRoomSettings& settings, int sampleRate, const std::int16_t* firstChannel,
+                           const std::int16_t* secondChannel, int playCount, float* channel2Reference,
+                           float* channel1Microphone, int recordCount, std::uint32_t runNumber = 0);
 
 // As RenderRoomRecording, but latencyFrames is taken as given (the virtual
 // CD player renders ahead of the first frame with a negative latency longer
 // than any card's). Buffers must hold the counts.
 Status RenderRoomRecordingUnchecked(const VirtualRoomSettings& settings, int sampleRate,
-                                    const std::int16_t* firstChannel, const std::int16_t* secondChannel,
-                                    int playCount, float* channel2Reference, float* channel1Microphone,
-                                    int recordCount, std::uint32_t runNumber = 0);
+                                    const std::int16_t* firstChannel, const std::int16_t* secondChannel, int playCount,
+                                    float* channel2Reference, float* channel1Microphone, int recordCount,
+                                    std::uint32_t runNumber = 0);
 
 } // namespace Velk

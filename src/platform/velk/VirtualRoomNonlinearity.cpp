@@ -34,10 +34,12 @@ std::vector<double> DriveLoudspeaker(const VirtualRoomSettings& s, const std::in
     return y;
 }
 
-bool IsWhiteNoise(double slopeDbPerOctave) { return slopeDbPerOctave == 0.0; }
+bool IsWhiteNoise(double slopeDbPerOctave)
+{
+    return slopeDbPerOctave == 0.0;
+}
 
-std::vector<double> ColouredNoise(std::uint32_t seed, double rms, double slopeDbPerOctave, int rate,
-                                  int count)
+std::vector<double> ColouredNoise(std::uint32_t seed, double rms, double slopeDbPerOctave, int rate, int count)
 {
     std::vector<double> out(static_cast<std::size_t>(std::max(0, count)), 0.0);
     if (count <= 0 || rms <= 0.0 || rate <= 0)

@@ -23,7 +23,6 @@ bool IsWhiteNoise(double slopeDbPerOctave);
 // `count` samples of Gaussian noise whose power density falls (or rises) by
 // `slopeDbPerOctave` per octave above 20 Hz and is flat below, scaled to
 // an rms of exactly `rms` over the samples. Deterministic for a seed.
-std::vector<double> ColouredNoise(std::uint32_t seed, double rms, double slopeDbPerOctave, int rate,
-                                  int count);
+std::vector<double> ColouredNoise(std::uint32_t seed, double rms, double slopeDbPerOctave, int rate, int count);
 
 } // namespace Velk::RoomDetail

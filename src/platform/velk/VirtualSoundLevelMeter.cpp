@@ -22,7 +22,10 @@ MeterState& meter()
 
 } // namespace
 
-double SoundLevelMeterSensitivity() { return meter().sensitivity; }
+double SoundLevelMeterSensitivity()
+{
+    return meter().sensitivity;
+}
 
 void SetSoundLevelMeterSensitivity(double dbSpl)
 {
@@ -30,7 +33,10 @@ void SetSoundLevelMeterSensitivity(double dbSpl)
         meter().sensitivity = dbSpl;
 }
 
-SoundLevelMeterReading LastSoundLevelMeterReading() { return meter().last; }
+SoundLevelMeterReading LastSoundLevelMeterReading()
+{
+    return meter().last;
+}
 
 QString SoundLevelMeterText(const SoundLevelMeterReading& reading)
 {

@@ -17,8 +17,8 @@ namespace {
 
 Status failure(const QString& name, const QString& why)
 {
-    return Status::failure(QStringLiteral("Virtual room: cannot use the response file %1: %2")
-                               .arg(QDir::toNativeSeparators(name), why));
+    return Status::failure(
+        QStringLiteral("Virtual room: cannot use the response file %1: %2").arg(QDir::toNativeSeparators(name), why));
 }
 
 // libsndfile reads from the bytes in memory, so what the fuzzing feeds is
@@ -28,7 +28,10 @@ struct MemoryFile {
     sf_count_t pos = 0;
 };
 
-sf_count_t memLength(void* user) { return static_cast<MemoryFile*>(user)->bytes.size(); }
+sf_count_t memLength(void* user)
+{
+    return static_cast<MemoryFile*>(user)->bytes.size();
+}
 
 sf_count_t memSeek(sf_count_t offset, int whence, void* user)
 {
@@ -54,8 +57,14 @@ sf_count_t memRead(void* ptr, sf_count_t count, void* user)
     return n;
 }
 
-sf_count_t memWrite(const void*, sf_count_t, void*) { return 0; }
-sf_count_t memTell(void* user) { return static_cast<MemoryFile*>(user)->pos; }
+sf_count_t memWrite(const void*, sf_count_t, void*)
+{
+    return 0;
+}
+sf_count_t memTell(void* user)
+{
+    return static_cast<MemoryFile*>(user)->pos;
+}
 
 bool isWavType(int format)
 {
@@ -74,9 +83,10 @@ Status DecodeWavFile(const QByteArray& bytes, WavData& out, const QString& name)
     // libsndfile reads many formats; only the WAV family is a response
     // file here, and its magic is checked before any parser sees the bytes.
     const char* d = bytes.constData();
-    const bool riff = bytes.size() >= 12
-        && (std::memcmp(d, "RIFF", 4) == 0 || std::memcmp(d, "RIFX", 4) == 0 || std::memcmp(d, "RF64", 4) == 0)
-        && std::memcmp(d + 8, "WAVE", 4) == 0;
+    const bool riff =
+        bytes.size() >= 12 &&
+        (std::memcmp(d, "RIFF", 4) == 0 || std::memcmp(d, "RIFX", 4) == 0 || std::memcmp(d, "RF64", 4) == 0) &&
+        std::memcmp(d + 8, "WAVE", 4) == 0;
     if (!riff)
         return failure(name, QStringLiteral("it is not a WAV file."));
 
@@ -85,7 +95,8 @@ Status DecodeWavFile(const QByteArray& bytes, WavData& out, const QString& name)
     SF_INFO info{};
     std::unique_ptr<SNDFILE, CloseSndfile> snd(sf_open_virtual(&io, SFM_READ, &info, &file));
     if (!snd)
-        return failure(name, QStringLiteral("it cannot be read (%1).").arg(QString::fromLocal8Bit(sf_strerror(nullptr))));
+        return failure(name,
+                       QStringLiteral("it cannot be read (%1).").arg(QString::fromLocal8Bit(sf_strerror(nullptr))));
     if (!isWavType(info.format))
         return failure(name, QStringLiteral("it is not a WAV file."));
     if (info.channels != 1 && info.channels != 2)
