@@ -6,6 +6,7 @@
 // readings and traces.
 
 #include "acquisition/AcquisitionState.h"
+#include "PlayBuffers.h"
 #include "acquisition/Extraction.h"
 #include "acquisition/LevelMeter.h"
 #include "acquisition/TestSignals.h"
@@ -49,26 +50,6 @@ const char* variantName(Variant v)
     return "?";
 }
 
-// The play pair the run control plays for a variant.
-void playBuffers(Variant v, const std::int16_t*& first, const std::int16_t*& second)
-{
-    using namespace Module1;
-    switch (v) {
-    case Variant::LongFullRange:
-        first = LongSignalCopy.data(), second = LongSignal.data();
-        break;
-    case Variant::ShortFullRange:
-        first = ShortSignalCopy.data(), second = ShortSignal.data();
-        break;
-    case Variant::LongLowFrequency:
-        first = LongLowSignalCopy.data(), second = LongLowSignal.data();
-        break;
-    case Variant::ShortLowFrequency:
-        first = ShortLowSignalCopy.data(), second = ShortLowSignal.data();
-        break;
-    }
-}
-
 Velk::VirtualRoomSettings anechoic(int latency)
 {
     Velk::VirtualRoomSettings s;
@@ -95,7 +76,7 @@ void measure(Recording& run, Variant v, int kind, int rate, const Velk::VirtualR
     ASSERT_NE(Zyl::BuildTestSignals(rate, kind).outcome, Zyl::TestSignalOutcome::Refused);
     const std::int16_t* first = nullptr;
     const std::int16_t* second = nullptr;
-    playBuffers(v, first, second);
+    ZylTest::PlayBuffers(v, first, second);
     const int count = Acquisition::RecordCount(v);
     ASSERT_TRUE(
         Velk::RenderRoomRecording(room, rate, first, second, count, run.ref.data(), run.mic.data(), count).isOK());

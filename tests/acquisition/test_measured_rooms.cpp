@@ -6,6 +6,7 @@
 // and the reverberation and clarity of the measured impulse are those of
 // the same analysis of the file itself.
 
+#include "PlayBuffers.h"
 #include "acquisition/Extraction.h"
 #include "acquisition/LevelMeter.h"
 #include "acquisition/TestSignals.h"
@@ -16,6 +17,7 @@
 #include "document/Numbers.h"
 #include "platform/dovrin/Dovrin.h"
 #include "platform/velk/VirtualRoom.h"
+#include "support/WavFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -86,46 +88,13 @@ std::vector<double> loopBack()
     return h;
 }
 
-// 32-bit float WAV, channels interleaved, left first.
+// The room as a 32-bit float WAV file at the test's rate.
 bool writeFloatWav(const QString& path, const std::vector<std::vector<double>>& channels)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    const auto ch = static_cast<std::uint32_t>(channels.size());
-    std::size_t frames = 0;
+    std::vector<std::vector<float>> asFloat;
     for (const auto& c : channels)
-        frames = std::max(frames, c.size());
-    QByteArray out;
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.append(char(v >> (8 * i)));
-    };
-    auto u16 = [&](std::uint32_t v) {
-        for (int i = 0; i < 2; ++i)
-            out.append(char(v >> (8 * i)));
-    };
-    const auto bytes = static_cast<std::uint32_t>(frames * ch * 4);
-    out.append("RIFF", 4);
-    u32(36 + bytes);
-    out.append("WAVEfmt ", 8);
-    u32(16);
-    u16(3);
-    u16(ch);
-    u32(kRate);
-    u32(kRate * ch * 4);
-    u16(ch * 4);
-    u16(32);
-    out.append("data", 4);
-    u32(bytes);
-    for (std::size_t i = 0; i < frames; ++i)
-        for (const auto& c : channels) {
-            const float v = i < c.size() ? static_cast<float>(c[i]) : 0.0f;
-            std::uint32_t bits = 0;
-            std::memcpy(&bits, &v, 4);
-            u32(bits);
-        }
-    return f.write(out) == out.size();
+        asFloat.emplace_back(c.begin(), c.end());
+    return ZylTest::WriteFloatWav(path, kRate, asFloat);
 }
 
 struct Kind {
@@ -146,25 +115,6 @@ const char* kindName(const Kind& k)
     return names[k.signal][static_cast<int>(k.variant)];
 }
 
-void playBuffers(Variant v, const std::int16_t*& first, const std::int16_t*& second)
-{
-    using namespace Module1;
-    switch (v) {
-    case Variant::LongFullRange:
-        first = LongSignalCopy.data(), second = LongSignal.data();
-        break;
-    case Variant::ShortFullRange:
-        first = ShortSignalCopy.data(), second = ShortSignal.data();
-        break;
-    case Variant::LongLowFrequency:
-        first = LongLowSignalCopy.data(), second = LongLowSignal.data();
-        break;
-    case Variant::ShortLowFrequency:
-        first = ShortLowSignalCopy.data(), second = ShortLowSignal.data();
-        break;
-    }
-}
-
 struct Measured {
     float micPeak = 0.0f;
     float refPeak = 0.0f;
@@ -180,7 +130,7 @@ Measured measure(const Kind& k, const Velk::VirtualRoomSettings& room)
     EXPECT_NE(Zyl::BuildTestSignals(kRate, k.signal).outcome, Zyl::TestSignalOutcome::Refused);
     const std::int16_t* first = nullptr;
     const std::int16_t* second = nullptr;
-    playBuffers(k.variant, first, second);
+    ZylTest::PlayBuffers(k.variant, first, second);
     const int count = Acquisition::RecordCount(k.variant);
     std::vector<float> mic(static_cast<std::size_t>(count) + 1), ref(mic.size());
     const Velk::Status s = Velk::RenderRoomRecording(room, kRate, first, second, count, ref.data(), mic.data(), count);

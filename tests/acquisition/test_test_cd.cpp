@@ -14,6 +14,7 @@
 #include "platform/dovrin/Fft.h"
 #include "support/QtTestApp.h"
 #include "support/TestFiles.h"
+#include "support/WavFiles.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -39,35 +40,7 @@ QString writeReflectionRoom(const QString& path)
     std::vector<float> h(600, 0.0f);
     h[50] = 1.0f;
     h[270] = 0.5f;
-    QByteArray b;
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b.append(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        b.append(static_cast<char>(v & 0xFF));
-        b.append(static_cast<char>(v >> 8));
-    };
-    b.append("RIFF");
-    u32(36 + static_cast<std::uint32_t>(h.size() * 4));
-    b.append("WAVEfmt ");
-    u32(16);
-    u16(3);
-    u16(1);
-    u32(44100);
-    u32(44100 * 4);
-    u16(4);
-    u16(32);
-    b.append("data");
-    u32(static_cast<std::uint32_t>(h.size() * 4));
-    for (float v : h) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &v, 4);
-        u32(bits);
-    }
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(b);
+    EXPECT_TRUE(ZylTest::WriteFloatWav(path, 44100, {h}));
     return path;
 }
 

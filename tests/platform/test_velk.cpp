@@ -1,6 +1,7 @@
 #include "platform/velk/Backend.h"
 #include "platform/velk/VirtualRoom.h"
 #include "platform/velk/Velk.h"
+#include "support/WavFiles.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -602,37 +603,7 @@ TEST_F(VelkRun, EveryPrepareAndStartIsLoggedWithItsArguments)
 
 void writeWav(const QString& path, int rate, const std::vector<std::vector<float>>& channels)
 {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    const auto ch = static_cast<std::uint32_t>(channels.size());
-    const auto frames = static_cast<std::uint32_t>(channels[0].size());
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            char c = char(v >> (8 * i));
-            f.write(&c, 1);
-        }
-    };
-    auto u16 = [&](std::uint32_t v) {
-        for (int i = 0; i < 2; ++i) {
-            char c = char(v >> (8 * i));
-            f.write(&c, 1);
-        }
-    };
-    f.write("RIFF", 4);
-    u32(36 + frames * ch * 4);
-    f.write("WAVEfmt ", 8);
-    u32(16);
-    u16(3);
-    u16(ch);
-    u32(static_cast<std::uint32_t>(rate));
-    u32(static_cast<std::uint32_t>(rate) * ch * 4);
-    u16(ch * 4);
-    u16(32);
-    f.write("data", 4);
-    u32(frames * ch * 4);
-    for (std::uint32_t i = 0; i < frames; ++i)
-        for (const auto& c : channels)
-            f.write(reinterpret_cast<const char*>(&c[i]), 4);
+    ASSERT_TRUE(ZylTest::WriteFloatWav(path, rate, channels));
 }
 
 TEST_F(VelkRun, MeasuredResponsesComeFromTheWavFile)
