@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <map>
@@ -28,37 +30,56 @@ constexpr float kNominal[kThirdOctaveBands] = {20.f,   25.f,   31.5f,  40.f,    
 // Band index of 1 kHz in the table above.
 constexpr int kReferenceBand = 17;
 
-// The current workspace's pool of segment transforms by size. A lease
-// removes the object from the pool, so two live users never share a buffer.
-using SegmentPool = std::map<int, std::vector<std::unique_ptr<fftw::RealFft>>>;
+// The current workspace's segment buffers: the samples and the spectrum of
+// one segment transform in one block. A plan runs on any buffers of its
+// size and alignment, so one block serves every size up to its own: data
+// of another length use memory already touched, and what a workspace holds
+// is the largest segment's block (or two, while two segments are alive),
+// not a block per size. A lease takes its block out of the pool, so two
+// live users never share one.
+struct SegmentBlocks {
+    std::vector<std::unique_ptr<memory::Block>> free;
+};
 
-SegmentPool& pool()
+// Bytes of a block for an n-point segment: the spectrum starts on the
+// block's alignment, as FFTW's own arrays do.
+std::size_t segmentBytes(int n)
 {
-    return workspaceItem<SegmentPool>();
+    const std::size_t time = (static_cast<std::size_t>(n) * sizeof(double) + 63) / 64 * 64;
+    return time + (static_cast<std::size_t>(n) / 2 + 1) * sizeof(fftw::Complex);
 }
 
-std::unique_ptr<fftw::RealFft> lease(int n)
+std::unique_ptr<memory::Block> lease(int n)
 {
-    auto& free = pool()[n];
-    if (free.empty())
-        return std::make_unique<fftw::RealFft>(n);
-    std::unique_ptr<fftw::RealFft> t = std::move(free.back());
-    free.pop_back();
-    return t;
+    auto& free = workspaceItem<SegmentBlocks>().free;
+    const std::size_t bytes = segmentBytes(n);
+    auto best = free.end();
+    for (auto it = free.begin(); it != free.end(); ++it)
+        if ((*it)->size() >= bytes && (best == free.end() || (*it)->size() < (*best)->size()))
+            best = it;
+    if (best == free.end()) {
+        // None is large enough: the largest is given up for a new one, so
+        // the pool does not grow by a block for every larger size.
+        if (!free.empty())
+            free.erase(std::max_element(free.begin(), free.end(),
+                                        [](const auto& a, const auto& b) { return a->size() < b->size(); }));
+        return std::make_unique<memory::Block>(bytes, memory::Block::Unset{});
+    }
+    std::unique_ptr<memory::Block> block = std::move(*best);
+    free.erase(best);
+    return block;
 }
 
-// One object per size is kept, and a pool that has seen many sizes (data
-// of many lengths) starts afresh, so what a workspace holds stays bounded:
-// about 5 MB after a 31-band analysis of 2^18 samples.
-void giveBack(std::unique_ptr<fftw::RealFft> t)
+// Two blocks are kept at most (a segment of each of two analyses alive at
+// once), the larger ones.
+void giveBack(std::unique_ptr<memory::Block> block)
 {
-    constexpr std::size_t kMaxSizes = 16; // the segment sizes of the curves and the bands
-    SegmentPool& p = pool();
-    if (p.size() >= kMaxSizes && p.find(t->size()) == p.end())
-        p.clear();
-    auto& free = p[t->size()];
-    if (free.empty())
-        free.push_back(std::move(t));
+    constexpr std::size_t kKept = 2;
+    auto& free = workspaceItem<SegmentBlocks>().free;
+    free.push_back(std::move(block));
+    if (free.size() > kKept)
+        free.erase(std::min_element(free.begin(), free.end(),
+                                    [](const auto& a, const auto& b) { return a->size() < b->size(); }));
 }
 
 } // namespace
@@ -137,13 +158,19 @@ int niceFftSize(int n)
 }
 
 struct SegmentSpectrum::Impl {
+    std::unique_ptr<memory::Block> block;
     std::unique_ptr<fftw::RealFft> fft;
 };
 
 SegmentSpectrum::SegmentSpectrum(const int16_t* s, int length, int fftSize)
     : m_length(std::max(0, std::min(length, std::max(2, fftSize)))), m_impl(std::make_unique<Impl>())
 {
-    m_impl->fft = lease(std::max(2, fftSize));
+    const int n = std::max(2, fftSize);
+    m_impl->block = lease(n);
+    auto* base = static_cast<unsigned char*>(m_impl->block->data());
+    m_impl->fft = std::make_unique<fftw::RealFft>(
+        n, reinterpret_cast<double*>(base),
+        reinterpret_cast<fftw::Complex*>(base + segmentBytes(n) - (n / 2 + 1) * sizeof(fftw::Complex)));
     double* t = m_impl->fft->time();
     for (int i = 0; i < m_length; ++i)
         t[i] = s[i];
@@ -153,7 +180,8 @@ SegmentSpectrum::SegmentSpectrum(const int16_t* s, int length, int fftSize)
 
 SegmentSpectrum::~SegmentSpectrum()
 {
-    giveBack(std::move(m_impl->fft));
+    m_impl->fft.reset();
+    giveBack(std::move(m_impl->block));
 }
 
 int SegmentSpectrum::fftSize() const
@@ -199,9 +227,41 @@ double binWeight(const BandShape* shape, int k, double binHz)
 }
 
 // binWeight of bins lo..hi into w[0..hi-lo]. A table of 2^18-point data
-// holds over a million weights, three divisions and a root each; with SSE2
-// two bins go at a time, through the same IEEE operations in the same order
-// as BandShape::magnitude, so the weights are the same to the bit.
+// holds over a million weights, three divisions and a root each, and a
+// new length's first analysis waits for them. Eight bins go at a time
+// where the processor has AVX-512, two with SSE2, the rest one by one;
+// every path does the same IEEE operations in the same order as
+// BandShape::magnitude (no fused multiply-add: the AVX-512 path is built
+// without contraction), so the weights are the same to the bit.
+#if defined(__x86_64__)
+// Bins k.. of lo..hi, eight at a time, into w[k - lo..]; returns the first
+// bin not done.
+__attribute__((target("avx512f"), optimize("fp-contract=off"))) int bandWeights8(const BandShape& shape, int lo, int k,
+                                                                                 int hi, double binHz, double* w)
+{
+    const __m512d fm = _mm512_set1_pd(shape.fm);
+    const __m512d qr = _mm512_set1_pd(shape.qr);
+    const __m512d bin = _mm512_set1_pd(binHz);
+    const __m512d one = _mm512_set1_pd(1.0);
+    for (; k + 7 <= hi; k += 8) {
+        const __m512d f = _mm512_mul_pd(_mm512_set_pd(k + 7, k + 6, k + 5, k + 4, k + 3, k + 2, k + 1, k), bin);
+        const __m512d omega = _mm512_mul_pd(qr, _mm512_sub_pd(_mm512_div_pd(f, fm), _mm512_div_pd(fm, f)));
+        const __m512d o2 = _mm512_mul_pd(omega, omega);
+        const __m512d o6 = _mm512_mul_pd(_mm512_mul_pd(o2, o2), o2);
+        // The zero-masked root with every lane set: GCC 12 warns on the plain
+        // one's undefined merge source.
+        _mm512_storeu_pd(w + (k - lo), _mm512_div_pd(one, _mm512_maskz_sqrt_pd(0xFF, _mm512_add_pd(one, o6))));
+    }
+    return k;
+}
+
+bool haveAvx512()
+{
+    static const bool have = __builtin_cpu_supports("avx512f");
+    return have;
+}
+#endif
+
 void bandWeights(const BandShape& shape, int lo, int hi, double binHz, double* w)
 {
     int k = lo;
@@ -209,6 +269,10 @@ void bandWeights(const BandShape& shape, int lo, int hi, double binHz, double* w
         w[0] = binWeight(&shape, 0, binHz);
         ++k;
     }
+#if defined(__x86_64__)
+    if (haveAvx512())
+        k = bandWeights8(shape, lo, k, hi, binHz, w);
+#endif
 #if defined(__SSE2__)
     const __m128d fm = _mm_set1_pd(shape.fm);
     const __m128d qr = _mm_set1_pd(shape.qr);
@@ -344,7 +408,7 @@ std::shared_ptr<const std::vector<BandWeights>> thirdOctaveWeights(int n, double
         std::vector<BandWeights> bands;
         memory::Block block;
         explicit Table(std::vector<BandWeights> b, std::size_t points)
-            : bands(std::move(b)), block(points * sizeof(double))
+            : bands(std::move(b)), block(points * sizeof(double), memory::Block::Unset{})
         {}
     };
     std::vector<BandWeights> bandsOf(kThirdOctaveBands);

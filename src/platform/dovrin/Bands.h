@@ -100,9 +100,10 @@ public:
 
 private:
     // The transform lives in the .cpp, so this header stays free of the FFT
-    // wrapper's names. Transforms are leased from a pool of the current
-    // workspace and given back on destruction: fresh buffers of these sizes
-    // cost more in page faults and zeroing than the transforms themselves.
+    // wrapper's names. The transform runs on a block leased from a pool of
+    // the current workspace and given back on destruction: fresh buffers of
+    // these sizes cost more in page faults and zeroing than the transforms
+    // themselves.
     // The segment's samples are not kept once transformed: their buffer is
     // the band transforms' work buffer.
     struct Impl;

@@ -71,8 +71,14 @@ RealFft::RealFft(int n) : m_n(n < 2 ? 2 : n)
         m_spec[i] = 0.0;
 }
 
+RealFft::RealFft(int n, double* time, Complex* spectrum)
+    : m_n(n < 2 ? 2 : n), m_time(time), m_spec(spectrum), m_owned(false)
+{}
+
 RealFft::~RealFft()
 {
+    if (!m_owned)
+        return;
     fftw_free(m_time);
     fftw_free(m_spec);
 }

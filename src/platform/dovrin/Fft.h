@@ -26,6 +26,10 @@ using Complex = std::complex<double>;
 class RealFft {
 public:
     explicit RealFft(int n);
+    // On buffers the caller holds and keeps alive: n samples and n/2 + 1
+    // bins, each aligned at least as a memory::Block. Their contents are
+    // left as they are.
+    RealFft(int n, double* time, Complex* spectrum);
     ~RealFft();
     RealFft(const RealFft&) = delete;
     RealFft& operator=(const RealFft&) = delete;
@@ -44,6 +48,7 @@ private:
     int m_n;
     double* m_time = nullptr;
     Complex* m_spec = nullptr;
+    bool m_owned = true;
     void* m_fwd = nullptr;
     void* m_inv = nullptr;
 };

@@ -11,12 +11,16 @@ constexpr std::align_val_t kAlignment{64};
 
 } // namespace
 
-Block::Block(std::size_t bytes) : m_size(bytes)
+Block::Block(std::size_t bytes) : Block(bytes, Unset{})
 {
-    if (bytes == 0)
-        return;
-    m_data = ::operator new(bytes, kAlignment);
-    std::memset(m_data, 0, bytes);
+    if (m_data)
+        std::memset(m_data, 0, bytes);
+}
+
+Block::Block(std::size_t bytes, Unset) : m_size(bytes)
+{
+    if (bytes != 0)
+        m_data = ::operator new(bytes, kAlignment);
 }
 
 Block::~Block()

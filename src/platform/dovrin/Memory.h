@@ -13,6 +13,11 @@ class Block {
 public:
     Block() = default;
     explicit Block(std::size_t bytes);
+    // Without the zeroing, for memory written in full before it is read
+    // (the band weights, the segment transforms): a first analysis of a
+    // new length then touches it once, not twice.
+    struct Unset {};
+    Block(std::size_t bytes, Unset);
     ~Block();
     Block(const Block&) = delete;
     Block& operator=(const Block&) = delete;
