@@ -231,13 +231,14 @@ double binWeight(const BandShape* shape, int k, double binHz)
 // new length's first analysis waits for them. Eight bins go at a time
 // where the processor has AVX-512, two with SSE2, the rest one by one;
 // every path does the same IEEE operations in the same order as
-// BandShape::magnitude (no fused multiply-add: the AVX-512 path is built
-// without contraction), so the weights are the same to the bit.
+// BandShape::magnitude (this file is built without fused multiply-adds,
+// which the AVX-512 path could otherwise use), so the weights are the same
+// to the bit.
 #if defined(__x86_64__)
 // Bins k.. of lo..hi, eight at a time, into w[k - lo..]; returns the first
 // bin not done.
-__attribute__((target("avx512f"), optimize("fp-contract=off"))) int bandWeights8(const BandShape& shape, int lo, int k,
-                                                                                 int hi, double binHz, double* w)
+__attribute__((target("avx512f"))) int bandWeights8(const BandShape& shape, int lo, int k, int hi, double binHz,
+                                                    double* w)
 {
     const __m512d fm = _mm512_set1_pd(shape.fm);
     const __m512d qr = _mm512_set1_pd(shape.qr);
