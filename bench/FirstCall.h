@@ -7,10 +7,13 @@
 // time as the counter cpu_ms (the figure to read on a busy machine).
 //
 // With --after-warm-up the child first does what the program does at
-// start-up: the warm-up on a thread of its own, which prepares a work set,
-// then the timing thread takes that set over, before timing: the first
+// start-up: one heap for every thread, the warm-up on a thread of its own,
+// which prepares a work set, then the timing thread takes that set over,
+// before timing: the first
 // call a user meets when the warm-up has had the moment it needs. Those
 // figures are not first calls of a cold process and are named apart.
+
+#include "platform/dovrin/Workspace.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +40,7 @@ template <class WarmUp, class Adopt, class Fn>
 void PrintFirstCallTimes(bool afterWarmUp, WarmUp&& warmUp, Adopt&& adopt, Fn&& fn)
 {
     if (afterWarmUp) {
+        Dovrin::ShareOneHeap(); // as the program does before its warm-up
         std::thread(warmUp).join();
         adopt();
     }

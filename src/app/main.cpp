@@ -12,6 +12,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Before any thread starts: the warm-up's memory must serve this thread.
+    Dovrin::ShareOneHeap();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZYL5"));
     QApplication::setOrganizationName(QStringLiteral("ZYL"));

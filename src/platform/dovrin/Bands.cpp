@@ -30,58 +30,6 @@ constexpr float kNominal[kThirdOctaveBands] = {20.f,   25.f,   31.5f,  40.f,    
 // Band index of 1 kHz in the table above.
 constexpr int kReferenceBand = 17;
 
-// The current workspace's segment buffers: the samples and the spectrum of
-// one segment transform in one block. A plan runs on any buffers of its
-// size and alignment, so one block serves every size up to its own: data
-// of another length use memory already touched, and what a workspace holds
-// is the largest segment's block (or two, while two segments are alive),
-// not a block per size. A lease takes its block out of the pool, so two
-// live users never share one.
-struct SegmentBlocks {
-    std::vector<std::unique_ptr<memory::Block>> free;
-};
-
-// Bytes of a block for an n-point segment: the spectrum starts on the
-// block's alignment, as FFTW's own arrays do.
-std::size_t segmentBytes(int n)
-{
-    const std::size_t time = (static_cast<std::size_t>(n) * sizeof(double) + 63) / 64 * 64;
-    return time + (static_cast<std::size_t>(n) / 2 + 1) * sizeof(fftw::Complex);
-}
-
-std::unique_ptr<memory::Block> lease(int n)
-{
-    auto& free = workspaceItem<SegmentBlocks>().free;
-    const std::size_t bytes = segmentBytes(n);
-    auto best = free.end();
-    for (auto it = free.begin(); it != free.end(); ++it)
-        if ((*it)->size() >= bytes && (best == free.end() || (*it)->size() < (*best)->size()))
-            best = it;
-    if (best == free.end()) {
-        // None is large enough: the largest is given up for a new one, so
-        // the pool does not grow by a block for every larger size.
-        if (!free.empty())
-            free.erase(std::max_element(free.begin(), free.end(),
-                                        [](const auto& a, const auto& b) { return a->size() < b->size(); }));
-        return std::make_unique<memory::Block>(bytes, memory::Block::Unset{});
-    }
-    std::unique_ptr<memory::Block> block = std::move(*best);
-    free.erase(best);
-    return block;
-}
-
-// Two blocks are kept at most (a segment of each of two analyses alive at
-// once), the larger ones.
-void giveBack(std::unique_ptr<memory::Block> block)
-{
-    constexpr std::size_t kKept = 2;
-    auto& free = workspaceItem<SegmentBlocks>().free;
-    free.push_back(std::move(block));
-    if (free.size() > kKept)
-        free.erase(std::min_element(free.begin(), free.end(),
-                                    [](const auto& a, const auto& b) { return a->size() < b->size(); }));
-}
-
 } // namespace
 
 namespace {
@@ -158,19 +106,14 @@ int niceFftSize(int n)
 }
 
 struct SegmentSpectrum::Impl {
-    std::unique_ptr<memory::Block> block;
     std::unique_ptr<fftw::RealFft> fft;
 };
 
 SegmentSpectrum::SegmentSpectrum(const int16_t* s, int length, int fftSize)
     : m_length(std::max(0, std::min(length, std::max(2, fftSize)))), m_impl(std::make_unique<Impl>())
 {
-    const int n = std::max(2, fftSize);
-    m_impl->block = lease(n);
-    auto* base = static_cast<unsigned char*>(m_impl->block->data());
-    m_impl->fft = std::make_unique<fftw::RealFft>(
-        n, reinterpret_cast<double*>(base),
-        reinterpret_cast<fftw::Complex*>(base + segmentBytes(n) - (n / 2 + 1) * sizeof(fftw::Complex)));
+    // Every sample is written below: the buffers need no zeroing first.
+    m_impl->fft = std::make_unique<fftw::RealFft>(std::max(2, fftSize), fftw::Buffers::Workspace);
     double* t = m_impl->fft->time();
     for (int i = 0; i < m_length; ++i)
         t[i] = s[i];
@@ -178,11 +121,7 @@ SegmentSpectrum::SegmentSpectrum(const int16_t* s, int length, int fftSize)
     m_impl->fft->forward();
 }
 
-SegmentSpectrum::~SegmentSpectrum()
-{
-    m_impl->fft.reset();
-    giveBack(std::move(m_impl->block));
-}
+SegmentSpectrum::~SegmentSpectrum() = default;
 
 int SegmentSpectrum::fftSize() const
 {

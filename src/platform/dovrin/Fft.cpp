@@ -1,6 +1,7 @@
 #include "platform/dovrin/Fft.h"
 #include "platform/dovrin/Dovrin.h"
 #include "platform/dovrin/Memory.h"
+#include "platform/dovrin/WorkspaceItem.h"
 
 #include <fftw3.h>
 
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace Dovrin::fftw {
 
@@ -54,10 +56,62 @@ fftw_plan cachedPlan(Kind kind, int n)
     return p;
 }
 
+// The current workspace's blocks of transform buffers, free for a lease.
+// A lease takes its block out, so two live transforms never share one.
+struct TransformBlocks {
+    std::vector<std::unique_ptr<memory::Block>> free;
+};
+
+// Bytes of the buffers of an n-point real transform in one block: the
+// spectrum starts on the block's alignment, as FFTW's own arrays do.
+std::size_t timeBytes(int n)
+{
+    return (static_cast<std::size_t>(n) * sizeof(double) + 63) / 64 * 64;
+}
+
+std::size_t blockBytes(int n)
+{
+    return timeBytes(n) + (static_cast<std::size_t>(n) / 2 + 1) * sizeof(Complex);
+}
+
+// The smallest free block that holds n points, or a new one.
+std::unique_ptr<memory::Block> lease(int n)
+{
+    auto& free = workspaceItem<TransformBlocks>().free;
+    const std::size_t bytes = blockBytes(n);
+    auto best = free.end();
+    for (auto it = free.begin(); it != free.end(); ++it)
+        if ((*it)->size() >= bytes && (best == free.end() || (*it)->size() < (*best)->size()))
+            best = it;
+    if (best == free.end())
+        return std::make_unique<memory::Block>(bytes, memory::Block::Unset{});
+    std::unique_ptr<memory::Block> block = std::move(*best);
+    free.erase(best);
+    return block;
+}
+
+// The two largest blocks are kept (two segments alive at once).
+void giveBack(std::unique_ptr<memory::Block> block)
+{
+    constexpr std::size_t kKept = 2;
+    auto& free = workspaceItem<TransformBlocks>().free;
+    free.push_back(std::move(block));
+    if (free.size() > kKept)
+        free.erase(std::min_element(free.begin(), free.end(),
+                                    [](const auto& a, const auto& b) { return a->size() < b->size(); }));
+}
+
 } // namespace
 
-RealFft::RealFft(int n) : m_n(n < 2 ? 2 : n)
+RealFft::RealFft(int n, Buffers from) : m_n(n < 2 ? 2 : n)
 {
+    if (from == Buffers::Workspace) {
+        m_block = lease(m_n);
+        auto* base = static_cast<unsigned char*>(m_block->data());
+        m_time = reinterpret_cast<double*>(base);
+        m_spec = reinterpret_cast<Complex*>(base + timeBytes(m_n));
+        return;
+    }
     m_time = fftw_alloc_real(static_cast<std::size_t>(m_n));
     m_spec = reinterpret_cast<Complex*>(fftw_alloc_complex(static_cast<std::size_t>(bins())));
     if (!m_time || !m_spec) {
@@ -71,14 +125,12 @@ RealFft::RealFft(int n) : m_n(n < 2 ? 2 : n)
         m_spec[i] = 0.0;
 }
 
-RealFft::RealFft(int n, double* time, Complex* spectrum)
-    : m_n(n < 2 ? 2 : n), m_time(time), m_spec(spectrum), m_owned(false)
-{}
-
 RealFft::~RealFft()
 {
-    if (!m_owned)
+    if (m_block) {
+        giveBack(std::move(m_block));
         return;
+    }
     fftw_free(m_time);
     fftw_free(m_spec);
 }

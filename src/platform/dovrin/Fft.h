@@ -22,14 +22,22 @@ namespace Dovrin::fftw {
 
 using Complex = std::complex<double>;
 
+// Where a transform's buffers come from.
+enum class Buffers {
+    Own, // made with the transform and freed with it, zeroed
+    // Leased from the current workspace (Workspace.h) and given back when
+    // the transform ends, contents undefined: for a caller that writes
+    // every sample before the transform runs. One block serves any size
+    // up to its own, so data of another length use memory already touched
+    // (fresh memory costs more in page faults than a large transform), and
+    // a workspace keeps the two largest blocks given back.
+    Workspace,
+};
+
 // Real <-> half-complex transform of a fixed size.
 class RealFft {
 public:
-    explicit RealFft(int n);
-    // On buffers the caller holds and keeps alive: n samples and n/2 + 1
-    // bins, each aligned at least as a memory::Block. Their contents are
-    // left as they are.
-    RealFft(int n, double* time, Complex* spectrum);
+    explicit RealFft(int n, Buffers from = Buffers::Own);
     ~RealFft();
     RealFft(const RealFft&) = delete;
     RealFft& operator=(const RealFft&) = delete;
@@ -48,7 +56,7 @@ private:
     int m_n;
     double* m_time = nullptr;
     Complex* m_spec = nullptr;
-    bool m_owned = true;
+    std::unique_ptr<memory::Block> m_block; // the workspace's, when leased
     void* m_fwd = nullptr;
     void* m_inv = nullptr;
 };

@@ -5,7 +5,9 @@
 #include "platform/dovrin/Fft.h"
 #include "platform/dovrin/Gates.h"
 #include "platform/dovrin/Spectrum.h"
+#include "platform/dovrin/Memory.h"
 #include "platform/dovrin/Tables.h"
+#include "platform/dovrin/WorkspaceItem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +62,14 @@ double integralTo(const std::vector<double>& power, const std::vector<double>& c
     return cumulative[k] + u * power[k] + 0.5 * u * u * (power[k + 1] - power[k]);
 }
 
+// The power and its running integral over the bins, kept in the workspace:
+// fresh buffers of a 2^18-point spectrum cost more in page faults than the
+// smoothing done in them.
+struct LogWork {
+    std::vector<double> power;
+    std::vector<double> cumulative;
+};
+
 double powerAt(const std::vector<double>& power, double bin)
 {
     const int last = static_cast<int>(power.size()) - 1;
@@ -92,8 +102,11 @@ void GetLogResponse(const std::int16_t* samples, float gateMs, std::int32_t type
     spectrum::gatedSpectrum(samples, gate, type, fft);
 
     const int bins = fft.bins();
-    std::vector<double> power(static_cast<std::size_t>(bins));
-    std::vector<double> cumulative(static_cast<std::size_t>(bins));
+    LogWork& work = workspaceItem<LogWork>();
+    std::vector<double>& power = work.power;
+    std::vector<double>& cumulative = work.cumulative;
+    memory::resizeForOverwrite(power, static_cast<std::size_t>(bins));
+    memory::resizeForOverwrite(cumulative, static_cast<std::size_t>(bins));
     for (int k = 0; k < bins; ++k)
         power[k] = std::norm(fft.spectrum()[k]);
     cumulative[0] = 0.0;

@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace Dovrin {
 
 namespace {
@@ -68,6 +72,13 @@ Workspace& CurrentWorkspace()
         return *t_current;
     thread_local Workspace own;
     return own;
+}
+
+void ShareOneHeap()
+{
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 } // namespace Dovrin

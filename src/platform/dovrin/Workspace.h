@@ -62,4 +62,13 @@ private:
 // The workspace the library's calls on this thread use now.
 Workspace& CurrentWorkspace();
 
+// Makes every thread allocate from one heap (glibc: one malloc arena). A
+// workspace another thread filled holds only what the library keeps; the
+// analyses' passing buffers and FFTW's come from the heap, and memory a
+// thread frees stays in its own arena, fresh to every other thread. With
+// one heap the memory the warm-up touched serves the first analyses of the
+// thread that takes its work set over. Called once, before the threads
+// start; a no-op elsewhere.
+void ShareOneHeap();
+
 } // namespace Dovrin
