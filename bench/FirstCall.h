@@ -9,9 +9,9 @@
 // With --after-warm-up the child first does what the program does at
 // start-up: one heap for every thread, the warm-up on a thread of its own,
 // which prepares a work set, then the timing thread takes that set over,
-// before timing: the first
-// call a user meets when the warm-up has had the moment it needs. Those
-// figures are not first calls of a cold process and are named apart.
+// before timing: the first call a user meets when the warm-up has had the
+// moment it needs. Those figures are not first calls of a cold process
+// and are named apart.
 
 #include "platform/dovrin/Workspace.h"
 
