@@ -9,8 +9,9 @@
 // takes seconds at 2^18) and cached; planning is serialised by one lock,
 // execution is free, as FFTW allows. A transform object plans a direction
 // when it first runs it: most run one direction only, and a plan costs more
-// than a small transform. Each transform object owns aligned buffers, so one
-// object must not be used by two threads at once; separate objects may.
+// than a small transform. Each transform object owns aligned buffers or
+// leases them from its thread's workspace, so one object must not be used
+// by two threads at once; separate objects may.
 
 #include "platform/dovrin/Memory.h"
 
