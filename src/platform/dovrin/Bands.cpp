@@ -11,7 +11,6 @@
 #elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>

@@ -90,15 +90,19 @@ std::unique_ptr<memory::Block> lease(int n)
     return block;
 }
 
-// The two largest blocks are kept (two segments alive at once).
-void giveBack(std::unique_ptr<memory::Block> block)
+// The two largest blocks are kept (two segments alive at once). Called
+// from a destructor: short of memory to keep it, the block is freed.
+void giveBack(std::unique_ptr<memory::Block> block) noexcept
 {
     constexpr std::size_t kKept = 2;
-    auto& free = workspaceItem<TransformBlocks>().free;
-    free.push_back(std::move(block));
-    if (free.size() > kKept)
-        free.erase(std::min_element(free.begin(), free.end(),
-                                    [](const auto& a, const auto& b) { return a->size() < b->size(); }));
+    try {
+        auto& free = workspaceItem<TransformBlocks>().free;
+        free.push_back(std::move(block));
+        if (free.size() > kKept)
+            free.erase(std::min_element(free.begin(), free.end(),
+                                        [](const auto& a, const auto& b) { return a->size() < b->size(); }));
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 } // namespace
