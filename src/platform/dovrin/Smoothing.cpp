@@ -62,9 +62,9 @@ double integralTo(const std::vector<double>& power, const std::vector<double>& c
     return cumulative[k] + u * power[k] + 0.5 * u * u * (power[k + 1] - power[k]);
 }
 
-// The power and its running integral over the bins, kept in the workspace:
-// fresh buffers of a 2^18-point spectrum cost more in page faults than the
-// smoothing done in them.
+// The power and its running integral over the bins, kept in the workspace
+// up to a 2^18-point spectrum: fresh buffers of that size cost more in
+// page faults than the smoothing done in them.
 struct LogWork {
     std::vector<double> power;
     std::vector<double> cumulative;
@@ -128,6 +128,11 @@ void GetLogResponse(const std::int16_t* samples, float gateMs, std::int32_t type
             mean = powerAt(power, fc / binHz);
         y[i] = static_cast<float>(gates::powerDb(mean));
     }
+    // What the views' default orders need stays; a long gate's larger
+    // buffers are not held for the rest of the session.
+    constexpr int kKeptBins = (1 << 17) + 1;
+    if (bins > kKeptBins)
+        work = LogWork{};
 }
 
 void GetPhsycologicalResponse(const std::int16_t* samples, float resOctaves, float gateMs, float shelfMs, float shelfDb,
