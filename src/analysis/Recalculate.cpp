@@ -5,6 +5,7 @@
 #include "analysis/Sequential.h"
 #include "analysis/WorkArrays.h"
 #include "document/Axes.h"
+#include "document/MeasurementConfig.h"
 #include "document/CurveSets.h"
 #include "document/Messages.h"
 #include "document/Module1State.h"
@@ -177,22 +178,7 @@ void AddComputedCurve(std::span<CurveRecord> set, const std::string& title, cons
 
 std::string GateWindowName(std::int32_t gateType)
 {
-    switch (gateType) {
-    case 1:
-        return "Hamming";
-    case 2:
-        return "Hanning";
-    case 3:
-        return "Bartlett";
-    case 4:
-        return "Blackman";
-    case 5:
-        return "Blackman-Harris";
-    case 6:
-        return "Rectangular";
-    default:
-        return "";
-    }
+    return GateTypeName(gateType);
 }
 
 std::string SliceTitle(float sliceMs)

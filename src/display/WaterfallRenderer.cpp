@@ -1,6 +1,7 @@
 #include "display/WaterfallRenderer.h"
 
 #include "document/Axes.h"
+#include "document/MeasurementConfig.h"
 #include "document/MeasurementDocument.h"
 #include "document/Numbers.h"
 
@@ -147,22 +148,8 @@ std::vector<QPoint> SlicePolygon(const WaterfallLayout& layout, const CurveRecor
 
 std::string ScreenGateTypeName(std::int32_t gateType)
 {
-    switch (gateType) {
-    case 1:
-        return "Hamming";
-    case 2:
-        return "Hanning";
-    case 3:
-        return "Bartlet";
-    case 4:
-        return "Blackman";
-    case 5:
-        return "Blackman-Harris";
-    case 6:
-        return "Rectangular";
-    default:
-        return "";
-    }
+    // The screen has always written type 3 with one t; the copy does not.
+    return gateType == 3 ? "Bartlet" : GateTypeName(gateType);
 }
 
 // ---- surfaces -------------------------------------------------------------

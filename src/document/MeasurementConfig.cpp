@@ -173,3 +173,23 @@ void SetDefaultConfiguration()
 }
 
 } // namespace Module1
+
+const char* GateTypeName(std::int32_t gateType)
+{
+    switch (gateType) {
+    case 1:
+        return "Hamming";
+    case 2:
+        return "Hanning";
+    case 3:
+        return "Bartlett";
+    case 4:
+        return "Blackman";
+    case 5:
+        return "Blackman-Harris";
+    case 6:
+        return "Rectangular";
+    default:
+        return "";
+    }
+}

@@ -20,6 +20,10 @@
 
 #include "document/BinaryIO.h"
 
+// "Hamming", "Hanning", "Bartlett", "Blackman", "Blackman-Harris",
+// "Rectangular" for gate types 1..6, "" for any other code.
+const char* GateTypeName(std::int32_t gateType);
+
 struct MeasurementConfig {
     // Size of the stored block: 68 fields of 4 bytes, no gaps.
     static constexpr std::size_t BlockSize = 272;

@@ -616,31 +616,19 @@ struct EngineRow {
 
 TEST_F(AudioRoutingTest, EveryWindowGetsItsHandlerAndTheFlagsEndAtZero)
 {
-    auto pending = [](std::int32_t v) {
-        AudioSelectors s;
-        s.PendingAudioAction = v;
-        return s;
+    // Selectors with one field set.
+    auto setting = [](std::int32_t AudioSelectors::*field) {
+        return [field](std::int32_t v) {
+            AudioSelectors s;
+            s.*field = v;
+            return s;
+        };
     };
-    auto fromCD = [](std::int32_t v) {
-        AudioSelectors s;
-        s.FromCD = v;
-        return s;
-    };
-    auto cdType = [](std::int32_t v) {
-        AudioSelectors s;
-        s.CDTestType = v;
-        return s;
-    };
-    auto testType = [](std::int32_t v) {
-        AudioSelectors s;
-        s.TestType = v;
-        return s;
-    };
-    auto duplex = [](std::int32_t v) {
-        AudioSelectors s;
-        s.SequentialFullDuplex = v;
-        return s;
-    };
+    const auto pending = setting(&AudioSelectors::PendingAudioAction);
+    const auto fromCD = setting(&AudioSelectors::FromCD);
+    const auto cdType = setting(&AudioSelectors::CDTestType);
+    const auto testType = setting(&AudioSelectors::TestType);
+    const auto duplex = setting(&AudioSelectors::SequentialFullDuplex);
     using C = AudioClient;
     using R = EngineRow;
     const EngineRow rows[] = {
