@@ -31,7 +31,8 @@
 //    without energy in its analysis window (the synthetic reference pulse
 //    of a one-channel low-frequency window lies 50 ms in at the full rate,
 //    far beyond a decimated window) is taken as flat and subtracts nothing,
-//    and any remaining non-finite value becomes the -300 dB floor;
+//    any remaining non-finite value becomes the -300 dB floor, and an SPL
+//    level that is not finite calibrates nothing;
 //  - clarity and definition times are cut to 1..100 ms (the title names
 //    the time used); an RT start at or after its finish is reported
 //    (RTStartAfterFinishMessage) and gives the library's 0 values.

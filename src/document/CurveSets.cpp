@@ -83,7 +83,11 @@ float bandOffset(int lowHz, int highHz, const CurvePoints& x, const CurvePoints&
     }
     if (count == 0)
         return 0.0f;
-    return static_cast<float>(target - 10.0 * std::log(static_cast<double>(sum) / count));
+    // An SPL level that is no finite number, or a band whose levels under-
+    // or overflow the sum, calibrates nothing: a shift that is not finite
+    // would turn every level of the set into one.
+    const auto offset = static_cast<float>(target - 10.0 * std::log(static_cast<double>(sum) / count));
+    return std::isfinite(offset) ? offset : 0.0f;
 }
 
 // Normalises the reference above fMin to a 0 dB maximum, in place.

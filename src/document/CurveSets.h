@@ -63,7 +63,8 @@ void NormaliseCurveBufferRounded(CurveBufferRecord& buffer, float target);
 // Shifts every curve so that 10 ln(mean e^(L/10)) of curve 1 over the
 // points strictly between lowHz and highHz equals `target` (natural
 // exponential and logarithm, as the SPL calibration was made with). Curve 1
-// is scanned over the header's point count. No point in the band: no shift.
+// is scanned over the header's point count. No point in the band, or a
+// shift that is not finite (a target that is not), no shift.
 void OffsetCurveArrayToBandAverage(int lowHz, int highHz, std::span<CurveRecord> set, float target);
 void OffsetCurveBufferToBandAverage(int lowHz, int highHz, CurveBufferRecord& buffer, float target);
 

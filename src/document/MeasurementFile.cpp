@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <span>
 #include <utility>
 
 namespace Zyl {
@@ -14,14 +16,15 @@ namespace Zyl {
 namespace {
 
 // Waterfall settings of a new window and of a file that lacks them.
+constexpr float kLFTDGateTime = 90.0f, kLFTDTimeSpan = 300.0f, kCSDTDGateTime = 0.7f, kCSDTDTimeSpan = 1.5f;
 void setWaterfallDefaults(MeasurementDocument& doc)
 {
-    doc.LFTDGateTime = 90.0f;
+    doc.LFTDGateTime = kLFTDGateTime;
     doc.LFTDGateType = 1;
-    doc.LFTDTimeSpan = 300.0f;
-    doc.CSDTDGateTime = 0.7f;
+    doc.LFTDTimeSpan = kLFTDTimeSpan;
+    doc.CSDTDGateTime = kCSDTDGateTime;
     doc.CSDTDGateType = 4;
-    doc.CSDTDTimeSpan = 1.5f;
+    doc.CSDTDTimeSpan = kCSDTDTimeSpan;
 }
 
 // The eight sets in their stored order.
@@ -70,6 +73,109 @@ QString replaceNonFiniteDistance(MeasurementDocument& d)
                                    "0 m is used.");
     }
     return replaced.join(QLatin1Char(' '));
+}
+
+// The floats of the settings block, with the words a notice names them by.
+struct StoredSetting {
+    float MeasurementConfig::*field;
+    const char* words;
+};
+constexpr StoredSetting kStoredSettings[] = {
+    {&MeasurementConfig::ImpulseGateTime, "impulse gate time"},
+    {&MeasurementConfig::LinearGateTime, "linear gate time"},
+    {&MeasurementConfig::CSDGateTime, "decay gate time"},
+    {&MeasurementConfig::CSDSliceSpacing, "decay slice spacing"},
+    {&MeasurementConfig::LowFreqGateTime, "low-frequency gate time"},
+    {&MeasurementConfig::LowFreqSliceSpacing, "low-frequency slice spacing"},
+    {&MeasurementConfig::PhaseGateTime, "phase gate time"},
+    {&MeasurementConfig::PsycLFResolution, "psycho-acoustic resolution"},
+    {&MeasurementConfig::PsycGateTime, "psycho-acoustic gate time"},
+    {&MeasurementConfig::ShelfLevel, "shelf level"},
+    {&MeasurementConfig::Aperature, "aperture"},
+    {&MeasurementConfig::AverageType, "average type"},
+};
+
+// Sets every value of `values` that is no finite number to `by`; how many.
+int replaceNonFinite(std::span<float> values, float by)
+{
+    int n = 0;
+    for (float& v : values)
+        if (!std::isfinite(v)) {
+            v = by;
+            ++n;
+        }
+    return n;
+}
+
+// Every other stored float the document keeps (settings, calibration,
+// curves, SPL levels) that is no finite number: what a new measurement has
+// there takes its place, so no view computes or draws from it and a save
+// writes it finite. A psycho-acoustic gate time becomes 0, which takes the
+// whole psycho-acoustic group from the defaults as for a file without one.
+// The words say what was replaced, "" when nothing was.
+QString replaceNonFiniteHead(MeasurementDocument& d)
+{
+    QStringList replaced;
+    MeasurementConfig defaults;
+    Module1::SetDefaultConfiguration(defaults);
+    defaults.PsycGateTime = 0.0f;
+    QStringList settings;
+    for (const StoredSetting& s : kStoredSettings)
+        if (!std::isfinite(d.FormConfig.*s.field)) {
+            d.FormConfig.*s.field = defaults.*s.field;
+            settings << QLatin1String(s.words);
+        }
+    if (!settings.isEmpty())
+        replaced << QStringLiteral("The %1 stored in the file %2 not a finite number; the default is used.")
+                        .arg(settings.join(QStringLiteral(", ")),
+                             settings.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+    MicCalibrationTable& cal = d.FormMicCalibration;
+    const int calibration = replaceNonFinite(cal.Frequency, 0.0f) + replaceNonFinite(cal.Magnitude, 0.0f) +
+                            replaceNonFinite(cal.Phase, 0.0f);
+    if (calibration > 0)
+        replaced << QStringLiteral("%1 microphone calibration values stored in the file are not finite numbers; 0 is "
+                                   "used for them.")
+                        .arg(calibration);
+    int points = 0;
+    forEachStoredSet(d, [&](auto& set) {
+        for (CurveRecord& r : set) {
+            points += replaceNonFinite(r.Level, 0.0f) + replaceNonFinite(r.X, 0.0f) +
+                      replaceNonFinite(std::span<float>(&r.GateTime, 1), 0.0f);
+        }
+    });
+    if (points > 0)
+        replaced << QStringLiteral("%1 curve values stored in the file are not finite numbers; 0 is used for them.")
+                        .arg(points);
+    return replaced.join(QLatin1Char(' '));
+}
+
+QString replaceNonFiniteSpl(MeasurementDocument& d)
+{
+    const int n = replaceNonFinite(std::span<float>(&d.FormRefAverageSPL, 1), 0.0f) +
+                  replaceNonFinite(std::span<float>(&d.FormRefLowAverageSPL, 1), 0.0f);
+    return n > 0 ? QStringLiteral("The SPL calibration level stored in the file is not a finite number; 0 dB is used.")
+                 : QString();
+}
+
+// A waterfall setting that is no finite number takes the value a file
+// without waterfall settings gets.
+QString replaceNonFiniteWaterfalls(MeasurementDocument& d)
+{
+    const int n = replaceNonFinite(std::span<float>(&d.LFTDGateTime, 1), kLFTDGateTime) +
+                  replaceNonFinite(std::span<float>(&d.LFTDTimeSpan, 1), kLFTDTimeSpan) +
+                  replaceNonFinite(std::span<float>(&d.CSDTDGateTime, 1), kCSDTDGateTime) +
+                  replaceNonFinite(std::span<float>(&d.CSDTDTimeSpan, 1), kCSDTDTimeSpan);
+    return n > 0 ? QStringLiteral("A waterfall setting stored in the file is not a finite number; the default is used.")
+                 : QString();
+}
+
+QString joined(std::initializer_list<QString> notices)
+{
+    QStringList all;
+    for (const QString& n : notices)
+        if (!n.isEmpty())
+            all << n;
+    return all.join(QLatin1Char(' '));
 }
 
 constexpr std::size_t kCalibrationCountAt = 365086;
@@ -322,7 +428,6 @@ MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocume
     d.MicSpkrDist = in.readFloat();
     d.SpeedOfSound = in.readFloat();
     d.FormSampleDelay = in.readInt32();
-    const QString notice = replaceNonFiniteDistance(d);
     forEachStoredSet(d, [&](auto& set) { ReadCheckedCurveSet(in, set.span()); });
     for (std::string& line : d.FormInfo)
         in.readString(line);
@@ -335,11 +440,12 @@ MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocume
     d.FormRefLowAverageSPL = in.readFloat();
     d.FormSPLCalibrated = in.readInt32();
     d.SequentialTrue = in.readInt32();
+    const QString headNotice = joined({replaceNonFiniteDistance(d), replaceNonFiniteHead(d), replaceNonFiniteSpl(d)});
     if (options.stopAfterSequentialFlag) {
         MeasurementReadResult prefix;
         prefix.ok = true;
         prefix.earlierLayout = in.readPastEnd();
-        prefix.notice = notice;
+        prefix.notice = headNotice;
         return prefix;
     }
     d.RTControlMode = in.readInt32();
@@ -362,6 +468,7 @@ MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocume
             options.setUpDefaultViews(d.ViewRecords);
         setWaterfallDefaults(d);
     }
+    const QString notice = joined({headNotice, replaceNonFiniteWaterfalls(d)});
     const bool lowFrequency = d.FormDownSampleFactor > 1;
     d.MLSLength = 0;
     if (d.SequentialTrue == 0)

@@ -143,8 +143,13 @@ struct MeasurementReadResult {
     // The file ended before the creation date.
     bool earlierLayout = false;
     // On success: what the reader replaced because the file could not hold
-    // it (a speed of sound or distance that is no finite number), in words
-    // for a notice; empty when nothing was.
+    // it, in words for a notice; empty when nothing was. A stored float
+    // that is no finite number is never kept: a speed of sound or distance
+    // becomes a new measurement's (343 m/s, 0 m); a float of the settings
+    // block its default (the psycho-acoustic gate time 0, so the whole
+    // psycho-acoustic group is taken from the defaults); a calibration
+    // value, a curve value or an SPL level 0; a waterfall setting that of a
+    // file without waterfall settings.
     QString notice;
 };
 

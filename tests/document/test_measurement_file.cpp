@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <bit>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -210,19 +212,79 @@ TEST(MeasurementFile, WrittenReadAndWrittenAgainGivesTheSameBytes)
     EXPECT_EQ(back->ReferenceSamples[22051], 0);
 }
 
-// Found by fuzzing the read-write-read promise: stored floats are kept as
-// their bits, so NaNs and infinities in levels, calibration and settings
-// come back unchanged (the views meet them later, behind their dB floor).
-TEST(MeasurementFile, NonFiniteFloatsSurviveReadingAndWritingBitForBit)
+// No stored float that is not finite stays in the document: each group
+// gets its replacement and a notice naming it, in the full and (for what
+// lies before it) the shortened read, and the file written back holds the
+// replacement, reading again to the same bytes with no notice. Signalling
+// and quiet NaNs and both infinities.
+TEST(MeasurementFile, NonFiniteStoredFloatsAreReplacedWithANotice)
 {
+    constexpr std::size_t kConfig = 352802;
+    const float inf = std::numeric_limits<float>::infinity();
     auto d = filledDocument();
-    Bytes file = Zyl::EncodeMeasurementFile(*d);
-    putInt32(file, kSets + 12 + 2 + d->ImpulseCurves[0].GateWindow.size() + 8, 0x7fa00001); // signalling NaN, level 0
-    putInt32(file, 353074 + 4004, static_cast<std::int32_t>(0xffc00000u));                  // quiet NaN, magnitude 0
-    putFloat(file, Tail(file, *d).six + 8, std::numeric_limits<float>::infinity());         // RefAverageSPL
-    auto back = std::make_unique<MeasurementDocument>();
-    ASSERT_TRUE(Zyl::DecodeMeasurementFile(file, *back).ok);
-    EXPECT_EQ(Zyl::EncodeMeasurementFile(*back), file);
+    const Bytes good = Zyl::EncodeMeasurementFile(*d);
+    const Tail tail(good, *d);
+    const std::size_t levelZero = kSets + 12 + 2 + d->ImpulseCurves[0].GateWindow.size() + 8;
+    struct Case {
+        const char* group;
+        std::size_t at;
+        std::uint32_t bits;
+        bool beforeFlag;
+        std::function<float(const MeasurementDocument&)> read;
+        float expected;
+        const char* noticePart;
+    } cases[] = {
+        {"linear gate time", kConfig + 4 * 4, 0x7fa00001u, true,
+         [](const MeasurementDocument& m) { return m.FormConfig.LinearGateTime; }, 5.0f, "linear gate time"},
+        {"shelf level", kConfig + 4 * 58, std::bit_cast<std::uint32_t>(-inf), true,
+         [](const MeasurementDocument& m) { return m.FormConfig.ShelfLevel; }, -10.0f, "shelf level"},
+        {"psycho-acoustic gate time takes the defaults", kConfig + 4 * 53, 0xffc00000u, false,
+         [](const MeasurementDocument& m) { return m.FormConfig.PsycGateTime; },
+         Module1::NewMeasurementConfig.PsycGateTime, "psycho-acoustic gate time"},
+        {"calibration magnitude", 353074 + 4004, 0xffc00000u, true,
+         [](const MeasurementDocument& m) { return m.FormMicCalibration.Magnitude[0]; }, 0.0f, "calibration"},
+        {"calibration frequency", 353074 + 4 * 7, std::bit_cast<std::uint32_t>(inf), true,
+         [](const MeasurementDocument& m) { return m.FormMicCalibration.Frequency[7]; }, 0.0f, "calibration"},
+        {"curve level", levelZero, 0x7fa00001u, true,
+         [](const MeasurementDocument& m) { return m.ImpulseCurves[0].Level[0]; }, 0.0f, "curve values"},
+        {"SPL level", tail.six + 8, std::bit_cast<std::uint32_t>(inf), true,
+         [](const MeasurementDocument& m) { return m.FormRefAverageSPL; }, 0.0f, "SPL"},
+        {"low SPL level", tail.six + 12, 0xffc00000u, true,
+         [](const MeasurementDocument& m) { return m.FormRefLowAverageSPL; }, 0.0f, "SPL"},
+        {"waterfall gate time", tail.waterfall, 0xffc00000u, false,
+         [](const MeasurementDocument& m) { return m.LFTDGateTime; }, 90.0f, "waterfall"},
+        {"waterfall time span", tail.waterfall + 20, std::bit_cast<std::uint32_t>(-inf), false,
+         [](const MeasurementDocument& m) { return m.CSDTDTimeSpan; }, 1.5f, "waterfall"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        Bytes file = good;
+        putInt32(file, c.at, static_cast<std::int32_t>(c.bits));
+        for (const bool shortened : {false, true}) {
+            if (shortened && !c.beforeFlag)
+                continue;
+            Zyl::MeasurementReadOptions options;
+            options.stopAfterSequentialFlag = shortened;
+            auto back = std::make_unique<MeasurementDocument>();
+            const Zyl::MeasurementReadResult r = Zyl::DecodeMeasurementFile(file, *back, options);
+            ASSERT_TRUE(r.ok);
+            EXPECT_TRUE(r.notice.contains(QLatin1String(c.noticePart))) << r.notice.toStdString();
+            EXPECT_TRUE(r.notice.contains(QLatin1String("not a finite number")) ||
+                        r.notice.contains(QLatin1String("not finite numbers")))
+                << r.notice.toStdString();
+            if (!shortened || std::string(c.group).find("psycho") == std::string::npos) {
+                EXPECT_EQ(c.read(*back), c.expected);
+            }
+            if (shortened)
+                continue;
+            const Bytes written = Zyl::EncodeMeasurementFile(*back);
+            auto again = std::make_unique<MeasurementDocument>();
+            const Zyl::MeasurementReadResult r2 = Zyl::DecodeMeasurementFile(written, *again);
+            ASSERT_TRUE(r2.ok);
+            EXPECT_TRUE(r2.notice.isEmpty()) << r2.notice.toStdString();
+            EXPECT_EQ(Zyl::EncodeMeasurementFile(*again), written);
+        }
+    }
 }
 
 // The distance dialog shows and writes back the stored speed of sound and
