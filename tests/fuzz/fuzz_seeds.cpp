@@ -96,6 +96,13 @@ int main(int argc, char** argv)
     put("fuzz_measurement_add", "edits",
         Zyl::Bytes{0, 1, 1, 0, 8, 0, 0, 0, 1, 3, 0, 0xe9, 3, 0, 0, 3, 200, 0, 7, 0, 0, 0});
 
+    // The views' files: no edit on each, then a NaN and a huge number in
+    // two fields, and a gate time of 0.
+    put("fuzz_measurement_views", "base0", Zyl::Bytes{0});
+    put("fuzz_measurement_views", "base1", Zyl::Bytes{1});
+    put("fuzz_measurement_views", "edits",
+        Zyl::Bytes{0, 1, 4, 0, 0, 0, 0, 0, 1, 200, 0, 3, 0, 0, 0, 3, 22, 0, 50, 0, 0, 0});
+
     // Overlay files from the writer, one of the earlier layout (no axis
     // groups), and edit scripts on them.
     for (int v = 0; v < ZylFuzz::SeedOverlayCount; ++v) {

@@ -100,9 +100,10 @@ inline std::string DrawEveryView(MeasurementDocument& doc)
                 Zyl::DrawWaterfallPicture(s, doc, code, Zyl::PictureParameters(doc, colours));
             });
         }
-        for (const std::string& bad :
-             {FirstNonFinitePoint(doc.ShownCurves, name + " shown"), FirstNonFinitePoint(doc.LFTDCurves, name + " LFTD"),
-              FirstNonFinitePoint(doc.CSDTDCurves, name + " CSDTD"), FirstNonFinitePoint(ViewSetOf(doc, view.code), name)})
+        for (const std::string& bad : {FirstNonFinitePoint(doc.ShownCurves, name + " shown"),
+                                       FirstNonFinitePoint(doc.LFTDCurves, name + " LFTD"),
+                                       FirstNonFinitePoint(doc.CSDTDCurves, name + " CSDTD"),
+                                       FirstNonFinitePoint(ViewSetOf(doc, view.code), name)})
             if (!bad.empty())
                 return bad;
     }
