@@ -1,17 +1,10 @@
 #include "document/BinaryIO.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "document/Messages.h"
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Zyl {
 
@@ -191,170 +184,26 @@ void BinaryWriter::writeBytes(const Bytes& b)
     m_bytes.insert(m_bytes.end(), b.begin(), b.end());
 }
 
-namespace detail {
-
-SafeWriteCalls& safeWriteCalls()
-{
-    static SafeWriteCalls calls{
-        [](int fd, const void* data, std::size_t size) -> long { return ::write(fd, data, size); },
-        [](int fd) { return ::fsync(fd); }};
-    return calls;
-}
-
-} // namespace detail
-
 namespace {
 
-QString systemCause(int savedErrno)
+// A write-protected file is replaced only when the user says so, as a save
+// dialog asks.
+bool askToReplaceProtected(const QString& path, const QString&)
 {
-    return savedErrno != 0 ? QString::fromLocal8Bit(std::strerror(savedErrno)) : QStringLiteral("Unknown error");
-}
-
-// The folder holding `path`, for its sync after the rename.
-QByteArray folderOf(const QByteArray& path)
-{
-    const int slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
-}
-
-bool safeWrite(const QString& path, const char* data, qint64 size, QString* error)
-{
-    auto fail = [&](int savedErrno) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, systemCause(savedErrno));
-        return false;
-    };
-    // Through a symbolic link to the file it names, as an editor saves: the
-    // link stays a link.
-    QString target = path;
-    const QFileInfo info(path);
-    if (info.isSymLink() && !info.symLinkTarget().isEmpty())
-        target = info.symLinkTarget();
-    const QByteArray targetName = QFile::encodeName(target);
-    const QByteArray temporaryName = QFile::encodeName(SafeWriteTemporaryPath(target));
-
-    // A temporary file of this name is what an earlier save left when it
-    // was killed; it holds nothing anyone needs.
-    if (::unlink(temporaryName.constData()) != 0 && errno != ENOENT)
-        return fail(errno);
-    const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return fail(errno);
-    auto abandon = [&](int savedErrno) {
-        ::close(fd);
-        ::unlink(temporaryName.constData());
-        return fail(savedErrno);
-    };
-    struct stat old {};
-    if (::stat(targetName.constData(), &old) == 0)
-        ::fchmod(fd, old.st_mode & 07777);
-
-    // The bytes go straight to the descriptor and are synced before the
-    // rename: a buffered write whose flush fails unnoticed would replace
-    // the old file with an empty one and report success.
-    const detail::SafeWriteCalls& calls = detail::safeWriteCalls();
-    qint64 done = 0;
-    while (done < size) {
-        errno = 0;
-        const auto n = calls.write(fd, data + done, static_cast<std::size_t>(size - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            // A write that takes nothing without an error would loop for
-            // ever; the disk is as good as full.
-            return abandon(n == 0 ? ENOSPC : errno);
-        }
-        done += n;
-    }
-    errno = 0;
-    if (calls.sync(fd) != 0)
-        return abandon(errno);
-    if (::close(fd) != 0) {
-        const int e = errno;
-        ::unlink(temporaryName.constData());
-        return fail(e);
-    }
-    if (::rename(temporaryName.constData(), targetName.constData()) != 0) {
-        const int e = errno;
-        ::unlink(temporaryName.constData());
-        return fail(e);
-    }
-    // The new name lives in the folder: without its sync a power loss right
-    // after the save could bring back the old file or none. The file itself
-    // is complete and in place by now, so a folder that cannot be synced
-    // (some file systems refuse) does not make the save a failure.
-    const int folder = ::open(folderOf(targetName).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        calls.sync(folder);
-        ::close(folder);
-    }
-    return true;
+    return AskQuestion(path + QStringLiteral(" Is Write-Protected, Overwrite ?"), MsgButtons::YesNo) == MsgAnswer::Yes;
 }
 
 } // namespace
 
-QString SafeWriteTemporaryPath(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".zyl-save"));
-}
-
 bool SafeWriteFile(const QString& path, const Bytes& data, QString* error)
 {
-    return safeWrite(path, reinterpret_cast<const char*>(data.data()), static_cast<qint64>(data.size()), error);
+    return Files::SafeWriteFile(path, reinterpret_cast<const char*>(data.data()), static_cast<qint64>(data.size()),
+                                error, askToReplaceProtected);
 }
 
 bool SafeWriteFile(const QString& path, const std::string& text, QString* error)
 {
-    return safeWrite(path, text.data(), static_cast<qint64>(text.size()), error);
-}
-
-bool ReadWholeFile(const QString& path, Bytes* out, QString* error, qint64 maxBytes)
-{
-    auto fail = [&](const QString& what, const QString& why) {
-        if (error)
-            *error = QStringLiteral("%1 %2: %3").arg(what, path, why);
-        return false;
-    };
-    // A device or a pipe has no end to read to: "/dev/zero" would fill the
-    // memory on the user-interface thread.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return fail(QStringLiteral("Cannot open"), QStringLiteral("it is not a regular file"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Cannot open"), file.errorString());
-    if (file.size() > maxBytes)
-        return fail(QStringLiteral("Cannot read"), QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
-    // Read at most one byte beyond the bound, whatever the size said (a
-    // file may grow, or report no size at all), straight into the caller's
-    // buffer.
-    const qint64 limit = maxBytes + 1;
-    qint64 room = std::min(file.size() + 1, limit);
-    qint64 got = 0;
-    out->resize(static_cast<std::size_t>(room));
-    for (;;) {
-        const qint64 n = file.read(reinterpret_cast<char*>(out->data()) + got, room - got);
-        if (n < 0) {
-            out->clear();
-            return fail(QStringLiteral("Cannot read"), file.errorString());
-        }
-        got += n;
-        if (n == 0 || got == limit)
-            break;
-        if (got == room) {
-            room = std::min(2 * room, limit);
-            out->resize(static_cast<std::size_t>(room));
-        }
-    }
-    out->resize(static_cast<std::size_t>(got));
-    if (got > maxBytes) {
-        out->clear();
-        return fail(QStringLiteral("Cannot read"), QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
-    }
-    return true;
+    return Files::SafeWriteFile(path, text.data(), static_cast<qint64>(text.size()), error, askToReplaceProtected);
 }
 
 QString FromLatin1(const std::string& s)

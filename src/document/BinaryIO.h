@@ -15,9 +15,11 @@
 
 #include <QString>
 
+#include "platform/files/Files.h"
+
 namespace Zyl {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = Files::Bytes;
 
 // Reads fields from a byte buffer. Reading past the end yields 0 or ""
 // and sets the short flag; the earlier file layouts rely on that.
@@ -104,40 +106,28 @@ private:
     QString m_error;
 };
 
-// Writes to a temporary file in the target's folder and renames it over
-// the target only when everything was written, so a failed save leaves the
-// old file whole and a shorter file never keeps a stale tail.
-// Every byte is written and synced to the disk before the rename, and the
-// folder is synced after it, so a power loss right after a save keeps the
-// new name; on any failure (a full disk included) the temporary file is
-// removed, the old file stays byte for byte, and false comes back with the
-// file and the cause in *error ("Cannot write <path>: No space left on
-// device"). The temporary file has a fixed name (SafeWriteTemporaryPath):
-// one left behind by a run that was killed during a save is removed by the
-// next save of the same file. A symbolic link is written through, and the
-// permissions of the file replaced are kept.
+// The one safe writer of every file the program saves (Files::SafeWriteFile:
+// a temporary file renamed over the real one, every write checked and
+// synced, a full disk leaving the old file whole and naming the cause).
+// A chain of symbolic links is followed to the file it ends at, which is
+// replaced while every link stays a link; a loop is refused ("Cannot write
+// <path>: Too many levels of symbolic links"). The replaced file keeps its
+// mode, owner and group as far as the user may set them. Before a
+// write-protected file is replaced the user is asked, as a save dialog
+// asks: the path followed by " Is Write-Protected, Overwrite ?" (Yes/No,
+// "ZYL5.x"); anything but Yes writes nothing and false comes back with the
+// cause ("Cannot write <path>: the file is write-protected").
 bool SafeWriteFile(const QString& path, const Bytes& data, QString* error = nullptr);
 bool SafeWriteFile(const QString& path, const std::string& text, QString* error = nullptr);
-// The temporary file SafeWriteFile writes before renaming it to `path`.
-QString SafeWriteTemporaryPath(const QString& path);
+using Files::SafeWriteTemporaryPath;
 
 namespace detail {
-// The two system calls SafeWriteFile makes on the temporary file, so a test
-// can fail them as a full disk would (-1 with errno set). Not for other use.
-struct SafeWriteCalls {
-    long (*write)(int fd, const void* data, std::size_t size);
-    int (*sync)(int fd);
-};
-SafeWriteCalls& safeWriteCalls();
+using Files::detail::SafeWriteCalls;
+using Files::detail::safeWriteCalls;
 } // namespace detail
 
-// The most ReadWholeFile takes unless told otherwise; every file the
-// program reads whole is far smaller.
-inline constexpr qint64 ReadWholeFileLimit = 256LL * 1024 * 1024;
-// Reads a whole file into *out (reusing its memory); false (with the path
-// and the cause in *error) when it cannot be opened or read, is no regular
-// file (a device, a pipe), or holds more than maxBytes.
-bool ReadWholeFile(const QString& path, Bytes* out, QString* error = nullptr, qint64 maxBytes = ReadWholeFileLimit);
+using Files::ReadWholeFile;
+using Files::ReadWholeFileLimit;
 
 // Latin-1 bytes <-> Qt text at the user-interface boundary.
 QString FromLatin1(const std::string& s);

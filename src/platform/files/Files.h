@@ -1,0 +1,70 @@
+#pragma once
+// The one safe writer and the one bounded reader of whole files, for every
+// layer that writes or reads a file of its own (the document's files, the
+// virtual room's settings). QtCore only.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <QString>
+
+namespace Files {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Asked before a file the user may not write (no write permission for
+// them, or no write bit at all) is replaced, with the path asked for and
+// the file that would be replaced; true replaces it.
+using ReplaceProtected = std::function<bool(const QString& path, const QString& realFile)>;
+
+// Writes to a temporary file in the real file's folder and renames it over
+// the real file only when everything was written, so a failed save leaves
+// the old file whole and a shorter file never keeps a stale tail.
+// Every byte is written and synced to the disk before the rename, and the
+// folder is synced after it, so a power loss right after a save keeps the
+// new name; on any failure (a full disk included) the temporary file is
+// removed, the old file stays byte for byte, and false comes back with the
+// file and the cause in *error ("Cannot write <path>: No space left on
+// device"). The temporary file has a fixed name (SafeWriteTemporaryPath):
+// one left behind by a run that was killed during a save is removed by the
+// next save of the same file.
+//
+// A chain of symbolic links is followed to the file it ends at, as an
+// editor saves: that file is replaced and every link stays a link; a chain
+// that ends at no file creates that file (in a folder that exists). A loop
+// of links, or a chain longer than the system follows, is refused ("Too
+// many levels of symbolic links"). The replaced file keeps its mode, and
+// its owner and group as far as the user may set them (a user who may not
+// leaves the new file theirs, without a word). A write-protected file is
+// replaced only when `replaceProtected` says so (without it, never: the
+// cause then says the file is write-protected).
+bool SafeWriteFile(const QString& path, const char* data, qint64 size, QString* error,
+                   const ReplaceProtected& replaceProtected);
+// The temporary file SafeWriteFile writes before renaming it to `path`.
+QString SafeWriteTemporaryPath(const QString& path);
+// The file a save of `path` replaces or creates: the end of its chain of
+// symbolic links (`path` itself when it is no link). False, with the cause
+// in *error, for a loop.
+bool SafeWriteTarget(const QString& path, QString* target, QString* error = nullptr);
+
+namespace detail {
+// The two system calls SafeWriteFile makes on the temporary file, so a test
+// can fail them as a full disk would (-1 with errno set). Not for other use.
+struct SafeWriteCalls {
+    long (*write)(int fd, const void* data, std::size_t size);
+    int (*sync)(int fd);
+};
+SafeWriteCalls& safeWriteCalls();
+} // namespace detail
+
+// The most ReadWholeFile takes unless told otherwise; every file the
+// program reads whole is far smaller.
+inline constexpr qint64 ReadWholeFileLimit = 256LL * 1024 * 1024;
+// Reads a whole file into *out (reusing its memory); false (with the path
+// and the cause in *error) when it cannot be opened or read, is no regular
+// file (a device, a pipe), or holds more than maxBytes.
+bool ReadWholeFile(const QString& path, Bytes* out, QString* error = nullptr, qint64 maxBytes = ReadWholeFileLimit);
+
+} // namespace Files
