@@ -315,6 +315,107 @@ TEST(SafeWriteFile, RemovesTheTemporaryFileOfAKilledSaveAndSyncsTheFolderAfterTh
     EXPECT_EQ(st.st_mode & 0777, 0640u) << "the permissions of the file replaced are kept";
 }
 
+namespace {
+
+struct stat statOf(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st;
+}
+
+} // namespace
+
+// A save replaces the file for whoever owns it: its owner and group stay
+// (as root, saving a shared folder's file of 1000:1000), and so does its
+// mode, the set-group-id bit and a read-only one included.
+TEST(SafeWriteFile, KeepsTheOwnerGroupAndModeOfTheFileItReplaces)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("shared.zyl");
+    ASSERT_TRUE(SafeWriteFile(path, Bytes(3, 1)));
+    const QByteArray name = QFile::encodeName(path);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(name.constData(), 1000, 1000), 0);
+    }
+    for (const mode_t mode : {0640u, 02664u, 0444u}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(name.constData(), mode), 0);
+        const struct stat before = statOf(path);
+        RecordingMessages messages;
+        messages.answer(MsgAnswer::Yes); // a read-only file: replace it
+        ASSERT_TRUE(SafeWriteFile(path, Bytes(4, static_cast<std::uint8_t>(mode))));
+        const struct stat after = statOf(path);
+        EXPECT_NE(after.st_ino, before.st_ino) << "replaced, not written in place";
+        EXPECT_EQ(after.st_mode & 07777, mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        if (root) {
+            EXPECT_EQ(after.st_uid, 1000u);
+            EXPECT_EQ(after.st_gid, 1000u);
+        }
+    }
+    if (!root)
+        GTEST_SKIP() << "another owner needs the administrator: checked as root only";
+}
+
+// A write-protected file is replaced only after the question a save dialog
+// asks; No leaves it byte for byte and says why.
+TEST(SafeWriteFile, AsksBeforeReplacingAWriteProtectedFile)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("kept.cal");
+    ASSERT_TRUE(SafeWriteFile(path, Bytes(3, 1)));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    for (const MsgAnswer answer : {MsgAnswer::No, MsgAnswer::Yes}) {
+        RecordingMessages messages;
+        messages.answer(answer);
+        QString error;
+        const bool written = SafeWriteFile(path, Bytes(5, 2), &error);
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].text, path + " Is Write-Protected, Overwrite ?");
+        EXPECT_EQ(messages.shown()[0].title, QuestionTitle);
+        EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesNo);
+        Bytes back;
+        ASSERT_TRUE(ReadWholeFile(path, &back));
+        if (answer == MsgAnswer::No) {
+            EXPECT_FALSE(written);
+            EXPECT_EQ(error, "Cannot write " + path + ": the file is write-protected");
+            EXPECT_EQ(back, Bytes(3, 1));
+        } else {
+            EXPECT_TRUE(written) << error.toStdString();
+            EXPECT_EQ(back, Bytes(5, 2));
+        }
+    }
+    // A file the user may write is replaced without a question.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    RecordingMessages messages;
+    EXPECT_TRUE(SafeWriteFile(path, Bytes(1, 3)));
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+// A link whose file does not exist yet: the save creates that file where
+// the link points, and the link stays.
+TEST(SafeWriteFile, ADanglingLinkGetsItsFile)
+{
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    ASSERT_TRUE(root.mkpath("data"));
+    ASSERT_EQ(::symlink("data/new.zyl", QFile::encodeName(root.filePath("link.zyl")).constData()), 0);
+    ASSERT_TRUE(SafeWriteFile(root.filePath("link.zyl"), Bytes(2, 9)));
+    EXPECT_TRUE(QFileInfo(root.filePath("link.zyl")).isSymLink());
+    Bytes back;
+    ASSERT_TRUE(ReadWholeFile(root.filePath("data/new.zyl"), &back));
+    EXPECT_EQ(back, Bytes(2, 9));
+    // One into a folder that is not there says so.
+    ASSERT_EQ(::symlink("missing/new.zyl", QFile::encodeName(root.filePath("nowhere.zyl")).constData()), 0);
+    QString error;
+    EXPECT_FALSE(SafeWriteFile(root.filePath("nowhere.zyl"), Bytes(2, 9), &error));
+    EXPECT_EQ(error, "Cannot write " + root.filePath("nowhere.zyl") + ": No such file or directory");
+    EXPECT_TRUE(QFileInfo(root.filePath("nowhere.zyl")).isSymLink());
+}
+
 TEST(ReadWholeFile, RefusesDevicesAndFilesAboveItsBound)
 {
     QTemporaryDir dir;

@@ -105,11 +105,16 @@ Base makeBase(int dsf)
 }
 
 constexpr std::array<float, 10> kHardFloats = {
-    std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-    -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(),
-    -std::numeric_limits<float>::max(),      std::numeric_limits<float>::denorm_min(),
-    1e30f,                                   -1e30f,
-    0.0f,                                    -0.0f,
+    std::numeric_limits<float>::quiet_NaN(),
+    std::numeric_limits<float>::infinity(),
+    -std::numeric_limits<float>::infinity(),
+    std::numeric_limits<float>::max(),
+    -std::numeric_limits<float>::max(),
+    std::numeric_limits<float>::denorm_min(),
+    1e30f,
+    -1e30f,
+    0.0f,
+    -0.0f,
 };
 
 void put(Zyl::Bytes& file, std::size_t at, std::uint32_t v)
