@@ -58,8 +58,7 @@ std::vector<Writer> everyWriter()
     return {
         {"measurement file", [](const QString& path, QString* e) { return Zyl::WriteMeasurementFile(*doc, path, e); }},
         {"overlay file", [](const QString& path, QString* e) { return Overlay::WriteOverlayFile(*overlay, path, e); }},
-        {"CD calibration file",
-         [](const QString& path, QString* e) { return Acquisition::WriteCdsFile(path, {}, e); }},
+        {"CD calibration file", [](const QString& path, QString* e) { return Acquisition::WriteCdsFile(path, {}, e); }},
         {"microphone calibration file",
          [](const QString& path, QString* e) {
              return Module1::WriteMicrophoneCalibrationFile(path, f, m, p, {}, e) ==
@@ -68,13 +67,15 @@ std::vector<Writer> everyWriter()
         {"colour file",
          [](const QString& path, QString* e) { return Zyl::WriteColourFile(path, Zyl::DefaultColourTable(), e); }},
         {"sample-rate file",
-         [](const QString& path, QString* e) { return Zyl::WriteSampleRateFile(path, {44100, 8192}, e); }},
+         [](const QString& path, QString* e) {
+             return Zyl::WriteSampleRateFile(path, {44100, 8192}, e);
+         }},
         {"diffuser report",
          [chooser](const QString& path, QString*) {
-             const auto design =
-                 Zyl::Designer::DesignDiffuser(QStringLiteral("1"), QStringLiteral("0.1"), Zyl::Designer::UnitSystem::Metric);
-             return Zyl::Designer::SaveDiffuserReport(design, Zyl::Designer::UnitSystem::Metric, chooser(path)).result ==
-                    Zyl::Designer::ReportResult::Written;
+             const auto design = Zyl::Designer::DesignDiffuser(QStringLiteral("1"), QStringLiteral("0.1"),
+                                                               Zyl::Designer::UnitSystem::Metric);
+             return Zyl::Designer::SaveDiffuserReport(design, Zyl::Designer::UnitSystem::Metric, chooser(path))
+                        .result == Zyl::Designer::ReportResult::Written;
          }},
         {"curve export",
          [](const QString& path, QString* e) {
@@ -140,8 +141,9 @@ TEST(Saves, EveryWriterSavesThroughAChainOfLinksToItsFileAndRefusesALoop)
         EXPECT_TRUE(QFileInfo(root.filePath("a/link2")).isSymLink());
         EXPECT_EQ(linkTarget(root.filePath("a/link")), "../else/real");
         EXPECT_EQ(linkTarget(root.filePath("a/link2")), "link");
-        EXPECT_EQ(QDir(root.filePath("a")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                  (QStringList{"link", "link2"}));
+        EXPECT_EQ(
+            QDir(root.filePath("a")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            (QStringList{"link", "link2"}));
 
         // a/loop1 -> loop2 -> loop1
         makeLink("loop2", root.filePath("a/loop1"));

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -209,3 +210,36 @@ TEST(RoomRuns, AnEditedFileTakesEffectAtTheNextRun)
 }
 
 } // namespace
+
+// A settings file grown past the bound (2 GB, sparse) is not read: the
+// room keeps its last good settings and the warning names the file and
+// its size; the file mended applies again.
+TEST(RoomRuns, AFileAboveTheBoundKeepsTheLastGoodSettings)
+{
+    app();
+    ASSERT_TRUE(SelectBackend(BackendKind::VirtualRoom).isOK());
+    const QString path = VirtualRoomSettingsPath();
+    std::vector<std::int16_t> click(4000, 0);
+    click[0] = 10000;
+    const QByteArray quiet = "room=anechoic\nreferenceNoiseRms=0\nmicrophoneNoiseRms=0\nnoiseSeed=1\n";
+    edit(path, quiet + "latencyFrames=200\ndelayMs=5\n", 40);
+    EXPECT_EQ(firstNonZero(run(click)), 200 + 240);
+
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(f.size());
+        f.write("latencyFrames=10\n");
+        ASSERT_TRUE(f.resize(2LL * 1024 * 1024 * 1024));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(42), QFileDevice::FileModificationTime));
+    }
+    ASSERT_EQ(QFileInfo(path).size(), 2147483648LL);
+    EXPECT_EQ(firstNonZero(run(click)), 200 + 240);
+    const QString warning = messages().last();
+    EXPECT_TRUE(warning.contains(path)) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QStringLiteral("holds 2147483648 bytes"))) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QStringLiteral("last good settings"))) << warning.toStdString();
+
+    edit(path, quiet + "latencyFrames=50\ndelayMs=2\n", 44);
+    EXPECT_EQ(firstNonZero(run(click)), 50 + 96);
+}

@@ -2,6 +2,7 @@
 
 #include "platform/dovrin/TestCd.h"
 #include "platform/velk/TestSignal.h"
+#include "platform/velk/VirtualRoom.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -63,7 +64,9 @@ VirtualCdPlayerSettings VirtualCdPlayerSettings::validated() const
 VirtualCdPlayerSettings LoadVirtualCdPlayerSettings(const QString& path)
 {
     VirtualCdPlayerSettings p;
-    if (!QFileInfo(path).isFile())
+    // The room's file, within the room's bound (the room says why it is
+    // refused).
+    if (!QFileInfo(path).isFile() || !VirtualRoomFileRefusal(path).isEmpty())
         return p;
     QSettings ini(path, QSettings::IniFormat);
     bool ok = false;

@@ -52,8 +52,8 @@ struct VirtualCdPlayerSettings {
 };
 
 // The [cdPlayer] keys of a settings file (clockOffsetPpm, level,
-// phaseSeed), validated; missing keys, or no regular file, give the
-// defaults.
+// phaseSeed), validated; missing keys, or a file the room refuses
+// (VirtualRoomFileRefusal: no regular file, too large), give the defaults.
 VirtualCdPlayerSettings LoadVirtualCdPlayerSettings(const QString& path);
 
 // The player used from the next run on; starts with the [cdPlayer] keys of

@@ -1,6 +1,7 @@
 #include "platform/velk/VirtualRoom.h"
 
 #include "platform/dovrin/Fft.h"
+#include "platform/files/Files.h"
 #include "platform/velk/Backend.h"
 #include "platform/velk/VirtualCard.h"
 #include "platform/velk/VirtualCdPlayer.h"
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -332,12 +334,20 @@ RoomState& roomState()
         RoomState s;
         s.path = VirtualRoomSettingsPath();
         s.runBase = DrawProgramRunNumberBase();
-        QString bad;
-        s.settings = LoadVirtualRoomSettings(s.path, &bad);
+        QString bad, refused;
+        s.settings = LoadVirtualRoomSettings(s.path, &bad, &refused);
+        if (!refused.isEmpty())
+            qWarning("Virtual room: %s The room uses its defaults.", qPrintable(refused));
         if (!bad.isEmpty())
             warnBadKey(s.path, bad, false);
-        if (!QFileInfo::exists(s.path))
-            (void)SaveVirtualRoomSettings(s.settings, s.path); // leave a file the user can edit
+        if (!QFileInfo::exists(s.path)) {
+            // Leave a file the user can edit; one that cannot be written
+            // (a read-only or full disk, a file in a folder's place) is
+            // told where the room's other warnings go.
+            const Status saved = SaveVirtualRoomSettings(s.settings, s.path);
+            if (!saved.isOK())
+                qWarning("Virtual room: %s The room uses its defaults.", qPrintable(saved.error()));
+        }
         (void)takeFileChange(s);
         qInfo("%s", qPrintable(roomLogLine(s.settings, s.runBase, s.path)));
         return s;
@@ -352,8 +362,12 @@ void followSettingsFile()
     RoomState& st = roomState();
     if (!takeFileChange(st))
         return;
-    QString bad;
-    const VirtualRoomSettings s = LoadVirtualRoomSettings(st.path, &bad);
+    QString bad, refused;
+    const VirtualRoomSettings s = LoadVirtualRoomSettings(st.path, &bad, &refused);
+    if (!refused.isEmpty()) {
+        qWarning("Virtual room: %s The room keeps its last good settings.", qPrintable(refused));
+        return;
+    }
     if (!bad.isEmpty()) {
         warnBadKey(st.path, bad, true);
         return;
@@ -645,13 +659,40 @@ QString VirtualRoomSettingsPath()
     return QDir(dir).filePath(QStringLiteral("VirtualRoom.ini"));
 }
 
-VirtualRoomSettings LoadVirtualRoomSettings(const QString& path, QString* badKey)
+QString VirtualRoomFileRefusal(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    const QString name = QDir::toNativeSeparators(path);
+    // A device or a pipe in its place would be read without end.
+    if (!info.isFile())
+        return QStringLiteral("The virtual room settings file %1 is not a regular file.").arg(name);
+    if (info.size() > VirtualRoomFileLimit)
+        return QStringLiteral("The virtual room settings file %1 holds %2 bytes, more than the %3 a settings file may "
+                              "hold.")
+            .arg(name)
+            .arg(info.size())
+            .arg(VirtualRoomFileLimit);
+    // The reader every other file goes through, within the same bound: one
+    // that cannot be opened, or grew past the bound, is refused with its
+    // cause too.
+    Files::Bytes bytes;
+    QString error;
+    if (!Files::ReadWholeFile(path, &bytes, &error, VirtualRoomFileLimit))
+        return QStringLiteral("The virtual room settings cannot be read. %1.").arg(error);
+    return {};
+}
+
+VirtualRoomSettings LoadVirtualRoomSettings(const QString& path, QString* badKey, QString* refusal)
 {
     VirtualRoomSettings s;
     if (badKey)
         badKey->clear();
-    // A device or a pipe in its place would be read without end.
-    if (!QFileInfo(path).isFile())
+    const QString refused = VirtualRoomFileRefusal(path);
+    if (refusal)
+        *refusal = refused;
+    if (!refused.isEmpty() || !QFileInfo(path).isFile())
         return s;
     QSettings ini(path, QSettings::IniFormat);
     // The first key present whose value is not usable as it stands.
@@ -764,11 +805,21 @@ VirtualRoomSettings LoadVirtualRoomSettings(const QString& path, QString* badKey
 Status SaveVirtualRoomSettings(const VirtualRoomSettings& settings, const QString& path)
 {
     const VirtualRoomSettings s = settings.validated();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSettings ini(path, QSettings::IniFormat);
+    auto failed = [&](const QString& cause) {
+        return Status::failure(QStringLiteral("The virtual room settings could not be written to %1: %2.")
+                                   .arg(QDir::toNativeSeparators(path), cause));
+    };
+    // The text as QSettings writes it, made in a folder of its own and then
+    // saved by the one safe writer: through links to the real file, its
+    // mode, owner and group kept, a full disk leaving the old file whole,
+    // and every failure with its cause.
+    const QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return failed(QStringLiteral("no temporary folder for its text: %1").arg(scratch.errorString()));
+    const QString textPath = scratch.filePath(QStringLiteral("VirtualRoom.ini"));
+    QSettings ini(textPath, QSettings::IniFormat);
     // The test-CD player keeps its own keys in the same file.
     const VirtualCdPlayerSettings player = CurrentVirtualCdPlayerSettings();
-    ini.clear();
     ini.setValue(QStringLiteral("cdPlayer/clockOffsetPpm"), player.clockOffsetPpm);
     ini.setValue(QStringLiteral("cdPlayer/level"), player.level);
     ini.setValue(QStringLiteral("cdPlayer/phaseSeed"), static_cast<qlonglong>(player.phaseSeed));
@@ -797,9 +848,18 @@ Status SaveVirtualRoomSettings(const VirtualRoomSettings& settings, const QStrin
     ini.setValue(QStringLiteral("referenceNoiseSlope"), s.referenceNoiseSlope);
     ini.setValue(QStringLiteral("microphoneNoiseSlope"), s.microphoneNoiseSlope);
     ini.sync();
-    if (ini.status() != QSettings::NoError)
-        return Status::failure(QStringLiteral("The virtual room settings could not be written to %1.")
-                                   .arg(QDir::toNativeSeparators(path)));
+    Files::Bytes text;
+    QString error;
+    if (ini.status() != QSettings::NoError || !Files::ReadWholeFile(textPath, &text, &error, VirtualRoomFileLimit))
+        return failed(error.isEmpty() ? QStringLiteral("its text could not be made") : error);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Nobody to ask here: the room writes only a file that is missing, and
+    // a caller that replaces one keeps its permissions.
+    if (!Files::SafeWriteFile(path, reinterpret_cast<const char*>(text.data()), static_cast<qint64>(text.size()),
+                              &error, [](const QString&, const QString&) { return true; })) {
+        const QString lead = QStringLiteral("Cannot write %1: ").arg(path);
+        return failed(error.startsWith(lead) ? error.mid(lead.size()) : error);
+    }
     return Status::ok();
 }
 

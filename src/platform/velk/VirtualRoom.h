@@ -114,27 +114,42 @@ struct VirtualRoomFaults {
 
 // "VirtualRoom.ini" in the user's configuration folder.
 QString VirtualRoomSettingsPath();
-// Missing file or keys give the defaults, and so does a path that is no
-// regular file (a device, a pipe); bad values are validated (a value that
-// does not read gives that key's default, one out of range is clamped).
+// The most a settings file may hold; the room's file of defaults is about
+// a kilobyte.
+inline constexpr qint64 VirtualRoomFileLimit = 256 * 1024;
+// Why the file at `path` is not read at all, in words naming it, or ""
+// when it is read (or missing): no regular file (a folder, a device, a
+// pipe), more than VirtualRoomFileLimit bytes (with its size), or not
+// readable (with the system's cause). Judged from its size before a byte
+// is read.
+QString VirtualRoomFileRefusal(const QString& path);
+// Missing file or keys give the defaults, and so does a refused file
+// (VirtualRoomFileRefusal; its cause in `refusal` when given, else it is
+// emptied); bad values are validated (a value that does not read gives
+// that key's default, one out of range is clamped).
 // `badKey`, when given, gets the first key whose value was not usable as
 // it stands (not a number or name of its kind, not finite, out of range),
 // or is emptied when there was none.
-VirtualRoomSettings LoadVirtualRoomSettings(const QString& path, QString* badKey = nullptr);
+VirtualRoomSettings LoadVirtualRoomSettings(const QString& path, QString* badKey = nullptr, QString* refusal = nullptr);
+// Writes the settings and the test-CD player's through the one safe writer
+// (platform/files/Files.h): a link is written through to its file, whose
+// mode, owner and group stay; a failure leaves an old file whole and says
+// why in words naming the file ("... could not be written to <path>: No
+// space left on device.").
 Status SaveVirtualRoomSettings(const VirtualRoomSettings& settings, const QString& path);
 
 // The room the virtual back end uses from the next preparation and start
 // on. It starts with the file's settings (a missing file is written with
-// the defaults, for the user to edit); setting it does not save. At each
+// the defaults, for the user to edit; a write that fails is logged with its
+// cause, as the room's other warnings are); setting it does not save. At each
 // preparation and start the file of the first read (VirtualRoomSettingsPath
 // then) is read again when its time or size changed since it was last
 // read, so an edit takes effect at the next run; an edited file with a bad
-// value is not applied (the settings in force stay) and a warning names
-// the key. Each read logs a line naming the room and the noise seed (for
-// seed 0, where this program run's run numbers start).
-// With noise seed 0 the back end's runs are numbered from a start drawn
-// once per program run (DrawProgramRunNumberBase), so two program runs
-// draw different noise.
+// value, or one that is refused (VirtualRoomFileRefusal), is not applied
+// (the settings in force stay) and a warning names the key or the cause. Each read logs a line naming the room and the
+// noise seed (for seed 0, where this program run's run numbers start). With noise seed 0 the back end's runs are
+// numbered from a start drawn once per program run (DrawProgramRunNumberBase), so two program runs draw different
+// noise.
 VirtualRoomSettings CurrentVirtualRoomSettings();
 void SetVirtualRoomSettings(const VirtualRoomSettings& settings);
 void SetVirtualRoomFaults(const VirtualRoomFaults& faults);

@@ -1,0 +1,60 @@
+// The virtual room's first use where its settings file cannot be written:
+// the configuration folder's place is taken by a regular file, which stops
+// the write whoever runs the test (a read-only folder would not stop the
+// administrator). The room runs on its defaults and the log, where the
+// room's warnings go, says why the file is missing. A process of its own,
+// so the room's first read happens here.
+
+#include "platform/velk/Velk.h"
+#include "platform/velk/VirtualRoom.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Velk;
+
+namespace {
+
+QStringList& messages()
+{
+    static QStringList m;
+    return m;
+}
+
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    messages().append(text);
+}
+
+} // namespace
+
+TEST(RoomFirstUse, AFileThatCannotBeWrittenIsToldWithItsCause)
+{
+    QTemporaryDir config;
+    // The room's folder is <config>/test_room_first_use; a file is there.
+    {
+        QFile blocker(QDir(config.path()).filePath(QStringLiteral("test_room_first_use")));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    qInstallMessageHandler(keepMessage);
+    int argc = 1;
+    char name[] = "test_room_first_use";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    ASSERT_TRUE(SelectBackend(BackendKind::VirtualRoom).isOK());
+    EXPECT_EQ(CurrentVirtualRoomSettings().latencyFrames, VirtualRoomSettings{}.latencyFrames);
+    const QString path = VirtualRoomSettingsPath();
+    ASSERT_TRUE(path.startsWith(config.path())) << path.toStdString();
+    const QString expected = QStringLiteral("Virtual room: The virtual room settings could not be written to %1: Not a "
+                                            "directory. The room uses its defaults.")
+                                 .arg(path);
+    EXPECT_TRUE(messages().contains(expected)) << messages().join('\n').toStdString();
+    qInstallMessageHandler(nullptr);
+}
