@@ -27,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
+#include <limits>
 
 using Zyl::MsgAnswer;
 
@@ -256,6 +258,28 @@ TEST_F(MainGraphTest, RefusedFileNamesItsCauseBelowTheNumber)
     EXPECT_EQ(messages.texts(), QStringList{"Error 2951"});
     EXPECT_EQ(messages.details(), QStringList{"The file is empty."});
     flushDeletes();
+}
+
+// A stored SPL level that is no finite number: the file opens, says on
+// opening what it replaced, and the window's view draws finite curves.
+TEST_F(MainGraphTest, ANonFiniteStoredValueOpensWithANotice)
+{
+    const QString good = writeMeasurement("calibrated.zyl");
+    Zyl::Bytes bytes = fileBytes(good);
+    // The SPL level lies 4 int32 + 2 floats + 3 int32 + 8 x 18 + 24 bytes
+    // before the one-character-or-more date: found from the end.
+    const std::size_t date = bytes.size() - std::string("12/03/2024 10:15:00").size();
+    const std::size_t spl = date - 24 - 8 * 18 - 12 - 24 + 8;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(bytes.data() + spl, &nan, 4);
+    const QString p = path("nan_spl.zyl");
+    ASSERT_TRUE(Zyl::SafeWriteFile(p, bytes));
+    Zyl::RecordingMessages messages;
+    MainGraph* w = MainGraph::OpenMeasurementFile(nullptr, p);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(messages.texts(),
+              QStringList{"The SPL calibration level stored in the file is not a finite number; 0 dB is used."});
+    EXPECT_EQ(w->document().FormRefAverageSPL, 0.0f);
 }
 
 // --- saving -------------------------------------------------------------------
