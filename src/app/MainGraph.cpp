@@ -636,36 +636,7 @@ void MainGraph::focusPicture1()
 
 std::span<const CurveRecord> MainGraph::curveSetOf(std::int32_t viewCode)
 {
-    MeasurementDocument& doc = document();
-    switch (Zyl::ViewCurveSetOf(viewCode)) {
-    case Zyl::ViewCurveSet::Impulse:
-        return doc.ImpulseCurves;
-    case Zyl::ViewCurveSet::Linear:
-        return doc.LinearCurves;
-    case Zyl::ViewCurveSet::FractionalOctave:
-        return doc.LogCurves;
-    case Zyl::ViewCurveSet::LowFrequency:
-        return doc.LFCurves;
-    case Zyl::ViewCurveSet::Reverberation:
-        return doc.RTCurves;
-    case Zyl::ViewCurveSet::EnergyTime:
-        return doc.ETCCurves;
-    case Zyl::ViewCurveSet::Phase:
-        return doc.PhaseCurves;
-    case Zyl::ViewCurveSet::CumulativeDecay:
-        return doc.CSDCurves;
-    case Zyl::ViewCurveSet::None:
-        break;
-    }
-    switch (Zyl::WaterfallOf(viewCode)) {
-    case Zyl::ViewWaterfall::HighFrequency:
-        return doc.CSDTDCurves;
-    case Zyl::ViewWaterfall::LowFrequency:
-        return doc.LFTDCurves;
-    case Zyl::ViewWaterfall::None:
-        break;
-    }
-    return {};
+    return CurveSetOfView(document(), viewCode);
 }
 
 // --- analyses -----------------------------------------------------------------

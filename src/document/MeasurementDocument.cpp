@@ -47,3 +47,36 @@ std::int16_t MeasurementDocument::GetLog() const
     const ViewRecord* r = shownRecord();
     return r ? r->LogX : std::int16_t{0};
 }
+
+std::span<const CurveRecord> CurveSetOfView(const MeasurementDocument& doc, std::int32_t viewCode)
+{
+    switch (Zyl::ViewCurveSetOf(viewCode)) {
+    case Zyl::ViewCurveSet::Impulse:
+        return doc.ImpulseCurves;
+    case Zyl::ViewCurveSet::Linear:
+        return doc.LinearCurves;
+    case Zyl::ViewCurveSet::FractionalOctave:
+        return doc.LogCurves;
+    case Zyl::ViewCurveSet::LowFrequency:
+        return doc.LFCurves;
+    case Zyl::ViewCurveSet::Reverberation:
+        return doc.RTCurves;
+    case Zyl::ViewCurveSet::EnergyTime:
+        return doc.ETCCurves;
+    case Zyl::ViewCurveSet::Phase:
+        return doc.PhaseCurves;
+    case Zyl::ViewCurveSet::CumulativeDecay:
+        return doc.CSDCurves;
+    case Zyl::ViewCurveSet::None:
+        break;
+    }
+    switch (Zyl::WaterfallOf(viewCode)) {
+    case Zyl::ViewWaterfall::HighFrequency:
+        return doc.CSDTDCurves;
+    case Zyl::ViewWaterfall::LowFrequency:
+        return doc.LFTDCurves;
+    case Zyl::ViewWaterfall::None:
+        break;
+    }
+    return {};
+}

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,10 @@ private:
     // The record of the shown view, or nullptr for a code without one.
     const ViewRecord* shownRecord() const;
 };
+
+// The curve set view `viewCode` draws (a waterfall's slices for 11 and
+// 12); empty for an unknown code.
+std::span<const CurveRecord> CurveSetOfView(const MeasurementDocument& doc, std::int32_t viewCode);
 
 // Implements every member of MeasurementGraphWindow that is document data
 // by forwarding to document(): the public variables, the settings

@@ -90,4 +90,28 @@ inline std::unique_ptr<MeasurementDocument> makeDocument(const Synthetic& s, con
     return doc;
 }
 
+// A measurement calibrated for SPL (85 dB in the 1-10 kHz band, 80 dB in
+// the 100-150 Hz band) and for its microphone (`points` points from 40 Hz
+// up, in steps of an octave, of 0 to 1 dB), at 1 m and 343 m/s, with a
+// creation date: every stored float a saved window holds.
+inline std::unique_ptr<MeasurementDocument> calibratedDocument(const Synthetic& s, int points)
+{
+    auto doc = makeDocument(s);
+    doc->FormSPLCalibrated = 1;
+    doc->FormConfig.SPLCalibratedFlag = 1;
+    doc->FormRefAverageSPL = 85.0f;
+    doc->FormRefLowAverageSPL = 80.0f;
+    doc->FormConfig.MicCalibrated = 1;
+    MicCalibrationTable& cal = doc->FormMicCalibration;
+    cal.PointCount = points;
+    for (int i = 0; i < points; ++i) {
+        cal.Frequency[static_cast<std::size_t>(i)] = 40.0f * std::pow(2.0f, static_cast<float>(i));
+        cal.Magnitude[static_cast<std::size_t>(i)] = 0.5f * static_cast<float>(i % 3);
+    }
+    doc->SpeedOfSound = 343.0f;
+    doc->MicSpkrDist = 1.0f;
+    doc->CreationDate = "01/02/2025 10:00:00";
+    return doc;
+}
+
 } // namespace AnalysisTest

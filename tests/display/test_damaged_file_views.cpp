@@ -35,21 +35,7 @@ std::unique_ptr<MeasurementDocument> savedMeasurement(int dsf)
     AnalysisTest::Synthetic s;
     s.dsf = dsf;
     s.rtSeconds = dsf > 1 ? 0.8 : 0.4;
-    auto doc = AnalysisTest::makeDocument(s);
-    doc->FormSPLCalibrated = 1;
-    doc->FormConfig.SPLCalibratedFlag = 1;
-    doc->FormRefAverageSPL = 85.0f;
-    doc->FormRefLowAverageSPL = 80.0f;
-    doc->FormConfig.MicCalibrated = 1;
-    MicCalibrationTable& cal = doc->FormMicCalibration;
-    cal.PointCount = 20;
-    for (int i = 0; i < cal.PointCount; ++i) {
-        cal.Frequency[static_cast<std::size_t>(i)] = 20.0f * std::pow(1.4f, static_cast<float>(i));
-        cal.Magnitude[static_cast<std::size_t>(i)] = 0.1f * static_cast<float>(i % 5);
-    }
-    doc->SpeedOfSound = 343.0f;
-    doc->MicSpkrDist = 1.0f;
-    doc->CreationDate = "01/02/2025 10:00:00";
+    auto doc = AnalysisTest::calibratedDocument(s, 10);
     EXPECT_EQ(ZylTest::RecalculateAndDrawEveryView(*doc), "");
     return doc;
 }

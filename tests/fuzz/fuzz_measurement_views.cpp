@@ -46,21 +46,7 @@ Base makeBase(int dsf)
     AnalysisTest::Synthetic s;
     s.dsf = dsf;
     s.rtSeconds = 0.5;
-    auto doc = AnalysisTest::makeDocument(s);
-    doc->FormSPLCalibrated = 1;
-    doc->FormConfig.SPLCalibratedFlag = 1;
-    doc->FormRefAverageSPL = 85.0f;
-    doc->FormRefLowAverageSPL = 80.0f;
-    doc->FormConfig.MicCalibrated = 1;
-    MicCalibrationTable& cal = doc->FormMicCalibration;
-    cal.PointCount = 8;
-    for (int i = 0; i < cal.PointCount; ++i) {
-        cal.Frequency[static_cast<std::size_t>(i)] = 20.0f * static_cast<float>(1 << (i + 1));
-        cal.Magnitude[static_cast<std::size_t>(i)] = 0.5f * static_cast<float>(i % 3);
-    }
-    doc->SpeedOfSound = 343.0f;
-    doc->MicSpkrDist = 1.0f;
-    doc->CreationDate = "01/02/2025 10:00:00";
+    auto doc = AnalysisTest::calibratedDocument(s, 8);
     ZYL_FUZZ_CHECK(ZylTest::RecalculateAndDrawEveryView(*doc).empty());
 
     Base b;

@@ -16,22 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CapturedLog.h"
+
 using namespace Velk;
-
-namespace {
-
-QStringList& messages()
-{
-    static QStringList m;
-    return m;
-}
-
-void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    messages().append(text);
-}
-
-} // namespace
 
 TEST(RoomFirstUse, AFileThatCannotBeWrittenIsToldWithItsCause)
 {
@@ -42,7 +29,7 @@ TEST(RoomFirstUse, AFileThatCannotBeWrittenIsToldWithItsCause)
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    qInstallMessageHandler(keepMessage);
+    qInstallMessageHandler(ZylTest::KeepLogLine);
     int argc = 1;
     char name[] = "test_room_first_use";
     char* argv[] = {name, nullptr};
@@ -55,6 +42,6 @@ TEST(RoomFirstUse, AFileThatCannotBeWrittenIsToldWithItsCause)
     const QString expected = QStringLiteral("Virtual room: The virtual room settings could not be written to %1: Not a "
                                             "directory. The room uses its defaults.")
                                  .arg(path);
-    EXPECT_TRUE(messages().contains(expected)) << messages().join('\n').toStdString();
+    EXPECT_TRUE(ZylTest::LogLines().contains(expected)) << ZylTest::LogLines().join('\n').toStdString();
     qInstallMessageHandler(nullptr);
 }

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CapturedLog.h"
+
 #include <cmath>
 #include <vector>
 
@@ -28,13 +30,7 @@ namespace {
 
 QStringList& messages()
 {
-    static QStringList m;
-    return m;
-}
-
-void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    messages().append(text);
+    return ZylTest::LogLines();
 }
 
 QTemporaryDir& configFolder()
@@ -49,7 +45,7 @@ void app()
 {
     static QCoreApplication* instance = [] {
         qputenv("XDG_CONFIG_HOME", configFolder().path().toLocal8Bit());
-        qInstallMessageHandler(keepMessage);
+        qInstallMessageHandler(ZylTest::KeepLogLine);
         static int argc = 1;
         static char name[] = "test_room_runs";
         static char* argv[] = {name, nullptr};
@@ -99,6 +95,16 @@ void edit(const QString& path, const QByteArray& text, int secondsOn)
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(secondsOn), QFileDevice::FileModificationTime));
 }
+
+// A click of 10000 in 4000 samples, through a room that adds nothing but
+// its delay and latency: the first sample recorded that is not 0 says them.
+std::vector<std::int16_t> unitClick()
+{
+    std::vector<std::int16_t> click(4000, 0);
+    click[0] = 10000;
+    return click;
+}
+const QByteArray kQuietRoom = "room=anechoic\nreferenceNoiseRms=0\nmicrophoneNoiseRms=0\nnoiseSeed=1\n";
 
 double differenceRms(const std::vector<float>& a, const std::vector<float>& b)
 {
@@ -171,9 +177,8 @@ TEST(RoomRuns, AnEditedFileTakesEffectAtTheNextRun)
     app();
     ASSERT_TRUE(SelectBackend(BackendKind::VirtualRoom).isOK());
     const QString path = VirtualRoomSettingsPath();
-    std::vector<std::int16_t> click(4000, 0);
-    click[0] = 10000;
-    const QByteArray quiet = "room=anechoic\nreferenceNoiseRms=0\nmicrophoneNoiseRms=0\nnoiseSeed=1\n";
+    const std::vector<std::int16_t> click = unitClick();
+    const QByteArray quiet = kQuietRoom;
 
     edit(path, quiet + "latencyFrames=128\ndelayMs=10\n", 2);
     EXPECT_EQ(firstNonZero(run(click)), 128 + 480);
@@ -219,9 +224,8 @@ TEST(RoomRuns, AFileAboveTheBoundKeepsTheLastGoodSettings)
     app();
     ASSERT_TRUE(SelectBackend(BackendKind::VirtualRoom).isOK());
     const QString path = VirtualRoomSettingsPath();
-    std::vector<std::int16_t> click(4000, 0);
-    click[0] = 10000;
-    const QByteArray quiet = "room=anechoic\nreferenceNoiseRms=0\nmicrophoneNoiseRms=0\nnoiseSeed=1\n";
+    const std::vector<std::int16_t> click = unitClick();
+    const QByteArray quiet = kQuietRoom;
     edit(path, quiet + "latencyFrames=200\ndelayMs=5\n", 40);
     EXPECT_EQ(firstNonZero(run(click)), 200 + 240);
 

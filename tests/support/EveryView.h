@@ -25,32 +25,6 @@
 
 namespace ZylTest {
 
-// The curve set a flat view draws from.
-inline std::span<const CurveRecord> ViewSetOf(const MeasurementDocument& doc, int viewCode)
-{
-    switch (Zyl::ViewCurveSetOf(viewCode)) {
-    case Zyl::ViewCurveSet::Impulse:
-        return doc.ImpulseCurves;
-    case Zyl::ViewCurveSet::Linear:
-        return doc.LinearCurves;
-    case Zyl::ViewCurveSet::FractionalOctave:
-        return doc.LogCurves;
-    case Zyl::ViewCurveSet::LowFrequency:
-        return doc.LFCurves;
-    case Zyl::ViewCurveSet::Reverberation:
-        return doc.RTCurves;
-    case Zyl::ViewCurveSet::EnergyTime:
-        return doc.ETCCurves;
-    case Zyl::ViewCurveSet::Phase:
-        return doc.PhaseCurves;
-    case Zyl::ViewCurveSet::CumulativeDecay:
-        return doc.CSDCurves;
-    case Zyl::ViewCurveSet::None:
-        break;
-    }
-    return {};
-}
-
 // The first point of curves 0..count of `set` that is not finite, in words
 // ("linear: curve 1 point 17 level nan"), or "".
 inline std::string FirstNonFinitePoint(std::span<const CurveRecord> set, const std::string& name)
@@ -90,7 +64,7 @@ inline std::string DrawEveryView(MeasurementDocument& doc)
                 continue;
             Analysis::RecalculateTDGraphics(doc, view.code);
         } else {
-            Zyl::LoadShownView(doc.ViewRecords, doc.ShownViewRecord, view.code, ViewSetOf(doc, view.code),
+            Zyl::LoadShownView(doc.ViewRecords, doc.ShownViewRecord, view.code, CurveSetOfView(doc, view.code),
                                doc.ShownCurves);
         }
         {
@@ -103,7 +77,7 @@ inline std::string DrawEveryView(MeasurementDocument& doc)
         for (const std::string& bad : {FirstNonFinitePoint(doc.ShownCurves, name + " shown"),
                                        FirstNonFinitePoint(doc.LFTDCurves, name + " LFTD"),
                                        FirstNonFinitePoint(doc.CSDTDCurves, name + " CSDTD"),
-                                       FirstNonFinitePoint(ViewSetOf(doc, view.code), name)})
+                                       FirstNonFinitePoint(CurveSetOfView(doc, view.code), name)})
             if (!bad.empty())
                 return bad;
     }
