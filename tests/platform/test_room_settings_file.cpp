@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ReadOnlyMount.h"
+
 #include <cerrno>
 #include <functional>
 #include <vector>
@@ -134,8 +136,9 @@ TEST(VirtualRoomSettingsFile, ASaveKeepsModeOwnerAndLinks)
 }
 
 // A write that fails says why, naming the file: a folder in the file's
-// place, a regular file in its folder's place, a full disk, and (where
-// permissions hold, not as root) a read-only folder.
+// place, a regular file in its folder's place, a full disk, a read-only
+// file system (where the test may mount one) and a read-only folder (where
+// permissions hold, not as root).
 TEST(VirtualRoomSettingsFile, AFailedWriteNamesItsCause)
 {
     QTemporaryDir dir;
@@ -159,6 +162,11 @@ TEST(VirtualRoomSettingsFile, AFailedWriteNamesItsCause)
          },
          "Not a directory"},
     };
+    QDir(dir.path()).mkpath("mounted");
+    const ZylTest::ReadOnlyMount readOnly(dir.filePath("mounted"));
+    if (readOnly.mounted())
+        cases.push_back({"a read-only file system", [&] { return dir.filePath("mounted/VirtualRoom.ini"); },
+                         "Read-only file system"});
     if (::geteuid() != 0)
         cases.push_back({"a read-only folder",
                          [&] {
