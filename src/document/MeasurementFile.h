@@ -125,7 +125,9 @@ struct MeasurementReadOptions {
     // factor that the full read would replace refuses the file here
     // (StoredRateRule::Refuse); the stored settings and a rate or factor of
     // 0 are kept as they stand (no replacements, no psycho-acoustic
-    // defaults), so the caller applies its own rules.
+    // defaults), so the caller applies its own rules, except that a float
+    // that is no finite number is replaced as in the full read (see
+    // MeasurementReadResult::notice).
     // Fields stored after the flag are not filled: they keep the document's
     // values. A file ending anywhere after the information lines reads 0 for
     // what is missing.
