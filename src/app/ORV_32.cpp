@@ -118,7 +118,7 @@ void ORV_32::MDIForm_Load()
     Zyl::Frame().area = [self]() -> QMdiArea* { return self ? self->m_mdi : nullptr; };
     Zyl::Frame().openMeasurementFile = [self](const QString& path) {
         if (self)
-            MainGraph::OpenMeasurementFile(self->m_mdi, path);
+            MainGraph::OpenMeasurementFile(self->m_mdi, path, true);
     };
     Zyl::Frame().arrange = [self](int arrangement) {
         if (self)
