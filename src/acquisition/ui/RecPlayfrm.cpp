@@ -633,8 +633,38 @@ void RecPlayfrm::ResetAnalyze()
 
 RecPlayfrm::AnalysisOutcome RecPlayfrm::analyzeRecordedVariant()
 {
-    return analyze(Acquisition::VariantToAnalyse(m_measurement, AudioModule::RecordBufferDescriptor(),
-                                                 m_long->isChecked(), Module1::DownSampleFactor));
+    switch (Acquisition::VariantToAnalyse(m_measurement, AudioModule::RecordBufferDescriptor(), m_long->isChecked(),
+                                          Module1::DownSampleFactor)) {
+    case Variant::LongFullRange:
+        return AnalyzeLongFullRange();
+    case Variant::LongLowFrequency:
+        return AnalyzeLongLowFrequency();
+    case Variant::ShortFullRange:
+        return AnalyzeShortFullRange();
+    case Variant::ShortLowFrequency:
+        return AnalyzeShortLowFrequency();
+    }
+    return AnalysisOutcome::Failed;
+}
+
+RecPlayfrm::AnalysisOutcome RecPlayfrm::AnalyzeLongFullRange()
+{
+    return analyze(Variant::LongFullRange);
+}
+
+RecPlayfrm::AnalysisOutcome RecPlayfrm::AnalyzeShortFullRange()
+{
+    return analyze(Variant::ShortFullRange);
+}
+
+RecPlayfrm::AnalysisOutcome RecPlayfrm::AnalyzeLongLowFrequency()
+{
+    return analyze(Variant::LongLowFrequency);
+}
+
+RecPlayfrm::AnalysisOutcome RecPlayfrm::AnalyzeShortLowFrequency()
+{
+    return analyze(Variant::ShortLowFrequency);
 }
 
 RecPlayfrm::AnalysisOutcome RecPlayfrm::analyze(Variant v)

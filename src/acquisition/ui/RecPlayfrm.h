@@ -146,6 +146,19 @@ public:
     // calibration window.
     void AnalyzeTestCDRecording();
 
+    // The four analyses of a measurement recording into a new measurement
+    // window: long or short signal, full range or low frequency. Analyze
+    // and the completion with Auto ticked run the one of the recording's
+    // own length and bandwidth; each refuses a recording not made for it.
+    // The rules and the work are the acquisition core's
+    // (acquisition/MeasurementAnalysis.h), its messages are shown here;
+    // Failed (no message of its own) is left to the caller to report.
+    using AnalysisOutcome = Acquisition::AnalysisStatus;
+    AnalysisOutcome AnalyzeLongFullRange();
+    AnalysisOutcome AnalyzeShortFullRange();
+    AnalysisOutcome AnalyzeLongLowFrequency();
+    AnalysisOutcome AnalyzeShortLowFrequency();
+
     // --- microphone calibration file ---
     // The open dialog, then LoadCalibrationFile with its messages. A
     // cancelled dialog changes nothing.
@@ -220,12 +233,9 @@ private:
     void StartMeasurementPlayRecord();
     void AnalyzeRecording();
 
-    // One analysis of the measurement recording (the rules and the work
-    // are the acquisition core's, acquisition/MeasurementAnalysis.h); the
-    // messages it returns are shown here.
-    using AnalysisOutcome = Acquisition::AnalysisStatus;
+    // One analysis of the measurement recording with its messages shown.
     AnalysisOutcome analyze(Acquisition::Variant variant);
-    // The analysis for the recording's own length and bandwidth.
+    // The named analysis for the recording's own length and bandwidth.
     AnalysisOutcome analyzeRecordedVariant();
 
     QPushButton* m_levelCheck = nullptr;
