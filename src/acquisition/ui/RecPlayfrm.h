@@ -190,6 +190,9 @@ public:
     QLabel* splCaption() const { return m_splCaption; }
     // The round-trip warning; hidden while the card's latency is harmless.
     QLabel* latencyNote() const { return m_latencyNote; }
+    // After a run whose every channel reads "Level Low" while the mixer
+    // panel's card is held silent: what holds it; hidden otherwise.
+    QLabel* silenceNote() const { return m_silenceNote; }
     QPushButton* levelCheckButton() const { return m_levelCheck; }
     QPushButton* startButton() const { return m_startTest; }
     QPushButton* analyzeButton() const { return m_analyze; }
@@ -262,6 +265,7 @@ private:
     QString m_calibrationCause;            // why the last LoadCalibrationFile refused its file
     QLabel* m_splCaption = nullptr;
     QLabel* m_latencyNote = nullptr;
+    QLabel* m_silenceNote = nullptr;
     std::int32_t m_latencyTold = 0; // the round trip last told of, 0 none
 
     std::int32_t m_kindBeforeCustom = 0;
