@@ -144,6 +144,8 @@ std::optional<float> ReadBoxNumber(const QString& text, const NumberBox& box, Zy
     const bool below = box.aboveMin ? !(f > box.min) : !(f >= box.min);
     if (below || !(f <= box.max))
         return refuse(box.outOfRangeText);
+    if (box.whole && std::trunc(*v) != *v)
+        return refuse(box.outOfRangeText, QStringLiteral("%1 takes whole numbers only.").arg(box.name));
     return f;
 }
 

@@ -53,6 +53,9 @@ struct NumberBox {
     double min = -std::numeric_limits<float>::max();
     double max = std::numeric_limits<float>::max();
     bool aboveMin = false;
+    // Whole numbers only (a count, an order): 2.5 is refused, with a
+    // second line saying so, rather than rounded unseen.
+    bool whole = false;
     QString unit = {};
     // The sentence naming the box and what it accepts; empty: composed as
     // "<name> must be a number from <min> to <max> <unit>" (or "above

@@ -77,8 +77,7 @@ Module1::NumberBox productBandBox(const QString& name)
             .max = 20000.0,
             .unit = QStringLiteral("Hz"),
             .nonNumericText = kNonNumeric,
-            .outOfRangeText =
-                QStringLiteral(" Distortion product frequency must be larger than 10 Hz and less than 20000 Hz")};
+            .outOfRangeText = QString::fromLatin1(Distortion::ProductBandRangeMessage)};
 }
 
 // The level becomes the amplitude 10^(L/10): within +-100 dB it stays far
@@ -88,10 +87,14 @@ Module1::NumberBox levelBox(const QString& name)
     return {.name = name, .min = -100.0, .max = 100.0, .unit = QStringLiteral("dB"), .nonNumericText = kNonNumeric};
 }
 
-// Its range is the rounded order's (Distortion::CheckListSettings).
+// A whole number 1 .. 9 (Distortion::CheckListSettings): 2.5 is refused,
+// not rounded to 2 unseen.
 Module1::NumberBox orderBox()
 {
     return {.name = QStringLiteral("Order"),
+            .min = 1.0,
+            .max = 9.0,
+            .whole = true,
             .rule = QStringLiteral("Order must be between 1 and 9"),
             .nonNumericText = kNonNumeric};
 }
