@@ -525,22 +525,29 @@ std::array<GroupRefresh, GroupCount> MixerCore::UpdateMixer()
     return out;
 }
 
+namespace {
+
+// `text` with the silencing controls for its %1; empty without any.
+QString SilencingNote(const QString& text, const QStringList& silencing)
+{
+    return silencing.isEmpty() ? QString() : text.arg(silencing.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
 QString StartStateNoteText(const QStringList& silencing)
 {
-    if (silencing.isEmpty())
-        return {};
-    return QStringLiteral("Choosing a card sets every volume to its minimum and every mute on, so a measurement "
-                          "records silence until they are raised. Silent now: %1.")
-        .arg(silencing.join(QStringLiteral(", ")));
+    return SilencingNote(QStringLiteral("Choosing a card sets every volume to its minimum and every mute on, so a "
+                                        "measurement records silence until they are raised. Silent now: %1."),
+                         silencing);
 }
 
 QString SilentRecordingNoteText(const QStringList& silencing)
 {
-    if (silencing.isEmpty())
-        return {};
-    return QStringLiteral("The recording is silent: the card chosen in the mixer panel has %1. Choosing a card "
-                          "sets every volume to its minimum and every mute on; raise them under Mixer.")
-        .arg(silencing.join(QStringLiteral(", ")));
+    return SilencingNote(QStringLiteral("The recording is silent: the card chosen in the mixer panel has %1. "
+                                        "Choosing a card sets every volume to its minimum and every mute on; raise "
+                                        "them under Mixer."),
+                         silencing);
 }
 
 QStringList MixerCore::SilencingControls(const std::array<GroupRefresh, GroupCount>& shown) const
