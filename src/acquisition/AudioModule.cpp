@@ -2,6 +2,7 @@
 
 #include "document/MeasurementConfig.h"
 #include "document/Messages.h"
+#include "platform/velk/AudioLibraryLog.h"
 #include "platform/velk/Velk.h"
 
 #include <QCoreApplication>
@@ -347,6 +348,22 @@ QString AudioStatusText()
     if (Velk::ListDevices().empty())
         return QStringLiteral("Audio: %1 (no usable sound card)").arg(name);
     return QStringLiteral("Audio: %1").arg(name);
+}
+
+QString AudioStartLine()
+{
+    const QString status = AudioStatusText();
+    const QString note = Velk::AudioLibraryMessageNote();
+    return note.isEmpty() ? status : status + QStringLiteral("; ") + note;
+}
+
+void LogAudioInUse()
+{
+    static const bool said = [] {
+        qInfo("%s", qPrintable(AudioStartLine()));
+        return true;
+    }();
+    (void)said;
 }
 
 } // namespace AudioModule

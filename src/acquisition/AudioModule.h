@@ -155,4 +155,11 @@ void PostMixerMessage(int message);
 // not happened yet.
 QString AudioStatusText();
 
+// The one line the program writes to its log about audio at start-up: the
+// status-bar text, and how many lines the audio libraries wrote to the
+// audio log while the back end was chosen. LogAudioInUse writes it once
+// per program run.
+QString AudioStartLine();
+void LogAudioInUse();
+
 } // namespace AudioModule

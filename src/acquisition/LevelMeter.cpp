@@ -3,8 +3,6 @@
 #include "document/Module1State.h"
 #include "document/Numbers.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <cmath>
 
@@ -56,10 +54,10 @@ LevelReading TwoChannelReading(float peak, bool plainLowText)
     r.levelDb = PeakLevelDb(peak);
     applyVerdict(r);
     const float cut = static_cast<float>(Zyl::Trunc(static_cast<double>(r.levelDb) * 10.0) / 10.0);
+    // '.' in both forms, whatever the locale: the window shows one
+    // separator, the one its boxes read.
     if (plainLowText && r.verdict == LevelVerdict::Low) {
-        QString text = QString::fromLatin1(Zyl::PlainNumberText(cut));
-        text.replace(QLatin1Char('.'), QLocale().decimalPoint());
-        r.boxText = text;
+        r.boxText = QString::fromLatin1(Zyl::PlainNumberText(cut));
     } else {
         r.boxText = QString::fromLatin1(Zyl::NumberText(cut));
     }

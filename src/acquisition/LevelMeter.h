@@ -36,7 +36,7 @@ float PeakLevelDb(float peak);
 // Two-channel read-out of one channel. The box text is the level cut
 // toward zero to one decimal with its sign place (" 0", "-14.9", "-.3");
 // `plainLowText` (channel 2) writes a "Level Low" text as plain number
-// text with the locale's separator instead ("-183.5").
+// text instead ("-183.5", "-0.3"), with '.' as well in every locale.
 // Over 0 dB: red box, red "Over Load !"; -15 .. 0 dB: grey box, green
 // "Level OK "; below -15 dB: grey box, white "Level Low".
 LevelReading TwoChannelReading(float peak, bool plainLowText);

@@ -118,7 +118,7 @@ void ORV_32::MDIForm_Load()
     Zyl::Frame().area = [self]() -> QMdiArea* { return self ? self->m_mdi : nullptr; };
     Zyl::Frame().openMeasurementFile = [self](const QString& path) {
         if (self)
-            MainGraph::OpenMeasurementFile(self->m_mdi, path);
+            MainGraph::OpenMeasurementFile(self->m_mdi, path, true);
     };
     Zyl::Frame().arrange = [self](int arrangement) {
         if (self)
@@ -148,6 +148,7 @@ void ORV_32::MDIForm_Load()
     // Without a sound card the program runs on the virtual room; say so,
     // or every recording would puzzle the user.
     setAudioStatus(AudioModule::AudioStatusText());
+    AudioModule::LogAudioInUse();
     // The virtual room's sound-level meter reads each recording; its
     // reading is what the SPL calibration asks the user to type in.
     // It has a label of its own, so it never hides the status bar's notes.

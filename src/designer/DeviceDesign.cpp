@@ -47,24 +47,97 @@ std::optional<double> ParseDimension(const QString& text)
     return Module1::ReadNumber(text);
 }
 
+Module1::NumberBox LengthBox(const QString& name, UnitSystem units)
+{
+    if (units == UnitSystem::Metric)
+        return {.name = name, .min = 0.001, .max = 30.0, .unit = QStringLiteral("m")};
+    return {.name = name, .min = 0.04, .max = 1200.0, .unit = QStringLiteral("in")};
+}
+
+Module1::NumberBox FrequencyBox()
+{
+    return {.name = QStringLiteral("Frequency"), .min = 10.0, .max = 20000.0, .unit = QStringLiteral("Hz")};
+}
+
+Module1::NumberBox InsulationBox()
+{
+    return {.name = QStringLiteral("Adiabetic % Vol"), .min = 0.0, .max = 100.0, .unit = QStringLiteral("%")};
+}
+
+namespace {
+
+// The boxes of one calculation, checked as the design's messages go: every
+// text a number first, then every length and frequency above 0, then each
+// box within its range. On a refusal `error` is the message and `detail`
+// names the box and its range.
+struct BoxReading {
+    std::vector<double> values; // as typed: the calculation takes them at double precision
+    QString error;
+    QString detail;
+};
+
+struct BoxToRead {
+    const QString& text;
+    Module1::NumberBox box;
+    bool aboveZero; // checked with the design's own message first
+};
+
+BoxReading ReadBoxes(std::initializer_list<BoxToRead> boxes, const QString& nonNumeric, const QString& notAboveZero)
+{
+    BoxReading out;
+    const auto refuse = [&out](const QString& error, const Module1::NumberBox& box, const QString& typed) {
+        out.error = error;
+        out.detail = Module1::NumberRule(box);
+        const QString hint = Module1::DecimalPointHint(typed);
+        if (!hint.isEmpty())
+            out.detail += QLatin1Char('\n') + hint;
+        out.values.clear();
+        return out;
+    };
+    for (const BoxToRead& b : boxes)
+        if (!ParseDimension(b.text))
+            return refuse(nonNumeric, b.box, b.text);
+    for (const BoxToRead& b : boxes)
+        if (b.aboveZero && !(*ParseDimension(b.text) > 0))
+            return refuse(notAboveZero, b.box, b.text);
+    for (const BoxToRead& b : boxes) {
+        Zyl::ShownMessage refusal;
+        if (!Module1::ReadBoxNumber(b.text, b.box, &refusal)) {
+            out.error = refusal.text;
+            out.detail = refusal.detail;
+            out.values.clear();
+            return out;
+        }
+        out.values.push_back(*ParseDimension(b.text));
+    }
+    return out;
+}
+
+} // namespace
+
 // --- Helmholtz resonator ------------------------------------------------------
 
 HelmholtzDesign DesignHelmholtz(const HelmholtzTexts& texts, UnitSystem units)
 {
     HelmholtzDesign out;
-    const auto D = ParseDimension(texts.tubeDiameter);
-    const auto H = ParseDimension(texts.tubeHeight);
-    const auto d = ParseDimension(texts.ductDiameter);
-    const auto f = ParseDimension(texts.frequency);
-    const auto q = ParseDimension(texts.insulation);
-    if (!D || !H || !d || !f || !q) {
-        out.error = QStringLiteral("Error: All dimensions for helmholtz resonators must be numeric");
+    const BoxReading read =
+        ReadBoxes({{texts.tubeDiameter, LengthBox(QStringLiteral("Tube Diameter"), units), true},
+                   {texts.tubeHeight, LengthBox(QStringLiteral("Tube Height"), units), true},
+                   {texts.ductDiameter, LengthBox(QStringLiteral("Duct Diameter"), units), true},
+                   {texts.frequency, FrequencyBox(), true},
+                   {texts.insulation, InsulationBox(), false}},
+                  QStringLiteral("Error: All dimensions for helmholtz resonators must be numeric"),
+                  QStringLiteral("Error: All dimensions for helmholtz resonators must be larger than zero"));
+    if (!read.error.isEmpty()) {
+        out.error = read.error;
+        out.errorDetail = read.detail;
         return out;
     }
-    if (*D <= 0 || *H <= 0 || *d <= 0 || *f <= 0) {
-        out.error = QStringLiteral("Error: All dimensions for helmholtz resonators must be larger than zero");
-        return out;
-    }
+    const std::optional<double> D = read.values[0];
+    const std::optional<double> H = read.values[1];
+    const std::optional<double> d = read.values[2];
+    const std::optional<double> f = read.values[3];
+    const std::optional<double> q = read.values[4];
     const float c = SoundSpeed(units);
     const float tube = static_cast<float>(*D * *D * Pi / 4 * *H);
     const float V = static_cast<float>((1 + *q / 100) * tube);
@@ -94,7 +167,9 @@ HelmholtzDesign DesignHelmholtz(const HelmholtzTexts& texts, UnitSystem units)
     out.longerRoot = static_cast<float>((b + root) / (2.0 * S));
     out.q = 2 * Pi * std::sqrt(V * std::pow(static_cast<double>(effective), 3) / std::pow(static_cast<double>(S), 3));
     out.ductLengthText = L > 0 ? Plain(CutFloat(L, 2)) : QStringLiteral("  ");
-    out.qText = QString::fromStdString(PlainNumberText(std::trunc(out.q * 10) / 10));
+    // A single's seven digits, as the figure is one: a huge Q of a thin
+    // duct in a wide tube stays short enough to read whole.
+    out.qText = QString::fromStdString(PlainNumberText(static_cast<float>(std::trunc(out.q * 10) / 10)));
     if (L > *H)
         out.warning = QStringLiteral("The duct is longer than the tube and does not fit inside it. "
                                      "Make the duct diameter smaller or the tube larger.");
@@ -119,16 +194,17 @@ DiffuserDesign DesignDiffuser(const QString& widthText, const QString& wellWidth
     DiffuserDesign out;
     const QString blank = QStringLiteral(" ");
     out.lowerText = out.upperText = out.depthText = blank;
-    const auto w = ParseDimension(widthText);
-    const auto ww = ParseDimension(wellWidthText);
-    if (!w || !ww) {
-        out.error = QStringLiteral("Diffuser input dimensions must be numeric");
+    const BoxReading read = ReadBoxes({{widthText, LengthBox(QStringLiteral("Width (=Height)"), units), true},
+                                       {wellWidthText, LengthBox(QStringLiteral("Well Width"), units), true}},
+                                      QStringLiteral("Diffuser input dimensions must be numeric"),
+                                      QStringLiteral("Input dimensions must be larger than zero"));
+    if (!read.error.isEmpty()) {
+        out.error = read.error;
+        out.errorDetail = read.detail;
         return out;
     }
-    if (*w <= 0 || *ww <= 0) {
-        out.error = QStringLiteral("Input dimensions must be larger than zero");
-        return out;
-    }
+    const std::optional<double> w = read.values[0];
+    const std::optional<double> ww = read.values[1];
     const float ratio = static_cast<float>(*w / *ww);
     if (ratio < 3) {
         out.error = QStringLiteral("Make Diffuser Width Larger or Well Width Smaller");

@@ -14,6 +14,7 @@
 // messages these functions return.
 
 #include "display/Exports.h"
+#include "document/Module1Services.h"
 
 #include <QString>
 
@@ -40,11 +41,19 @@ std::string ReportUnitWord(UnitSystem units);
 // grouping separators, infinities).
 std::optional<double> ParseDimension(const QString& text);
 
+// What each box takes, named as its label reads. Lengths from 1 mm to
+// 30 m, or 0.04 to 1200 inches (a room's devices, from a slot to a wall);
+// the frequency 10 to 20000 Hz; the insulation 0 to 100 % of the tube
+// volume (a share: a negative one would leave no cavity).
+Module1::NumberBox LengthBox(const QString& name, UnitSystem units);
+Module1::NumberBox FrequencyBox();
+Module1::NumberBox InsulationBox();
+
 // --- Helmholtz resonator ------------------------------------------------------
 
 // The five boxes as typed: tube diameter D, tube height H, duct diameter d
 // (lengths), frequency f in Hz, and the insulation q in per cent of the
-// tube volume (any number).
+// tube volume.
 struct HelmholtzTexts {
     QString tubeDiameter;
     QString tubeHeight;
@@ -55,8 +64,10 @@ struct HelmholtzTexts {
 
 struct HelmholtzDesign {
     // Empty when the design was computed; otherwise the message to show,
-    // and the result boxes keep what they showed.
+    // and the result boxes keep what they showed. A refused box is named,
+    // with what it takes, in errorDetail (shown below the message).
     QString error;
+    QString errorDetail;
     // The figures (valid when error is empty), in the current length unit.
     float volume = 0;        // V = (1 + q/100) * pi D^2 H / 4, the tube with its insulation
     float ductArea = 0;      // S = pi d^2 / 4
@@ -86,7 +97,9 @@ struct HelmholtzDesign {
 // factor, taken with the whole tube volume V (the cavity would give a
 // little less), and is reported even when L <= 0.
 //
-// Errors: a text that is no number; D, H, d or f not above 0; b < 0
+// Errors: a text that is no number; D, H, d or f not above 0; a box
+// outside what it takes (its rule, e.g. "Frequency must be a number from
+// 10 to 20000 Hz"); b < 0
 // ("Make duct diameter smaller"); a negative discriminant b^2 + 4 S c0 (no
 // duct length reaches f).
 HelmholtzDesign DesignHelmholtz(const HelmholtzTexts& texts, UnitSystem units);
@@ -104,8 +117,10 @@ std::int32_t IsPrime(std::int32_t n);
 struct DiffuserDesign {
     // Empty when the checks passed; otherwise the message to show. On a
     // failed check the three result texts are one blank each; on too many
-    // wells the range and depth are computed and shown, but no wells.
+    // wells the range and depth are computed and shown, but no wells. A
+    // refused box is named, with what it takes, in errorDetail.
     QString error;
+    QString errorDetail;
     // False when a check failed (the texts are blanks); true on success
     // and on too many wells.
     bool passedChecks = false;
@@ -133,7 +148,7 @@ struct DiffuserDesign {
 // from the frequency whose quarter wave is the deepest well to the one
 // whose wave is 1.5 well widths.
 // Errors, in this order: a text that is no number; w or ww not above 0;
-// w / ww below 3; w / ww of MaxWidthRatio or more (range and depth kept).
+// w or ww outside LengthBox; w / ww below 3; w / ww of MaxWidthRatio or more (range and depth kept).
 DiffuserDesign DesignDiffuser(const QString& widthText, const QString& wellWidthText, UnitSystem units);
 
 // The report of a diffuser with wells, CR LF after every line, numbers in

@@ -60,12 +60,16 @@ RenderProfile RenderProfile::Picture()
     return p;
 }
 
+int LastCurveSlot(std::span<const CurveRecord> set)
+{
+    return set.empty() ? 0 : std::min(static_cast<int>(set.size()) - 1, kLastCurveIndex);
+}
+
 int UsedCurveCount(std::span<const CurveRecord> set)
 {
     if (set.empty())
         return 0;
-    const int last = std::min(static_cast<int>(set.size()) - 1, kLastCurveIndex);
-    return std::clamp(set[0].CurveCount, 0, last);
+    return std::clamp(set[0].CurveCount, 0, LastCurveSlot(set));
 }
 
 std::vector<QPoint> CurvePolyline(const ViewRecord& record, CurveRecord& curve)
@@ -206,8 +210,8 @@ void GraphRenderer::PlotCurve(const ViewRecord& record, CurveRecord& curve, std:
 
 void GraphRenderer::DrawCurves(std::span<CurveRecord> set, const ViewRecord& record)
 {
-    const int count = UsedCurveCount(set);
-    for (int i = 1; i <= count; ++i) {
+    const int last = LastCurveSlot(set);
+    for (int i = 1; i <= last; ++i) {
         CurveRecord& curve = set[static_cast<std::size_t>(i)];
         if (curve.Slot == i)
             PlotCurve(record, curve, m_parameters.colours[static_cast<std::size_t>(i + 2)]);
@@ -269,8 +273,8 @@ void GraphRenderer::DrawView(ViewRecord& record, std::span<CurveRecord> set)
 void PrepareViewForDrawing(ViewRecord& record, std::span<CurveRecord> set)
 {
     PrepareFrame(record);
-    const int count = UsedCurveCount(set);
-    for (int i = 1; i <= count; ++i) {
+    const int last = LastCurveSlot(set);
+    for (int i = 1; i <= last; ++i) {
         CurveRecord& curve = set[static_cast<std::size_t>(i)];
         if (curve.Slot == i)
             CurvePolyline(record, curve);

@@ -85,6 +85,11 @@ inline constexpr TextFont kYCaptionFont{30, 10, 900};
 // CurveCount, but never past the set's last element nor past curve 10
 // (whose colour is the table's last entry). 0 for an empty set.
 int UsedCurveCount(std::span<const CurveRecord> set);
+// Highest slot the curve loops visit: every record 1..10 (never past the
+// set's last element) whose Slot equals its index is drawn, whatever the
+// header's count says, so a curve placed beyond the count still shows.
+// The legend and the read-out list 1..UsedCurveCount.
+int LastCurveSlot(std::span<const CurveRecord> set);
 
 // The polyline of one curve as the renderer draws it: the pen starts at
 // the first point at or right of PlotLeft (points before it only move the
@@ -107,7 +112,7 @@ public:
     void RedrawGraphFrame(ViewRecord& record);
     void RedrawGraphFrameAtCursor(ViewRecord& record) { RedrawGraphFrame(record); }
 
-    // Every used curve (record i with Slot i, i = 1..UsedCurveCount) in
+    // Every used curve (record i with Slot i, i = 1..LastCurveSlot) in
     // colour-table entry i + 2, then the legend.
     void PlotCurves(std::span<CurveRecord> set, const ViewRecord& record);
     // The curves alone, without the legend (the picture's DrawCurves).

@@ -190,7 +190,7 @@ std::vector<std::string> CheckListSettings(const ListSettings& s)
     if (s.fminHz > s.fmaxHz)
         messages.emplace_back(
             "Error: Maximum frequency must be larger than or equal to minimum frequency for distortion products");
-    const char* range = " Distortion product frequency must be larger than 10 Hz and less than 20000 Hz";
+    const char* range = ProductBandRangeMessage;
     if (s.fminHz < 2.0f || s.fminHz > 20000.0f)
         messages.emplace_back(range);
     if (s.fmaxHz < 2.0f || s.fmaxHz > 20000.0f)

@@ -102,7 +102,9 @@ struct ListSettings {
 };
 // The messages of the failed checks, in order (empty: the settings pass):
 // order outside 1 .. 9, F min above F max, F min or F max outside
-// 2 .. 20000 Hz.
+// 2 .. 20000 Hz (ProductBandRangeMessage, which names the 2 Hz checked).
+inline constexpr const char* ProductBandRangeMessage =
+    " Distortion product frequency must be between 2 Hz and 20000 Hz";
 std::vector<std::string> CheckListSettings(const ListSettings& settings);
 
 // The product lists of the analysis, ascending, in [F min, F max).

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <charconv>
@@ -103,19 +104,38 @@ QString NumberRule(const NumberBox& box)
     return r;
 }
 
+QString DecimalPointHint(const QString& text)
+{
+    const QString typed = text.trimmed();
+    const qsizetype comma = typed.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return {};
+    QString dotted = typed;
+    dotted[comma] = QLatin1Char('.');
+    // "1,000" may mean a thousand: no value is suggested for it.
+    static const QRegularExpression grouping(QStringLiteral("^[+-]?\\d{1,3},\\d{3}$"));
+    if (typed.count(QLatin1Char(',')) == 1 && ReadNumber(dotted) && !grouping.match(typed).hasMatch())
+        return QStringLiteral("The decimal point is '.': type %1, not %2.").arg(dotted, typed);
+    return QStringLiteral("The decimal point is '.', and no number holds a ','.");
+}
+
 std::optional<float> ReadBoxNumber(const QString& text, const NumberBox& box, Zyl::ShownMessage* refusal)
 {
-    const auto refuse = [&](const QString& ownText) -> std::optional<float> {
+    const auto refuse = [&](const QString& ownText, const QString& hint = {}) -> std::optional<float> {
         if (refusal) {
             const QString rule = NumberRule(box);
-            *refusal = ownText.isEmpty() ? Zyl::ShownMessage{rule, Zyl::ApplicationTitle, Zyl::MsgButtons::Ok}
-                                         : Zyl::ShownMessage{ownText, Zyl::ApplicationTitle, Zyl::MsgButtons::Ok, rule};
+            const auto below = [&hint](const QString& first) {
+                return hint.isEmpty() ? first : first.isEmpty() ? hint : first + QLatin1Char('\n') + hint;
+            };
+            *refusal = ownText.isEmpty()
+                           ? Zyl::ShownMessage{rule, Zyl::ApplicationTitle, Zyl::MsgButtons::Ok, below({})}
+                           : Zyl::ShownMessage{ownText, Zyl::ApplicationTitle, Zyl::MsgButtons::Ok, below(rule)};
         }
         return std::nullopt;
     };
     const std::optional<double> v = ReadNumber(text);
     if (!v)
-        return refuse(box.nonNumericText);
+        return refuse(box.nonNumericText, DecimalPointHint(text));
     // The float range is what the box can hold, and the bounds apply to
     // the float it holds (1e-320 is a double above 0, but a float of 0).
     if (std::abs(*v) > std::numeric_limits<float>::max())
@@ -124,6 +144,8 @@ std::optional<float> ReadBoxNumber(const QString& text, const NumberBox& box, Zy
     const bool below = box.aboveMin ? !(f > box.min) : !(f >= box.min);
     if (below || !(f <= box.max))
         return refuse(box.outOfRangeText);
+    if (box.whole && std::trunc(*v) != *v)
+        return refuse(box.outOfRangeText, QStringLiteral("%1 takes whole numbers only.").arg(box.name));
     return f;
 }
 

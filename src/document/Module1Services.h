@@ -38,6 +38,12 @@ bool FileExists(const QString& path);
 // of a double (1e308 and 1e-320 are; 1e400 is not), and nothing otherwise.
 std::optional<double> ReadNumber(const QString& text);
 
+// For a text with a ',': the sentence that says '.' is the decimal point,
+// with the number it was meant to be where one ',' stands in its place
+// ("343,5": "type 343.5"); not for a grouping ("1,000"). Empty for a text
+// without a ','.
+QString DecimalPointHint(const QString& text);
+
 // What a box accepts, so that a refusal can name the box and say it.
 struct NumberBox {
     // The box as its label reads: "Frequency", "Speed Of Sound".
@@ -47,6 +53,9 @@ struct NumberBox {
     double min = -std::numeric_limits<float>::max();
     double max = std::numeric_limits<float>::max();
     bool aboveMin = false;
+    // Whole numbers only (a count, an order): 2.5 is refused, with a
+    // second line saying so, rather than rounded unseen.
+    bool whole = false;
     QString unit = {};
     // The sentence naming the box and what it accepts; empty: composed as
     // "<name> must be a number from <min> to <max> <unit>" (or "above
@@ -65,7 +74,7 @@ QString NumberRule(const NumberBox& box);
 // finite number within the box's range (so never beyond the float range).
 // Otherwise nothing, and *refusal (when given) is the one message that
 // says so: the window's own text of that refusal with the rule below it,
-// or the rule alone.
+// or the rule alone; a ',' for the decimal point adds DecimalPointHint.
 std::optional<float> ReadBoxNumber(const QString& text, const NumberBox& box, Zyl::ShownMessage* refusal = nullptr);
 
 // ReadBoxNumber that shows its refusal as a notice (OK button, no title of

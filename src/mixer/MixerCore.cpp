@@ -525,4 +525,66 @@ std::array<GroupRefresh, GroupCount> MixerCore::UpdateMixer()
     return out;
 }
 
+namespace {
+
+// `text` with the silencing controls for its %1; empty without any.
+QString SilencingNote(const QString& text, const QStringList& silencing)
+{
+    return silencing.isEmpty() ? QString() : text.arg(silencing.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+QString StartStateNoteText(const QStringList& silencing)
+{
+    return SilencingNote(QStringLiteral("Choosing a card sets every volume to its minimum and every mute on, so a "
+                                        "measurement records silence until they are raised. Silent now: %1."),
+                         silencing);
+}
+
+QString SilentRecordingNoteText(const QStringList& silencing)
+{
+    return SilencingNote(QStringLiteral("The recording is silent: the card chosen in the mixer panel has %1. "
+                                        "Choosing a card sets every volume to its minimum and every mute on; raise "
+                                        "them under Mixer."),
+                         silencing);
+}
+
+QStringList MixerCore::SilencingControls(const std::array<GroupRefresh, GroupCount>& shown) const
+{
+    QStringList out;
+    if (!m_panel.built)
+        return out;
+    // The source chosen for recording: the option checked in either record
+    // group stands for that record of Rec SoundCard's volumes.
+    std::optional<std::size_t> chosenSource;
+    for (Group g : {Group::RecMaster, Group::RecSoundCard}) {
+        const GroupRefresh& r = shown[static_cast<std::size_t>(g)];
+        for (std::size_t k = 0; k < r.options.size(); ++k)
+            if (r.options[k].value_or(false))
+                chosenSource = k;
+    }
+    for (Group g : {Group::PlaySoundCard, Group::PlayMaster, Group::RecSoundCard, Group::RecMaster}) {
+        const ControlGroup& group = m_panel.group(g);
+        const GroupRefresh& r = shown[static_cast<std::size_t>(g)];
+        for (std::size_t i = 0; i < group.volumes.size() && i < r.sliders.size(); ++i) {
+            if (!r.sliders[i] || SliderLevelText(*r.sliders[i]) != QStringLiteral("0 %"))
+                continue;
+            const bool counts = g != Group::RecSoundCard || group.volumes.size() == 1 || chosenSource == i;
+            if (counts)
+                out << group.volumes[i].control.name + QStringLiteral(" at 0 %");
+        }
+        for (std::size_t i = 0; i < group.switches.size() && i < r.checks.size(); ++i) {
+            if (!r.checks[i])
+                continue;
+            const MixerControlInfo& c = group.switches[i].control;
+            if (c.controlType == ControlType::Mute && *r.checks[i])
+                out << c.name + QStringLiteral(" on");
+            else if (g == Group::RecMaster && c.controlType == ControlType::OnOff && !*r.checks[i])
+                out << c.name + QStringLiteral(" off");
+        }
+    }
+    return out;
+}
+
 } // namespace ZylMixer

@@ -81,6 +81,10 @@ inline constexpr int ValueHeight = 200;
 inline constexpr int ButtonHeight = 370;
 inline constexpr int WindowWidth = 5940;
 inline constexpr int WindowHeight = 6600;
+// Below the buttons: the room of the note that says the start state
+// (StartStateNoteText), added to the design's height so that choosing a
+// card never makes the window grow for it.
+inline constexpr int NoteHeight = 900;
 } // namespace Twips
 
 struct Box {
@@ -135,6 +139,15 @@ struct GroupRefresh {
     std::vector<std::optional<bool>> options;
 };
 
+// The panel's note while controls keep the card silent: choosing a card
+// leaves every volume at its minimum and every mute on (the walk's start
+// state), so a measurement records silence until they are raised; then
+// the controls that do it. Empty for an empty list.
+QString StartStateNoteText(const QStringList& silencing);
+// The acquisition window's note after a run that recorded silence while
+// those controls keep the card silent. Empty for an empty list.
+QString SilentRecordingNoteText(const QStringList& silencing);
+
 // The device side and the panel model of one mixer window.
 class MixerCore {
 public:
@@ -188,6 +201,14 @@ public:
     std::array<GroupRefresh, GroupCount> UpdateMixer();
     // One group's refresh.
     GroupRefresh RefreshControlGroup(Group g);
+
+    // What keeps the card silent as `shown` (a refresh of every group)
+    // has it, in the panel's order, e.g. "Master at 0 %", "Mute on",
+    // "Capture off": a play volume or the record master's volume at its
+    // minimum, the record source volume of the chosen source (or of the
+    // only source) at its minimum, any mute on, the record master's on-off
+    // switch off. Empty when nothing does, or while no panel is built.
+    QStringList SilencingControls(const std::array<GroupRefresh, GroupCount>& shown) const;
 
 private:
     int call(int result) { return m_lastResult = result; }

@@ -31,7 +31,8 @@ namespace Zyl {
 struct FrameServices {
     // The frame's window area.
     std::function<QMdiArea*()> area;
-    // Opens a measurement file in a new measurement window, which reports
+    // A window's File > Open of a measurement file: a new measurement
+    // window marked as opened from a file (fileOpenConst 1), which reports
     // a file it refuses itself.
     std::function<void(const QString& path)> openMeasurementFile;
     // The Window menu's arrangements: 0 cascade, 1 one above another,

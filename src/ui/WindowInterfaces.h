@@ -3,6 +3,8 @@
 // registry hands out a window by its name; the caller casts it to the
 // interface here, so no window folder includes another's headers.
 
+#include <QStringList>
+
 #include <functional>
 
 namespace Zyl {
@@ -45,6 +47,10 @@ public:
     // Lists the devices (once), shows the panel in front and refreshes it.
     virtual void showPanel() = 0;
     virtual void hidePanel() = 0;
+    // What keeps the chosen card silent as the panel last showed it
+    // ("Master at 0 %", "Mute on"); empty when nothing does or no card
+    // was chosen. Reads nothing from the card.
+    virtual QStringList silencingControls() const = 0;
 };
 
 } // namespace Zyl

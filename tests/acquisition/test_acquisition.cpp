@@ -417,6 +417,51 @@ TEST_F(Acquire, AnalyzeFollowsTheRecordingNotTheControls)
     EXPECT_EQ(Module1::NewTestNumber, number + 1); // a refused analysis uses a number
 }
 
+// The four analyses by their names: each makes the window of its own
+// length and bandwidth from a recording made for it, and refuses a
+// recording of another kind without making a window.
+TEST_F(Acquire, EachNamedAnalysisTakesOnlyItsOwnRecording)
+{
+    using Op = RecPlayfrm::AnalysisOutcome (RecPlayfrm::*)();
+    struct Case {
+        const char* name;
+        bool longSignal;
+        bool low;
+        Op op;
+        std::int32_t mlsLength;
+        const char* ending;
+    };
+    const Case cases[] = {
+        {"AnalyzeLongFullRange", true, false, &RecPlayfrm::AnalyzeLongFullRange, 262144, "zyl"},
+        {"AnalyzeShortFullRange", false, false, &RecPlayfrm::AnalyzeShortFullRange, 32768, "zyl"},
+        {"AnalyzeLongLowFrequency", true, true, &RecPlayfrm::AnalyzeLongLowFrequency, 4096, ".LF.zyl"},
+        {"AnalyzeShortLowFrequency", false, true, &RecPlayfrm::AnalyzeShortLowFrequency, 1024, ".LF.zyl"},
+    };
+    RecPlayfrm* rec = open();
+    for (const Case& own : cases) {
+        SCOPED_TRACE(own.name);
+        choose(rec, own.longSignal, own.low);
+        ASSERT_TRUE(record(rec));
+        Zyl::RecordingMessages messages;
+        for (const Case& other : cases) {
+            if (other.op == own.op)
+                continue;
+            const int windows = Module1::MeasurementWindows.count();
+            Module1::RecordingAvailable = 1;
+            EXPECT_EQ((rec->*other.op)(), RecPlayfrm::AnalysisOutcome::Refused) << other.name;
+            EXPECT_EQ(Module1::MeasurementWindows.count(), windows) << other.name;
+        }
+        EXPECT_TRUE(messages.texts().contains(Acquisition::NoRecordingMessage()));
+        Module1::RecordingAvailable = 1;
+        ASSERT_EQ((rec->*own.op)(), RecPlayfrm::AnalysisOutcome::Done);
+        MainGraph* w = Module1::MeasurementWindows.item(Module1::MeasurementWindowCount);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->document().MLSLength, own.mlsLength);
+        EXPECT_TRUE(w->FileName().endsWith(QLatin1String(own.ending)));
+        EXPECT_EQ(w->FileName().endsWith(QLatin1String(".LF.zyl")), own.low);
+    }
+}
+
 // A noise-shaped recording is refused once the spectrum shape it was
 // played with has changed, since its reference could not be rebuilt.
 TEST_F(Acquire, NoiseShapedRecordingRefusedAfterShapeChanged)

@@ -967,6 +967,8 @@ TEST_F(AudioRoutingTest, StatusTextNamesTheVirtualRoom)
 {
     qputenv("ZYL_AUDIO", "virtual");
     EXPECT_EQ(AudioStatusText(), QStringLiteral("Audio: Virtual loop-back room (chosen by ZYL_AUDIO)"));
+    // The start-up line is that text, plus the audio libraries' count when they wrote any.
+    EXPECT_TRUE(AudioStartLine().startsWith(AudioStatusText()));
 }
 
 } // namespace

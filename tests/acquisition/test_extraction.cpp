@@ -20,6 +20,7 @@
 #include "platform/velk/VirtualRoom.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -539,10 +540,13 @@ TEST(LevelMeter, VerdictsAndBoxTexts)
         EXPECT_EQ(r.boxColour, c.boxColour);
         EXPECT_EQ(r.captionColour, c.captionColour);
     }
-    // Channel 2's low text is plain number text (C locale here).
+    // Channel 2's low text is plain number text, with the '.' of the other
+    // channel's box under a comma locale too.
+    QLocale::setDefault(QLocale(QLocale::German));
     EXPECT_EQ(Acquisition::TwoChannelReading(0.3f, true).boxText, QStringLiteral("-93.9"));
     EXPECT_EQ(Acquisition::TwoChannelReading(2667.0f, true).boxText, QStringLiteral("-15"));
     EXPECT_EQ(Acquisition::TwoChannelReading(2668.0f, true).boxText, QStringLiteral("-14.9"));
+    QLocale::setDefault(QLocale::c());
     // Single channel: whole dB after " + " or " - ".
     EXPECT_EQ(Acquisition::SingleChannelReading(0.0f).boxText, QStringLiteral(" -  184"));
     EXPECT_EQ(Acquisition::SingleChannelReading(21200.0f).boxText, QStringLiteral(" +  3"));

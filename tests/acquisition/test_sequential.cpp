@@ -386,13 +386,14 @@ TEST_F(Sequential, DistanceReadOuts)
     for (const QString& typed :
          {QStringLiteral("0 m/s"), QStringLiteral("0"), QStringLiteral("-343"), QStringLiteral("abc"),
           QStringLiteral(""), QStringLiteral("12abc"), QStringLiteral("1,000"), QStringLiteral("1e308"),
-          QString(41, QLatin1Char('9')), QStringLiteral("nan"), QStringLiteral("inf"), QStringLiteral("1e-320")}) {
+          QString(41, QLatin1Char('9')), QStringLiteral("nan"), QStringLiteral("inf"), QStringLiteral("1e-320"),
+          QStringLiteral("1e-30"), QStringLiteral("99.9"), QStringLiteral("2000.5"), QStringLiteral("343,5")}) {
         SCOPED_TRACE(typed.toStdString());
         Zyl::RecordingMessages messages;
         dialog->speedBox()->setText(typed);
         dialog->Update_Click();
         EXPECT_EQ(messages.texts(),
-                  QStringList{QStringLiteral("Speed Of Sound must be a number above 0 and at most 100000 m/s")});
+                  QStringList{QStringLiteral("Speed Of Sound must be a number from 100 to 2000 m/s")});
         EXPECT_FLOAT_EQ(w->GetSpeedOfSound(), 343.5f);
         EXPECT_FLOAT_EQ(w->GetMicSpkrDist(), distance);
         EXPECT_EQ(dialog->metresBox()->text(), metres);

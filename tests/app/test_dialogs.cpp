@@ -627,6 +627,9 @@ TEST_F(AxisLimits, UpdateValidatesTheBoxesInOrder)
         } else {
             EXPECT_EQ(m_messages.texts(), QStringList{c.message});
             EXPECT_EQ(m_messages.shown().front().title, "ZYL5.xxx");
+            // A ',' for the decimal point is said below the message.
+            EXPECT_EQ(m_messages.shown().front().detail.contains(QLatin1String("The decimal point is '.'")),
+                      QByteArray(c.min).contains(',') && c.message.startsWith(QLatin1String("Minimum")));
             EXPECT_FALSE(w.limits.has_value()) << "the window is not touched";
             EXPECT_EQ(w.refreshGraph, 0);
             // What the user typed stays for correcting.

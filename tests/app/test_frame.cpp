@@ -19,6 +19,7 @@
 #include "document/BinaryIO.h"
 #include "document/CalibrationFile.h"
 #include "document/HandOver.h"
+#include "document/MeasurementFile.h"
 #include "document/MeasurementConfig.h"
 #include "document/Messages.h"
 #include "document/Module1State.h"
@@ -364,6 +365,38 @@ TEST_F(Frame, OverlaysAreNumberedAndLeaveTheCollectionAndTheActiveReference)
     EXPECT_EQ(Module1::OverlayWindows.keys(), (QStringList{"1", "3", "4"})) << "numbers are never reused";
     EXPECT_TRUE(frame.close());
     EXPECT_EQ(Module1::OverlayWindows.count(), 0);
+}
+
+// An overlay's File > Open marks the window it opens as opened from a
+// file, as a measurement window's own File > Open does.
+TEST_F(Frame, OverlayOpenMarksTheWindowOpenedFromAFile)
+{
+    ORV_32& frame = start();
+    MeasurementDocument doc;
+    doc.FormConfig = Module1::NewMeasurementConfig;
+    doc.FormSampleFrequency = 48000;
+    doc.FormDownSampleFactor = 1;
+    doc.MLSLength = 262143;
+    doc.CreationDate = "12/03/2024 10:15:00";
+    const QString path = m_start.filePath("room.zyl");
+    QString error;
+    ASSERT_TRUE(Zyl::WriteMeasurementFile(doc, path, &error)) << error.toStdString();
+    static QString s_answer;
+    s_answer = path;
+    MainGraph::fileDialog = [](QWidget*, MainGraph::FileDialogKind, const QString&, const QString&) {
+        return std::exchange(s_answer, QString());
+    };
+    frame.NewOverlay_Click();
+    OverlayGraph* overlay = Module1::OverlayWindows.item(1);
+    ASSERT_NE(overlay, nullptr);
+    QAction* open = overlay->action(QStringLiteral("OpenTitle"));
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    MainGraph* opened = Module1::MeasurementWindows.item(Module1::MeasurementWindowCount);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->FileName(), path);
+    EXPECT_EQ(opened->fileOpenConst(), 1);
+    EXPECT_EQ(opened->saved(), -1);
 }
 
 TEST_F(Frame, CancelledSaveQuestionStopsTheShutdownAfterTheColourFile)

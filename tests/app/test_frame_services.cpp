@@ -100,7 +100,8 @@ TEST(ReadNumber, FiniteNumbersOnlyAndNothingAfterThem)
 }
 
 // A box's refusal is one message naming the box and what it takes: the
-// window's own text with the rule below it, or the rule alone.
+// window's own text with the rule below it, or the rule alone; a ',' for
+// the decimal point says so.
 TEST(ParseNumericInput, RefusalsNameTheBoxAndWhatItTakes)
 {
     const Module1::NumberBox frequency{
@@ -126,7 +127,7 @@ TEST(ParseNumericInput, RefusalsNameTheBoxAndWhatItTakes)
         {&frequency, "440", true, {}, {}},
         {&frequency, "20", true, {}, {}},
         {&frequency, " 20000 ", true, {}, {}},
-        {&frequency, "1,5k", false, rule, {}},
+        {&frequency, "1,5k", false, rule, QStringLiteral("The decimal point is '.', and no number holds a ','.")},
         {&frequency, "19.99", false, rule, {}},
         {&frequency, "nan", false, rule, {}},
         {&own, "abc", false, QStringLiteral("Error: Input value is non numeric"), rule},
@@ -135,6 +136,13 @@ TEST(ParseNumericInput, RefusalsNameTheBoxAndWhatItTakes)
         {&speed, "343", true, {}, {}},
         {&speed, "0", false, QStringLiteral("Speed Of Sound must be a number above 0 and at most 100000 m/s"), {}},
         {&speed, "1e-320", false, QStringLiteral("Speed Of Sound must be a number above 0 and at most 100000 m/s"), {}},
+        // A ',' for the decimal point is named as the fault; a text that
+        // stays no number with '.' in its place is not.
+        {&frequency, "343,5", false, rule, QStringLiteral("The decimal point is '.': type 343.5, not 343,5.")},
+        {&own, " 1,5e3 ", false, QStringLiteral("Error: Input value is non numeric"),
+         rule + QStringLiteral("\nThe decimal point is '.': type 1.5e3, not 1,5e3.")},
+        {&frequency, "1,000", false, rule, QStringLiteral("The decimal point is '.', and no number holds a ','.")},
+        {&frequency, "1,2,3", false, rule, QStringLiteral("The decimal point is '.', and no number holds a ','.")},
         {&unbounded, "1e38", true, {}, {}},
         {&unbounded, "1e39", false, Module1::NumberRule(unbounded), {}},
     };

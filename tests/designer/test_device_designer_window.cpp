@@ -127,6 +127,55 @@ TEST_F(DesignerWindow, ButtonsShowResultsAndRefusalsKeepOrBlankThem)
     EXPECT_EQ(help.shown, std::vector<std::int32_t>{940});
 }
 
+// Every box takes what a room's devices need and a refusal names it; the
+// largest figures the accepted inputs give are shown whole.
+TEST_F(DesignerWindow, BoxesRefuseWhatNoDeviceNeedsAndResultsShowWhole)
+{
+    click("Metric");
+    struct Case {
+        const char* box;
+        const char* typed;
+        QString shown, detail;
+    };
+    const QString numeric = QStringLiteral("Error: All dimensions for helmholtz resonators must be numeric");
+    const Case cases[] = {
+        {"PerCentVolInsulation", "-100", QStringLiteral("Adiabetic % Vol must be a number from 0 to 100 %"), {}},
+        {"FrequencyText", "5", QStringLiteral("Frequency must be a number from 10 to 20000 Hz"), {}},
+        {"DuctDiameterText", "1e-30", QStringLiteral("Duct Diameter must be a number from 0.001 to 30 m"), {}},
+        {"TubeHeightText", "1e30", QStringLiteral("Tube Height must be a number from 0.001 to 30 m"), {}},
+        {"FrequencyText", "50,5", numeric,
+         QStringLiteral("Frequency must be a number from 10 to 20000 Hz\nThe decimal point is '.': type 50.5, "
+                        "not 50,5.")},
+        {"WidthText", "5000", QStringLiteral("Width (=Height) must be a number from 0.001 to 30 m"), {}},
+        {"WellWidthText", "0.0001", QStringLiteral("Well Width must be a number from 0.001 to 30 m"), {}},
+    };
+    set("WidthText", "1");
+    set("WellWidthText", "0.1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        const QString before = text(c.box);
+        set(c.box, c.typed);
+        m_messages.clear();
+        const bool diffuser = QByteArray(c.box).startsWith("W");
+        click(diffuser ? "DiffuserCalculate" : "Calculate");
+        ASSERT_EQ(m_messages.shown().size(), 1u);
+        EXPECT_EQ(m_messages.shown()[0].text, c.shown);
+        EXPECT_EQ(m_messages.shown()[0].detail, c.detail);
+        box(c.box)->setText(before);
+    }
+
+    // The widest tube on the thinnest duct (which comes out too long to
+    // fit, and says so): a Q of the order of 1e15.
+    set("TubeDiameterText", "30");
+    set("TubeHeightText", "30");
+    set("DuctDiameterText", "0.001");
+    set("FrequencyText", "10");
+    click("Calculate");
+    QLineEdit* q = box("QText");
+    EXPECT_TRUE(q->text().contains(QLatin1String("E+"))) << q->text().toStdString();
+    EXPECT_LE(q->fontMetrics().horizontalAdvance(q->text()), q->contentsRect().width() - 4) << q->text().toStdString();
+}
+
 TEST_F(DesignerWindow, UnitsChangeLabelsAndSoundSpeedButConvertNothing)
 {
     click("Calculate");

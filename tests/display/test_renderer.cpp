@@ -372,6 +372,43 @@ TEST(RendererCurves, NeverReadPastTheLastPoint)
     EXPECT_EQ(polylines[0].points.back().x(), 1050);
 }
 
+// Every slot 1..10 whose record has Slot equal to its index is drawn; the
+// header's count decides the legend only.
+TEST(RendererCurves, DrawnBySlotNotByCount)
+{
+    struct Case {
+        const char* name;
+        std::int32_t headerCount;
+        std::vector<int> filled;    // slots given a curve
+        std::vector<int> wrongSlot; // of those, records whose Slot is not their index
+        std::vector<int> drawn;
+    };
+    const Case cases[] = {
+        {"beyond the count", 1, {1, 2, 3}, {}, {1, 2, 3}},
+        {"count zero, slot ten", 0, {10}, {}, {10}},
+        {"a gap by Slot", 3, {1, 2, 3}, {2}, {1, 3}},
+        {"count past ten", 40, {1, 10}, {}, {1, 10}},
+    };
+    for (const Case& c : cases) {
+        Scene s(ImpulseView);
+        for (int slot = 1; slot <= 10; ++slot) // a colour of its own for each slot
+            s.params.colours[static_cast<std::size_t>(slot + 2)] = slot;
+        for (int slot : c.filled)
+            s.addCurve(
+                slot, "c" + std::to_string(slot), 3, [](int i) { return i; }, [](int) { return 0; });
+        for (int slot : c.wrongSlot)
+            s.curves[static_cast<std::size_t>(slot)].Slot = 0;
+        s.curves[0].CurveCount = c.headerCount;
+        s.draw();
+        std::vector<int> drawn;
+        for (const Item& p : s.surface.itemsOf(Kind::Polyline))
+            for (int slot = 1; slot <= 10; ++slot)
+                if (p.colour == TableColour(s.params.colours[static_cast<std::size_t>(slot + 2)]))
+                    drawn.push_back(slot);
+        EXPECT_EQ(drawn, c.drawn) << c.name;
+    }
+}
+
 TEST(RendererCurves, LogAxisLiftsLeadingZerosToOne)
 {
     Scene s(FractionalOctaveView);

@@ -98,7 +98,7 @@ TEST(DistortionLists, SettingsChecks)
     const std::string order = "Order must be between 1 and 9";
     const std::string minMax =
         "Error: Maximum frequency must be larger than or equal to minimum frequency for distortion products";
-    const std::string range = " Distortion product frequency must be larger than 10 Hz and less than 20000 Hz";
+    const std::string range = " Distortion product frequency must be between 2 Hz and 20000 Hz";
     struct Case {
         ListSettings s;
         std::vector<std::string> messages;

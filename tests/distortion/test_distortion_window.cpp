@@ -377,10 +377,10 @@ TEST_F(DistortionWindow, RefusedBoxesGiveOneMessageAndStartNothing)
     const QString nonNumeric = QStringLiteral("Error: Input value is non numeric");
     const QString tone1 = QStringLiteral("Tone 1 must be between 2 Hz and 20000 Hz");
     const QString tone2 = QStringLiteral("Tone 2 must be between 2 Hz and 20000 Hz");
-    const QString level1 = QStringLiteral("Level 1 must be a number from -100 to 100 dB");
-    const QString level2 = QStringLiteral("Level 2 must be a number from -100 to 100 dB");
-    const QString band =
-        QStringLiteral(" Distortion product frequency must be larger than 10 Hz and less than 20000 Hz");
+    const QString level1 = QStringLiteral("Level 1 must be a number from -20 to 20 dB");
+    const QString level2 = QStringLiteral("Level 2 must be a number from -20 to 20 dB");
+    // One lower limit in both lines: the 2 Hz the band is checked at.
+    const QString band = QStringLiteral(" Distortion product frequency must be between 2 Hz and 20000 Hz");
     const QString fmin = QStringLiteral("F min must be a number from 2 to 20000 Hz");
     const QString fmax = QStringLiteral("F max must be a number from 2 to 20000 Hz");
     const QString order = QStringLiteral("Order must be between 1 and 9");
@@ -394,14 +394,18 @@ TEST_F(DistortionWindow, RefusedBoxesGiveOneMessageAndStartNothing)
         {true, &DistForm::Tone1, "abc", nonNumeric, tone1},
         {true, &DistForm::Tone1, "nan", nonNumeric, tone1},
         {true, &DistForm::Tone1, "-5", tone1, {}},
-        {true, &DistForm::Tone1, "1,000", nonNumeric, tone1},
+        {true, &DistForm::Tone1, "1,000", nonNumeric,
+         tone1 + QStringLiteral("\nThe decimal point is '.', and no number holds a ','.")},
         {true, &DistForm::Tone2, "inf", nonNumeric, tone2},
         {true, &DistForm::Tone2, "1300Hz", nonNumeric, tone2},
         {true, &DistForm::Level1, "nan", nonNumeric, level1},
         {true, &DistForm::Level1, "-inf", nonNumeric, level1},
         {true, &DistForm::Level2, "1e308", level2, {}},
+        {true, &DistForm::Level2, "-25", level2, {}},
         {true, &DistForm::Order, "abc", nonNumeric, order},
         {true, &DistForm::Order, "9.5", order, {}},
+        {true, &DistForm::Order, "2.5", order, QStringLiteral("Order takes whole numbers only.")},
+        {false, &DistForm::Order, "1e-3", order, {}},
         {true, &DistForm::Fmin, "abc", nonNumeric, fmin},
         {false, &DistForm::Fmin, "abc", nonNumeric, fmin},
         {false, &DistForm::Fmin, "1", band, fmin},

@@ -465,6 +465,19 @@ TEST_F(MixerWindow, VirtualCardActsOnTheRoom)
     EXPECT_EQ(devices, (std::vector<int>{0, 0}));
     for (const auto& ch : silenced)
         EXPECT_TRUE(std::all_of(ch.begin(), ch.end(), [](float v) { return v == 0.0f; }));
+    // The start state says itself: in the panel, and in the level check
+    // that recorded the silence.
+    const QStringList startState = {"PCM at 0 %",  "Master at 0 %",  "Mute on",
+                                    "Line at 0 %", "Capture at 0 %", "Capture off"};
+    EXPECT_EQ(mixer->silencingControls(), startState);
+    EXPECT_TRUE(mixer->startStateNote()->isVisible());
+    EXPECT_EQ(mixer->startStateNote()->text(), ZylMixer::StartStateNoteText(startState));
+    EXPECT_TRUE(mixer->startStateNote()->text().startsWith(
+        "Choosing a card sets every volume to its minimum and every mute on"));
+    EXPECT_TRUE(rec->silenceNote()->isVisible());
+    EXPECT_EQ(rec->silenceNote()->text(), ZylMixer::SilentRecordingNoteText(startState));
+    EXPECT_TRUE(rec->silenceNote()->text().contains("PCM at 0 %, Master at 0 %, Mute on"));
+    Grab(mixer, "/tmp/mixer-start-state.png");
 
     // Every volume at the top, mute off, capture on, Line chosen.
     for (Group g : {Group::PlaySoundCard, Group::PlayMaster, Group::RecSoundCard, Group::RecMaster}) {
@@ -487,6 +500,9 @@ TEST_F(MixerWindow, VirtualCardActsOnTheRoom)
     const auto atTop = levelCheck();
     EXPECT_EQ(atTop[0], without[0]);
     EXPECT_EQ(atTop[1], without[1]);
+    EXPECT_TRUE(mixer->silencingControls().isEmpty());
+    EXPECT_FALSE(mixer->startStateNote()->isVisible());
+    EXPECT_FALSE(rec->silenceNote()->isVisible());
 
     // Master at 50: 32768/65535 of the amplitude on both inputs.
     playM.sliders[0]->setValue(50);

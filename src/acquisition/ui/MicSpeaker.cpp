@@ -36,13 +36,12 @@ QString cut(const std::string& text, int decimals)
 
 // What Update takes: any medium's speed of sound lies far below the upper
 // bound, which keeps the distance it gives a finite float.
+// From the slowest gas a loudspeaker is measured in (about 260 m/s in
+// carbon dioxide) to water (about 1480 m/s), with room on both sides; a
+// speed outside it is a typing slip, whose distance would mean nothing.
 Module1::NumberBox speedOfSoundBox()
 {
-    return {.name = QStringLiteral("Speed Of Sound"),
-            .min = 0.0,
-            .max = 100000.0,
-            .aboveMin = true,
-            .unit = QStringLiteral("m/s")};
+    return {.name = QStringLiteral("Speed Of Sound"), .min = 100.0, .max = 2000.0, .unit = QStringLiteral("m/s")};
 }
 
 } // namespace

@@ -281,6 +281,13 @@ void RecPlayfrm::buildLayout()
     m_latencyNote->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
     m_latencyNote->hide();
     layout->addWidget(m_latencyNote);
+
+    m_silenceNote = new QLabel(this);
+    m_silenceNote->setObjectName(QStringLiteral("SilenceNote"));
+    m_silenceNote->setWordWrap(true);
+    m_silenceNote->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
+    m_silenceNote->hide();
+    layout->addWidget(m_silenceNote);
 }
 
 void RecPlayfrm::onLoad()
@@ -633,8 +640,38 @@ void RecPlayfrm::ResetAnalyze()
 
 RecPlayfrm::AnalysisOutcome RecPlayfrm::analyzeRecordedVariant()
 {
-    return analyze(Acquisition::VariantToAnalyse(m_measurement, AudioModule::RecordBufferDescriptor(),
-                                                 m_long->isChecked(), Module1::DownSampleFactor));
+    switch (Acquisition::VariantToAnalyse(m_measurement, AudioModule::RecordBufferDescriptor(), m_long->isChecked(),
+                                          Module1::DownSampleFactor)) {
+    case Variant::LongFullRange:
+        return AnalyzeLongFullRange();
+    case Variant::LongLowFrequency:
+        return AnalyzeLongLowFrequency();
+    case Variant::ShortFullRange:
+        return AnalyzeShortFullRange();
+    case Variant::ShortLowFrequency:
+        return AnalyzeShortLowFrequency();
+    }
+    return AnalysisOutcome::Failed;
+}
+
+RecPlayfrm::AnalysisOutcome RecPlayfrm::AnalyzeLongFullRange()
+{
+    return analyze(Variant::LongFullRange);
+}
+
+RecPlayfrm::AnalysisOutcome RecPlayfrm::AnalyzeShortFullRange()
+{
+    return analyze(Variant::ShortFullRange);
+}
+
+RecPlayfrm::AnalysisOutcome RecPlayfrm::AnalyzeLongLowFrequency()
+{
+    return analyze(Variant::LongLowFrequency);
+}
+
+RecPlayfrm::AnalysisOutcome RecPlayfrm::AnalyzeShortLowFrequency()
+{
+    return analyze(Variant::ShortLowFrequency);
 }
 
 RecPlayfrm::AnalysisOutcome RecPlayfrm::analyze(Variant v)
@@ -713,15 +750,30 @@ void RecPlayfrm::ShowRecordLevels()
         m_text[c]->setText(r.caption);
         m_text[c]->setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(r.captionColour)));
     };
+    bool allLow = true;
+    auto shown = [&](std::size_t c, const Acquisition::LevelReading& r) {
+        show(c, r);
+        allLow = allLow && r.verdict == Acquisition::LevelVerdict::Low;
+    };
     if (Module1::NewMeasurementConfig.TwoChannel == 1) {
-        show(0, Acquisition::TwoChannelReading(
-                    Acquisition::ChannelPeak(Module1::MicRecordBuffer.data(), frames, 0, 262144), false));
-        show(1, Acquisition::TwoChannelReading(
-                    Acquisition::ChannelPeak(Module1::ReferenceRecordBuffer.data(), frames, 0, 262144), true));
+        shown(0, Acquisition::TwoChannelReading(
+                     Acquisition::ChannelPeak(Module1::MicRecordBuffer.data(), frames, 0, 262144), false));
+        shown(1, Acquisition::TwoChannelReading(
+                     Acquisition::ChannelPeak(Module1::ReferenceRecordBuffer.data(), frames, 0, 262144), true));
     } else {
-        show(0, Acquisition::SingleChannelReading(
-                    Acquisition::ChannelPeak(Module1::MicRecordBuffer.data(), frames, 500, 44100)));
+        shown(0, Acquisition::SingleChannelReading(
+                     Acquisition::ChannelPeak(Module1::MicRecordBuffer.data(), frames, 500, 44100)));
     }
+    // A run on a card the mixer panel holds silent (its start state after
+    // the card was chosen) records nothing; the level check is where the
+    // user sees that, so it says why.
+    QStringList silencing;
+    if (allLow && ZylMixer::Soundcardused >= 0)
+        if (const auto* mixer =
+                dynamic_cast<const Zyl::MixerPanel*>(Zyl::ToolWindows().loaded(QStringLiteral("Mixer"))))
+            silencing = mixer->silencingControls();
+    m_silenceNote->setText(ZylMixer::SilentRecordingNoteText(silencing));
+    m_silenceNote->setVisible(!silencing.isEmpty());
 }
 
 void RecPlayfrm::ClearHeadRoom()
@@ -732,6 +784,7 @@ void RecPlayfrm::ClearHeadRoom()
         m_text[c]->setText(QStringLiteral("Rec Level"));
         m_text[c]->setStyleSheet(QStringLiteral("color: black;"));
     }
+    m_silenceNote->hide();
 }
 
 // --- options -----------------------------------------------------------------------

@@ -146,6 +146,19 @@ public:
     // calibration window.
     void AnalyzeTestCDRecording();
 
+    // The four analyses of a measurement recording into a new measurement
+    // window: long or short signal, full range or low frequency. Analyze
+    // and the completion with Auto ticked run the one of the recording's
+    // own length and bandwidth; each refuses a recording not made for it.
+    // The rules and the work are the acquisition core's
+    // (acquisition/MeasurementAnalysis.h), its messages are shown here;
+    // Failed (no message of its own) is left to the caller to report.
+    using AnalysisOutcome = Acquisition::AnalysisStatus;
+    AnalysisOutcome AnalyzeLongFullRange();
+    AnalysisOutcome AnalyzeShortFullRange();
+    AnalysisOutcome AnalyzeLongLowFrequency();
+    AnalysisOutcome AnalyzeShortLowFrequency();
+
     // --- microphone calibration file ---
     // The open dialog, then LoadCalibrationFile with its messages. A
     // cancelled dialog changes nothing.
@@ -177,6 +190,9 @@ public:
     QLabel* splCaption() const { return m_splCaption; }
     // The round-trip warning; hidden while the card's latency is harmless.
     QLabel* latencyNote() const { return m_latencyNote; }
+    // After a run whose every channel reads "Level Low" while the mixer
+    // panel's card is held silent: what holds it; hidden otherwise.
+    QLabel* silenceNote() const { return m_silenceNote; }
     QPushButton* levelCheckButton() const { return m_levelCheck; }
     QPushButton* startButton() const { return m_startTest; }
     QPushButton* analyzeButton() const { return m_analyze; }
@@ -220,12 +236,9 @@ private:
     void StartMeasurementPlayRecord();
     void AnalyzeRecording();
 
-    // One analysis of the measurement recording (the rules and the work
-    // are the acquisition core's, acquisition/MeasurementAnalysis.h); the
-    // messages it returns are shown here.
-    using AnalysisOutcome = Acquisition::AnalysisStatus;
+    // One analysis of the measurement recording with its messages shown.
     AnalysisOutcome analyze(Acquisition::Variant variant);
-    // The analysis for the recording's own length and bandwidth.
+    // The named analysis for the recording's own length and bandwidth.
     AnalysisOutcome analyzeRecordedVariant();
 
     QPushButton* m_levelCheck = nullptr;
@@ -252,6 +265,7 @@ private:
     QString m_calibrationCause;            // why the last LoadCalibrationFile refused its file
     QLabel* m_splCaption = nullptr;
     QLabel* m_latencyNote = nullptr;
+    QLabel* m_silenceNote = nullptr;
     std::int32_t m_latencyTold = 0; // the round trip last told of, 0 none
 
     std::int32_t m_kindBeforeCustom = 0;

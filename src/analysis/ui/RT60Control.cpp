@@ -3,6 +3,7 @@
 #include "analysis/ui/PanelServices.h"
 #include "document/GraphWindow.h"
 #include "document/Messages.h"
+#include "document/Module1Services.h"
 #include "document/Numbers.h"
 
 #include <QButtonGroup>
@@ -167,7 +168,8 @@ std::int32_t RT60Control::acceptedTime(QLineEdit* box, const QString& message)
         if (ms >= 1 && ms <= 100)
             return ms;
     }
-    Zyl::ShowWarning(message);
+    // A ',' for the decimal point is said below the rule.
+    Zyl::ShowWarning(message, Module1::DecimalPointHint(box->text()));
     return 0;
 }
 

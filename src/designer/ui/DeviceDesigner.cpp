@@ -13,6 +13,8 @@
 #include <QPixmap>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace {
 
 using Zyl::Designer::UnitSystem;
@@ -113,7 +115,11 @@ QLineEdit* AddResult(QGridLayout* grid, int row, int column, const char* name, Q
     edit->setObjectName(QString::fromLatin1(name));
     edit->setReadOnly(true);
     edit->setFocusPolicy(Qt::ClickFocus);
-    edit->setFixedWidth(80);
+    // Wide enough for the longest figure the plain number text makes (seven
+    // digits, sign and exponent), so no result is shown cut.
+    const QMargins m = edit->textMargins();
+    edit->setFixedWidth(std::max(80, edit->fontMetrics().horizontalAdvance(QStringLiteral("-8.888888E+88")) + m.left() +
+                                         m.right() + 16));
     QPalette pal = edit->palette();
     pal.setColor(QPalette::Base, pal.color(QPalette::Window));
     edit->setPalette(pal);
@@ -275,7 +281,7 @@ void DeviceDesigner::Calculate_Click()
                                         m_frequency->text(), m_insulation->text()},
                                        m_units);
     if (!d.error.isEmpty()) {
-        Zyl::ShowNotice(d.error);
+        Zyl::ShowNotice(d.error, d.errorDetail);
         return;
     }
     m_ductLength->setText(d.ductLengthText);
@@ -298,7 +304,7 @@ bool DeviceDesigner::CatchErrors()
     if (d.passedChecks)
         return true;
     showDiffuserTexts(d);
-    Zyl::ShowNotice(d.error);
+    Zyl::ShowNotice(d.error, d.errorDetail);
     return false;
 }
 
@@ -308,7 +314,7 @@ bool DeviceDesigner::DiffuserCalculate_Click()
         Zyl::Designer::DesignDiffuser(m_width->text(), m_wellWidth->text(), m_units);
     showDiffuserTexts(d);
     if (!d.error.isEmpty()) {
-        Zyl::ShowNotice(d.error);
+        Zyl::ShowNotice(d.error, d.errorDetail);
         return false;
     }
     m_diffuser = d;

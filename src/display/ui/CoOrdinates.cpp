@@ -51,9 +51,10 @@ using Zyl::ImpulseView;
 using Zyl::LinearView;
 using Zyl::PhaseView;
 
-void ShowRefusal(const QString& text)
+// `typed`: the refused text, whose ',' for the decimal point is said.
+void ShowRefusal(const QString& text, const QString& typed = {})
 {
-    Zyl::ShowWarning(text);
+    Zyl::ShowWarning(text, Module1::DecimalPointHint(typed));
 }
 
 } // namespace
@@ -242,12 +243,12 @@ void CoOrdinates::Command1_Click()
     bool minOverflow = false;
     const std::optional<std::int16_t> maximum = ReadLimit(m_text2->text(), &maxOverflow);
     if (!maximum && !maxOverflow) {
-        ShowRefusal(QStringLiteral("Maximum Must have numerical input"));
+        ShowRefusal(QStringLiteral("Maximum Must have numerical input"), m_text2->text());
         return;
     }
     const std::optional<std::int16_t> minimum = ReadLimit(m_text1->text(), &minOverflow);
     if (!minimum && !minOverflow) {
-        ShowRefusal(QStringLiteral("Minimum must have numerical input"));
+        ShowRefusal(QStringLiteral("Minimum must have numerical input"), m_text1->text());
         return;
     }
     // A number too large for a 16-bit limit is out of the accepted range

@@ -77,21 +77,26 @@ Module1::NumberBox productBandBox(const QString& name)
             .max = 20000.0,
             .unit = QStringLiteral("Hz"),
             .nonNumericText = kNonNumeric,
-            .outOfRangeText =
-                QStringLiteral(" Distortion product frequency must be larger than 10 Hz and less than 20000 Hz")};
+            .outOfRangeText = QString::fromLatin1(Distortion::ProductBandRangeMessage)};
 }
 
-// The level becomes the amplitude 10^(L/10): within +-100 dB it stays far
-// inside the float range, so a stimulus can always be built from it.
+// The level becomes the amplitude 10^(L/10), and the stimulus is scaled
+// to the card's range as a whole, so what counts is the difference: 40 dB
+// is a factor 10^4 here, which leaves the weaker tone a few 16-bit steps.
+// Each level keeps within +-20 dB (two-tone tests use ratios of a few dB).
 Module1::NumberBox levelBox(const QString& name)
 {
-    return {.name = name, .min = -100.0, .max = 100.0, .unit = QStringLiteral("dB"), .nonNumericText = kNonNumeric};
+    return {.name = name, .min = -20.0, .max = 20.0, .unit = QStringLiteral("dB"), .nonNumericText = kNonNumeric};
 }
 
-// Its range is the rounded order's (Distortion::CheckListSettings).
+// A whole number 1 .. 9 (Distortion::CheckListSettings): 2.5 is refused,
+// not rounded to 2 unseen.
 Module1::NumberBox orderBox()
 {
     return {.name = QStringLiteral("Order"),
+            .min = 1.0,
+            .max = 9.0,
+            .whole = true,
             .rule = QStringLiteral("Order must be between 1 and 9"),
             .nonNumericText = kNonNumeric};
 }

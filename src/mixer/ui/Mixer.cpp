@@ -75,7 +75,7 @@ Mixer::Mixer(QWidget* parent) : ToolWindow(parent)
     using namespace ZylMixer::Twips;
     setWindowTitle(QStringLiteral("ZYL Automatic Mixer"));
     setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-    resize(Px(WindowWidth), Px(WindowHeight));
+    resize(Px(WindowWidth), Px(WindowHeight + NoteHeight));
     // The design's point size, so that captions keep to the twip layout.
     QFont f = font();
     f.setPointSizeF(8.0);
@@ -104,6 +104,12 @@ Mixer::Mixer(QWidget* parent) : ToolWindow(parent)
         button(QStringLiteral("Default Mixer"), "DefaultMixer", 1080, 1570, [this] { DefaultMixer_Click(); });
     m_tools =
         button(QStringLiteral("Tools"), "BufferSettingAccess", 2640, 970, [this] { BufferSettingAccess_Click(); });
+    m_startStateNote = new QLabel(this);
+    m_startStateNote->setObjectName(QStringLiteral("StartStateNote"));
+    m_startStateNote->setWordWrap(true);
+    m_startStateNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_startStateNote->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
+    m_startStateNote->hide();
     placeButtons(ZylMixer::PanelModel{}.buttonsTop);
     buildDeviceOptions();
 }
@@ -169,6 +175,11 @@ void Mixer::placeButtons(int topTwips)
 {
     for (QWidget* b : {m_help, m_defaultMixer, m_tools})
         b->move(b->x(), Px(topTwips));
+    // The note stands under the buttons, where the user looks after
+    // choosing the card, across the window.
+    using ZylMixer::Twips::ButtonHeight;
+    m_startStateNote->setGeometry(Px(120), Px(topTwips + ButtonHeight + 50), std::max(width() - Px(240), 0),
+                                  Px(ZylMixer::Twips::NoteHeight));
 }
 
 void Mixer::MixerSelect_Click(int index)
@@ -265,8 +276,10 @@ void Mixer::buildPanel()
     for (const ZylMixer::MixerCore::DeviceOption& o : m_core->deviceOptions())
         if (o.visible)
             width = std::max(width, o.box.left + o.box.width + 120);
-    const int height = std::max(model.height, buttonsTop + 2 * (ZylMixer::Twips::ButtonHeight + 50));
+    using ZylMixer::Twips::ButtonHeight;
+    const int height = std::max(model.height, buttonsTop + 2 * (ButtonHeight + 50)) + ZylMixer::Twips::NoteHeight;
     resize(std::max(this->width(), Px(width)), std::max(this->height(), Px(height)));
+    placeButtons(buttonsTop); // the note spans the width just set
     widenLastDeviceOption();
     update();
 }
@@ -321,6 +334,11 @@ void Mixer::UpdateMixer()
     const auto refresh = m_core->UpdateMixer();
     for (int g = 0; g < ZylMixer::GroupCount; ++g)
         showRefresh(static_cast<Group>(g), refresh[static_cast<std::size_t>(g)]);
+    // A card that could not be read keeps what the panel showed.
+    if (m_backend && m_backend->isOpen())
+        m_silencing = m_core->SilencingControls(refresh);
+    m_startStateNote->setText(ZylMixer::StartStateNoteText(m_silencing));
+    m_startStateNote->setVisible(!m_silencing.isEmpty());
 }
 
 void Mixer::DefaultMixer_Click()

@@ -76,6 +76,7 @@ public:
         UpdateMixer();
     }
     void hidePanel() override { ResetMixer(); }
+    QStringList silencingControls() const override { return m_silencing; }
 
     // Gives the card back its saved states and opens device `index`.
     void MixerSelect_Click(int index);
@@ -101,6 +102,9 @@ public:
     };
     const GroupWidgets& groupWidgets(ZylMixer::Group g) const { return m_groups[static_cast<std::size_t>(g)]; }
     const std::vector<QRadioButton*>& deviceOptions() const { return m_deviceOptions; }
+    // Says what choosing a card did while it keeps the card silent
+    // (StartStateNoteText); hidden otherwise.
+    QLabel* startStateNote() const { return m_startStateNote; }
 
 private:
     void buildDeviceOptions();
@@ -116,4 +120,6 @@ private:
     QWidget* m_help = nullptr;
     QWidget* m_defaultMixer = nullptr;
     QWidget* m_tools = nullptr;
+    QLabel* m_startStateNote = nullptr;
+    QStringList m_silencing;
 };

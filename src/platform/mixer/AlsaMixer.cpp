@@ -1,5 +1,7 @@
 #include "platform/mixer/AlsaMixer.h"
 
+#include "platform/velk/AudioLibraryLog.h"
+
 #include <QRegularExpression>
 #include <QSocketNotifier>
 
@@ -8,25 +10,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdarg>
 #include <optional>
 
 namespace ZylMixer {
 
 namespace {
-
-// alsa-lib prints its own lines on stderr for failures the caller reports
-// anyway ("ALSA lib ... cannot find card"); they would only confuse users.
-void SilentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
-
-void SilenceAlsaOnce()
-{
-    static const bool silenced = [] {
-        snd_lib_error_set_handler(&SilentAlsaErrors);
-        return true;
-    }();
-    (void)silenced;
-}
 
 std::int32_t ToInt32(long v)
 {
@@ -279,7 +267,9 @@ struct Handle {
     }
     int open(const QString& name)
     {
-        SilenceAlsaOnce();
+        // alsa-lib's own lines on failures reported here anyway ("ALSA
+        // lib ... cannot find card") go to the audio log, not stderr.
+        Velk::RouteAudioLibraryMessages();
         int err = snd_mixer_open(&mixer, 0);
         if (err < 0) {
             mixer = nullptr;

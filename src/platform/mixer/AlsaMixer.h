@@ -45,7 +45,7 @@
 //
 // Errors: alsa-lib's negative errno values become result codes (-ENODEV,
 // -ENOENT: 2; -EBUSY: 4; -ENOMEM: 7; -EINVAL: 11; anything else: 1).
-// alsa-lib's own error lines on stderr are silenced for the whole process.
+// alsa-lib's own error lines go to the audio log (platform/velk/AudioLibraryLog.h).
 
 #include "platform/mixer/MixerDevice.h"
 

@@ -7,6 +7,7 @@
 // plays and records opens one full-duplex stream, so output and inputs
 // share one clock; frames are interleaved left, right in both directions.
 
+#include "platform/velk/AudioLibraryLog.h"
 #include "platform/velk/Backend.h"
 
 #include <portaudio.h>
@@ -271,6 +272,9 @@ private:
 
 std::unique_ptr<Backend> MakePortAudioBackend(Status& status)
 {
+    // PortAudio opens every ALSA and JACK device it knows while it starts;
+    // on a machine without a card each refusal would be a line on stderr.
+    RouteAudioLibraryMessages();
     const PaError err = Pa_Initialize();
     if (err != paNoError) {
         status = Status::failure(QStringLiteral("PortAudio could not start: %1").arg(paText(err)));
