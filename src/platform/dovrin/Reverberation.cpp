@@ -89,8 +89,12 @@ private:
         const int onset = decay::onsetSample(s, 0, valid);
         if (onset < 0)
             return;
+        // One transform size per rate, whatever the valid length: the band
+        // transforms, their plans and the weights are then the same for every
+        // impulse, so the cost does not depend on the length and nothing one
+        // length made is lost to the next.
         const int pad = static_cast<int>(std::nearbyint(kPadS * rateHz));
-        const bands::SegmentSpectrum spectrum(s, valid, bands::niceFftSize(valid + pad));
+        const bands::SegmentSpectrum spectrum(s, valid, bands::niceFftSize(kDecaySamples + pad));
         const auto weights = bands::thirdOctaveWeights(spectrum.fftSize(), rateHz, kSkirtDb);
         auto analysed = [rateHz](int b) { return bands::thirdOctave(b).f2 < 0.5 * rateHz; };
         const double maxStep = kMaxStepS * rateHz;
