@@ -195,13 +195,14 @@ void registerRecalculations()
 
 // -- a whole measurement by valid length --
 //
-// The lengths a measurement has (Dovrin::kWarmUpLengths, which the warm-up
-// prepares) and others: targets after the warm-up, the first call within
-// 1.5 times the steady one at a measurement's length and within 3 times at
-// any other. BM_WholeMeasurement_FirstCall.../<length> runs this program
-// with --first-call WholeMeasurement <length>.
+// The lengths of measurements (the long and short MLS through the virtual
+// room, a file's 154350) and others: the analyses' transform sizes do not
+// follow the length, so one warm-up serves every length. Target after the
+// warm-up: the first call within 1.5 times the steady one at every length.
+// BM_WholeMeasurement_FirstCall.../<length> runs this program with
+// --first-call WholeMeasurement <length>.
 
-constexpr int kLengths[] = {262144, 154350, 32768, 20000, 65536, 100000, 131072, 200000, 240000};
+constexpr int kLengths[] = {20000, 23350, 32768, 65536, 100000, 154350, 200000, 262145};
 
 void registerLengths()
 {

@@ -10,14 +10,14 @@ namespace Analysis {
 
 // Runs the library's warm-up (Dovrin::WarmUp), then every view a new
 // full-range measurement window computes (NewMeasurementRecalculations)
-// and its reverberation view once on a synthetic room of each of the
-// lengths a measurement has (Dovrin::kWarmUpLengths) at rateHz, with
+// and its reverberation view once on a synthetic room of each of
+// Dovrin::kWarmUpLengths at rateHz, with
 // `work`, and discards the results. The shared tables (transform plans,
 // band weights) are made for every thread; what the analyses keep for
 // their caller (pooled transforms, work buffers) goes into `work`, whose
 // first touch of its arrays is done too. Meant for a thread of its own:
 // the thread that analyses then takes `work` over (WorkArrays::swap)
-// between its events. About 0.3 s of processor time; it changes nothing a
+// between its events. About 0.1 s of processor time; it changes nothing a
 // window shows or stores. A rate that is not positive does nothing; short
 // of memory it gives up quietly (each analysis then makes what it needs).
 void WarmUp(std::int32_t rateHz, WorkArrays& work);

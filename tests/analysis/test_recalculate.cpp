@@ -958,7 +958,7 @@ TEST(WarmUp, ASetWarmedOnAnotherThreadServesTheThreadThatTakesItOver)
 {
     Synthetic s;
     s.seed = 8;
-    s.lastSample = 154349; // a length the warm-up prepares
+    s.lastSample = 154349; // a file's length: the warm-up's one long room serves it too
     auto before = makeDocument(s);
     Analysis::WorkArrays cold;
     recalculateAll(*before, cold);
