@@ -497,9 +497,10 @@ void MinimumPhaseImpulseFromPower(const float* power, float* out, std::int32_t o
 
 // The lengths of the warm-up's impulses, in samples before their trailing
 // zeros. The transform sizes and band weights of an analysis follow the
-// rate, the gates and the orders, not the valid length, so one long
-// measurement's length prepares every length.
-constexpr std::int32_t kWarmUpLengths[] = {262144};
+// rate, the gates and the orders, not the valid length, so one length
+// prepares every length; the longest, so that the buffers it leaves (the
+// bands' sums) hold every shorter impulse's too.
+constexpr std::int32_t kWarmUpLengths[] = {kDecaySamples};
 
 // The warm-up's synthetic room at rateHz: kDecaySamples values, noise of
 // about 2.3 rms to sample `length` - 1 (clamped to 1..kDecaySamples, the
