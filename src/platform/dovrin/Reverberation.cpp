@@ -124,8 +124,14 @@ private:
             const double edge = std::min(valid / 20.0, 2.0 * rateHz / bandwidth);
             const int noiseBegin = static_cast<int>(std::floor((valid - valid / 10.0) / d.step));
             const int noiseEnd = static_cast<int>(std::ceil((valid - edge) / d.step));
-            d.noise =
-                decay::analyseSums(d.prefix, static_cast<int>(std::floor(d.onset)), noiseBegin, noiseEnd, d.perSecond);
+            // Data that fall to exact zeros (a noise-free room) leave only the
+            // transforms' rounding in the noise window, which moves with the
+            // transform size; no 16-bit data are quieter than their own
+            // rounding to whole samples (variance 1/12 a sample, the band's
+            // share of it, twice in the analytic envelope's power).
+            const double rounding = 2.0 / 12.0 * 1.05 * bandwidth / (0.5 * rateHz);
+            d.noise = decay::analyseSums(d.prefix, static_cast<int>(std::floor(d.onset)), noiseBegin, noiseEnd,
+                                         d.perSecond, rounding);
             d.valid = d.noise.valid;
         }
     }
