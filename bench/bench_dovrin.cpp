@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -461,7 +462,8 @@ static void BM_RoomAnalyses_FirstCallAfterWarmUp(benchmark::State& state)
 
 // Steady: warmed by one call, then each call on other data than the last.
 // Each iteration also times one transform of 2^18 points, so fft_units (the
-// four analyses' time in those transforms) holds however busy the machine.
+// four analyses' time in those transforms) holds however busy the machine;
+// the time is the thread's processor time.
 static void BM_RoomAnalyses_Steady(benchmark::State& state)
 {
     const int length = static_cast<int>(state.range(0));
@@ -471,30 +473,28 @@ static void BM_RoomAnalyses_Steady(benchmark::State& state)
     Dovrin::fftw::RealFft fft(1 << 18);
     std::fill(fft.time(), fft.time() + fft.size(), 1.0);
     fft.forward();
-    using Clock = std::chrono::steady_clock;
+    // Processor time of this thread, not wall time: on a busy machine a
+    // preempted call would count the other programs' time too.
+    auto cpuS = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+    };
     double roomS = 0.0, fftS = 0.0;
     bool other = false;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const double t0 = cpuS();
         fft.forward();
         benchmark::DoNotOptimize(fft.spectrum());
-        const auto t1 = Clock::now();
+        const double t1 = cpuS();
         roomAnalyses(other ? b : a, w);
-        const auto t2 = Clock::now();
+        const double t2 = cpuS();
         other = !other;
-        const double room = std::chrono::duration<double>(t2 - t1).count();
-        roomS += room;
-        fftS += std::chrono::duration<double>(t1 - t0).count();
-        state.SetIterationTime(room);
+        roomS += t2 - t1;
+        fftS += t1 - t0;
+        state.SetIterationTime(t2 - t1);
     }
     state.counters["fft_units"] = fftS > 0.0 ? roomS / fftS : 0.0;
-    // What the shared band-weight table holds for the rate.
-    const int n = Dovrin::bands::niceFftSize(Dovrin::kDecaySamples + kRate / 2);
-    const auto weights = Dovrin::bands::thirdOctaveWeights(n, kRate, 70.0);
-    double bytes = 0.0;
-    for (const auto& band : *weights)
-        bytes += static_cast<double>(band.w.size() * sizeof(double));
-    state.counters["weight_bytes"] = bytes;
 }
 
 static void lengths(benchmark::internal::Benchmark* b)

@@ -72,7 +72,7 @@ private:
         const std::size_t bytes = points * sizeof(double);
         if (!m_block || m_block->size() < bytes) {
             m_block.reset();
-            m_block = std::make_unique<memory::Block>(bytes);
+            m_block = std::make_unique<memory::Block>(bytes, memory::Block::Unset{}); // written in full
         }
         return static_cast<double*>(m_block->data());
     }
@@ -90,26 +90,29 @@ private:
         if (onset < 0)
             return;
         // One transform size per rate, whatever the valid length: the band
-        // transforms, their plans and the weights are then the same for every
+        // transforms and their plans are then the same for every
         // impulse, so the cost does not depend on the length and nothing one
         // length made is lost to the next.
         const int pad = static_cast<int>(std::nearbyint(kPadS * rateHz));
         const bands::SegmentSpectrum spectrum(s, valid, bands::niceFftSize(kDecaySamples + pad));
-        const auto weights = bands::thirdOctaveWeights(spectrum.fftSize(), rateHz, kSkirtDb);
+        std::vector<bands::BandWeights> weights(bands::kThirdOctaveBands);
+        for (int b = 0; b < bands::kThirdOctaveBands; ++b)
+            weights[static_cast<std::size_t>(b)] =
+                bands::bandBins(bands::thirdOctave(b), spectrum.fftSize(), rateHz, kSkirtDb);
         auto analysed = [rateHz](int b) { return bands::thirdOctave(b).f2 < 0.5 * rateHz; };
         const double maxStep = kMaxStepS * rateHz;
         std::size_t points = 0;
         for (int b = 0; b < bands::kThirdOctaveBands; ++b)
             if (analysed(b))
-                points += static_cast<std::size_t>(
-                              spectrum.envelopePoints((*weights)[static_cast<std::size_t>(b)], maxStep)) +
-                          1;
+                points +=
+                    static_cast<std::size_t>(spectrum.envelopePoints(weights[static_cast<std::size_t>(b)], maxStep)) +
+                    1;
         double* next = sums(points);
         for (int b = 0; b < bands::kThirdOctaveBands; ++b) {
             if (!analysed(b))
                 continue;
             const bands::BandShape shape = bands::thirdOctave(b);
-            const bands::BandWeights& w = (*weights)[static_cast<std::size_t>(b)];
+            const bands::BandWeights& w = weights[static_cast<std::size_t>(b)];
             BandDecay& d = m_bands[static_cast<std::size_t>(b)];
             const std::span<double> prefix(next, static_cast<std::size_t>(spectrum.envelopePoints(w, maxStep)) + 1);
             next += prefix.size();
