@@ -6,10 +6,10 @@
 // Run by hand: bench_analysis [--benchmark_filter=...]
 
 #include "analysis/Recalculate.h"
-#include "analysis/WarmUp.h"
 #include "document/MeasurementConfig.h"
 #include "document/MeasurementDocument.h"
 #include "document/MeasurementFile.h"
+#include "platform/dovrin/Dovrin.h"
 
 #include "FirstCall.h"
 #include "HandOverRecalculations.h"
@@ -245,10 +245,8 @@ int main(int argc, char** argv)
             return 1;
         // Made before the timing starts.
         const std::unique_ptr<MeasurementDocument> doc = newMeasurement(1u, length);
-        Analysis::WorkArrays warmed;
         PrintFirstCallTimes(
-            afterWarmUp, [&warmed] { Analysis::WarmUp(kRate, warmed); },
-            [&warmed] { Analysis::InterfaceWork().swap(warmed); }, [&] { r->fn(*doc); });
+            afterWarmUp, [] { Dovrin::WarmUp(kRate); }, [&] { r->fn(*doc); });
         return 0;
     }
     registerRecalculations();

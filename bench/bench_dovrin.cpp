@@ -8,7 +8,6 @@
 #include "platform/dovrin/Bands.h"
 #include "platform/dovrin/Dovrin.h"
 #include "platform/dovrin/Fft.h"
-#include "platform/dovrin/Workspace.h"
 
 #include "FirstCall.h"
 
@@ -436,15 +435,8 @@ static void firstCall(int length, bool afterWarmUp)
 {
     const std::vector<std::int16_t> s = roomOfLength(length, false);
     Work w;
-    Dovrin::Workspace warmed, used;
-    const Dovrin::Workspace::Use use(used);
     PrintFirstCallTimes(
-        afterWarmUp,
-        [&warmed] {
-            const Dovrin::Workspace::Use onThread(warmed);
-            Dovrin::WarmUp(kRate);
-        },
-        [&] { used.swap(warmed); }, [&] { roomAnalyses(s, w); });
+        afterWarmUp, [] { Dovrin::WarmUp(kRate); }, [&] { roomAnalyses(s, w); });
 }
 
 static void BM_RoomAnalyses_FirstCall(benchmark::State& state)
@@ -452,9 +444,8 @@ static void BM_RoomAnalyses_FirstCall(benchmark::State& state)
     RunFirstCallInFreshProcess(state, std::to_string(state.range(0)));
 }
 
-// The program warms up at start-up (Dovrin::WarmUp on a thread of its own,
-// its workspace then taken over): the first call once that has finished.
-// Not a cold first call.
+// The program warms up at start-up (Dovrin::WarmUp on a thread of its own):
+// the first call once that has finished. Not a cold first call.
 static void BM_RoomAnalyses_FirstCallAfterWarmUp(benchmark::State& state)
 {
     RunFirstCallInFreshProcess(state, std::to_string(state.range(0)), true);

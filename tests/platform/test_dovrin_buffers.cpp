@@ -215,8 +215,8 @@ TEST(WarmUp, BesideRunningAnalysesChangesNoResult)
 
 // What the library keeps for a caller lies in the workspace lent to it: two
 // callers alternating their data on one thread, a workspace filled on
-// another thread and then taken over, and calls lent none all read what a
-// fresh workspace reads.
+// another thread and then lent on this one, and calls lent none all read
+// what a fresh workspace reads.
 TEST(Workspace, ResultsDoNotDependOnTheWorkspaceOrTheThreadThatFilledIt)
 {
     auto room = [](unsigned seed, int length) {
@@ -262,18 +262,18 @@ TEST(Workspace, ResultsDoNotDependOnTheWorkspaceOrTheThreadThatFilledIt)
         EXPECT_EQ(analyse(b), expectB); // the thread's own
     }
 
-    Dovrin::Workspace warmed;
+    // A workspace filled on another thread, beside the warm-up (which keeps
+    // nothing in the workspace it runs under), then lent on this one.
+    Dovrin::Workspace filled;
     std::thread([&] {
-        const Dovrin::Workspace::Use use(warmed);
+        const Dovrin::Workspace::Use use(filled);
         Dovrin::WarmUp(48000);
         analyse(b);
     }).join();
-    Dovrin::Workspace taken;
-    taken.swap(warmed);
-    const Dovrin::Workspace::Use use(taken);
+    const Dovrin::Workspace::Use use(filled);
     EXPECT_EQ(analyse(b), expectB);
     EXPECT_EQ(analyse(a), expectA);
-    taken.clear();
+    filled.clear();
     EXPECT_EQ(analyse(a), expectA);
 }
 
