@@ -130,8 +130,9 @@ private:
             // Data that fall to exact zeros (a noise-free room) leave only the
             // transforms' rounding in the noise window, which moves with the
             // transform size; no 16-bit data are quieter than their own
-            // rounding to whole samples (variance 1/12 a sample, the band's
-            // share of it, twice in the analytic envelope's power).
+            // rounding to whole samples (variance 1/12 a sample; the band's
+            // share of it, its noise bandwidth being 1.05 times its width;
+            // twice in the analytic envelope's power).
             const double rounding = 2.0 / 12.0 * 1.05 * bandwidth / (0.5 * rateHz);
             d.noise = decay::analyseSums(d.prefix, static_cast<int>(std::floor(d.onset)), noiseBegin, noiseEnd,
                                          d.perSecond, rounding);

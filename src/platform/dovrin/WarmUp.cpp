@@ -1,6 +1,6 @@
 // The analyses of a first measurement, run ahead on synthetic data so that
-// what they make once per size and rate (transform plans, band weights)
-// exists before a measurement does.
+// what they make once per size and rate (the transform plans) exists
+// before a measurement does.
 
 #include "platform/dovrin/Dovrin.h"
 #include "platform/dovrin/Workspace.h"

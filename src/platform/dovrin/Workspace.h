@@ -8,9 +8,10 @@
 // A caller owns a Workspace and lends it to the library's calls on its
 // thread with a Workspace::Use for as long as they run; calls made without
 // one use a workspace of the calling thread, freed when the thread ends.
-// So an analysis runs on any thread. One workspace serves one thread at a time; separate workspaces may be
-// used at once. The library's shared tables (transform plans, band weights)
-// are not in a workspace: they are made once for every thread.
+// So an analysis runs on any thread. One workspace serves one thread at a
+// time; separate workspaces may be used at once. The library's shared
+// tables (the transform plans) are not in a workspace: they are made once
+// for every thread.
 
 #include <cstddef>
 #include <memory>
