@@ -7,13 +7,10 @@
 // time as the counter cpu_ms (the figure to read on a busy machine).
 //
 // With --after-warm-up the child first does what the program does at
-// start-up: one heap for every thread, the warm-up on a thread of its own,
-// which prepares a work set, then the timing thread takes that set over,
-// before timing: the first call a user meets when the warm-up has had the
-// moment it needs. Those figures are not first calls of a cold process
-// and are named apart.
-
-#include "platform/dovrin/Workspace.h"
+// start-up, the warm-up on a thread of its own (it makes the transform plans
+// and keeps nothing else), before timing: the first call a user meets when
+// the warm-up has had the moment it needs. Those figures are not first
+// calls of a cold process and are named apart.
 
 #include <benchmark/benchmark.h>
 
@@ -35,15 +32,12 @@ inline double ProcessCpuMs()
 
 // Prints the wall and processor time of fn(), ms, as the first-call child;
 // after the start-up warm-up when asked for: warmUp() on a thread of its
-// own, then adopt() on this thread (it takes the warmed set over).
-template <class WarmUp, class Adopt, class Fn>
-void PrintFirstCallTimes(bool afterWarmUp, WarmUp&& warmUp, Adopt&& adopt, Fn&& fn)
+// own.
+template <class WarmUp, class Fn>
+void PrintFirstCallTimes(bool afterWarmUp, WarmUp&& warmUp, Fn&& fn)
 {
-    if (afterWarmUp) {
-        Dovrin::ShareOneHeap(); // as the program does before its warm-up
+    if (afterWarmUp)
         std::thread(warmUp).join();
-        adopt();
-    }
     const double cpu0 = ProcessCpuMs();
     const auto t0 = std::chrono::steady_clock::now();
     fn();

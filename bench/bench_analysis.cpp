@@ -6,10 +6,10 @@
 // Run by hand: bench_analysis [--benchmark_filter=...]
 
 #include "analysis/Recalculate.h"
-#include "analysis/WarmUp.h"
 #include "document/MeasurementConfig.h"
 #include "document/MeasurementDocument.h"
 #include "document/MeasurementFile.h"
+#include "platform/dovrin/Dovrin.h"
 
 #include "FirstCall.h"
 #include "HandOverRecalculations.h"
@@ -195,13 +195,14 @@ void registerRecalculations()
 
 // -- a whole measurement by valid length --
 //
-// The lengths a measurement has (Dovrin::kWarmUpLengths, which the warm-up
-// prepares) and others: targets after the warm-up, the first call within
-// 1.5 times the steady one at a measurement's length and within 3 times at
-// any other. BM_WholeMeasurement_FirstCall.../<length> runs this program
-// with --first-call WholeMeasurement <length>.
+// The lengths of measurements (the long and short MLS through the virtual
+// room, a file's 154350) and others: the analyses' transform sizes do not
+// follow the length, so one warm-up serves every length. Target after the
+// warm-up: the first call within 1.5 times the steady one at every length.
+// BM_WholeMeasurement_FirstCall.../<length> runs this program with
+// --first-call WholeMeasurement <length>.
 
-constexpr int kLengths[] = {262144, 154350, 32768, 20000, 65536, 100000, 131072, 200000, 240000};
+constexpr int kLengths[] = {20000, 23350, 32768, 65536, 100000, 154350, 200000, 262145};
 
 void registerLengths()
 {
@@ -244,10 +245,8 @@ int main(int argc, char** argv)
             return 1;
         // Made before the timing starts.
         const std::unique_ptr<MeasurementDocument> doc = newMeasurement(1u, length);
-        Analysis::WorkArrays warmed;
         PrintFirstCallTimes(
-            afterWarmUp, [&warmed] { Analysis::WarmUp(kRate, warmed); },
-            [&warmed] { Analysis::InterfaceWork().swap(warmed); }, [&] { r->fn(*doc); });
+            afterWarmUp, [] { Dovrin::WarmUp(kRate); }, [&] { r->fn(*doc); });
         return 0;
     }
     registerRecalculations();

@@ -7,19 +7,28 @@
 
 #include "platform/dovrin/Bands.h"
 #include "platform/dovrin/Dovrin.h"
-#include "platform/dovrin/Workspace.h"
+#include "platform/dovrin/Fft.h"
 
 #include "FirstCall.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -377,15 +386,40 @@ BENCHMARK(BM_RoomAgain<RoomCall::Reverberation>)->Name("BM_ReverberationTime_Sam
 BENCHMARK(BM_RoomAgain<RoomCall::Clarity>)->Name("BM_RTClarity_SameData")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoomAgain<RoomCall::Definition>)->Name("BM_RTDefinition_SameData")->Unit(benchmark::kMillisecond);
 
-// The first reverberation call of a process (transform plans, band weights
-// for the size and rate, first-touch memory) against the steady cost of a
-// new measurement afterwards, per valid length of the data: the lengths a
-// measurement has (Dovrin::kWarmUpLengths, which the warm-up prepares) and
-// others. Targets: after the warm-up, the first call within 1.5 times the
-// steady one at a measurement's length and within 3 times at any other.
-// Each first call runs in a fresh process (this program started again with
-// --first-call <length>), so no earlier benchmark has warmed it.
-constexpr int kLengths[] = {262144, 154350, 32768, 20000, 65536, 100000, 131072, 200000, 240000};
+// The reverberation view's four analyses of one new measurement: RT60 over
+// 50 to 200 ms, C50, C80 and D50 (the band decays are made by the first and
+// reused by the others).
+static void roomAnalyses(const std::vector<std::int16_t>& s, Work& w)
+{
+    roomCall(RoomCall::Reverberation, s, w);
+    Dovrin::RTClarity(s.data(), w.x.data(), w.y.data(), kRate, kPre, 31, 16, 50);
+    Dovrin::RTClarity(s.data(), w.x.data(), w.y.data(), kRate, kPre, 31, 16, 80);
+    Dovrin::RTDefinition(s.data(), w.x.data(), w.y.data(), kRate, kPre, 31, 16, 50);
+    benchmark::DoNotOptimize(w.y.data());
+}
+
+// The unit the band analyses are measured in: one real transform of 2^18
+// points, as FFTW runs it for the library.
+static void BM_Fft2e18(benchmark::State& state)
+{
+    Dovrin::fftw::RealFft fft(1 << 18);
+    std::fill(fft.time(), fft.time() + fft.size(), 1.0);
+    fft.forward();
+    for (auto _ : state) {
+        fft.forward();
+        benchmark::DoNotOptimize(fft.spectrum());
+    }
+}
+BENCHMARK(BM_Fft2e18)->Unit(benchmark::kMillisecond);
+
+// The first call of a process (transform plans, band weights for the rate,
+// first-touch memory) against the steady cost of a new measurement
+// afterwards, per valid length of the data. Targets: the steady cost at
+// most 5 transforms of 2^18 points (the counter fft_units), the first call
+// at most 3 times the steady one at every length. Each first call runs in a
+// fresh process (this program started again with --first-call <length>),
+// so no earlier benchmark has warmed it.
+constexpr int kLengths[] = {20000, 23350, 32768, 65536, 100000, 154350, 200000, 262145};
 
 // The room cut to `length` valid samples (zeros after, the last one kept
 // nonzero), another realisation for `other`.
@@ -401,49 +435,57 @@ static void firstCall(int length, bool afterWarmUp)
 {
     const std::vector<std::int16_t> s = roomOfLength(length, false);
     Work w;
-    Dovrin::Workspace warmed, used;
-    const Dovrin::Workspace::Use use(used);
     PrintFirstCallTimes(
-        afterWarmUp,
-        [&warmed] {
-            const Dovrin::Workspace::Use onThread(warmed);
-            Dovrin::WarmUp(kRate);
-        },
-        [&] { used.swap(warmed); }, [&] { roomCall(RoomCall::Reverberation, s, w); });
+        afterWarmUp, [] { Dovrin::WarmUp(kRate); }, [&] { roomAnalyses(s, w); });
 }
 
-static void BM_ReverberationTime_FirstCall(benchmark::State& state)
+static void BM_RoomAnalyses_FirstCall(benchmark::State& state)
 {
     RunFirstCallInFreshProcess(state, std::to_string(state.range(0)));
 }
 
-// The program warms up at start-up (Dovrin::WarmUp on a thread of its own,
-// its workspace then taken over): the first call once that has finished.
-// Not a cold first call.
-static void BM_ReverberationTime_FirstCallAfterWarmUp(benchmark::State& state)
+// The program warms up at start-up (Dovrin::WarmUp on a thread of its own):
+// the first call once that has finished. Not a cold first call.
+static void BM_RoomAnalyses_FirstCallAfterWarmUp(benchmark::State& state)
 {
     RunFirstCallInFreshProcess(state, std::to_string(state.range(0)), true);
 }
 
 // Steady: warmed by one call, then each call on other data than the last.
-static void BM_ReverberationTime_Steady(benchmark::State& state)
+// Each iteration also times one transform of 2^18 points, so fft_units (the
+// four analyses' time in those transforms) holds however busy the machine;
+// the time is the thread's processor time.
+static void BM_RoomAnalyses_Steady(benchmark::State& state)
 {
     const int length = static_cast<int>(state.range(0));
     const std::vector<std::int16_t> a = roomOfLength(length, false), b = roomOfLength(length, true);
     Work w;
-    roomCall(RoomCall::Reverberation, b, w);
+    roomAnalyses(b, w);
+    Dovrin::fftw::RealFft fft(1 << 18);
+    std::fill(fft.time(), fft.time() + fft.size(), 1.0);
+    fft.forward();
+    // Processor time of this thread, not wall time: on a busy machine a
+    // preempted call would count the other programs' time too.
+    auto cpuS = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+    };
+    double roomS = 0.0, fftS = 0.0;
     bool other = false;
     for (auto _ : state) {
-        roomCall(RoomCall::Reverberation, other ? b : a, w);
+        const double t0 = cpuS();
+        fft.forward();
+        benchmark::DoNotOptimize(fft.spectrum());
+        const double t1 = cpuS();
+        roomAnalyses(other ? b : a, w);
+        const double t2 = cpuS();
         other = !other;
+        roomS += t2 - t1;
+        fftS += t1 - t0;
+        state.SetIterationTime(t2 - t1);
     }
-    // What the shared band-weight table holds for this size and rate.
-    const int n = Dovrin::bands::niceFftSize(length + kRate / 2);
-    const auto weights = Dovrin::bands::thirdOctaveWeights(n, kRate, 70.0);
-    double bytes = 0.0;
-    for (const auto& band : *weights)
-        bytes += static_cast<double>(band.w.size() * sizeof(double));
-    state.counters["weight_bytes"] = bytes;
+    state.counters["fft_units"] = fftS > 0.0 ? roomS / fftS : 0.0;
 }
 
 static void lengths(benchmark::internal::Benchmark* b)
@@ -451,17 +493,67 @@ static void lengths(benchmark::internal::Benchmark* b)
     for (const int length : kLengths)
         b->Arg(length);
 }
-BENCHMARK(BM_ReverberationTime_FirstCall)
+BENCHMARK(BM_RoomAnalyses_FirstCall)->Apply(lengths)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoomAnalyses_FirstCallAfterWarmUp)
     ->Apply(lengths)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReverberationTime_FirstCallAfterWarmUp)
-    ->Apply(lengths)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReverberationTime_Steady)->Apply(lengths)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoomAnalyses_Steady)->Apply(lengths)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The program at rest: the workbench started offscreen on the virtual
+// room (ZYL_AUDIO=virtual, a configuration folder of its own), its
+// resident memory read 8 s after the start (counter rss_mib). Target: at
+// most 80 MiB. The program is the build's src/app/zyl next to bench/.
+static void BM_ProgramAtRest(benchmark::State& state)
+{
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
+        state.SkipWithError("this program's path is unknown");
+        return;
+    }
+    std::string program(self);
+    program = program.substr(0, program.rfind('/')) + "/../src/app/zyl";
+    if (const char* given = std::getenv("ZYL_PROGRAM"))
+        program = given;
+    double mib = 0.0;
+    for (auto _ : state) {
+        char config[] = "/tmp/zyl-at-rest-XXXXXX";
+        if (!mkdtemp(config)) {
+            state.SkipWithError("no temporary folder");
+            return;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            setenv("ZYL_AUDIO", "virtual", 1);
+            setenv("XDG_CONFIG_HOME", config, 1);
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(8));
+        double kib = -1.0;
+        if (FILE* status = std::fopen(("/proc/" + std::to_string(child) + "/status").c_str(), "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, status))
+                if (std::sscanf(line, "VmRSS: %lf", &kib) == 1)
+                    break;
+            std::fclose(status);
+        }
+        kill(child, SIGTERM);
+        int code = 0;
+        waitpid(child, &code, 0);
+        std::filesystem::remove_all(config);
+        if (kib < 0.0) {
+            state.SkipWithError(("the program did not run: " + program).c_str());
+            return;
+        }
+        mib += kib / 1024.0;
+        state.SetIterationTime(8.0);
+    }
+    state.counters["rss_mib"] = benchmark::Counter(mib, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ProgramAtRest)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)
 {

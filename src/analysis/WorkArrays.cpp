@@ -1,7 +1,6 @@
 #include "analysis/WorkArrays.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace Analysis {
 
@@ -16,16 +15,6 @@ void WorkArrays::Clear(int lastIndex)
         if (last >= 0)
             std::fill_n(a->begin(), last + 1, 0.0f);
     }
-}
-
-void WorkArrays::swap(WorkArrays& other) noexcept
-{
-    WorkX.swap(other.WorkX);
-    WorkY.swap(other.WorkY);
-    WorkX2.swap(other.WorkX2);
-    WorkY2.swap(other.WorkY2);
-    std::swap(CurveBuffer, other.CurveBuffer);
-    Library.swap(other.Library);
 }
 
 namespace {

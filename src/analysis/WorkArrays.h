@@ -41,9 +41,6 @@ struct WorkArrays {
     // Sets the four arrays to 0 at 0..lastIndex (every recalculation does
     // so at 0..1000 before its first library call).
     void Clear(int lastIndex = 1000);
-    // Exchanges the contents of two sets (the arrays' storage moves, the
-    // arrays themselves stay where they are); neither may be in use.
-    void swap(WorkArrays& other) noexcept;
 };
 
 // The interface thread's set; only that thread uses it.

@@ -6,12 +6,12 @@
 
 #include "analysis/Recalculate.h"
 #include "analysis/Sequential.h"
-#include "analysis/WarmUp.h"
 #include "analysis/WorkArrays.h"
 #include "document/CurveSets.h"
 #include "document/Messages.h"
 #include "document/Module1State.h"
 #include "document/Numbers.h"
+#include "platform/dovrin/Dovrin.h"
 
 #include "SyntheticMeasurement.h"
 
@@ -941,9 +941,9 @@ TEST(WarmUp, ShowsNothingAndChangesNoLaterResult)
     recalculateAll(*before);
 
     Zyl::RecordingMessages messages;
-    Analysis::WarmUp(48000);
-    Analysis::WarmUp(44100);
-    Analysis::WarmUp(0);
+    Dovrin::WarmUp(48000);
+    Dovrin::WarmUp(44100);
+    Dovrin::WarmUp(0);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(" | ").toStdString();
 
     auto after = makeDocument(s);
@@ -951,21 +951,25 @@ TEST(WarmUp, ShowsNothingAndChangesNoLaterResult)
     expectSameCurves(*before, *after);
 }
 
-// A work set warmed on a thread of its own, as the program does at start-up,
-// serves the interface thread once it has taken the set over: the curves are
-// those of a set that was never warmed.
-TEST(WarmUp, ASetWarmedOnAnotherThreadServesTheThreadThatTakesItOver)
+// The warm-up on a thread of its own, as the program runs it at start-up,
+// while the interface thread analyses a measurement of another length than
+// the warm-up's: the curves are those of a process that never warmed up,
+// and the interface thread's work set is its own.
+TEST(WarmUp, BesideTheInterfaceThreadChangesNoCurve)
 {
     Synthetic s;
     s.seed = 8;
-    s.lastSample = 154349; // a length the warm-up prepares
+    s.lastSample = 154349; // a file's length
     auto before = makeDocument(s);
     Analysis::WorkArrays cold;
     recalculateAll(*before, cold);
 
-    Analysis::WorkArrays warmed;
-    std::thread([&warmed] { Analysis::WarmUp(48000, warmed); }).join();
-    Analysis::InterfaceWork().swap(warmed);
+    auto during = makeDocument(s);
+    {
+        const std::jthread warm([] { Dovrin::WarmUp(48000); });
+        recalculateAll(*during);
+    }
+    expectSameCurves(*before, *during);
     auto after = makeDocument(s);
     recalculateAll(*after);
     expectSameCurves(*before, *after);

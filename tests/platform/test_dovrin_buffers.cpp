@@ -34,50 +34,44 @@ std::vector<std::int16_t> noise(int n, unsigned seed)
     return s;
 }
 
-// Every stored weight is the band's magnitude at its bin, to the bit (bin 0
-// halved), over sizes whose bands start at bin 0 and end on odd and even
-// counts, so both the paired and the single-bin steps are checked.
+// Every weight is the band's magnitude at its bin to 1e-14 of it (some tens
+// of units in the last place; bin 0 halved), however the bins are asked for: all of a band's
+// at once, or in runs of one to seven bins, so the four-bin steps start on
+// every offset and the bins left over go one by one. The sizes have bands
+// that start at bin 0, and a band taken without a skirt reaches 1200 times
+// its centre, past where the four-bin steps stop.
 TEST(BandWeights, EqualTheBandShapeAtEveryBin)
 {
     struct Case {
         int n;
         double rate;
+        double skirtDb;
     };
     bool sawBinZero = false;
-    for (const Case c : {Case{288000, 48000.0}, Case{4096, 44100.0}, Case{1001, 8000.0}}) {
-        const auto table = Dovrin::bands::thirdOctaveWeights(c.n, c.rate, 70.0);
-        ASSERT_EQ(table->size(), static_cast<std::size_t>(Dovrin::bands::kThirdOctaveBands));
-        const double binHz = c.rate / c.n;
+    std::vector<double> w;
+    for (const Case c : {Case{288000, 48000.0, 70.0}, Case{4096, 44100.0, 70.0}, Case{1001, 8000.0, 70.0},
+                         Case{288000, 48000.0, 0.0}}) {
         for (int b = 0; b < Dovrin::bands::kThirdOctaveBands; ++b) {
             const BandShape shape = Dovrin::bands::thirdOctave(b);
-            const Dovrin::bands::BandWeights& w = (*table)[static_cast<std::size_t>(b)];
-            ASSERT_EQ(w.w.size(), static_cast<std::size_t>(std::max(0, w.kHi - w.kLo + 1))) << c.n << " band " << b;
-            sawBinZero = sawBinZero || w.kLo == 0;
-            for (int k = w.kLo; k <= w.kHi; ++k) {
-                const double expected = shape.magnitude(k * binHz) * (k == 0 ? 0.5 : 1.0);
-                ASSERT_EQ(w.w[static_cast<std::size_t>(k - w.kLo)], expected)
-                    << "n " << c.n << " band " << b << " bin " << k;
+            const Dovrin::bands::BandWeights band = Dovrin::bands::bandBins(shape, c.n, c.rate, c.skirtDb);
+            if (band.kLo > band.kHi)
+                continue; // above half the rate
+            sawBinZero = sawBinZero || band.kLo == 0;
+            for (const int run : {0, 1, 3, 4, 5, 7}) {
+                w.assign(static_cast<std::size_t>(band.kHi - band.kLo + 1), -1.0);
+                for (int k0 = band.kLo; k0 <= band.kHi; k0 += run > 0 ? run : band.kHi - band.kLo + 1) {
+                    const int k1 = run > 0 ? std::min(band.kHi, k0 + run - 1) : band.kHi;
+                    Dovrin::bands::weightsOf(band, k0, k1, w.data() + (k0 - band.kLo));
+                }
+                for (int k = band.kLo; k <= band.kHi; ++k) {
+                    const double expected = shape.magnitude(k * c.rate / c.n) * (k == 0 ? 0.5 : 1.0);
+                    ASSERT_NEAR(w[static_cast<std::size_t>(k - band.kLo)], expected, 1e-14 * expected)
+                        << "n " << c.n << " band " << b << " bin " << k << " run " << run;
+                }
             }
         }
     }
     EXPECT_TRUE(sawBinZero);
-}
-
-// The tables of three sizes stay made while a session moves between them
-// (short and long measurements, files read back); a fourth size drops the
-// one used longest ago, and asking for it again makes it anew.
-TEST(BandWeights, TablesOfTheLastThreeSizesAreKept)
-{
-    const int sizes[] = {57000, 178350, 286144};
-    std::vector<std::shared_ptr<const std::vector<Dovrin::bands::BandWeights>>> made;
-    for (const int n : sizes)
-        made.push_back(Dovrin::bands::thirdOctaveWeights(n, 48000.0, 70.0));
-    for (int round = 0; round < 2; ++round)
-        for (std::size_t i = 0; i < made.size(); ++i)
-            EXPECT_EQ(Dovrin::bands::thirdOctaveWeights(sizes[i], 48000.0, 70.0), made[i]) << sizes[i];
-    Dovrin::bands::thirdOctaveWeights(4096, 48000.0, 70.0);
-    EXPECT_NE(Dovrin::bands::thirdOctaveWeights(sizes[0], 48000.0, 70.0), made[0]);
-    EXPECT_EQ(Dovrin::bands::thirdOctaveWeights(sizes[2], 48000.0, 70.0), made[2]);
 }
 
 std::vector<double> envelopeOf(const SegmentSpectrum& s, const BandShape* shape, double maxStep)
@@ -221,8 +215,8 @@ TEST(WarmUp, BesideRunningAnalysesChangesNoResult)
 
 // What the library keeps for a caller lies in the workspace lent to it: two
 // callers alternating their data on one thread, a workspace filled on
-// another thread and then taken over, and calls lent none all read what a
-// fresh workspace reads.
+// another thread and then lent on this one, and calls lent none all read
+// what a fresh workspace reads.
 TEST(Workspace, ResultsDoNotDependOnTheWorkspaceOrTheThreadThatFilledIt)
 {
     auto room = [](unsigned seed, int length) {
@@ -268,18 +262,18 @@ TEST(Workspace, ResultsDoNotDependOnTheWorkspaceOrTheThreadThatFilledIt)
         EXPECT_EQ(analyse(b), expectB); // the thread's own
     }
 
-    Dovrin::Workspace warmed;
+    // A workspace filled on another thread, beside the warm-up (which keeps
+    // nothing in the workspace it runs under), then lent on this one.
+    Dovrin::Workspace filled;
     std::thread([&] {
-        const Dovrin::Workspace::Use use(warmed);
+        const Dovrin::Workspace::Use use(filled);
         Dovrin::WarmUp(48000);
         analyse(b);
     }).join();
-    Dovrin::Workspace taken;
-    taken.swap(warmed);
-    const Dovrin::Workspace::Use use(taken);
+    const Dovrin::Workspace::Use use(filled);
     EXPECT_EQ(analyse(b), expectB);
     EXPECT_EQ(analyse(a), expectA);
-    taken.clear();
+    filled.clear();
     EXPECT_EQ(analyse(a), expectA);
 }
 

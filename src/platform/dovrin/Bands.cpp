@@ -8,11 +8,8 @@
 #include <cmath>
 #if defined(__x86_64__)
 #include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
 #endif
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -164,39 +161,49 @@ double binWeight(const BandShape* shape, int k, double binHz)
     return w;
 }
 
-// binWeight of bins lo..hi into w[0..hi-lo]. A table of 2^18-point data
-// holds over a million weights, three divisions and a root each, and a
-// new length's first analysis waits for them. Eight bins go at a time
-// where the processor has AVX-512, two with SSE2, the rest one by one;
-// every path does the same IEEE operations in the same order as
-// BandShape::magnitude (this file is built without fused multiply-adds,
-// which the AVX-512 path could otherwise use), so the weights are the same
-// to the bit.
+// binWeight of bins lo..hi into w[0..hi-lo]. Every band's weights are
+// worked out whenever it is taken (over a million bins for the bands of a
+// 2^18-point spectrum), so four bins go at a time where the processor has
+// AVX2, with no division and no root: with r = f / fm and u = r^2,
+// 1 / sqrt(1 + (Qr (r - 1/r))^6) = r u / sqrt(u^3 + Qr^6 (u - 1)^6), the
+// inverse root from the processor's single-precision estimate refined by
+// three Newton steps, which leaves an error below 1e-14 of the weight. Up to
+// r = 100 (Qr^6 (u - 1)^6 stays within single precision's range for the
+// estimate); beyond, and without AVX2, bin by bin as BandShape::magnitude.
 #if defined(__x86_64__)
-// Bins k.. of lo..hi, eight at a time, into w[k - lo..]; returns the first
-// bin not done.
-__attribute__((target("avx512f"))) int bandWeights8(const BandShape& shape, int lo, int k, int hi, double binHz,
-                                                    double* w)
+// Bins k.. of lo..hi, four at a time, into w[k - lo..]; returns the first
+// bin not done. k > 0.
+__attribute__((target("avx2"))) int bandWeights4(const BandShape& shape, int lo, int k, int hi, double binHz, double* w)
 {
-    const __m512d fm = _mm512_set1_pd(shape.fm);
-    const __m512d qr = _mm512_set1_pd(shape.qr);
-    const __m512d bin = _mm512_set1_pd(binHz);
-    const __m512d one = _mm512_set1_pd(1.0);
-    for (; k + 7 <= hi; k += 8) {
-        const __m512d f = _mm512_mul_pd(_mm512_set_pd(k + 7, k + 6, k + 5, k + 4, k + 3, k + 2, k + 1, k), bin);
-        const __m512d omega = _mm512_mul_pd(qr, _mm512_sub_pd(_mm512_div_pd(f, fm), _mm512_div_pd(fm, f)));
-        const __m512d o2 = _mm512_mul_pd(omega, omega);
-        const __m512d o6 = _mm512_mul_pd(_mm512_mul_pd(o2, o2), o2);
-        // The zero-masked root with every lane set: GCC 12 warns on the plain
-        // one's undefined merge source.
-        _mm512_storeu_pd(w + (k - lo), _mm512_div_pd(one, _mm512_maskz_sqrt_pd(0xFF, _mm512_add_pd(one, o6))));
+    const double perBin = binHz / shape.fm;
+    const double q2 = shape.qr * shape.qr;
+    const __m256d step = _mm256_set1_pd(perBin);
+    const __m256d q6 = _mm256_set1_pd(q2 * q2 * q2);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d threeHalves = _mm256_set1_pd(1.5);
+    const int last = std::min(hi, static_cast<int>(100.0 / perBin));
+    const __m256d four = _mm256_set1_pd(4.0);
+    __m256d bins = _mm256_set_pd(k + 3, k + 2, k + 1, k);
+    for (; k + 3 <= last; k += 4, bins = _mm256_add_pd(bins, four)) {
+        const __m256d r = _mm256_mul_pd(bins, step);
+        const __m256d u = _mm256_mul_pd(r, r);
+        const __m256d t = _mm256_sub_pd(u, one);
+        const __m256d t2 = _mm256_mul_pd(t, t);
+        const __m256d a = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(u, u), u),
+                                        _mm256_mul_pd(q6, _mm256_mul_pd(_mm256_mul_pd(t2, t2), t2)));
+        const __m256d halfA = _mm256_mul_pd(half, a);
+        __m256d y = _mm256_cvtps_pd(_mm_rsqrt_ps(_mm256_cvtpd_ps(a)));
+        for (int n = 0; n < 3; ++n)
+            y = _mm256_mul_pd(y, _mm256_sub_pd(threeHalves, _mm256_mul_pd(halfA, _mm256_mul_pd(y, y))));
+        _mm256_storeu_pd(w + (k - lo), _mm256_mul_pd(_mm256_mul_pd(r, u), y));
     }
     return k;
 }
 
-bool haveAvx512()
+bool haveAvx2()
 {
-    static const bool have = __builtin_cpu_supports("avx512f");
+    static const bool have = __builtin_cpu_supports("avx2");
     return have;
 }
 #endif
@@ -209,26 +216,12 @@ void bandWeights(const BandShape& shape, int lo, int hi, double binHz, double* w
         ++k;
     }
 #if defined(__x86_64__)
-    if (haveAvx512())
-        k = bandWeights8(shape, lo, k, hi, binHz, w);
-#endif
-#if defined(__SSE2__)
-    const __m128d fm = _mm_set1_pd(shape.fm);
-    const __m128d qr = _mm_set1_pd(shape.qr);
-    const __m128d bin = _mm_set1_pd(binHz);
-    const __m128d one = _mm_set1_pd(1.0);
-    for (; k + 1 <= hi; k += 2) {
-        const __m128d f = _mm_mul_pd(_mm_set_pd(k + 1, k), bin);
-        const __m128d omega = _mm_mul_pd(qr, _mm_sub_pd(_mm_div_pd(f, fm), _mm_div_pd(fm, f)));
-        const __m128d o2 = _mm_mul_pd(omega, omega);
-        const __m128d o6 = _mm_mul_pd(_mm_mul_pd(o2, o2), o2);
-        _mm_storeu_pd(w + (k - lo), _mm_div_pd(one, _mm_sqrt_pd(_mm_add_pd(one, o6))));
-    }
+    if (haveAvx2())
+        k = bandWeights4(shape, lo, k, hi, binHz, w);
 #endif
     for (; k <= hi; ++k)
         w[k - lo] = binWeight(&shape, k, binHz);
 }
-
 // Transform size m, step and point count of the envelope of bins kLo..kHi
 // of an n-point spectrum of data `length` long.
 struct EnvelopeGrid {
@@ -238,12 +231,20 @@ struct EnvelopeGrid {
     int count;
 };
 
+constexpr int kPowerOfTwoBins = 1 << 16;
+
 EnvelopeGrid envelopeGrid(int n, int length, int kLo, int kHi, double maxStep)
 {
     EnvelopeGrid g{};
     const int bins = std::max(1, kHi - kLo + 1);
     g.minPoints = static_cast<int>(std::ceil(n / std::max(maxStep, 1e-9)));
-    g.m = niceFftSize(std::max({bins, g.minPoints, 2}));
+    const int points = std::max({bins, g.minPoints, 2});
+    // A band wider than kPowerOfTwoBins bins (the upper bands of a long
+    // segment) is sampled far finer than its passband needs, so a somewhat
+    // larger transform changes its envelope's sums very little; a power of
+    // two runs faster than most nearby sizes and shares one plan among those
+    // bands. The others keep the smallest fast size.
+    g.m = points > kPowerOfTwoBins && g.minPoints < n ? fftw::nextPowerOfTwo(points) : niceFftSize(points);
     g.step = static_cast<double>(n) / g.m;
     g.count = std::max(0, std::min(g.m, static_cast<int>(std::ceil(length / g.step))));
     return g;
@@ -261,13 +262,14 @@ fftw::ComplexBuffer& envelopeWork()
 }
 
 // Analytic signal of the bins kLo..kHi of the segment's spectrum (n points,
-// data `length` long), bin k weighted by weight(k): write(z, count, scale2)
+// data `length` long), fill(d, x) writing bin k of x, weighted, to
+// d[k - kLo] for every k in kLo..kHi: write(z, count, scale2)
 // receives its points 0..count-1, unnormalised (scale2 |z|^2 is the
 // envelope power), and the step is returned. The segment's samples are
 // spent once transformed, so its sample buffer is the band transform's work
 // buffer wherever it holds one.
-template <class Weight, class Write>
-double bandEnvelope(fftw::RealFft& segment, int length, int kLo, int kHi, double maxStep, Weight weight, Write write)
+template <class Fill, class Write>
+double bandEnvelope(fftw::RealFft& segment, int length, int kLo, int kHi, double maxStep, Fill fill, Write write)
 {
     const fftw::Complex* x = segment.spectrum();
     const int n = segment.size();
@@ -285,8 +287,7 @@ double bandEnvelope(fftw::RealFft& segment, int length, int kLo, int kHi, double
     int filled = 0;
     if (kLo <= kHi) {
         filled = kHi - kLo + 1;
-        for (int k = kLo; k <= kHi; ++k)
-            d[k - kLo] = x[k] * weight(k);
+        fill(d, x);
     }
     std::fill(d + filled, d + m, fftw::Complex(0.0));
     fftw::inverseInPlace(d, m);
@@ -302,10 +303,10 @@ double power(const fftw::Complex& z, double scale2)
     return (z.real() * z.real() + z.imag() * z.imag()) * scale2;
 }
 
-Envelope powerOf(fftw::RealFft& segment, int length, int kLo, int kHi, double maxStep, auto weight)
+Envelope powerOf(fftw::RealFft& segment, int length, int kLo, int kHi, double maxStep, auto fill)
 {
     Envelope env{scratch(kEnvelopeSlot)};
-    env.step = bandEnvelope(segment, length, kLo, kHi, maxStep, weight,
+    env.step = bandEnvelope(segment, length, kLo, kHi, maxStep, fill,
                             [&env](const fftw::Complex* z, int count, double scale2) {
                                 memory::resizeForOverwrite(env.power, static_cast<std::size_t>(count));
                                 for (int j = 0; j < count; ++j)
@@ -316,86 +317,56 @@ Envelope powerOf(fftw::RealFft& segment, int length, int kLo, int kHi, double ma
 
 } // namespace
 
-std::shared_ptr<const std::vector<BandWeights>> thirdOctaveWeights(int n, double rateHz, double skirtDb)
+BandWeights bandBins(const BandShape& shape, int n, double rateHz, double skirtDb)
 {
-    struct Key {
-        int n;
-        double rate;
-        double skirt;
-        bool operator==(const Key&) const = default;
-    };
-    using Shared = std::shared_ptr<const std::vector<BandWeights>>;
-    // The tables of the last few sizes, the most recent last: a session
-    // analyses data of a few lengths (short and long measurements, files
-    // read back), and each length asks for its own size. At most about
-    // 20 MB (a 2^18-point table holds about 10 MB, shorter ones less).
-    constexpr std::size_t kKept = 3;
-    static std::mutex lock;
-    // Never destroyed, like the FFT plans: callers on other threads may
-    // still be running during static destruction.
-    static auto& tables = *new std::vector<std::pair<Key, Shared>>;
-
-    const Key wanted{std::max(2, n), rateHz, skirtDb};
-    std::lock_guard<std::mutex> guard(lock);
-    for (auto it = tables.begin(); it != tables.end(); ++it)
-        if (it->first == wanted) {
-            std::rotate(it, it + 1, tables.end());
-            return tables.back().second;
-        }
-    // The bands and the block their weights lie in, owned together.
-    struct Table {
-        std::vector<BandWeights> bands;
-        memory::Block block;
-        explicit Table(std::vector<BandWeights> b, std::size_t points)
-            : bands(std::move(b)), block(points * sizeof(double), memory::Block::Unset{})
-        {}
-    };
-    std::vector<BandWeights> bandsOf(kThirdOctaveBands);
-    std::size_t points = 0;
-    for (int b = 0; b < kThirdOctaveBands; ++b) {
-        const BandShape shape = thirdOctave(b);
-        const BinRange r = skirtBins(&shape, wanted.n, rateHz, skirtDb);
-        BandWeights& bw = bandsOf[static_cast<std::size_t>(b)];
-        bw.kLo = r.lo;
-        bw.kHi = r.hi;
-        points += static_cast<std::size_t>(std::max(0, r.hi - r.lo + 1));
-    }
-    auto t = std::make_shared<Table>(std::move(bandsOf), points);
-    double* w = static_cast<double*>(t->block.data());
-    const double binHz = rateHz / wanted.n;
-    for (int b = 0; b < kThirdOctaveBands; ++b) {
-        BandWeights& bw = t->bands[static_cast<std::size_t>(b)];
-        const std::size_t count = static_cast<std::size_t>(std::max(0, bw.kHi - bw.kLo + 1));
-        bandWeights(thirdOctave(b), bw.kLo, bw.kHi, binHz, w);
-        bw.w = std::span<const double>(w, count);
-        w += count;
-    }
-    if (tables.size() >= kKept)
-        tables.erase(tables.begin());
-    tables.emplace_back(wanted, Shared(t, &t->bands));
-    return tables.back().second;
+    n = std::max(2, n);
+    const BinRange r = skirtBins(&shape, n, rateHz, skirtDb);
+    return BandWeights{shape, r.lo, r.hi, rateHz / n};
 }
 
-Envelope SegmentSpectrum::envelope(const BandShape* shape, double rateHz, double skirtDb, double maxStep) const
+void weightsOf(const BandWeights& band, int k0, int k1, double* w)
 {
-    const int n = m_impl->fft->size();
-    const double binHz = rateHz / n;
-    const BinRange r = skirtBins(shape, n, rateHz, skirtDb);
-    return powerOf(*m_impl->fft, m_length, r.lo, r.hi, maxStep, [&](int k) { return binWeight(shape, k, binHz); });
+    if (k0 <= k1)
+        bandWeights(band.shape, k0, k1, band.binHz, w);
 }
 
 namespace {
 
-auto tableWeight(const BandWeights& weights)
+// The band's bins, weighted, a block at a time: the weights of a block are
+// worked out into a buffer on the stack, then applied.
+auto weightedFill(const BandWeights& band)
 {
-    return [w = weights.w, kLo = weights.kLo](int k) { return w[static_cast<std::size_t>(k - kLo)]; };
+    return [&band](fftw::Complex* d, const fftw::Complex* x) {
+        constexpr int kBlock = 512;
+        double w[kBlock];
+        for (int k0 = band.kLo; k0 <= band.kHi; k0 += kBlock) {
+            const int k1 = std::min(band.kHi, k0 + kBlock - 1);
+            weightsOf(band, k0, k1, w);
+            fftw::Complex* out = d + (k0 - band.kLo);
+            for (int k = k0; k <= k1; ++k)
+                out[k - k0] = x[k] * w[k - k0];
+        }
+    };
 }
 
 } // namespace
 
+Envelope SegmentSpectrum::envelope(const BandShape* shape, double rateHz, double skirtDb, double maxStep) const
+{
+    const int n = m_impl->fft->size();
+    if (shape)
+        return envelope(bandBins(*shape, n, rateHz, skirtDb), maxStep);
+    // The whole band: every bin but the Nyquist one, bin 0 halved.
+    const BinRange r = skirtBins(nullptr, n, rateHz, skirtDb);
+    return powerOf(*m_impl->fft, m_length, r.lo, r.hi, maxStep, [r](fftw::Complex* d, const fftw::Complex* x) {
+        for (int k = r.lo; k <= r.hi; ++k)
+            d[k - r.lo] = x[k] * binWeight(nullptr, k, 1.0);
+    });
+}
+
 Envelope SegmentSpectrum::envelope(const BandWeights& weights, double maxStep) const
 {
-    return powerOf(*m_impl->fft, m_length, weights.kLo, weights.kHi, maxStep, tableWeight(weights));
+    return powerOf(*m_impl->fft, m_length, weights.kLo, weights.kHi, maxStep, weightedFill(weights));
 }
 
 int SegmentSpectrum::envelopePoints(const BandWeights& weights, double maxStep) const
@@ -405,7 +376,7 @@ int SegmentSpectrum::envelopePoints(const BandWeights& weights, double maxStep) 
 
 double SegmentSpectrum::envelopeSums(const BandWeights& weights, double maxStep, std::span<double> prefix) const
 {
-    return bandEnvelope(*m_impl->fft, m_length, weights.kLo, weights.kHi, maxStep, tableWeight(weights),
+    return bandEnvelope(*m_impl->fft, m_length, weights.kLo, weights.kHi, maxStep, weightedFill(weights),
                         [prefix](const fftw::Complex* z, int count, double scale2) {
                             if (prefix.size() != static_cast<std::size_t>(count) + 1)
                                 throw std::length_error("band envelope sums: wrong length");

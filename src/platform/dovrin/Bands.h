@@ -54,21 +54,25 @@ struct Envelope {
     double step = 1.0;
 };
 
-// Weights of one band on the bins kLo..kHi of an n-point spectrum, bin 0
-// already halved (it enters the analytic signal once).
+// One band on the bins kLo..kHi of an n-point spectrum (binHz apart): its
+// weights are its shape's magnitudes there, bin 0 halved (it enters the
+// analytic signal once), worked out as the band is taken. No table is kept:
+// the weights of every band of a 2^18-point spectrum would fill 10 MB,
+// touched afresh by a first analysis and held for good.
 struct BandWeights {
+    BandShape shape;
     int kLo = 0;
     int kHi = -1;
-    std::span<const double> w; // w[k - kLo], held by the table
+    double binHz = 1.0;
 };
 
-// Weights of the 31 third-octave bands (index = band) for an n-point
-// spectrum at rateHz, bins more than skirtDb down left out. The magnitudes
-// cost more than the band transforms, and every analysis of data of one
-// length asks for the same ones, so the tables of the last three sizes are
-// kept and shared by all threads (a table is never changed once made). The bands' weights lie in
-// one block of memory (memory::Block) that lives as long as the table.
-std::shared_ptr<const std::vector<BandWeights>> thirdOctaveWeights(int n, double rateHz, double skirtDb);
+// The bins of `shape` in an n-point spectrum at rateHz, those more than
+// skirtDb down left out.
+BandWeights bandBins(const BandShape& shape, int n, double rateHz, double skirtDb);
+
+// The weights of bins k0..k1 (within kLo..kHi) into w[0..k1-k0]: the band's
+// magnitude to within 1e-14 of it.
+void weightsOf(const BandWeights& band, int k0, int k1, double* w);
 
 // Reusable buffers of the current workspace (Workspace.h), one per slot. Large buffers made
 // afresh on every call cost more in page faults than the work done in them;
@@ -89,7 +93,7 @@ public:
     // segment's length. Bins where the band is more than skirtDb down are
     // dropped (0 keeps every bin); the time step is at most maxStep samples.
     Envelope envelope(const BandShape* shape, double rateHz, double skirtDb, double maxStep) const;
-    // The same from weights made for this spectrum's size (thirdOctaveWeights).
+    // The same from a band's bins in this spectrum's size (bandBins).
     Envelope envelope(const BandWeights& weights, double maxStep) const;
     // The point count of that envelope, and its power's prefix sums into
     // `prefix` (envelopePoints + 1 values, std::length_error otherwise), as

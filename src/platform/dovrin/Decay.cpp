@@ -84,7 +84,8 @@ NoiseDecay analyse(const std::vector<double>& e, int onset, int noiseBegin, int 
     return analyseSums(prefix, onset, noiseBegin, noiseEnd, perSecond);
 }
 
-NoiseDecay analyseSums(std::span<const double> prefix, int onset, int noiseBegin, int noiseEnd, double perSecond)
+NoiseDecay analyseSums(std::span<const double> prefix, int onset, int noiseBegin, int noiseEnd, double perSecond,
+                       double minNoise)
 {
     NoiseDecay d;
     const int m = static_cast<int>(prefix.size()) - 1;
@@ -93,8 +94,9 @@ NoiseDecay analyseSums(std::span<const double> prefix, int onset, int noiseBegin
 
     noiseBegin = std::clamp(noiseBegin, 0, m - 1);
     noiseEnd = std::clamp(noiseEnd, noiseBegin + 1, m);
-    d.noise = (prefix[static_cast<std::size_t>(noiseEnd)] - prefix[static_cast<std::size_t>(noiseBegin)]) /
-              (noiseEnd - noiseBegin);
+    d.noise =
+        std::max(minNoise, (prefix[static_cast<std::size_t>(noiseEnd)] - prefix[static_cast<std::size_t>(noiseBegin)]) /
+                               (noiseEnd - noiseBegin));
     d.cross = m;
     const double noiseDb = db(d.noise);
 

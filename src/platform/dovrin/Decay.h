@@ -29,8 +29,10 @@ struct NoiseDecay {
 // noise-prefix scratch buffer), with the noise power
 // taken as the mean of e[noiseBegin..noiseEnd-1].
 NoiseDecay analyse(const std::vector<double>& e, int onset, int noiseBegin, int noiseEnd, double perSecond);
-// The same from the prefix sums of e (prefixSums), which are all it reads.
-NoiseDecay analyseSums(std::span<const double> prefix, int onset, int noiseBegin, int noiseEnd, double perSecond);
+// The same from the prefix sums of e (prefixSums), which are all it reads;
+// the noise is taken as at least minNoise.
+NoiseDecay analyseSums(std::span<const double> prefix, int onset, int noiseBegin, int noiseEnd, double perSecond,
+                       double minNoise = 0.0);
 
 // Backward integral S[m] (into `out`) of (e - noise) truncated at `cross`, plus the
 // fitted tail; beyond `cross` the tail of the fitted decay alone. Values are

@@ -495,11 +495,10 @@ void MinimumPhaseImpulseFromPower(const float* power, float* out, std::int32_t o
 
 // -- start-up --
 
-// The lengths a measurement's impulse has, in samples before its trailing
-// zeros: a long full-range measurement, one read back from a file (which
-// stores 154350 samples), a short full-range measurement. The transform
-// sizes and band weights of an analysis follow the length.
-constexpr std::int32_t kWarmUpLengths[] = {262144, 154350, 32768};
+// The lengths of the warm-up's impulses, in samples before their trailing
+// zeros. The transform sizes of an analysis follow the rate, the gates and
+// the orders, not the valid length, so one length prepares every length.
+constexpr std::int32_t kWarmUpLengths[] = {kDecaySamples};
 
 // The warm-up's synthetic room at rateHz: kDecaySamples values, noise of
 // about 2.3 rms to sample `length` - 1 (clamped to 1..kDecaySamples, the
@@ -510,16 +509,16 @@ std::vector<std::int16_t> WarmUpRoom(std::int32_t rateHz, std::int32_t length);
 
 // Runs the measurement window's analyses once on a synthetic room impulse
 // of each of kWarmUpLengths at rateHz (the views' default gates and orders,
-// the 31 reverberation bands), so that the transform plans and the
-// band-weight tables a session's first measurements at that rate need are
-// made before they arrive: a first reverberation view otherwise spends
-// most of its time making them. Results are discarded; what the calls keep
-// for their caller (pooled transforms, buffers) goes into the current
-// workspace, so a warm-up under a Workspace::Use prepares that workspace
-// for the analyses that take it over. Safe to run on a thread of its own
-// while analyses run on another (they then wait only for a plan being
-// made); takes about 0.25 s of processor time for the three lengths. A
-// rate that is not positive does nothing.
+// the 31 reverberation bands), so that the transform plans a session's
+// first measurements at that rate need are made before they arrive: a
+// first reverberation view otherwise spends most of its time making them.
+// Results are discarded, and so is what the calls keep for a caller
+// (pooled transforms, buffers): they run on a workspace of the warm-up's
+// own, freed, and the freed memory is given back to the system, so the
+// program at rest holds the plans only. The current workspace is left as
+// it was. Safe to run on a thread of its own while analyses run on another
+// (they then wait only for a plan being made); takes about 0.1 s of
+// processor time. A rate that is not positive does nothing.
 void WarmUp(std::int32_t rateHz);
 
 } // namespace Dovrin

@@ -76,9 +76,11 @@ double samplePosition(double ms, int rateHz, int pre)
 // of the data that the grid reaches.
 bands::Envelope gridEnvelope(const std::int16_t* s, int rateHz, int pre, const bands::BandShape* shape)
 {
-    const int valid = bands::validLength(s, kDecaySamples);
+    // The segment ends where the grid's reach does, not at the data's valid
+    // length (zeros past it are data too): the transform size then depends
+    // on the rate and the analysis start only.
     const double reach = samplePosition(kLastMs, rateHz, pre) + kMarginS * rateHz;
-    const int end = std::clamp(static_cast<int>(std::min(reach, static_cast<double>(valid))), 0, valid);
+    const int end = static_cast<int>(std::clamp(reach, 0.0, static_cast<double>(kDecaySamples)));
     if (end <= 0) {
         bands::scratch(bands::kEnvelopeSlot).clear();
         return {bands::scratch(bands::kEnvelopeSlot)};
@@ -223,9 +225,8 @@ void GetDownSampledETC(const std::int16_t* samples, float* x, float* y, std::int
     // The callers' count is at the full rate; the decimated data keep the
     // same 48 ms lead before the analysis start.
     const int start = static_cast<int>(std::nearbyint(0.048 * rateHz));
-    const int valid = bands::validLength(samples, kDecaySamples);
     const long want = static_cast<long>(start) + n + rateHz / 10;
-    const int end = static_cast<int>(std::min<long>(valid, want));
+    const int end = static_cast<int>(std::min<long>(kDecaySamples, want));
     if (end <= start)
         return;
     const int size = bands::niceFftSize(end + std::max(end / 2, rateHz / 10));

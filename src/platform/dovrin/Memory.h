@@ -6,16 +6,16 @@
 
 namespace Dovrin::memory {
 
-// Zeroed memory for a large buffer kept for long (the band weights, the
-// bands' sums, pooled transforms), aligned to 64 bytes, at least what FFTW
-// allocates, so transforms planned on FFTW's arrays run on it.
+// Zeroed memory for a large buffer kept for long (the bands' sums, pooled
+// transforms), aligned to 64 bytes, at least what FFTW allocates, so
+// transforms planned on FFTW's arrays run on it.
 class Block {
 public:
     Block() = default;
     explicit Block(std::size_t bytes);
     // Without the zeroing, for memory written in full before it is read
-    // (the band weights, the segment transforms): a first analysis of a
-    // new length then touches it once, not twice.
+    // (the bands' sums, the segment transforms): a first analysis then
+    // touches it once, not twice.
     struct Unset {};
     Block(std::size_t bytes, Unset);
     ~Block();

@@ -72,7 +72,7 @@ private:
         const std::size_t bytes = points * sizeof(double);
         if (!m_block || m_block->size() < bytes) {
             m_block.reset();
-            m_block = std::make_unique<memory::Block>(bytes);
+            m_block = std::make_unique<memory::Block>(bytes, memory::Block::Unset{}); // written in full
         }
         return static_cast<double*>(m_block->data());
     }
@@ -89,23 +89,30 @@ private:
         const int onset = decay::onsetSample(s, 0, valid);
         if (onset < 0)
             return;
+        // One transform size per rate, whatever the valid length: the band
+        // transforms and their plans are then the same for every
+        // impulse, so the cost does not depend on the length and nothing one
+        // length made is lost to the next.
         const int pad = static_cast<int>(std::nearbyint(kPadS * rateHz));
-        const bands::SegmentSpectrum spectrum(s, valid, bands::niceFftSize(valid + pad));
-        const auto weights = bands::thirdOctaveWeights(spectrum.fftSize(), rateHz, kSkirtDb);
+        const bands::SegmentSpectrum spectrum(s, valid, bands::niceFftSize(kDecaySamples + pad));
+        std::vector<bands::BandWeights> weights(bands::kThirdOctaveBands);
+        for (int b = 0; b < bands::kThirdOctaveBands; ++b)
+            weights[static_cast<std::size_t>(b)] =
+                bands::bandBins(bands::thirdOctave(b), spectrum.fftSize(), rateHz, kSkirtDb);
         auto analysed = [rateHz](int b) { return bands::thirdOctave(b).f2 < 0.5 * rateHz; };
         const double maxStep = kMaxStepS * rateHz;
         std::size_t points = 0;
         for (int b = 0; b < bands::kThirdOctaveBands; ++b)
             if (analysed(b))
-                points += static_cast<std::size_t>(
-                              spectrum.envelopePoints((*weights)[static_cast<std::size_t>(b)], maxStep)) +
-                          1;
+                points +=
+                    static_cast<std::size_t>(spectrum.envelopePoints(weights[static_cast<std::size_t>(b)], maxStep)) +
+                    1;
         double* next = sums(points);
         for (int b = 0; b < bands::kThirdOctaveBands; ++b) {
             if (!analysed(b))
                 continue;
             const bands::BandShape shape = bands::thirdOctave(b);
-            const bands::BandWeights& w = (*weights)[static_cast<std::size_t>(b)];
+            const bands::BandWeights& w = weights[static_cast<std::size_t>(b)];
             BandDecay& d = m_bands[static_cast<std::size_t>(b)];
             const std::span<double> prefix(next, static_cast<std::size_t>(spectrum.envelopePoints(w, maxStep)) + 1);
             next += prefix.size();
@@ -120,8 +127,15 @@ private:
             const double edge = std::min(valid / 20.0, 2.0 * rateHz / bandwidth);
             const int noiseBegin = static_cast<int>(std::floor((valid - valid / 10.0) / d.step));
             const int noiseEnd = static_cast<int>(std::ceil((valid - edge) / d.step));
-            d.noise =
-                decay::analyseSums(d.prefix, static_cast<int>(std::floor(d.onset)), noiseBegin, noiseEnd, d.perSecond);
+            // Data that fall to exact zeros (a noise-free room) leave only the
+            // transforms' rounding in the noise window, which moves with the
+            // transform size; no 16-bit data are quieter than their own
+            // rounding to whole samples (variance 1/12 a sample; the band's
+            // share of it, its noise bandwidth being 1.05 times its width;
+            // twice in the analytic envelope's power).
+            const double rounding = 2.0 / 12.0 * 1.05 * bandwidth / (0.5 * rateHz);
+            d.noise = decay::analyseSums(d.prefix, static_cast<int>(std::floor(d.onset)), noiseBegin, noiseEnd,
+                                         d.perSecond, rounding);
             d.valid = d.noise.valid;
         }
     }

@@ -1,8 +1,9 @@
 // The analyses of a first measurement, run ahead on synthetic data so that
-// what they make once per size and rate (transform plans, band weights)
-// exists before a measurement does.
+// what they make once per size and rate (the transform plans) exists
+// before a measurement does.
 
 #include "platform/dovrin/Dovrin.h"
+#include "platform/dovrin/Workspace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,10 +73,17 @@ void WarmUp(std::int32_t rateHz)
     // it needs itself, as it would without one; it must not end a thread
     // (and with it the program) by throwing.
     try {
+        // What the analyses keep for a caller is dropped with this
+        // workspace: only the shared tables stay, which cost a first call
+        // most (plans are made from sines and cosines of every size), at a
+        // fraction of the memory the buffers would hold for good.
+        Workspace own;
+        const Workspace::Use use(own);
         for (const std::int32_t length : kWarmUpLengths)
             warmUp(rateHz, length);
     } catch (...) {
     }
+    GiveBackFreeMemory();
 }
 
 } // namespace Dovrin

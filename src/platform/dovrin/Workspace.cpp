@@ -1,7 +1,5 @@
 #include "platform/dovrin/Workspace.h"
 
-#include <utility>
-
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -19,11 +17,6 @@ Workspace::Workspace() = default;
 Workspace::~Workspace()
 {
     clear();
-}
-
-void Workspace::swap(Workspace& other) noexcept
-{
-    m_items.swap(other.m_items);
 }
 
 void Workspace::clear()
@@ -74,10 +67,10 @@ Workspace& CurrentWorkspace()
     return own;
 }
 
-void ShareOneHeap()
+void GiveBackFreeMemory()
 {
 #if defined(__GLIBC__)
-    mallopt(M_ARENA_MAX, 1);
+    malloc_trim(0);
 #endif
 }
 

@@ -8,11 +8,10 @@
 // A caller owns a Workspace and lends it to the library's calls on its
 // thread with a Workspace::Use for as long as they run; calls made without
 // one use a workspace of the calling thread, freed when the thread ends.
-// So an analysis runs on any thread, and a thread can prepare a workspace
-// (the start-up warm-up does) that another thread then takes over by swap.
-// One workspace serves one thread at a time; separate workspaces may be
-// used at once. The library's shared tables (transform plans, band weights)
-// are not in a workspace: they are made once for every thread.
+// So an analysis runs on any thread. One workspace serves one thread at a
+// time; separate workspaces may be used at once. The library's shared
+// tables (the transform plans) are not in a workspace: they are made once
+// for every thread.
 
 #include <cstddef>
 #include <memory>
@@ -27,8 +26,6 @@ public:
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 
-    // Exchanges what the two hold; neither may be in use meanwhile.
-    void swap(Workspace& other) noexcept;
     // Frees everything it holds.
     void clear();
 
@@ -62,13 +59,9 @@ private:
 // The workspace the library's calls on this thread use now.
 Workspace& CurrentWorkspace();
 
-// Makes every thread allocate from one heap (glibc: one malloc arena). A
-// workspace another thread filled holds only what the library keeps; the
-// analyses' passing buffers and FFTW's come from the heap, and memory a
-// thread frees stays in its own arena, fresh to every other thread. With
-// one heap the memory the warm-up touched serves the first analyses of the
-// thread that takes its work set over. Called once, before the threads
-// start; a no-op elsewhere.
-void ShareOneHeap();
+// Gives the memory the heap holds free back to the system (glibc's
+// malloc_trim; a no-op elsewhere): after a warm-up whose buffers are gone,
+// so that the program at rest keeps only what it still uses.
+void GiveBackFreeMemory();
 
 } // namespace Dovrin
