@@ -85,7 +85,10 @@ Zyl::ShownView GraphCanvas::view() const
 void GraphCanvas::request(bool Pending::*what)
 {
     m_pending.*what = true;
-    update();
+    // Asked for by the paint that is choosing what to draw: drawn by that
+    // same paint. Scheduling another would repaint forever while idle.
+    if (!m_choosingPaint)
+        update();
 }
 
 void GraphCanvas::drawGraph()
@@ -253,8 +256,12 @@ void GraphCanvas::renderPending()
 void GraphCanvas::paintEvent(QPaintEvent*)
 {
     ensureBuffer();
-    if (!m_pending.any())
-        takePaint(); // the system asked: the plain repaint
+    if (!m_pending.any()) {
+        // The system asked: the plain repaint.
+        m_choosingPaint = true;
+        takePaint();
+        m_choosingPaint = false;
+    }
     renderPending();
 
     QPainter painter(this);
