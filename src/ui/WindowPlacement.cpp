@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QWidget>
+#include <QVariant>
 #include <QWindow>
 
 #include <algorithm>
@@ -30,6 +31,29 @@ bool TooSmall(QSize size, QSize wanted)
 // showing to keep it there.
 const char* const BesideOutside = "zylBesideOutside";
 
+// Set on a window moved before it had a frame: its frame's top left and
+// the position given to its client area (a QRect's two corners).
+const char* const PendingFrame = "zylPendingFrame";
+
+// True once Qt knows the frame of the top-level `window`.
+bool Framed(const QWidget* window)
+{
+    return window->geometry().topLeft() != window->pos();
+}
+
+// The window manager's frame round the top-level `window`: its own once
+// it has been on the screen, before that the frame's (the same manager
+// draws both); none when neither is known (no window manager).
+QMargins FrameMargins(const QWidget* window, const QWidget* frame)
+{
+    QMargins margins;
+    if (const QWindow* handle = window->windowHandle())
+        margins = handle->frameMargins();
+    if (margins.isNull() && frame && frame != window && frame->windowHandle())
+        margins = frame->windowHandle()->frameMargins();
+    return margins;
+}
+
 // The height of a document window's title bar and a little more: what a
 // window moved over it leaves in view when there is no room beside it.
 constexpr int TitleBarAllowance = 40;
@@ -41,12 +65,7 @@ QSize FrameSize(const QWidget* window, const QWidget* frame)
 {
     QSize size = window->isVisible() || window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
     size = size.expandedTo(window->minimumSize());
-    QMargins margins;
-    if (const QWindow* handle = window->windowHandle(); handle && window->isVisible())
-        margins = handle->frameMargins();
-    else if (frame && frame->windowHandle())
-        margins = frame->windowHandle()->frameMargins();
-    return size.grownBy(margins);
+    return size.grownBy(FrameMargins(window, frame));
 }
 
 // A widget's rectangle in global coordinates; a window's with its frame.
@@ -85,6 +104,39 @@ bool FitsBeside(const QRect& target, QSize size, const QRect& area)
 }
 
 } // namespace
+
+void MoveFrameTo(QWidget* window, QPoint frameTopLeft, const QWidget* frame)
+{
+    if (!window)
+        return;
+    // A window not made yet takes its position with the frame included.
+    // One made but never on the screen has no frame to Qt yet: a move
+    // would place its client area there and the manager's title bar above
+    // it, over whatever lies above (the frame's menus). It is moved by the
+    // frame it is going to get instead.
+    QPoint to = frameTopLeft;
+    const bool unframed = !Framed(window) && window->testAttribute(Qt::WA_WState_Created);
+    if (unframed) {
+        const QMargins margins = FrameMargins(window, frame);
+        to += QPoint(margins.left(), margins.top());
+    }
+    if (to != window->pos())
+        window->move(to);
+    window->setProperty(PendingFrame, unframed ? QVariant(QRect(frameTopLeft, to)) : QVariant());
+}
+
+QPoint FrameTopLeft(const QWidget* window)
+{
+    // Moved by MoveFrameTo before its manager framed it: where its frame
+    // will be, while nobody moved it since.
+    const QVariant pending = window->property(PendingFrame);
+    if (pending.isValid() && !Framed(window)) {
+        const QRect r = pending.toRect();
+        if (window->pos() == r.bottomRight())
+            return r.topLeft();
+    }
+    return window->pos();
+}
 
 QRect CascadeGeometry(QSize area, const QRect& previous, QSize wanted)
 {
@@ -177,7 +229,7 @@ void PlaceBeside(QWidget* dialog, const QWidget* target)
     // screen below the frame's bars, else wherever the area leaves most.
     const QRect wider = BelowBars(frame, area);
     const bool inArea = FitsBeside(plot, size, area) || !FitsBeside(plot, size, wider);
-    dialog->move(BesidePosition(plot, size, inArea ? area : wider));
+    MoveFrameTo(dialog, BesidePosition(plot, size, inArea ? area : wider), frame);
     // Its next showing keeps it there, outside the frame's area if need be.
     dialog->setProperty(BesideOutside, !inArea);
 }
@@ -235,7 +287,7 @@ void PlaceShownToolWindow(QWidget* window, const QWidget* frame, bool placed)
     const QRect area = ToolWindowArea(frame);
     if (area.isEmpty())
         return;
-    QRect r(window->pos(), FrameSize(window, frame));
+    QRect r(FrameTopLeft(window), FrameSize(window, frame));
     if (!placed) {
         if (const QWidget* served = ServedWindow(frame)) {
             if (const auto at = AsidePosition(GlobalRect(served), r.size(), area))
@@ -247,8 +299,7 @@ void PlaceShownToolWindow(QWidget* window, const QWidget* frame, bool placed)
     const bool outside = placed && window->property(BesideOutside).toBool();
     window->setProperty(BesideOutside, false);
     r = KeepInside(r, outside ? BelowBars(frame, area) : area);
-    if (r.topLeft() != window->pos())
-        window->move(r.topLeft());
+    MoveFrameTo(window, r.topLeft(), frame);
     // Placed now: the next showing keeps this place, or the user's.
     window->setAttribute(Qt::WA_Moved);
 }
@@ -266,7 +317,7 @@ void UncoverWindow(const QWidget* shown)
         if (w == frame || w->parentWidget() != frame || !w->isVisible() || w->isMinimized())
             continue;
         const QSize size = FrameSize(w, frame);
-        if (!QRect(w->pos(), size).intersects(target))
+        if (!QRect(FrameTopLeft(w), size).intersects(target))
             continue;
         std::optional<QPoint> at = AsidePosition(target, size, area);
         if (!at)
@@ -279,7 +330,7 @@ void UncoverWindow(const QWidget* shown)
                 r.moveTop(std::min(target.top() + TitleBarAllowance, area.bottom() - r.height() + 1));
             at = r.topLeft();
         }
-        w->move(*at);
+        MoveFrameTo(w, *at, frame);
     }
 }
 

@@ -32,6 +32,14 @@ class QWidget;
 
 namespace Zyl {
 
+// Moves the top-level `window` so that its frame, the window manager's
+// title bar included, has its top left at `frameTopLeft` (global), also
+// before its first showing, when the manager has not framed it yet: the
+// frame is then taken as wide as that of `frame` (an owner on the screen).
+void MoveFrameTo(QWidget* window, QPoint frameTopLeft, const QWidget* frame);
+// Where the frame of the top-level `window` is, or goes to once framed.
+QPoint FrameTopLeft(const QWidget* window);
+
 // The step between cascaded windows, in pixels.
 inline constexpr int CascadeStep = 24;
 // A window is never shrunk below this share of its wanted size by the
