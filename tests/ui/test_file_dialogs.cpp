@@ -48,7 +48,8 @@ TEST(FileDialogs, ANameWithoutADotGetsTheFiltersExtension)
     for (const auto& c : cases)
         EXPECT_EQ(Zyl::WithFilterExtension(QString::fromLatin1(c.typed), oly), QString::fromLatin1(c.written))
             << c.typed;
-    EXPECT_EQ(Zyl::WithFilterExtension(QStringLiteral("notes"), QStringLiteral("All files (*)")), QStringLiteral("notes"));
+    EXPECT_EQ(Zyl::WithFilterExtension(QStringLiteral("notes"), QStringLiteral("All files (*)")),
+              QStringLiteral("notes"));
 }
 
 } // namespace
