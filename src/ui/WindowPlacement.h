@@ -107,6 +107,16 @@ void PlaceShownToolWindow(QWidget* window, const QWidget* frame, bool placed);
 // title bar and more of `shown` in view.
 void UncoverWindow(const QWidget* shown);
 
+// Window > Tile keeps the tiles to this share of the area's width and
+// height at least when it leaves room for the shown tool windows.
+inline constexpr double TileShareKept = 0.5;
+
+// Where Window > Tile lays the windows of `area` out (viewport
+// coordinates): the part of the area that the shown tool windows (the
+// acquisition window above all) leave free, when that keeps
+// TileShareKept of it; else the whole area.
+QRect TileArea(const QMdiArea* area);
+
 // A new document window just shown (a measurement made, an average):
 // made the active window of its area, the frame made the active window
 // (unless a modal dialog runs), so its menus and keys are live, and

@@ -103,8 +103,8 @@ bool XDesktop::startServer()
     // -displayfd: the server takes the first free display and writes its
     // number, so tests running at once never meet.
     const std::string fd = std::to_string(fds[1]);
-    const char* const argv[] = {"Xvfb",      "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24",
-                                "-nolisten", "tcp",        "-noreset", nullptr};
+    const char* const argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
+                                "1600x1000x24", "-nolisten",  "tcp",      "-noreset", nullptr};
     m_server = Spawn(argv, fds[1]);
     close(fds[1]);
     std::string number;

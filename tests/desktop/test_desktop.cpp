@@ -246,6 +246,68 @@ TEST_F(Desktop, ToolWindowFramesKeepOffTheMenuBarOnEveryShowing)
     }
 }
 
+// Tool windows open clear of the window they serve and of each other
+// where the frame's area has room: the acquisition window off the new
+// measurement, the averaging window off the acquisition window, the tone
+// generator and the noise-shaping window off the acquisition window's
+// buttons, help off every title bar; tiling leaves the acquisition window
+// over no tile.
+TEST_F(Desktop, ToolWindowsOpenClearOfWhatTheyServe)
+{
+    SKIP_WITHOUT_DESKTOP();
+    std::map<QString, QRect> seen;
+    g_modal = [&](QDialog* d) {
+        d->show();
+        WaitFramed(d);
+        seen[d->objectName()] = Global(d);
+        d->hide();
+    };
+    ORV_32::showModal = [](QDialog* d) { g_modal(d); };
+    MainGraph* w = measure();
+    ASSERT_NE(w, nullptr);
+    const QRect measured = Global(w->subWindow());
+    RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
+    const QRect acquisition = Global(rec);
+    EXPECT_FALSE(acquisition.intersects(measured)) << "the acquisition window on the measurement";
+
+    m_frame->AverageMenu_Click();
+    ToolWindow* average = Zyl::ToolWindows().loaded(QStringLiteral("Average"));
+    ASSERT_NE(average, nullptr);
+    WaitFramed(average);
+    EXPECT_FALSE(Global(average).intersects(acquisition)) << "averaging on the acquisition window";
+    EXPECT_FALSE(Global(average).intersects(measured)) << "averaging on the measurement";
+    average->hide();
+
+    m_frame->ToneGen_Click();
+    ASSERT_TRUE(seen.count(QStringLiteral("ToneGenerator")));
+    EXPECT_FALSE(seen[QStringLiteral("ToneGenerator")].intersects(acquisition)) << "tone generator";
+    ToolWindow* psd = Zyl::ToolWindows().window(QStringLiteral("PSDForm"));
+    psd->show();
+    WaitFramed(psd);
+    EXPECT_FALSE(Global(psd).intersects(acquisition)) << "noise shaping on the acquisition window";
+    psd->hide();
+
+    m_frame->HelpTop_Click();
+    QWidget* help = m_frame->helpWindow()->window();
+    ASSERT_NE(help, nullptr);
+    WaitFramed(help);
+    Grab("desktop-help");
+    for (const QRect& r : {measured, acquisition}) {
+        const QRect titleBar(r.topLeft(), QSize(r.width(), 30));
+        EXPECT_FALSE(Global(help).intersects(titleBar)) << "help on a title bar";
+    }
+    help->hide();
+
+    ASSERT_NE(measure(), nullptr);
+    ASSERT_NE(measure(), nullptr);
+    m_frame->Arrange(1);
+    Settle();
+    Grab("desktop-tiled");
+    ASSERT_TRUE(rec->isVisible());
+    for (QMdiSubWindow* sub : m_frame->mdiArea()->subWindowList())
+        EXPECT_FALSE(Global(sub).intersects(Global(rec))) << "the acquisition window over a tile";
+}
+
 // An idle program with measurement and overlay windows open takes no
 // processor time worth measuring: nothing paints unless something changed.
 TEST_F(Desktop, AnIdleProgramTakesNoProcessorTime)
