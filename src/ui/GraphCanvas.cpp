@@ -233,7 +233,7 @@ void GraphCanvas::renderPending()
     parameters.psycOnOff = v.psycOnOff;
     {
         Zyl::PainterSurface surface(painter, QSize(parameters.profile.logicalWidth, parameters.profile.logicalHeight),
-                                    area, parameters.profile.antialiasText);
+                                    area, parameters.profile.antialiasText, parameters.profile.minimumTextPixels);
         Zyl::GraphRenderer renderer(surface, parameters);
         if (pending.background)
             renderer.DrawGraphFrame(*v.record);
@@ -246,7 +246,7 @@ void GraphCanvas::renderPending()
     }
     if (pending.readout) {
         // The read-out works in pixels: one logical unit per pixel.
-        Zyl::PainterSurface pixels(painter, size(), area, true);
+        Zyl::PainterSurface pixels(painter, size(), area, true, parameters.profile.minimumTextPixels);
         const Zyl::CursorReadout readout = Zyl::ComputeCursorReadout(pending.readoutX, pictureGeometry(), *v.record,
                                                                      v.curves, *m_colours, m_readoutForm);
         Zyl::DrawCursorReadout(pixels, readout, *m_colours);

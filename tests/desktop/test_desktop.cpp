@@ -329,6 +329,7 @@ TEST_F(Desktop, AnIdleProgramTakesNoProcessorTime)
     Grab("desktop-idle");
     m_frame->Arrange(1);
     EXPECT_LT(idleShare(2000), 0.05) << "of a core, the windows tiled";
+    Grab("desktop-idle-tiled");
 }
 
 // Overlay > Save As through Qt's own dialog, a name typed without its
