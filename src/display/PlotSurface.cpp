@@ -3,12 +3,12 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QLineF>
-#include <QTransform>
 #include <QPainter>
-
-#include <algorithm>
 #include <QPen>
 #include <QString>
+#include <QTransform>
+
+#include <algorithm>
 
 namespace Zyl {
 
