@@ -130,12 +130,7 @@ protected:
         RecPlayfrm::showModal = nullptr;
         g_modal = nullptr;
         OverlayGraph::fileDialog = m_savedOverlayDialog;
-        for (MainGraph* w : Module1::MeasurementWindows.windows())
-            w->closeWithoutQuestion();
-        QCoreApplication::processEvents();
-        m_frame.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        ZylTest::CloseFrame(m_frame);
         QDir::setCurrent(m_previousDir);
     }
 
@@ -160,6 +155,16 @@ protected:
     }
 
     QRect menuBar() const { return Global(m_frame->menuBar()); }
+
+    // Help > Help Topics, once the manager has framed the help window.
+    QWidget* showHelp()
+    {
+        m_frame->HelpTop_Click();
+        QWidget* help = m_frame->helpWindow()->window();
+        if (help)
+            WaitFramed(help);
+        return help;
+    }
 
     // The shown windows the frame owns: the tool windows and help.
     QList<QWidget*> ownedWindows() const
@@ -208,10 +213,8 @@ TEST_F(Desktop, ToolWindowFramesKeepOffTheMenuBarOnEveryShowing)
             Grab("desktop-acquisition-first");
         EXPECT_FALSE(Global(rec).intersects(bar)) << "acquisition window";
         rec->SPLCal_Click();
-        m_frame->HelpTop_Click();
-        QWidget* help = m_frame->helpWindow()->window();
+        QWidget* help = showHelp();
         ASSERT_NE(help, nullptr);
-        WaitFramed(help);
         EXPECT_FALSE(Global(help).intersects(bar)) << "help";
         help->hide();
         rec->hide();
@@ -287,10 +290,8 @@ TEST_F(Desktop, ToolWindowsOpenClearOfWhatTheyServe)
     EXPECT_FALSE(Global(psd).intersects(acquisition)) << "noise shaping on the acquisition window";
     psd->hide();
 
-    m_frame->HelpTop_Click();
-    QWidget* help = m_frame->helpWindow()->window();
+    QWidget* help = showHelp();
     ASSERT_NE(help, nullptr);
-    WaitFramed(help);
     Grab("desktop-help");
     for (const QRect& r : {measured, acquisition}) {
         const QRect titleBar(r.topLeft(), QSize(r.width(), 30));
