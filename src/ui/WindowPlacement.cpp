@@ -201,9 +201,26 @@ void MoveFrameTo(QWidget* window, QPoint frameTopLeft, const QWidget* frame)
         const QMargins margins = FrameMargins(window, frame);
         to += QPoint(margins.left(), margins.top());
     }
+    // Before the move, whose move event may come at once.
+    window->setProperty(PendingFrame, unframed ? QVariant(QRect(frameTopLeft, to)) : QVariant());
     if (to != window->pos())
         window->move(to);
-    window->setProperty(PendingFrame, unframed ? QVariant(QRect(frameTopLeft, to)) : QVariant());
+}
+
+void KeepPendingFrame(QWidget* window)
+{
+    if (!window || !Framed(window))
+        return;
+    const QVariant pending = window->property(PendingFrame);
+    if (!pending.isValid())
+        return;
+    window->setProperty(PendingFrame, QVariant());
+    // Framed now, its client area where it was put: the frame where it was
+    // meant to be, should the manager have drawn it wider or taller than
+    // the frame it was taken from.
+    const QRect r = pending.toRect();
+    if (window->geometry().topLeft() == r.bottomRight() && window->pos() != r.topLeft())
+        window->move(r.topLeft());
 }
 
 QPoint FrameTopLeft(const QWidget* window)

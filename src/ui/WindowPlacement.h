@@ -39,6 +39,9 @@ namespace Zyl {
 void MoveFrameTo(QWidget* window, QPoint frameTopLeft, const QWidget* frame);
 // Where the frame of the top-level `window` is, or goes to once framed.
 QPoint FrameTopLeft(const QWidget* window);
+// Called as `window` moves: once its manager has framed it, a window
+// MoveFrameTo placed before that is moved where its frame was meant to go.
+void KeepPendingFrame(QWidget* window);
 
 // The step between cascaded windows, in pixels.
 inline constexpr int CascadeStep = 24;
