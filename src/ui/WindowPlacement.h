@@ -13,8 +13,13 @@
 // to its right where the area has room, else to its left, else the same
 // on the screen below the frame's bars, else on the side with more room.
 // One without a place of its own opens beside the document window it
-// serves where there is room. A new measurement window moves the tool
-// windows over it aside, so its title bar and plot are in view.
+// serves where there is room; any showing moves a tool window (other than
+// those beside a plot) off the window it serves, the other tool windows
+// and their title bars, as far as the area has room. A window is placed by
+// its frame, the manager's title bar included, also before the manager has
+// framed it. A new measurement window moves the tool windows over it
+// aside, so its title bar and plot are in view, and Window > Tile lays the
+// tiles out beside the tool windows.
 //
 // The frame itself opens at most of its screen, maximized on a small one,
 // or where the last run left it while that still fits a screen.
@@ -99,8 +104,11 @@ std::optional<QPoint> AsidePosition(const QRect& target, QSize size, const QRect
 // screen): one without a place (`placed` false: never moved by its creator
 // or a command, never shown) opens beside the document window `frame` has
 // current where there is room; every showing keeps it inside
-// ToolWindowArea(frame). A window placed so stays where it is the next
-// time, wherever the user moved it, as far as the area allows.
+// ToolWindowArea(frame), and, unless PlaceBeside put it beside a plot,
+// where it covers least of the served window, the other shown tool
+// windows and their title bars: where it is when that covers none of
+// them. A window placed so stays where it is the next time, wherever the
+// user moved it, as far as the area and those windows allow.
 void PlaceShownToolWindow(QWidget* window, const QWidget* frame, bool placed);
 
 // Moves every shown window owned by the top-level window of `shown` (the
