@@ -277,6 +277,7 @@ TEST_F(Desktop, ToolWindowsOpenClearOfWhatTheyServe)
     ToolWindow* average = Zyl::ToolWindows().loaded(QStringLiteral("Average"));
     ASSERT_NE(average, nullptr);
     WaitFramed(average);
+    Grab("desktop-average");
     EXPECT_FALSE(Global(average).intersects(acquisition)) << "averaging on the acquisition window";
     EXPECT_FALSE(Global(average).intersects(measured)) << "averaging on the measurement";
     average->hide();
@@ -287,6 +288,7 @@ TEST_F(Desktop, ToolWindowsOpenClearOfWhatTheyServe)
     ToolWindow* psd = Zyl::ToolWindows().window(QStringLiteral("PSDForm"));
     psd->show();
     WaitFramed(psd);
+    Grab("desktop-noise-shaping");
     EXPECT_FALSE(Global(psd).intersects(acquisition)) << "noise shaping on the acquisition window";
     psd->hide();
 
