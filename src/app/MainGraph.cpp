@@ -1,5 +1,6 @@
 #include "app/MainGraph.h"
 
+#include "ui/FileDialogs.h"
 #include "ui/FrameCommands.h"
 #include "ui/GraphCommands.h"
 #include "ui/WindowPlacement.h"
@@ -67,8 +68,7 @@ MainGraph::SaveDialogFunction MainGraph::saveDialog = &MainGraph::RunQtSaveDialo
 
 QString MainGraph::RunQtSaveDialog(QWidget* parent, const QString& title, const QString& preset, const QString& filter)
 {
-    // "name (*.ext)|*.ext": Qt wants only the part before the bar.
-    return QFileDialog::getSaveFileName(parent, title, preset, filter.section(QLatin1Char('|'), 0, 0));
+    return Zyl::AskSaveFileName(parent, title, preset, filter, Zyl::Confirm::ByDialog);
 }
 
 QString MainGraph::RunQtFileDialog(QWidget* parent, FileDialogKind kind, const QString& title, const QString& preset)
@@ -79,12 +79,11 @@ QString MainGraph::RunQtFileDialog(QWidget* parent, FileDialogKind kind, const Q
     case FileDialogKind::Save:
         // Save As asks its own overwrite question; a second one from the
         // dialog would only repeat it.
-        return QFileDialog::getSaveFileName(parent, title, preset, kZylFilter, nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
+        return Zyl::AskSaveFileName(parent, title, preset, kZylFilter);
     case FileDialogKind::SaveReplacing:
         // The save offered on close asks nothing of its own, so the dialog
         // is the one place that can still warn before a file is replaced.
-        return QFileDialog::getSaveFileName(parent, title, preset, kZylFilter);
+        return Zyl::AskSaveFileName(parent, title, preset, kZylFilter, Zyl::Confirm::ByDialog);
     }
     return QString();
 }

@@ -575,7 +575,7 @@ void MainGraph::ExportBodeResponse(float gateTimeMs, std::int32_t gateType)
                                  Module1::WorkX2, Module1::WorkY2});
 }
 
-MainGraph::SaveDialogFunction MainGraph::exportDialog = &Zyl::AskSaveFileName;
+MainGraph::SaveDialogFunction MainGraph::exportDialog = &Zyl::AskExportFileName;
 MainGraph::PrinterSetupFunction MainGraph::printerSetup = &MainGraph::RunInteractivePrinterSetup;
 
 bool MainGraph::RunInteractivePrinterSetup(QWidget* parent, QPrinter& printer)

@@ -226,16 +226,17 @@ void ORV_32::Arrange(int arrangement)
         Zyl::CascadeSubWindows(m_mdi);
         return;
     }
-    const QRect area = m_mdi->viewport()->rect();
+    // Beside the tool windows, so that none lies over a tile.
+    const QRect area = Zyl::TileArea(m_mdi);
     const int n = static_cast<int>(subs.size());
     for (int i = 0; i < n; ++i) {
         QRect r;
         if (arrangement == 1) { // one above another
             const int h = area.height() / n;
-            r = QRect(0, i * h, area.width(), h);
+            r = QRect(area.left(), area.top() + i * h, area.width(), h);
         } else { // side by side
             const int w = area.width() / n;
-            r = QRect(i * w, 0, w, area.height());
+            r = QRect(area.left() + i * w, area.top(), w, area.height());
         }
         subs[i]->showNormal();
         subs[i]->setGeometry(r);

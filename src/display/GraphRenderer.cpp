@@ -34,11 +34,54 @@ int centredOverPlot(const ViewRecord& record, int length)
                          record.PlotLeft);
 }
 
+// The information lines: their left edge, the top of the first, the step
+// between them, and the room kept at the page's right edge.
+constexpr int InformationLeft = 1210;
+constexpr int InformationTop = 220;
+constexpr int InformationSpacing = 50;
+constexpr int InformationMargin = 10;
+
+// `text` cut into rows no wider than `width` as `surface` draws them: at
+// blanks, a word longer than a row cut where it must. An empty text is one
+// empty row.
+std::vector<std::string> WrapToWidth(const PlotSurface& surface, const std::string& text, const TextFont& font,
+                                     double width)
+{
+    std::vector<std::string> rows;
+    std::string rest = text;
+    while (surface.textWidth(rest, font) > width) {
+        // The longest start that fits (at least one character), ended at a
+        // blank where there is one.
+        std::size_t fits = 1;
+        std::size_t over = rest.size();
+        while (over - fits > 1) {
+            const std::size_t mid = fits + (over - fits) / 2;
+            if (surface.textWidth(rest.substr(0, mid), font) <= width)
+                fits = mid;
+            else
+                over = mid;
+        }
+        const std::size_t blank = rest.rfind(' ', fits);
+        const std::size_t cut = blank != std::string::npos && blank > 0 ? blank : fits;
+        std::string row = rest.substr(0, cut);
+        while (!row.empty() && row.back() == ' ')
+            row.pop_back();
+        rows.push_back(row);
+        rest.erase(0, cut);
+        while (!rest.empty() && rest.front() == ' ')
+            rest.erase(0, 1);
+    }
+    rows.push_back(rest);
+    return rows;
+}
+
 } // namespace
 
 RenderProfile RenderProfile::Screen()
 {
-    return RenderProfile{};
+    RenderProfile p;
+    p.minimumTextPixels = ScreenMinimumTextPixels;
+    return p;
 }
 
 RenderProfile RenderProfile::Picture()
@@ -254,8 +297,32 @@ void GraphRenderer::DrawInformationLines()
     if (!m_parameters.profile.informationLines)
         return;
     const std::vector<std::string>& lines = m_parameters.informationLines;
-    for (std::size_t i = 0; i < lines.size() && i <= 10; ++i)
-        m_surface.drawText(QPoint(1210, 220 + 50 * static_cast<int>(i)), lines[i], kBlack, kFrameFont);
+    const std::size_t count = std::min<std::size_t>(lines.size(), 11);
+    const RenderProfile& profile = m_parameters.profile;
+    const double width = profile.logicalWidth - InformationLeft - InformationMargin;
+    // A line that fits the strip right of the plot stands where it always
+    // did; a longer one (the user's own Properties text) goes on in rows
+    // below it, and the lines after it move down. Should they then pass
+    // the page's foot, all of them take a smaller font, so that the whole
+    // of every line is on the page.
+    for (int step = 0;; ++step) {
+        const double scale = 1.0 - 0.15 * step;
+        const TextFont font{static_cast<int>(std::lround(kFrameFont.height * scale)),
+                            static_cast<int>(std::lround(kFrameFont.width * scale)), 0};
+        const int spacing = static_cast<int>(std::lround(InformationSpacing * scale));
+        std::vector<std::string> rows;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::vector<std::string> pieces = WrapToWidth(m_surface, lines[i], font, width);
+            rows.insert(rows.end(), pieces.begin(), pieces.end());
+        }
+        const int last = InformationTop + spacing * (static_cast<int>(rows.size()) - 1);
+        if (last + font.height <= profile.logicalHeight || scale < 0.3) {
+            for (std::size_t r = 0; r < rows.size(); ++r)
+                m_surface.drawText(QPoint(InformationLeft, InformationTop + spacing * static_cast<int>(r)), rows[r],
+                                   kBlack, font);
+            return;
+        }
+    }
 }
 
 void GraphRenderer::DrawView(ViewRecord& record, std::span<CurveRecord> set)

@@ -31,6 +31,9 @@
 
 namespace Zyl {
 
+// The least height of plot text on screen, in pixels: what still reads.
+inline constexpr int ScreenMinimumTextPixels = 10;
+
 struct RenderProfile {
     // The logical drawing window, mapped onto the whole target.
     int logicalWidth = 1200;
@@ -61,6 +64,10 @@ struct RenderProfile {
     // Text smoothing. Off on screen: frame-only repaints draw the same
     // texts again over the back buffer, and smoothed edges would darken.
     bool antialiasText = false;
+    // The least height of a text in device pixels, 0 for none. On screen a
+    // small plot (tiled windows) would shrink its text past reading; the
+    // picture keeps its geometry for print and clipboard.
+    int minimumTextPixels = 0;
 
     static RenderProfile Screen();
     static RenderProfile Picture();

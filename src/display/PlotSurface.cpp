@@ -2,9 +2,13 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QLineF>
 #include <QPainter>
 #include <QPen>
 #include <QString>
+#include <QTransform>
+
+#include <algorithm>
 
 namespace Zyl {
 
@@ -55,8 +59,9 @@ ScaledFont scaledFont(const TextFont& wanted, QPaintDevice* device, bool antiali
 
 } // namespace
 
-PainterSurface::PainterSurface(QPainter& painter, QSize logicalWindow, QRect target, bool antialiasText)
-    : m_painter(painter), m_antialiasText(antialiasText)
+PainterSurface::PainterSurface(QPainter& painter, QSize logicalWindow, QRect target, bool antialiasText,
+                               int minimumTextPixels)
+    : m_painter(painter), m_antialiasText(antialiasText), m_minimumTextPixels(minimumTextPixels)
 {
     m_painter.save();
     m_painter.setWindow(QRect(QPoint(0, 0), logicalWindow));
@@ -107,11 +112,65 @@ void PainterSurface::drawText(QPoint topLeft, const std::string& text, QRgb colo
     m_painter.translate(topLeft);
     if (font.angle != 0)
         m_painter.rotate(-font.angle / 10.0);
+    if (m_minimumTextPixels > 0 && !growToMinimum(topLeft, text.size(), font)) {
+        m_painter.restore();
+        return;
+    }
     m_painter.scale(scaled.xScale, 1.0);
     const QFontMetricsF metrics(scaled.font, m_painter.device());
     m_painter.drawText(QPointF(0.0, metrics.ascent()),
                        QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
     m_painter.restore();
+}
+
+double PainterSurface::textWidth(const std::string& text, const TextFont& font) const
+{
+    const ScaledFont scaled = scaledFont(font, m_painter.device(), m_antialiasText);
+    const QFontMetricsF metrics(scaled.font, m_painter.device());
+    return metrics.horizontalAdvance(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()))) *
+           scaled.xScale;
+}
+
+bool PainterSurface::growToMinimum(QPoint topLeft, std::size_t length, const TextFont& font)
+{
+    // Device pixels a logical unit up the text and along it, rotated or not.
+    const QTransform t = m_painter.combinedTransform();
+    const QPointF origin = t.map(QPointF(0.0, 0.0));
+    const double up = QLineF(origin, t.map(QPointF(0.0, 1.0))).length();
+    const double along = QLineF(origin, t.map(QPointF(1.0, 0.0))).length();
+    const double height = std::max(font.height, 1);
+    if (up <= 0.0 || along <= 0.0)
+        return true;
+    // As high as the minimum, and as wide as a font of that height is,
+    // where the plot's stretch leaves it lower or narrower.
+    const double growY = std::max(1.0, m_minimumTextPixels / (height * up));
+    const double growX = std::max(1.0, m_minimumTextPixels / (height * along));
+    if (growX == 1.0 && growY == 1.0)
+        return true;
+    const QSizeF box(font.width * static_cast<double>(length), height);
+    QPointF shift;
+    if (font.angle == 0) {
+        // Kept inside the drawing window, so that a text at its edge is
+        // not cut off.
+        const QRectF window = m_painter.window();
+        const QSizeF grown(box.width() * growX, box.height() * growY);
+        const QPointF at = QPointF(topLeft) + QPointF(box.width() - grown.width(), box.height() - grown.height()) / 2;
+        shift.setX(std::clamp(at.x(), window.left(), std::max(window.left(), window.right() - grown.width())) - at.x());
+        shift.setY(std::clamp(at.y(), window.top(), std::max(window.top(), window.bottom() - grown.height())) - at.y());
+    }
+    const QPointF middle(box.width() / 2.0, box.height() / 2.0);
+    m_painter.translate(middle + shift);
+    m_painter.scale(growX, growY);
+    m_painter.translate(-middle);
+    // Grown texts that would lie on one already drawn (the rows of a legend,
+    // neighbouring axis numbers) are left out: one readable is worth more
+    // than two on top of each other.
+    const QRectF drawn = m_painter.combinedTransform().mapRect(QRectF(QPointF(0.0, 0.0), box));
+    for (const QRectF& other : m_grown)
+        if (other.adjusted(-1.0, -1.0, 1.0, 1.0).intersects(drawn))
+            return false;
+    m_grown.push_back(drawn);
+    return true;
 }
 
 void RecordingSurface::drawLine(QPoint from, QPoint to, QRgb colour, LineStyle style)

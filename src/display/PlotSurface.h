@@ -13,8 +13,10 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
 #include <QRgb>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,6 +56,12 @@ public:
     // `text` is Latin-1, as the documents keep it; `topLeft` is the corner
     // of the unrotated text box.
     virtual void drawText(QPoint topLeft, const std::string& text, QRgb colour, const TextFont& font) = 0;
+    // How wide `text` comes out in logical units; by default the average
+    // character width a character, as the texts are centred.
+    virtual double textWidth(const std::string& text, const TextFont& font) const
+    {
+        return static_cast<double>(font.width) * static_cast<double>(text.size());
+    }
 };
 
 // Draws on `painter`, mapping the logical window (0, 0, logicalWidth,
@@ -61,7 +69,11 @@ public:
 // painter's state is restored when the surface goes away.
 class PainterSurface final : public PlotSurface {
 public:
-    PainterSurface(QPainter& painter, QSize logicalWindow, QRect target, bool antialiasText = true);
+    // A text whose cell would be less than `minimumTextPixels` device
+    // pixels high is drawn that high, enlarged about the middle of its box
+    // (so that centred texts stay centred); 0 keeps every text to scale.
+    PainterSurface(QPainter& painter, QSize logicalWindow, QRect target, bool antialiasText = true,
+                   int minimumTextPixels = 0);
     ~PainterSurface() override;
     PainterSurface(const PainterSurface&) = delete;
     PainterSurface& operator=(const PainterSurface&) = delete;
@@ -70,10 +82,18 @@ public:
     void drawPolyline(const std::vector<QPoint>& points, QRgb colour) override;
     void drawRectangle(int left, int top, int right, int bottom, QRgb fill, std::optional<QRgb> outline) override;
     void drawText(QPoint topLeft, const std::string& text, QRgb colour, const TextFont& font) override;
+    double textWidth(const std::string& text, const TextFont& font) const override;
 
 private:
+    // Scales the painter, at a text's top left, so that the text comes out
+    // at least m_minimumTextPixels high; false when the grown text would
+    // lie on another grown one and is not to be drawn.
+    bool growToMinimum(QPoint topLeft, std::size_t length, const TextFont& font);
+
     QPainter& m_painter;
     bool m_antialiasText;
+    int m_minimumTextPixels;
+    std::vector<QRectF> m_grown; // device boxes of the grown texts drawn
 };
 
 // Keeps what was drawn, in order.

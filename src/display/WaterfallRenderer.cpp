@@ -155,8 +155,8 @@ std::string ScreenGateTypeName(std::int32_t gateType)
 // ---- surfaces -------------------------------------------------------------
 
 WaterfallPainterSurface::WaterfallPainterSurface(QPainter& painter, QSize logicalWindow, QRect target,
-                                                 bool antialiasText)
-    : m_painter(painter), m_plot(painter, logicalWindow, target, antialiasText)
+                                                 bool antialiasText, int minimumTextPixels)
+    : m_painter(painter), m_plot(painter, logicalWindow, target, antialiasText, minimumTextPixels)
 {}
 
 void WaterfallPainterSurface::drawLine(QPoint from, QPoint to, QRgb colour, LineStyle style)
@@ -178,6 +178,11 @@ void WaterfallPainterSurface::drawRectangle(int left, int top, int right, int bo
 void WaterfallPainterSurface::drawText(QPoint topLeft, const std::string& text, QRgb colour, const TextFont& font)
 {
     m_plot.drawText(topLeft, text, colour, font);
+}
+
+double WaterfallPainterSurface::textWidth(const std::string& text, const TextFont& font) const
+{
+    return m_plot.textWidth(text, font);
 }
 
 void WaterfallPainterSurface::drawPolygon(const std::vector<QPoint>& vertices, QRgb outline, QRgb fill)
@@ -395,7 +400,7 @@ void PaintWaterfallView(QPainter& painter, const QRect& area, const MeasurementD
     parameters.colours = colours;
     parameters.graphShown = doc.GraphShown;
     WaterfallPainterSurface surface(painter, QSize(parameters.profile.logicalWidth, parameters.profile.logicalHeight),
-                                    area, parameters.profile.antialiasText);
+                                    area, parameters.profile.antialiasText, parameters.profile.minimumTextPixels);
     WaterfallLayout layout;
     Prepare3DLayout(*source.record, layout, source.spanMs);
     WaterfallRenderer(surface, parameters).DrawScreen(layout, source.slices, source.gateMs, source.gateType);
@@ -426,6 +431,10 @@ public:
     void drawText(QPoint topLeft, const std::string& text, QRgb colour, const TextFont& font) override
     {
         m_surface.drawText(topLeft, text, colour, font);
+    }
+    double textWidth(const std::string& text, const TextFont& font) const override
+    {
+        return m_surface.textWidth(text, font);
     }
     void drawPolygon(const std::vector<QPoint>& vertices, QRgb outline, QRgb fill) override
     {

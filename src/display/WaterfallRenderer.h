@@ -128,12 +128,14 @@ public:
 // Draws on a QPainter through a PainterSurface with the same mapping.
 class WaterfallPainterSurface final : public WaterfallSurface {
 public:
-    WaterfallPainterSurface(QPainter& painter, QSize logicalWindow, QRect target, bool antialiasText = true);
+    WaterfallPainterSurface(QPainter& painter, QSize logicalWindow, QRect target, bool antialiasText = true,
+                            int minimumTextPixels = 0);
 
     void drawLine(QPoint from, QPoint to, QRgb colour, LineStyle style) override;
     void drawPolyline(const std::vector<QPoint>& points, QRgb colour) override;
     void drawRectangle(int left, int top, int right, int bottom, QRgb fill, std::optional<QRgb> outline) override;
     void drawText(QPoint topLeft, const std::string& text, QRgb colour, const TextFont& font) override;
+    double textWidth(const std::string& text, const TextFont& font) const override;
     void drawPolygon(const std::vector<QPoint>& vertices, QRgb outline, QRgb fill) override;
 
 private:

@@ -85,7 +85,10 @@ Zyl::ShownView GraphCanvas::view() const
 void GraphCanvas::request(bool Pending::*what)
 {
     m_pending.*what = true;
-    update();
+    // Asked for by the paint that is choosing what to draw: drawn by that
+    // same paint. Scheduling another would repaint forever while idle.
+    if (!m_choosingPaint)
+        update();
 }
 
 void GraphCanvas::drawGraph()
@@ -230,7 +233,7 @@ void GraphCanvas::renderPending()
     parameters.psycOnOff = v.psycOnOff;
     {
         Zyl::PainterSurface surface(painter, QSize(parameters.profile.logicalWidth, parameters.profile.logicalHeight),
-                                    area, parameters.profile.antialiasText);
+                                    area, parameters.profile.antialiasText, parameters.profile.minimumTextPixels);
         Zyl::GraphRenderer renderer(surface, parameters);
         if (pending.background)
             renderer.DrawGraphFrame(*v.record);
@@ -243,7 +246,7 @@ void GraphCanvas::renderPending()
     }
     if (pending.readout) {
         // The read-out works in pixels: one logical unit per pixel.
-        Zyl::PainterSurface pixels(painter, size(), area, true);
+        Zyl::PainterSurface pixels(painter, size(), area, true, parameters.profile.minimumTextPixels);
         const Zyl::CursorReadout readout = Zyl::ComputeCursorReadout(pending.readoutX, pictureGeometry(), *v.record,
                                                                      v.curves, *m_colours, m_readoutForm);
         Zyl::DrawCursorReadout(pixels, readout, *m_colours);
@@ -253,8 +256,12 @@ void GraphCanvas::renderPending()
 void GraphCanvas::paintEvent(QPaintEvent*)
 {
     ensureBuffer();
-    if (!m_pending.any())
-        takePaint(); // the system asked: the plain repaint
+    if (!m_pending.any()) {
+        // The system asked: the plain repaint.
+        m_choosingPaint = true;
+        takePaint();
+        m_choosingPaint = false;
+    }
     renderPending();
 
     QPainter painter(this);

@@ -138,6 +138,7 @@ private:
     ViewRecord m_emptyRecord{};
     int m_pictureTop = 2;
     bool m_clearsColoursChanged = true;
+    bool m_choosingPaint = false; // paintEvent's plain repaint is deciding
     Zyl::ReadoutForm m_readoutForm;
     QSize m_pictureSize; // size at the last resize
 };

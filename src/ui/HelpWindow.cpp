@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
@@ -15,6 +16,27 @@ static void InitHelpResources()
 }
 
 namespace Zyl {
+
+namespace {
+
+// Closes the window it filters on an Escape that none of its controls took.
+class EscapeCloses final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+                static_cast<QWidget*>(watched)->close();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 HelpWindow::~HelpWindow()
 {
@@ -56,6 +78,8 @@ void HelpWindow::build()
     QObject::connect(contents, &QPushButton::clicked, m_browser,
                      [this] { m_browser->setSource(QUrl(QStringLiteral("qrc") + TopicFor(10))); });
     QObject::connect(close, &QPushButton::clicked, m_window, &QWidget::close);
+    // Escape leaves it as it leaves every tool window.
+    m_window->installEventFilter(new EscapeCloses(m_window));
     QObject::connect(m_browser, &QTextBrowser::sourceChanged, m_browser, [this](const QUrl& url) {
         // "qrc:/help/..." back to the resource path the topics are named by.
         m_topic = url.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + url.path() : url.toString();

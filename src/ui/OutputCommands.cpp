@@ -17,17 +17,15 @@
 
 namespace Zyl {
 
-QString AskSaveFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter)
+QString AskExportFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter)
 {
-    // "name (*.ext)|*.ext": Qt wants only the part before the bar.
-    return QFileDialog::getSaveFileName(parent, title, preset, filter.section(QLatin1Char('|'), 0, 0), nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    return AskSaveFileName(parent, title, preset, filter);
 }
 
 SaveFileChooser SaveFileChooserFor(QWidget* parent)
 {
     return [parent](const QString& title, const QString& preset, const QString& filter) {
-        return AskSaveFileName(parent, title, preset, filter);
+        return AskExportFileName(parent, title, preset, filter);
     };
 }
 
@@ -56,12 +54,10 @@ PrinterSetup InteractivePrinterSetup(QWidget* parent)
     return [parent](QPrinter& printer) {
         if (QPrinterInfo::availablePrinterNames().isEmpty()) {
             // No printer configured: the page goes to a PDF file instead.
-            QString path = QFileDialog::getSaveFileName(parent, QObject::tr("Print to PDF File"), QString(),
-                                                        QObject::tr("PDF files (*.pdf)"));
+            const QString path = AskSaveFileName(parent, QObject::tr("Print to PDF File"), QString(),
+                                                 QObject::tr("PDF files (*.pdf)"), Confirm::ByDialog);
             if (path.isEmpty())
                 return false;
-            if (QFileInfo(path).suffix().isEmpty())
-                path += QStringLiteral(".pdf");
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(path);
             return true;

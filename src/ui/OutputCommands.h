@@ -10,6 +10,7 @@
 #include "display/Exports.h"
 #include "display/ShownViewPicture.h"
 #include "document/Module1State.h"
+#include "ui/FileDialogs.h"
 
 #include <QString>
 
@@ -24,9 +25,9 @@ namespace Zyl {
 // MIME type of the clipboard's vector form.
 inline const QString SvgMimeType = QStringLiteral("image/svg+xml");
 
-// The Qt save dialog for the exports; `filter` as "Text files (*.txt)|*.txt".
+// The save dialog for the exports; `filter` as "Text files (*.txt)|*.txt".
 // It asks no overwrite question of its own: the exports ask theirs.
-QString AskSaveFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter);
+QString AskExportFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter);
 SaveFileChooser SaveFileChooserFor(QWidget* parent);
 
 // Puts the picture of the shown view on the clipboard, as SVG

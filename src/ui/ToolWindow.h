@@ -27,6 +27,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QMap>
 #include <QPointer>
 #include <QPushButton>
@@ -101,6 +102,12 @@ protected:
         QDialog::showEvent(event);
         if (!event->spontaneous())
             Zyl::PlaceShownToolWindow(this, parentWidget(), placed);
+    }
+
+    void moveEvent(QMoveEvent* event) override
+    {
+        QDialog::moveEvent(event);
+        Zyl::KeepPendingFrame(this);
     }
 
     void closeEvent(QCloseEvent* event) override

@@ -13,8 +13,13 @@
 // to its right where the area has room, else to its left, else the same
 // on the screen below the frame's bars, else on the side with more room.
 // One without a place of its own opens beside the document window it
-// serves where there is room. A new measurement window moves the tool
-// windows over it aside, so its title bar and plot are in view.
+// serves where there is room; any showing moves a tool window (other than
+// those beside a plot) off the window it serves, the other tool windows
+// and their title bars, as far as the area has room. A window is placed by
+// its frame, the manager's title bar included, also before the manager has
+// framed it. A new measurement window moves the tool windows over it
+// aside, so its title bar and plot are in view, and Window > Tile lays the
+// tiles out beside the tool windows.
 //
 // The frame itself opens at most of its screen, maximized on a small one,
 // or where the last run left it while that still fits a screen.
@@ -31,6 +36,17 @@ class QMdiSubWindow;
 class QWidget;
 
 namespace Zyl {
+
+// Moves the top-level `window` so that its frame, the window manager's
+// title bar included, has its top left at `frameTopLeft` (global), also
+// before its first showing, when the manager has not framed it yet: the
+// frame is then taken as wide as that of `frame` (an owner on the screen).
+void MoveFrameTo(QWidget* window, QPoint frameTopLeft, const QWidget* frame);
+// Where the frame of the top-level `window` is, or goes to once framed.
+QPoint FrameTopLeft(const QWidget* window);
+// Called as `window` moves: once its manager has framed it, a window
+// MoveFrameTo placed before that is moved where its frame was meant to go.
+void KeepPendingFrame(QWidget* window);
 
 // The step between cascaded windows, in pixels.
 inline constexpr int CascadeStep = 24;
@@ -88,8 +104,11 @@ std::optional<QPoint> AsidePosition(const QRect& target, QSize size, const QRect
 // screen): one without a place (`placed` false: never moved by its creator
 // or a command, never shown) opens beside the document window `frame` has
 // current where there is room; every showing keeps it inside
-// ToolWindowArea(frame). A window placed so stays where it is the next
-// time, wherever the user moved it, as far as the area allows.
+// ToolWindowArea(frame), and, unless PlaceBeside put it beside a plot,
+// where it covers least of the served window, the other shown tool
+// windows and their title bars: where it is when that covers none of
+// them. A window placed so stays where it is the next time, wherever the
+// user moved it, as far as the area and those windows allow.
 void PlaceShownToolWindow(QWidget* window, const QWidget* frame, bool placed);
 
 // Moves every shown window owned by the top-level window of `shown` (the
@@ -98,6 +117,16 @@ void PlaceShownToolWindow(QWidget* window, const QWidget* frame, bool placed);
 // the screen below the frame's bars, else to the side that leaves the
 // title bar and more of `shown` in view.
 void UncoverWindow(const QWidget* shown);
+
+// Window > Tile keeps the tiles to this share of the area's width and
+// height at least when it leaves room for the shown tool windows.
+inline constexpr double TileShareKept = 0.5;
+
+// Where Window > Tile lays the windows of `area` out (viewport
+// coordinates): the part of the area that the shown tool windows (the
+// acquisition window above all) leave free, when that keeps
+// TileShareKept of it; else the whole area.
+QRect TileArea(const QMdiArea* area);
 
 // A new document window just shown (a measurement made, an average):
 // made the active window of its area, the frame made the active window

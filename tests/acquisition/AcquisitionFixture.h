@@ -41,6 +41,18 @@ bool WaitFor(Pred pred, int ms = 20000)
     return pred();
 }
 
+// Closes every measurement window unasked, then the frame, and lets the
+// windows they leave for deletion go.
+inline void CloseFrame(std::unique_ptr<ORV_32>& frame)
+{
+    for (MainGraph* w : Module1::MeasurementWindows.windows())
+        w->closeWithoutQuestion();
+    QCoreApplication::processEvents();
+    frame.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
 inline bool AudioIdle()
 {
     return Module1::RecordBusy == 0 && Module1::PlayBusy == 0;

@@ -29,6 +29,7 @@
 #include "support/TestFiles.h"
 
 #include <QApplication>
+#include <QTextBrowser>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -451,7 +452,14 @@ TEST_F(Frame, HelpShowsATopicForEveryContextAndClosesAtShutdown)
     EXPECT_EQ(help->shownTopic(), ":/help/topic0010.html") << "unknown numbers show the contents";
     frame.HelpTop_Click();
     EXPECT_EQ(help->shownTopic(), ":/help/topic0010.html");
+    // Escape in the text closes it, as it ends every tool window.
     QPointer<QWidget> viewer = help->window();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(help->browser(), &escape);
+    EXPECT_TRUE(viewer.isNull() || !viewer->isVisible());
+    ContextIDs::ShowHelpContext(730);
+    viewer = help->window();
+    ASSERT_TRUE(viewer && viewer->isVisible());
     EXPECT_TRUE(frame.close());
     EXPECT_TRUE(viewer.isNull() || !viewer->isVisible());
 }

@@ -175,7 +175,7 @@ protected:
         EXPECT_EQ(Module1::MeasurementWindows.count(), 0);
         ORV_32::showModal = m_savedModal;
         MainGraph::fileDialog = &MainGraph::RunQtFileDialog;
-        MainGraph::exportDialog = &Zyl::AskSaveFileName;
+        MainGraph::exportDialog = &Zyl::AskExportFileName;
         MainGraph::printerSetup = &MainGraph::RunInteractivePrinterSetup;
         QDir::setCurrent(m_previousDir);
     }

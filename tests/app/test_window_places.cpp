@@ -145,12 +145,7 @@ protected:
     void TearDown() override
     {
         g_duringModal = nullptr;
-        for (MainGraph* w : Module1::MeasurementWindows.windows())
-            w->closeWithoutQuestion();
-        QCoreApplication::processEvents();
-        m_frame.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        ZylTest::CloseFrame(m_frame);
         ORV_32::showModal = m_savedModal;
         MainGraph::fileDialog = &MainGraph::RunQtFileDialog;
         QDir::setCurrent(m_previousDir);

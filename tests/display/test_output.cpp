@@ -354,7 +354,7 @@ protected:
     }
     void TearDown() override
     {
-        DataExport::saveDialog = &AskSaveFileName;
+        DataExport::saveDialog = &AskExportFileName;
         Module1::ClearCurveRecords(Module1::ExportCurves, 10);
     }
     static void fill(int count)

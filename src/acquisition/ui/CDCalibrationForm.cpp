@@ -6,6 +6,7 @@
 #include "document/Messages.h"
 #include "document/Module1State.h"
 #include "mixer/MixerCore.h"
+#include "ui/FileDialogs.h"
 #include "ui/VolumeControl.h"
 #include "platform/velk/VirtualCdPlayer.h"
 
@@ -30,12 +31,12 @@ CDCalibrationForm::FileDialogFunction CDCalibrationForm::fileDialog = &CDCalibra
 
 QString CDCalibrationForm::RunFileDialog(QWidget* parent, bool save, const QString& title, const QString& filter)
 {
-    QFileDialog dialog(parent, title, QString(), filter);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("cds"));
     // The program asks its own overwrite question.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (save)
+        return Zyl::AskSaveFileName(parent, title, QString(), filter);
+    QFileDialog dialog(parent, title, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();

@@ -5,8 +5,7 @@
 #include "analysis/Recalculate.h"
 #include "document/GraphWindow.h"
 #include "document/MeasurementDocument.h"
-
-#include <QFileDialog>
+#include "ui/FileDialogs.h"
 
 namespace PanelService {
 
@@ -35,8 +34,7 @@ void Run(GraphWindow* window, Kind kind, QWidget* dialogParent)
     hooks.loadGraphics = [window] { window->LoadGraphics(); };
     hooks.saveAs = [dialogParent](const QString& title, const QString& fileName, const QString& filter) {
         // The writers ask their own overwrite question.
-        return QFileDialog::getSaveFileName(dialogParent, title, fileName, filter.section(QLatin1Char('|'), 0, 0),
-                                            nullptr, QFileDialog::DontConfirmOverwrite);
+        return Zyl::AskSaveFileName(dialogParent, title, fileName, filter);
     };
     MeasurementDocument& doc = documentWindow->document();
     switch (kind) {

@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-DataExport::SaveDialogFunction DataExport::saveDialog = &Zyl::AskSaveFileName;
+DataExport::SaveDialogFunction DataExport::saveDialog = &Zyl::AskExportFileName;
 
 DataExport::DataExport(QWidget* parent) : ToolWindow(parent)
 {

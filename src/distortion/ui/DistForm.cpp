@@ -9,11 +9,11 @@
 #include "document/Numbers.h"
 #include "mixer/MixerCore.h"
 #include "platform/velk/Velk.h"
+#include "ui/FileDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -36,8 +36,7 @@ QString qs(const std::string& s)
 QString runQtSaveDialog(QWidget* parent, const QString& title, const QString& preset, const QString& filter)
 {
     // The export asks no overwrite question; the name is used as typed.
-    return QFileDialog::getSaveFileName(parent, title, preset, filter.section(QLatin1Char('|'), 0, 0), nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    return Zyl::AskSaveFileName(parent, title, preset, filter);
 }
 
 QLineEdit* numberBox(const QString& name, const QString& text, QWidget* parent)

@@ -1,6 +1,7 @@
 #include "overlay/ui/OverlayGraph.h"
 
 #include "display/ShownViewPicture.h"
+#include "ui/FileDialogs.h"
 #include "ui/GraphCanvas.h"
 #include "ui/OutputCommands.h"
 #include "document/ContextIDs.h"
@@ -203,10 +204,9 @@ QString OverlayGraph::RunQtFileDialog(QWidget* parent, FileDialogKind kind, cons
     case FileDialogKind::Open:
         return QFileDialog::getOpenFileName(parent, title, preset, QtFilter(filter));
     case FileDialogKind::Save:
-        return QFileDialog::getSaveFileName(parent, title, preset, QtFilter(filter), nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
+        return Zyl::AskSaveFileName(parent, title, preset, filter);
     case FileDialogKind::SaveReplacing:
-        return QFileDialog::getSaveFileName(parent, title, preset, QtFilter(filter));
+        return Zyl::AskSaveFileName(parent, title, preset, filter, Zyl::Confirm::ByDialog);
     }
     return QString();
 }

@@ -1,0 +1,56 @@
+#include "ui/FileDialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace Zyl {
+
+namespace {
+
+// What the dialog shows: the part before the bar.
+QString ShownFilter(const QString& filter)
+{
+    return filter.section(QLatin1Char('|'), 0, 0);
+}
+
+} // namespace
+
+QString FilterExtension(const QString& filter)
+{
+    // The first "*.ext" whose extension is a plain name (no wildcard).
+    static const QRegularExpression pattern(QStringLiteral(R"(\*\.([A-Za-z0-9_]+)(?![A-Za-z0-9_*?]))"));
+    const QRegularExpressionMatch match = pattern.match(filter);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString WithFilterExtension(const QString& path, const QString& filter)
+{
+    const QString extension = FilterExtension(filter);
+    if (path.isEmpty() || extension.isEmpty())
+        return path;
+    // As Qt's dialog decides: a name with a dot has its extension.
+    const QString name = QFileInfo(path).fileName();
+    if (name.isEmpty() || name.contains(QLatin1Char('.')))
+        return path;
+    return path + QLatin1Char('.') + extension;
+}
+
+QString AskSaveFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter,
+                        Confirm question)
+{
+    // A preset with a file name selects it, as in Qt's static dialogs.
+    QFileDialog dialog(parent, title, preset, ShownFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The dialog adds it itself, so that its overwrite question and its
+    // list see the name that will be written.
+    dialog.setDefaultSuffix(FilterExtension(filter));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, question == Confirm::ByCaller);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    // A native dialog may not have added it.
+    return WithFilterExtension(dialog.selectedFiles().constFirst(), filter);
+}
+
+} // namespace Zyl
