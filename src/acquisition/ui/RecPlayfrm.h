@@ -27,6 +27,7 @@
 #include "acquisition/AudioModule.h"
 #include "acquisition/Extraction.h"
 #include "acquisition/MeasurementAnalysis.h"
+#include "document/TestSignalKinds.h"
 #include "ui/BusyPointer.h"
 #include "ui/ToolWindow.h"
 #include "ui/WindowInterfaces.h"
@@ -255,7 +256,7 @@ private:
     QRadioButton* m_short = nullptr;
     QRadioButton* m_fullRange = nullptr;
     QRadioButton* m_lowFrequency = nullptr;
-    std::array<QRadioButton*, 3> m_signal{};
+    std::array<QRadioButton*, Zyl::kTestSignalKinds.size()> m_signal{};
     std::array<TracePicture*, 2> m_picture{};
     std::array<QLabel*, 2> m_label{};
     std::array<QLineEdit*, 2> m_head{};
