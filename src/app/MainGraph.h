@@ -192,9 +192,6 @@ public:
     // What the picture of views 11 and 12 draws: this window's waterfall.
     Zyl::WaterfallPictureDrawer waterfallPicture();
 
-    // The curve set of a view code; empty for codes without one.
-    std::span<const CurveRecord> curveSetOf(std::int32_t viewCode);
-
     QMdiSubWindow* subWindow() const;
     QWidget* Picture1() const;
     GraphCanvas* canvas() const { return m_plot; }

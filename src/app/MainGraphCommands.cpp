@@ -319,7 +319,7 @@ void MainGraph::ShowView(std::int32_t viewCode, bool fromButton)
     Module1::ClearCurveRecords(document().ShownCurves, 10);
     GraphShown() = viewCode;
     LoadGraphics();
-    ShowGraphControlPanel(curveSetOf(viewCode));
+    ShowGraphControlPanel(CurveSetOfView(document(), viewCode));
 }
 
 void MainGraph::ShowWaterfall(std::int32_t viewCode)
@@ -334,7 +334,7 @@ void MainGraph::ShowWaterfall(std::int32_t viewCode)
     m_plot->hideMarker();
     m_plot->drawGraph();
     if (empty)
-        ShowGraphControlPanel(curveSetOf(viewCode));
+        ShowGraphControlPanel(CurveSetOfView(document(), viewCode));
 }
 
 void MainGraph::openViewPanel()
@@ -353,38 +353,13 @@ void MainGraph::openViewPanel()
         if (guard && !guard->isHidden())
             guard->raise();
     };
-    auto panelOf = [](Zyl::ViewPanel panel) -> QWidget* {
-        switch (panel) {
-        case Zyl::ViewPanel::ImpulseControl:
-            return Tool<ImpulseControl>();
-        case Zyl::ViewPanel::LinearFrequencyControl:
-            return Tool<LinearFrequencyControl>();
-        case Zyl::ViewPanel::LogFreqControl:
-            return Tool<LogFreqControl>();
-        case Zyl::ViewPanel::LowFrequencyControl:
-            return Tool<LowFrequencyControl>();
-        case Zyl::ViewPanel::RT60Control:
-            return Tool<RT60Control>();
-        case Zyl::ViewPanel::ETC:
-            return Tool<ETC>();
-        case Zyl::ViewPanel::PhaseControl:
-            return Tool<PhaseControl>();
-        case Zyl::ViewPanel::CSDWindow:
-            return Tool<CSDWindow>();
-        case Zyl::ViewPanel::TDCSDForm:
-            return Tool<TDCSDForm>();
-        case Zyl::ViewPanel::TDLFForm:
-            return Tool<TDLFForm>();
-        }
-        return nullptr;
-    };
     for (const Zyl::ViewInfo& view : Zyl::kMeasurementViews) {
         if (!self || self->GraphShown() != view.code)
             continue;
         if (view.panelNeedsTwoChannel && document().FormConfig.TwoChannel != 1)
             Zyl::ShowWarning(kPhaseOneChannel);
         else
-            open(panelOf(view.panel));
+            open(Zyl::ToolWindows().window(QString::fromLatin1(view.panel)));
     }
 }
 

@@ -242,9 +242,7 @@ void RecPlayfrm::buildLayout()
     for (std::size_t i = 0; i < m_signal.size(); ++i) {
         // Each option is exclusive by the handlers, not by Qt, so a declined
         // question can put the old selection back.
-        const std::string_view caption = Zyl::kTestSignalKinds[i].option;
-        m_signal[i] =
-            new QRadioButton(QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())), measurement);
+        m_signal[i] = new QRadioButton(QString::fromLatin1(Zyl::kTestSignalKinds[i].option), measurement);
         m_signal[i]->setAutoExclusive(false);
         measurementLayout->addWidget(m_signal[i]);
     }

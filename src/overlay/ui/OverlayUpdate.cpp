@@ -139,8 +139,7 @@ void OverlayUpdate::describe()
         return;
     }
     const Zyl::TestSignalKindInfo* signal = Zyl::FindTestSignalKind(m_targetSignalType);
-    const QString kind = signal ? QString::fromLatin1(signal->name.data(), static_cast<qsizetype>(signal->name.size()))
-                                : QStringLiteral("unknown signal");
+    const QString kind = signal ? QString::fromLatin1(signal->name) : QStringLiteral("unknown signal");
     QString length = QStringLiteral("no test signal");
     if (const std::optional<Variant> v = Overlay::MeasurementVariant(m_targetImpulseLength))
         length = QStringLiteral("%1 %2").arg(Acquisition::IsLong(*v) ? QStringLiteral("long") : QStringLiteral("short"),
