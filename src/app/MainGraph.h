@@ -198,11 +198,7 @@ public:
     // The window's menus; the frame shows them while the window is active.
     QMenuBar* menuBar() const { return m_menuBar; }
     QMenuBar* documentMenuBar() const override { return m_menuBar; }
-    QAction* openAction() const { return m_openAct; }
-    QAction* closeAction() const { return m_closeAct; }
     QAction* saveAction() const { return m_saveAct; }
-    QAction* saveAsAction() const { return m_saveAsAct; }
-    QAction* exitAction() const { return m_exitAct; }
 
     // --- graph-window interface members this window implements ---
     MeasurementDocument& document() override { return *m_doc; }

@@ -207,13 +207,6 @@ void ORV_32::savePlace()
 
 // --- window area ------------------------------------------------------------
 
-QMdiSubWindow* ORV_32::addDocumentWindow(QWidget* window)
-{
-    QMdiSubWindow* sub = m_mdi->addSubWindow(window);
-    Zyl::PlaceNewSubWindow(m_mdi, sub, sub->sizeHint());
-    return sub;
-}
-
 void ORV_32::Arrange(int arrangement)
 {
     // Windows not shown yet (a measurement being made) stay out of it.

@@ -171,9 +171,8 @@ public:
     // MicCalibration holds the rows, MicCalibrated is 1, the path is kept
     // and its name shown. TooShort (fewer than two rows, "Calibration File
     // Input Error 1") and Failed (unreadable or a bad row, "Error Opening
-    // Calibration File"): nothing changes, and calibrationCause() says why.
+    // Calibration File"): nothing changes, and the notice says why.
     CalibrationLoad LoadCalibrationFile(const QString& path);
-    const QString& calibrationCause() const { return m_calibrationCause; }
 
     // Dialog seams, replaceable so tests never block.
     using OpenDialogFunction = QString (*)(QWidget* parent, const QString& title, const QString& filter);
@@ -211,7 +210,6 @@ public:
     // What the last measurement run of this window played; runId 0 before
     // the first one.
     using MeasurementRun = Acquisition::MeasurementRun;
-    const MeasurementRun& lastMeasurementRun() const { return m_measurement; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -271,6 +269,8 @@ private:
 
     std::int32_t m_kindBeforeCustom = 0;
     Zyl::BusyPointer m_busyPointer;
+    // What the last measurement run of this window played; runId 0 before
+    // the first one.
     MeasurementRun m_measurement;
     AudioModule::RunId m_levelCheckRun = 0;
     // The last test-CD measurement recording and its rate.
