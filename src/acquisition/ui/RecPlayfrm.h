@@ -207,8 +207,6 @@ public:
     // The length, bandwidth and test-signal groups; disabled during a run.
     QGroupBox* choiceGroup(int i) const { return m_choices[static_cast<std::size_t>(i)]; }
 
-    // What the last measurement run of this window played; runId 0 before
-    // the first one.
     using MeasurementRun = Acquisition::MeasurementRun;
 
 protected:
