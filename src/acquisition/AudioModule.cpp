@@ -191,7 +191,6 @@ public:
     RunId currentRun() const { return m_run.id; }
     AudioClient currentClient() const { return m_run.client; }
     void setMargin(int ms) { m_marginMs = std::max(0, ms); }
-    int margin() const { return m_marginMs; }
 
     static Engine& instance()
     {
@@ -277,11 +276,6 @@ void Unhook(AudioClient client, const QObject* window)
     engine().unhook(client, window);
 }
 
-AudioClientWindow* HookedWindow(AudioClient client)
-{
-    return engine().hooked(client);
-}
-
 RunId StartPlayAndRecord(AudioClient client, int device, int sampleRate, const std::int16_t* firstChannel,
                          const std::int16_t* secondChannel, int count, Busy busy)
 {
@@ -315,10 +309,6 @@ AudioClient CurrentRunClient()
 void SetWatchdogMargin(int milliseconds)
 {
     engine().setMargin(milliseconds);
-}
-int WatchdogMargin()
-{
-    return engine().margin();
 }
 
 QString WatchdogMessage()

@@ -106,8 +106,6 @@ void Hook(AudioClient client, W* window)
 }
 // Removes the hook when it is `window`'s; completions still clean up.
 void Unhook(AudioClient client, const QObject* window);
-// The hooked window's handlers, nullptr when none or destroyed.
-AudioClientWindow* HookedWindow(AudioClient client);
 
 // Which busy flags a start sets (each start's own rule).
 enum class Busy { None, Record, Play, Both };
@@ -141,7 +139,6 @@ AudioClient CurrentRunClient();
 // it; it applies from the next start.
 inline constexpr int DefaultWatchdogMarginMs = 2000;
 void SetWatchdogMargin(int milliseconds);
-int WatchdogMargin();
 // Told to the user when the watchdog stops a run.
 QString WatchdogMessage();
 

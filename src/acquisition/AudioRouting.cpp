@@ -2,31 +2,6 @@
 
 namespace AudioModule {
 
-const char* ClientName(AudioClient client)
-{
-    switch (client) {
-    case AudioClient::RecPlayfrm:
-        return "RecPlayfrm";
-    case AudioClient::SeqForm:
-        return "SeqForm";
-    case AudioClient::SLPCalibrationForm:
-        return "SLPCalibrationForm";
-    case AudioClient::PSDForm:
-        return "PSDForm";
-    case AudioClient::CDCalibrationForm:
-        return "CDCalibrationForm";
-    case AudioClient::DistForm:
-        return "DistForm";
-    case AudioClient::ToneGenerator:
-        return "ToneGenerator";
-    case AudioClient::OverlayUpdate:
-        return "OverlayUpdate";
-    case AudioClient::Mixer:
-        return "Mixer";
-    }
-    return "";
-}
-
 const char* HandlerName(AudioHandler handler)
 {
     switch (handler) {

@@ -38,9 +38,6 @@ enum class AudioClient {
 };
 inline constexpr int AudioClientCount = 9;
 
-// The window class name of a client ("RecPlayfrm", ...).
-const char* ClientName(AudioClient client);
-
 // The handlers the routing calls, named as the windows' members.
 enum class AudioHandler {
     None,

@@ -4,6 +4,7 @@
 #include "acquisition/TestSignals.h"
 #include "document/HandOver.h"
 #include "document/Numbers.h"
+#include "document/TestSignalKinds.h"
 #include "platform/dovrin/Dovrin.h"
 #include "platform/velk/TestSignal.h"
 
@@ -124,11 +125,6 @@ void decimate(std::int16_t* channel, const Constants& c, std::int32_t rate)
         channel[i] = w[i];
 }
 
-bool isSweep(std::int32_t kind)
-{
-    return kind == Zyl::SweptSine || kind == Zyl::NoiseShapedSweep;
-}
-
 // A unit path read through a decimated measurement is a pulse limited to
 // its band of about 10 to 100 Hz, which peaks at only 16 to 29 % of the
 // full-range scale; this gain brings it to the full range's 30000, so the
@@ -141,13 +137,13 @@ bool isSweep(std::int32_t kind)
 double lowFrequencyGain(const Constants& c, std::int32_t signalType, std::int32_t rate)
 {
     const bool longSignal = c.points == 4096;
-    const double at48k = isSweep(signalType) ? 3.624 : (longSignal ? 6.017 : 5.429);
+    const double at48k = Zyl::IsSweepKind(signalType) ? 3.624 : (longSignal ? 6.017 : 5.429);
     return at48k * rate / 48000.0;
 }
 
 void deconvolve(std::int16_t* mic, std::int16_t* ref, const Constants& c, const ExtractionParameters& p, bool low)
 {
-    if (isSweep(p.signalType)) {
+    if (Zyl::IsSweepKind(p.signalType)) {
         buildTwoPeriodSweep(c, p.sampleRate);
         if (!low) {
             const std::int16_t* reference = Module1::TwoPeriodSignal.data() + c.sweepPeriod / 2;
@@ -282,7 +278,7 @@ ExtractionResult ExtractImpulses(const float* micRecording, const float* referen
                                  const ExtractionParameters& p, std::int16_t* mic, std::int16_t* ref)
 {
     ExtractionResult r;
-    if (p.sampleRate <= 0 || p.signalType < 0 || p.signalType > 2) {
+    if (p.sampleRate <= 0 || !Zyl::FindTestSignalKind(p.signalType)) {
         r.status = ExtractionResult::Status::BadParameters;
         return r;
     }

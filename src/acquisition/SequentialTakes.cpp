@@ -4,6 +4,7 @@
 #include "document/MeasurementDocument.h"
 #include "document/Module1State.h"
 #include "document/Numbers.h"
+#include "document/TestSignalKinds.h"
 
 #include <algorithm>
 #include <exception>
@@ -19,7 +20,7 @@ SequentialOutcome take(MeasurementDocument& doc, const SequentialTake& t, Varian
 {
     SequentialOutcome out;
     const bool low = IsLowFrequency(v);
-    const bool sweep = t.signalType == 1 || t.signalType == 2;
+    const bool sweep = Zyl::IsSweepKind(t.signalType);
     ExtractionParameters p;
     p.variant = v;
     p.sampleRate = t.sampleRate;

@@ -6,10 +6,12 @@
 #include "document/MeasurementConfig.h"
 #include "document/Module1Services.h"
 #include "document/Numbers.h"
+#include "document/TestSignalKinds.h"
 #include "platform/dovrin/Dovrin.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace Acquisition {
@@ -66,16 +68,19 @@ void StoreSplCalibration(const float* recording, std::int32_t frames, std::int32
     }
     Dovrin::PeriodicEnergyDensity(mic.data(), 1000.0f, 10000.0f, 15, sampleRate, Module1::CalibrationBandLevel.data(),
                                   signalType);
-    if (signalType == Zyl::NoiseShapedSweep) {
+    const std::optional<float> correction = Zyl::LowBandCorrectionDb(signalType);
+    if (!correction) {
         float a[1] = {0.0f};
         float b[1] = {0.0f};
-        Dovrin::PeriodicEnergyDensity(Module1::ShortSignal.data(), 1000.0f, 10000.0f, 15, sampleRate, a, 2);
-        Dovrin::PeriodicEnergyDensity(Module1::ShortLowSignal.data(), 100.0f, 150.0f, 15, sampleRate, b, 2);
+        Dovrin::PeriodicEnergyDensity(Module1::ShortSignal.data(), 1000.0f, 10000.0f, 15, sampleRate, a,
+                                      Zyl::NoiseShapedSweep);
+        Dovrin::PeriodicEnergyDensity(Module1::ShortLowSignal.data(), 100.0f, 150.0f, 15, sampleRate, b,
+                                      Zyl::NoiseShapedSweep);
         Module1::CalibrationLowBandLevel[0] = b[0] - a[0] + (Module1::CalibrationBandLevel[0] - 3.0f);
     } else {
         Dovrin::PeriodicEnergyDensity(mic.data(), 100.0f, 150.0f, 15, sampleRate,
                                       Module1::CalibrationLowBandLevel.data(), signalType);
-        Module1::CalibrationLowBandLevel[0] += signalType == Zyl::MaximumLengthSequence ? 17.0f : 11.0f;
+        Module1::CalibrationLowBandLevel[0] += *correction;
     }
     Module1::CalibrationSPL = splValue;
     Module1::SPLCalibrated = 1;

@@ -44,9 +44,10 @@ QStringList SplStoreWarnings(bool numeric, bool recorded, bool calibrationInForc
 
 // Stores the calibration from the microphone recording (recording[0 ..
 // frames-1], later frames count as 0): CalibrationBandLevel[0] and
-// CalibrationLowBandLevel[0] from frame 10000 on (the low band + 17 dB for
-// a sequence, + 11 dB for a sweep; for the noise-shaped sweep derived from
-// the short signals, B - A + band - 3), CalibrationSPL := splValue, and
+// CalibrationLowBandLevel[0] from frame 10000 on (the low band plus the
+// kind's low-band correction, TestSignalKinds.h; for a kind without one,
+// the noise-shaped sweep, derived from the short signals, B - A + band - 3),
+// CalibrationSPL := splValue, and
 // SPLCalibrated and NewMeasurementConfig.SPLCalibratedFlag := 1.
 void StoreSplCalibration(const float* recording, std::int32_t frames, std::int32_t sampleRate, std::int32_t signalType,
                          float splValue);

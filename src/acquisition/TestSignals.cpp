@@ -118,11 +118,6 @@ void buildSweep(std::vector<std::int16_t>& buffer, std::vector<std::int16_t>& co
     CopyPeriodicDataToNewBuffer(buffer.data(), copy.data(), period);
 }
 
-bool isSweep(std::int32_t kind)
-{
-    return kind == SweptSine || kind == NoiseShapedSweep;
-}
-
 } // namespace
 
 std::vector<std::int16_t> SequenceBits(std::int32_t order, std::int32_t lastBit)
@@ -165,7 +160,7 @@ void CopyPeriodicDataToNewBuffer(std::int16_t* right, std::int16_t* left, std::i
 TestSignalResult BuildTestSignals(std::int32_t sampleRate, std::int32_t signalType,
                                   const TestSignalBuildOptions& options)
 {
-    if (signalType != MaximumLengthSequence && !isSweep(signalType))
+    if (!FindTestSignalKind(signalType))
         return {TestSignalOutcome::Refused,
                 QStringLiteral("Test signal type %1 is unknown: the test signals were not changed.").arg(signalType)};
     if (sampleRate <= 0)
@@ -185,7 +180,7 @@ TestSignalResult BuildTestSignals(std::int32_t sampleRate, std::int32_t signalTy
     // must rebuild the buffers too, or what is played and what it is
     // deconvolved with no longer match.
     bool current = signalType == Module1::BuiltTestSignalType;
-    if (current && isSweep(signalType))
+    if (current && IsSweepKind(signalType))
         current = sampleRate == Module1::BuiltTestSignalRate && builtTable() == Module1::DistributionTable;
     if (current)
         return {TestSignalOutcome::AlreadyBuilt, {}};
@@ -200,7 +195,7 @@ TestSignalResult BuildTestSignals(std::int32_t sampleRate, std::int32_t signalTy
         options.rebuildStarting();
 
     using namespace Module1;
-    if (isSweep(signalType)) {
+    if (IsSweepKind(signalType)) {
         const float top = static_cast<float>(0.4999 * sampleRate);
         if (signalType == SweptSine) {
             BuildPinkWeightingTable();

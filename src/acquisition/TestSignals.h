@@ -9,6 +9,8 @@
 // and closing a window stays on their side. Everything here runs on the
 // user-interface thread, which owns these globals.
 
+#include "document/TestSignalKinds.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -59,11 +61,6 @@ extern std::int32_t BuiltTestSignalRate;
 } // namespace Module1
 
 namespace Zyl {
-
-// Test-signal kinds, the values of TestSignalDistribution.
-inline constexpr std::int32_t MaximumLengthSequence = 0;
-inline constexpr std::int32_t SweptSine = 1;
-inline constexpr std::int32_t NoiseShapedSweep = 2;
 
 // Progress-bar values (0..5) the caller's bar shows while building.
 // Window (the progress window): 0 when a rebuild starts; then kind 1:

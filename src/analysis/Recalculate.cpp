@@ -10,10 +10,12 @@
 #include "document/Messages.h"
 #include "document/Module1State.h"
 #include "document/Numbers.h"
+#include "document/TestSignalKinds.h"
 #include "platform/dovrin/Dovrin.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -411,11 +413,8 @@ void RecalculateLF(MeasurementDocument& doc, WorkArrays& w)
     if (doc.FormSPLCalibrated == 1) {
         if (r.dsf > 1)
             offsetToBand(set, 100, 150, doc.FormRefLowAverageSPL);
-        else if (c.TestSignalDistribution == 1)
-            offsetToBand(set, 100, 150, doc.FormRefLowAverageSPL + 11.0f);
-        else if (c.TestSignalDistribution == 0)
-            offsetToBand(set, 100, 150, doc.FormRefLowAverageSPL + 17.0f);
-        // The noise-shaped sweep (2) gets no offset.
+        else if (const std::optional<float> dB = Zyl::LowBandCorrectionDb(c.TestSignalDistribution))
+            offsetToBand(set, 100, 150, doc.FormRefLowAverageSPL + *dB);
     }
     doc.GraphShown = Zyl::LowFrequencyView;
     emptyShownCurves(doc);

@@ -154,21 +154,13 @@ void ClearNonSequential(MeasurementDocument& doc)
     if (!Zyl::FindView(shown))
         return;
 
-    auto clear = [&](int view, std::span<CurveRecord> set, int lastIndex) {
-        if (view != shown)
-            Module1::ClearCurveRecords(set, lastIndex);
-    };
-    clear(Zyl::ImpulseView, doc.ImpulseCurves, ImpulseCurveSet::LastIndex);
-    clear(Zyl::LinearView, doc.LinearCurves, LinearCurveSet::LastIndex);
-    clear(Zyl::FractionalOctaveView, doc.LogCurves, LogCurveSet::LastIndex);
-    clear(Zyl::LowFrequencyView, doc.LFCurves, LFCurveSet::LastIndex);
-    clear(Zyl::ReverberationView, doc.RTCurves, RTCurveSet::LastIndex);
-    clear(Zyl::EnergyTimeView, doc.ETCCurves, ETCCurveSet::LastIndex);
-    clear(Zyl::CumulativeDecayView, doc.CSDCurves, CSDCurveSet::LastIndex);
-    clear(Zyl::PhaseView, doc.PhaseCurves, PhaseCurveSet::LastIndex);
-    // The waterfalls hold 35 slices (elements 0..35).
-    clear(Zyl::LowFrequencyWaterfallView, doc.LFTDCurves, 35);
-    clear(Zyl::HighFrequencyWaterfallView, doc.CSDTDCurves, 35);
+    // Every other view's whole curve set.
+    for (const Zyl::ViewInfo& view : Zyl::kMeasurementViews) {
+        if (view.code == shown)
+            continue;
+        const std::span<CurveRecord> set = CurveSetOfView(doc, view.code);
+        Module1::ClearCurveRecords(set, static_cast<int>(set.size()) - 1);
+    }
     // Only the other waterfall's flag follows its emptied set; with a flat
     // view shown both flags stay as they are.
     if (shown == Zyl::LowFrequencyWaterfallView)

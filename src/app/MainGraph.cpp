@@ -605,7 +605,7 @@ void MainGraph::SetAxisLimits(std::int32_t lowerX, std::int32_t upperX, std::int
 void MainGraph::LoadGraphics()
 {
     MeasurementDocument& doc = document();
-    if (Zyl::LoadShownView(doc.ViewRecords, doc.ShownViewRecord, doc.GraphShown, curveSetOf(doc.GraphShown),
+    if (Zyl::LoadShownView(doc.ViewRecords, doc.ShownViewRecord, doc.GraphShown, CurveSetOfView(doc, doc.GraphShown),
                            doc.ShownCurves)) {
         // drawGraph prepares the record and the curves at once; the export
         // copy must hold what the drawing left in them.
@@ -631,11 +631,6 @@ void MainGraph::focusPicture1()
 {
     if (m_plot)
         m_plot->setFocus();
-}
-
-std::span<const CurveRecord> MainGraph::curveSetOf(std::int32_t viewCode)
-{
-    return CurveSetOfView(document(), viewCode);
 }
 
 // --- analyses -----------------------------------------------------------------

@@ -192,20 +192,13 @@ public:
     // What the picture of views 11 and 12 draws: this window's waterfall.
     Zyl::WaterfallPictureDrawer waterfallPicture();
 
-    // The curve set of a view code; empty for codes without one.
-    std::span<const CurveRecord> curveSetOf(std::int32_t viewCode);
-
     QMdiSubWindow* subWindow() const;
     QWidget* Picture1() const;
     GraphCanvas* canvas() const { return m_plot; }
     // The window's menus; the frame shows them while the window is active.
     QMenuBar* menuBar() const { return m_menuBar; }
     QMenuBar* documentMenuBar() const override { return m_menuBar; }
-    QAction* openAction() const { return m_openAct; }
-    QAction* closeAction() const { return m_closeAct; }
     QAction* saveAction() const { return m_saveAct; }
-    QAction* saveAsAction() const { return m_saveAsAct; }
-    QAction* exitAction() const { return m_exitAct; }
 
     // --- graph-window interface members this window implements ---
     MeasurementDocument& document() override { return *m_doc; }

@@ -145,24 +145,24 @@ void MainGraph::createCommands()
         return act;
     };
     QMenu* view = m_menuBar->addMenu(tr("&View"));
-    view->addAction(viewEntry("ImpulseTitle", tr("&Impulse Response"), 1));
-    view->addAction(viewEntry("LinearFrequencyResponse", tr("&Linear Frequency Response"), 2));
-    view->addAction(viewEntry("EnergyTimeCurves", tr("&ETC"), 6));
-    view->addAction(viewEntry("ReverberationTitle", tr("&Reverberation Time"), 5));
-    view->addAction(viewEntry("VoltageTitle", tr("Low Frequency &Response"), 4));
+    view->addAction(viewEntry("ImpulseTitle", tr("&Impulse Response"), Zyl::ImpulseView));
+    view->addAction(viewEntry("LinearFrequencyResponse", tr("&Linear Frequency Response"), Zyl::LinearView));
+    view->addAction(viewEntry("EnergyTimeCurves", tr("&ETC"), Zyl::EnergyTimeView));
+    view->addAction(viewEntry("ReverberationTitle", tr("&Reverberation Time"), Zyl::ReverberationView));
+    view->addAction(viewEntry("VoltageTitle", tr("Low Frequency &Response"), Zyl::LowFrequencyView));
     view->addSeparator();
-    view->addAction(viewEntry("ImpedanceTitle", tr("Logarthmic &Frequency Response"), 3));
-    view->addAction(viewEntry("LoudspeakeTitle", tr("&Loudspeaker Phase"), 7));
-    view->addAction(viewEntry("CSD", tr("&Cumulative Decay"), 10));
+    view->addAction(viewEntry("ImpedanceTitle", tr("Logarthmic &Frequency Response"), Zyl::FractionalOctaveView));
+    view->addAction(viewEntry("LoudspeakeTitle", tr("&Loudspeaker Phase"), Zyl::PhaseView));
+    view->addAction(viewEntry("CSD", tr("&Cumulative Decay"), Zyl::CumulativeDecayView));
     view->addAction(addCommand("MicrophoneSpeakDist", tr("&Microphone / Loudspeaker Distance"),
                                &MainGraph::MicrophoneSpeakDist_Click));
     QMenu* waterfalls = view->addMenu(tr("&Waterfall Plots"));
     waterfalls->menuAction()->setObjectName(QStringLiteral("WFP"));
     QAction* wlf = addCommand("WLF", tr("Waterfall (&Low Frequency)"), nullptr);
-    connect(wlf, &QAction::triggered, this, [this] { ShowWaterfall(12); });
+    connect(wlf, &QAction::triggered, this, [this] { ShowWaterfall(Zyl::LowFrequencyWaterfallView); });
     waterfalls->addAction(wlf);
     QAction* whf = addCommand("WHF", tr("&Waterfall (High Frequency)"), nullptr);
-    connect(whf, &QAction::triggered, this, [this] { ShowWaterfall(11); });
+    connect(whf, &QAction::triggered, this, [this] { ShowWaterfall(Zyl::HighFrequencyWaterfallView); });
     waterfalls->addAction(whf);
 
     QMenu* tools = m_menuBar->addMenu(tr("&Tools"));
@@ -200,21 +200,21 @@ void MainGraph::createCommands()
     };
     addButton("Horizontal", tr("X/Y  Axis Limits"), QStringLiteral("X/Y"), 1.25, &MainGraph::Horizontal_Click);
     addButton("GatingBut", tr("Gating Control"), QStringLiteral("Gate"), 1.25, &MainGraph::GatingBut_Click);
-    viewButton("ImpulseBut", tr("Impulse Response"), QStringLiteral("IR"), 1);
-    viewButton("LinFreqResp", tr("Linear Frequency Response"), QStringLiteral("Lin"), 2);
-    viewButton("LowFreqBut", tr("Low Frequency Room Response"), QStringLiteral("LF"), 4);
+    viewButton("ImpulseBut", tr("Impulse Response"), QStringLiteral("IR"), Zyl::ImpulseView);
+    viewButton("LinFreqResp", tr("Linear Frequency Response"), QStringLiteral("Lin"), Zyl::LinearView);
+    viewButton("LowFreqBut", tr("Low Frequency Room Response"), QStringLiteral("LF"), Zyl::LowFrequencyView);
     QAction* lftd = addButton("LFTD", tr("3 D Low Frequency Spectral Decay plot"), QStringLiteral("3"), 0.4, nullptr);
-    connect(lftd, &QAction::triggered, this, [this] { ShowWaterfall(12); });
-    viewButton("RT60But", tr("Reverberation Time & Quality"), QStringLiteral("RT"), 5);
-    viewButton("ETCBut", tr("Energy Time Curves"), QStringLiteral("ETC"), 6);
+    connect(lftd, &QAction::triggered, this, [this] { ShowWaterfall(Zyl::LowFrequencyWaterfallView); });
+    viewButton("RT60But", tr("Reverberation Time & Quality"), QStringLiteral("RT"), Zyl::ReverberationView);
+    viewButton("ETCBut", tr("Energy Time Curves"), QStringLiteral("ETC"), Zyl::EnergyTimeView);
     addButton("SpkrMicDist", tr("Microphone / Loudspeaker Distance"), QStringLiteral("m"), 1.0,
               &MainGraph::SpkrMicDist_Click);
-    viewButton("LogFreqRespBut", tr("Logarthmic Frequency Response"), QStringLiteral("Log"), 3);
-    viewButton("SNBut", tr("Loudspeaker Phase Response"), QStringLiteral("Ph"), 7);
-    viewButton("CSDButton", tr("Cumulative Spectral Display"), QStringLiteral("CSD"), 10);
+    viewButton("LogFreqRespBut", tr("Logarthmic Frequency Response"), QStringLiteral("Log"), Zyl::FractionalOctaveView);
+    viewButton("SNBut", tr("Loudspeaker Phase Response"), QStringLiteral("Ph"), Zyl::PhaseView);
+    viewButton("CSDButton", tr("Cumulative Spectral Display"), QStringLiteral("CSD"), Zyl::CumulativeDecayView);
     QAction* csdtd =
         addButton("CSDTD", tr("3 D High Frequency Spectral Decay plot"), QStringLiteral("3"), 0.4, nullptr);
-    connect(csdtd, &QAction::triggered, this, [this] { ShowWaterfall(11); });
+    connect(csdtd, &QAction::triggered, this, [this] { ShowWaterfall(Zyl::HighFrequencyWaterfallView); });
     addButton("Colors", tr("Color Selection"), QStringLiteral("Col"), 1.0, &MainGraph::Colors_Click);
     addButton("PrintGraph", tr("Print"), QStringLiteral("Prn"), 1.0, &MainGraph::PrintGraph_Click);
     addButton("PropertiesBut", tr("Measurement Information"), QStringLiteral("i"), 1.0,
@@ -319,7 +319,7 @@ void MainGraph::ShowView(std::int32_t viewCode, bool fromButton)
     Module1::ClearCurveRecords(document().ShownCurves, 10);
     GraphShown() = viewCode;
     LoadGraphics();
-    ShowGraphControlPanel(curveSetOf(viewCode));
+    ShowGraphControlPanel(CurveSetOfView(document(), viewCode));
 }
 
 void MainGraph::ShowWaterfall(std::int32_t viewCode)
@@ -334,7 +334,7 @@ void MainGraph::ShowWaterfall(std::int32_t viewCode)
     m_plot->hideMarker();
     m_plot->drawGraph();
     if (empty)
-        ShowGraphControlPanel(curveSetOf(viewCode));
+        ShowGraphControlPanel(CurveSetOfView(document(), viewCode));
 }
 
 void MainGraph::openViewPanel()
@@ -353,38 +353,13 @@ void MainGraph::openViewPanel()
         if (guard && !guard->isHidden())
             guard->raise();
     };
-    auto panelOf = [](Zyl::ViewPanel panel) -> QWidget* {
-        switch (panel) {
-        case Zyl::ViewPanel::ImpulseControl:
-            return Tool<ImpulseControl>();
-        case Zyl::ViewPanel::LinearFrequencyControl:
-            return Tool<LinearFrequencyControl>();
-        case Zyl::ViewPanel::LogFreqControl:
-            return Tool<LogFreqControl>();
-        case Zyl::ViewPanel::LowFrequencyControl:
-            return Tool<LowFrequencyControl>();
-        case Zyl::ViewPanel::RT60Control:
-            return Tool<RT60Control>();
-        case Zyl::ViewPanel::ETC:
-            return Tool<ETC>();
-        case Zyl::ViewPanel::PhaseControl:
-            return Tool<PhaseControl>();
-        case Zyl::ViewPanel::CSDWindow:
-            return Tool<CSDWindow>();
-        case Zyl::ViewPanel::TDCSDForm:
-            return Tool<TDCSDForm>();
-        case Zyl::ViewPanel::TDLFForm:
-            return Tool<TDLFForm>();
-        }
-        return nullptr;
-    };
     for (const Zyl::ViewInfo& view : Zyl::kMeasurementViews) {
         if (!self || self->GraphShown() != view.code)
             continue;
         if (view.panelNeedsTwoChannel && document().FormConfig.TwoChannel != 1)
             Zyl::ShowWarning(kPhaseOneChannel);
         else
-            open(panelOf(view.panel));
+            open(Zyl::ToolWindows().window(QString::fromLatin1(view.panel)));
     }
 }
 

@@ -21,6 +21,7 @@
 #include "document/Messages.h"
 #include "document/Module1Services.h"
 #include "document/Module1State.h"
+#include "document/TestSignalKinds.h"
 #include "platform/velk/VirtualSoundLevelMeter.h"
 
 #include <QApplication>
@@ -93,7 +94,7 @@ void ORV_32::MDIForm_Load()
     setWindowTitle(mainCaption());
 
     Module1::SetDefaultConfiguration(Module1::NewMeasurementConfig);
-    Module1::NewMeasurementConfig.TestSignalDistribution = 0;
+    Module1::NewMeasurementConfig.TestSignalDistribution = Zyl::MaximumLengthSequence;
     Module1::BuiltTestSignalType = Module1::NoTestSignalBuilt;
 
     m_help = std::make_unique<Zyl::HelpWindow>(this);
@@ -205,13 +206,6 @@ void ORV_32::savePlace()
 }
 
 // --- window area ------------------------------------------------------------
-
-QMdiSubWindow* ORV_32::addDocumentWindow(QWidget* window)
-{
-    QMdiSubWindow* sub = m_mdi->addSubWindow(window);
-    Zyl::PlaceNewSubWindow(m_mdi, sub, sub->sizeHint());
-    return sub;
-}
 
 void ORV_32::Arrange(int arrangement)
 {

@@ -49,9 +49,6 @@ public:
     static ORV_32* instance();
 
     QMdiArea* mdiArea() const { return m_mdi; }
-    // Puts a document window into the frame's area; returns its
-    // sub-window.
-    QMdiSubWindow* addDocumentWindow(QWidget* window);
     // Arranges the shown child windows: 0 cascade, 1 one above another, 2
     // side by side.
     void Arrange(int arrangement);

@@ -140,8 +140,6 @@ struct DiffuserDesign {
     QString lowerText;
     QString upperText;
     QString depthText;
-
-    bool hasWells() const { return !factors.empty(); }
 };
 
 // Checks w and ww and computes the diffuser. The range is a rule of thumb:

@@ -9,11 +9,6 @@
 
 namespace Zyl {
 
-std::optional<std::string> ReadoutValueText(float value)
-{
-    return ReadoutValueText(value, 0.01f, false);
-}
-
 std::optional<std::string> ReadoutValueText(float value, float step, bool signPlace)
 {
     // The product is a 32-bit float before the cut, so -200.01 (stored as

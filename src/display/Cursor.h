@@ -74,12 +74,11 @@ struct CursorReadout {
 // toward zero to hundredths (in 32-bit float arithmetic), written plainly
 // with up to seven significant digits when above -200, five blanks when
 // below, and nothing (nullopt) at exactly -200: the floor of the dB
-// conversions, an empty point.
-std::optional<std::string> ReadoutValueText(float value);
-// The same cut to `step` (0.01 or 0.1: the value times 1 / step cut in
-// 32-bit float arithmetic), written with a sign place (a blank before a
-// value that is not negative, no 0 before the point) when `signPlace`.
-std::optional<std::string> ReadoutValueText(float value, float step, bool signPlace);
+// conversions, an empty point. Cut to `step` instead (0.1: the value times
+// 1 / step cut in 32-bit float arithmetic), and written with a sign place
+// (a blank before a value that is not negative, no 0 before the point)
+// when `signPlace`.
+std::optional<std::string> ReadoutValueText(float value, float step = 0.01f, bool signPlace = false);
 
 // How a window's read-out writes its numbers and which points it reads.
 // The measurement window's: x cut to 0.01, plain text, every curve at the

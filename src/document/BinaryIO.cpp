@@ -179,11 +179,6 @@ void BinaryWriter::writeChars(const std::string& s)
     m_bytes.insert(m_bytes.end(), s.begin(), s.end());
 }
 
-void BinaryWriter::writeBytes(const Bytes& b)
-{
-    m_bytes.insert(m_bytes.end(), b.begin(), b.end());
-}
-
 namespace {
 
 // A write-protected file is replaced only when the user says so, as a save

@@ -91,7 +91,6 @@ public:
     void writeString(const std::string& s);
     // The bytes alone, no length.
     void writeChars(const std::string& s);
-    void writeBytes(const Bytes& b);
 
     const Bytes& bytes() const { return m_bytes; }
     Bytes& bytes() { return m_bytes; }

@@ -167,11 +167,6 @@ void SetDefaultConfiguration(MeasurementConfig& c)
     c.FileAverage = 0;
 }
 
-void SetDefaultConfiguration()
-{
-    SetDefaultConfiguration(NewMeasurementConfig);
-}
-
 } // namespace Module1
 
 const char* GateTypeName(std::int32_t gateType)

@@ -123,11 +123,10 @@ namespace Module1 {
 // file's whole block into it.
 extern MeasurementConfig NewMeasurementConfig;
 
-// Writes the default analysis settings into `config`: fields 0-19, 21-41,
-// 51, 53, 57, 58, 60, 64 and 66. Every other field keeps its value.
-void SetDefaultConfiguration(MeasurementConfig& config);
-// The same on NewMeasurementConfig (called once at start-up).
-void SetDefaultConfiguration();
+// Writes the default analysis settings into `config` (NewMeasurementConfig
+// once at start-up): fields 0-19, 21-41, 51, 53, 57, 58, 60, 64 and 66.
+// Every other field keeps its value.
+void SetDefaultConfiguration(MeasurementConfig& config = NewMeasurementConfig);
 // The part of the defaults every preset shares: fields 0-11, 13-19, 21-29,
 // 31-41 and 66. Every other field keeps its value.
 void SetSharedAnalysisDefaults(MeasurementConfig& config);

@@ -48,7 +48,11 @@ std::int16_t MeasurementDocument::GetLog() const
     return r ? r->LogX : std::int16_t{0};
 }
 
-std::span<const CurveRecord> CurveSetOfView(const MeasurementDocument& doc, std::int32_t viewCode)
+namespace {
+
+// Where the document keeps the curve set the view table gives a view.
+template <class Document>
+auto curveSetOf(Document& doc, std::int32_t viewCode) -> decltype(doc.ImpulseCurves.span())
 {
     switch (Zyl::ViewCurveSetOf(viewCode)) {
     case Zyl::ViewCurveSet::Impulse:
@@ -79,4 +83,16 @@ std::span<const CurveRecord> CurveSetOfView(const MeasurementDocument& doc, std:
         break;
     }
     return {};
+}
+
+} // namespace
+
+std::span<const CurveRecord> CurveSetOfView(const MeasurementDocument& doc, std::int32_t viewCode)
+{
+    return curveSetOf(doc, viewCode);
+}
+
+std::span<CurveRecord> CurveSetOfView(MeasurementDocument& doc, std::int32_t viewCode)
+{
+    return curveSetOf(doc, viewCode);
 }

@@ -301,6 +301,7 @@ private:
 // The curve set view `viewCode` draws (a waterfall's slices for 11 and
 // 12); empty for an unknown code.
 std::span<const CurveRecord> CurveSetOfView(const MeasurementDocument& doc, std::int32_t viewCode);
+std::span<CurveRecord> CurveSetOfView(MeasurementDocument& doc, std::int32_t viewCode);
 
 // Implements every member of MeasurementGraphWindow that is document data
 // by forwarding to document(): the public variables, the settings

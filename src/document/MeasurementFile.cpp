@@ -2,6 +2,7 @@
 
 #include "document/Module1Services.h"
 #include "document/Numbers.h"
+#include "document/TestSignalKinds.h"
 
 #include <QStringList>
 
@@ -624,21 +625,8 @@ void FixFormInfo(MeasurementDocument& doc, const QString& micCalibrationPath)
                                      static_cast<float>(doc.FormSampleFrequency);
             t = static_cast<float>(Trunc(hundredths)) / 100.0f;
         }
-        const char* lead = nullptr;
-        switch (c.TestSignalDistribution) {
-        case 0:
-            lead = "MLS T = ";
-            break;
-        case 1:
-            lead = "Sweep T = ";
-            break;
-        case 2:
-            lead = "PSD Opt T = ";
-            break;
-        default:
-            break;
-        }
-        line[7] = lead ? std::string(lead) + NumberText(t) + " sec" : std::string();
+        const TestSignalKindInfo* kind = FindTestSignalKind(c.TestSignalDistribution);
+        line[7] = kind ? std::string(kind->periodLead) + NumberText(t) + " sec" : std::string();
     }
 }
 

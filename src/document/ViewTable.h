@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace Zyl {
 
@@ -60,20 +61,6 @@ enum class ViewCurveSet {
 // and low frequency (LFTD).
 enum class ViewWaterfall { None, HighFrequency, LowFrequency };
 
-// The gating or parameter panel a view opens.
-enum class ViewPanel {
-    ImpulseControl,
-    LinearFrequencyControl,
-    LogFreqControl,
-    LowFrequencyControl,
-    RT60Control,
-    ETC,
-    PhaseControl,
-    CSDWindow,
-    TDCSDForm,
-    TDLFForm,
-};
-
 // The setting a view reports as its gate time (GetShownGateTime).
 enum class ViewGate {
     None,                   // 0
@@ -118,7 +105,9 @@ struct ViewInfo {
     ViewCurveSet curves;
     ViewWaterfall waterfall;
     std::int32_t helpContext;
-    ViewPanel panel;
+    // The gating or parameter panel the view opens: the tool window of
+    // that class name in the registry.
+    std::string_view panel;
     // The panel opens only in a two-channel window; a one-channel window
     // gets a warning instead.
     bool panelNeedsTwoChannel;
@@ -142,7 +131,7 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      ViewCurveSet::EnergyTime,
      ViewWaterfall::None,
      500,
-     ViewPanel::ETC,
+     "ETC",
      false,
      ViewGate::None,
      SequentialCheck::None,
@@ -154,7 +143,7 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      ViewCurveSet::CumulativeDecay,
      ViewWaterfall::None,
      770,
-     ViewPanel::CSDWindow,
+     "CSDWindow",
      false,
      ViewGate::CumulativeDecay,
      SequentialCheck::None,
@@ -166,7 +155,7 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      ViewCurveSet::Impulse,
      ViewWaterfall::None,
      640,
-     ViewPanel::ImpulseControl,
+     "ImpulseControl",
      false,
      ViewGate::None,
      SequentialCheck::None,
@@ -178,7 +167,7 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      ViewCurveSet::Linear,
      ViewWaterfall::None,
      710,
-     ViewPanel::LinearFrequencyControl,
+     "LinearFrequencyControl",
      false,
      ViewGate::Linear,
      SequentialCheck::None,
@@ -190,7 +179,7 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      ViewCurveSet::LowFrequency,
      ViewWaterfall::None,
      720,
-     ViewPanel::LowFrequencyControl,
+     "LowFrequencyControl",
      false,
      ViewGate::LowFrequency,
      SequentialCheck::LowFrequencySlices,
@@ -202,7 +191,7 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      ViewCurveSet::Reverberation,
      ViewWaterfall::None,
      730,
-     ViewPanel::RT60Control,
+     "RT60Control",
      false,
      ViewGate::ReverberationEnd,
      SequentialCheck::ReverberationEnd,
@@ -214,7 +203,7 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      ViewCurveSet::FractionalOctave,
      ViewWaterfall::None,
      810,
-     ViewPanel::LogFreqControl,
+     "LogFreqControl",
      false,
      ViewGate::FractionalOctave,
      SequentialCheck::None,
@@ -226,7 +215,7 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      ViewCurveSet::Phase,
      ViewWaterfall::None,
      760,
-     ViewPanel::PhaseControl,
+     "PhaseControl",
      true,
      ViewGate::Phase,
      SequentialCheck::None,
@@ -238,7 +227,7 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      ViewCurveSet::None,
      ViewWaterfall::LowFrequency,
      720,
-     ViewPanel::TDLFForm,
+     "TDLFForm",
      false,
      ViewGate::LowFrequencyWaterfall,
      SequentialCheck::LowFrequencyWaterfall,
@@ -250,7 +239,7 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      ViewCurveSet::None,
      ViewWaterfall::HighFrequency,
      770,
-     ViewPanel::TDCSDForm,
+     "TDCSDForm",
      false,
      ViewGate::HighFrequencyWaterfall,
      SequentialCheck::None,

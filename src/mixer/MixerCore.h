@@ -180,9 +180,6 @@ public:
     void RestoreAndCloseMixer();
 
     const ControlTable& savedControls() const { return m_saved; }
-    int waveOutDestination() const { return m_waveOutDestination; }
-    int waveInDestination() const { return m_waveInDestination; }
-    int lastMixerResult() const { return m_lastResult; }
 
     // -- the panel --
     const PanelModel& panel() const { return m_panel; }

@@ -5,11 +5,13 @@
 #include "analysis/WorkArrays.h"
 #include "document/CurveSets.h"
 #include "document/Numbers.h"
+#include "document/TestSignalKinds.h"
 #include "overlay/OverlayDocument.h"
 #include "platform/dovrin/Dovrin.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace Overlay {
 
@@ -219,10 +221,8 @@ void OverlayLF(const AnalysisInput& in, std::span<CurveRecord> set, const std::s
     if (in.splCalibrated == 1) {
         if (r.dsf > 1)
             Module1::OffsetCurveBufferToBandAverage(100, 150, CurveBuffer, in.lowAverageSPL);
-        else if (c.TestSignalDistribution == 1)
-            Module1::OffsetCurveBufferToBandAverage(100, 150, CurveBuffer, in.lowAverageSPL + 11.0f);
-        else if (c.TestSignalDistribution == 0)
-            Module1::OffsetCurveBufferToBandAverage(100, 150, CurveBuffer, in.lowAverageSPL + 17.0f);
+        else if (const std::optional<float> dB = Zyl::LowBandCorrectionDb(c.TestSignalDistribution))
+            Module1::OffsetCurveBufferToBandAverage(100, 150, CurveBuffer, in.lowAverageSPL + *dB);
     }
     append(in, set, title, Analysis::GateWindowName(c.LowFreqGateType));
 }

@@ -57,9 +57,6 @@ public:
     // a withheld button is in neither the row nor the overflow menu. Lays
     // the row out again as last laid out.
     void setButtonShown(const QString& controlName, bool shown);
-    // The overflow button ("MoreButtons"), nullptr until a row overflowed;
-    // its menu lists the cut-off buttons' actions in row order.
-    QToolButton* overflowButton() const { return m_more; }
     static constexpr int RowMargin = 5;
     // The plot's place in a graph window of `windowSize` under a menu bar
     // `menuHeight` high: 5 in from the left, 2 below the bar, 10 narrower

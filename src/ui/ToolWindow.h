@@ -147,7 +147,6 @@ public:
     {
         m_defs.insert(name, Definition{std::move(make), std::move(place)});
     }
-    bool isDefined(const QString& name) const { return m_defs.contains(name); }
     QStringList definedNames() const { return m_defs.keys(); }
     void undefineAll()
     {

@@ -239,18 +239,17 @@ void RecPlayfrm::buildLayout()
     auto* measurement = new QGroupBox(QStringLiteral("Measurement"), this);
     m_choices[2] = measurement;
     auto* measurementLayout = new QVBoxLayout(measurement);
-    const char* names[3] = {"MLS", "Sweep", "PSD/Sweep"};
     for (std::size_t i = 0; i < m_signal.size(); ++i) {
         // Each option is exclusive by the handlers, not by Qt, so a declined
         // question can put the old selection back.
-        m_signal[i] = new QRadioButton(QString::fromLatin1(names[i]), measurement);
+        m_signal[i] = new QRadioButton(QString::fromLatin1(Zyl::kTestSignalKinds[i].option), measurement);
         m_signal[i]->setAutoExclusive(false);
         measurementLayout->addWidget(m_signal[i]);
     }
-    m_signal[0]->setChecked(true);
-    connect(m_signal[0], &QRadioButton::clicked, this, [this] { MLS_Click(); });
-    connect(m_signal[1], &QRadioButton::clicked, this, [this] { Sweep_Click(); });
-    connect(m_signal[2], &QRadioButton::clicked, this, [this] { Custom_Click(); });
+    m_signal[Zyl::MaximumLengthSequence]->setChecked(true);
+    connect(m_signal[Zyl::MaximumLengthSequence], &QRadioButton::clicked, this, [this] { MLS_Click(); });
+    connect(m_signal[Zyl::SweptSine], &QRadioButton::clicked, this, [this] { Sweep_Click(); });
+    connect(m_signal[Zyl::NoiseShapedSweep], &QRadioButton::clicked, this, [this] { Custom_Click(); });
     m_testCD = new QCheckBox(QStringLiteral("Test CD"), measurement);
     connect(m_testCD, &QCheckBox::clicked, this, [this] { TestCD_Click(); });
     measurementLayout->addWidget(m_testCD);
@@ -293,7 +292,7 @@ void RecPlayfrm::buildLayout()
 void RecPlayfrm::onLoad()
 {
     AudioModule::Hook(AudioModule::AudioClient::RecPlayfrm, this);
-    m_signal[2]->setVisible(true);
+    m_signal[Zyl::NoiseShapedSweep]->setVisible(true);
     selectSignalOption(Module1::NewMeasurementConfig.TestSignalDistribution);
     Module1::NewMeasurementConfig.TwoChannel = 1;
     setBusyPointer(false);

@@ -27,6 +27,7 @@
 #include "acquisition/AudioModule.h"
 #include "acquisition/Extraction.h"
 #include "acquisition/MeasurementAnalysis.h"
+#include "document/TestSignalKinds.h"
 #include "ui/BusyPointer.h"
 #include "ui/ToolWindow.h"
 #include "ui/WindowInterfaces.h"
@@ -170,9 +171,8 @@ public:
     // MicCalibration holds the rows, MicCalibrated is 1, the path is kept
     // and its name shown. TooShort (fewer than two rows, "Calibration File
     // Input Error 1") and Failed (unreadable or a bad row, "Error Opening
-    // Calibration File"): nothing changes, and calibrationCause() says why.
+    // Calibration File"): nothing changes, and the notice says why.
     CalibrationLoad LoadCalibrationFile(const QString& path);
-    const QString& calibrationCause() const { return m_calibrationCause; }
 
     // Dialog seams, replaceable so tests never block.
     using OpenDialogFunction = QString (*)(QWidget* parent, const QString& title, const QString& filter);
@@ -207,10 +207,7 @@ public:
     // The length, bandwidth and test-signal groups; disabled during a run.
     QGroupBox* choiceGroup(int i) const { return m_choices[static_cast<std::size_t>(i)]; }
 
-    // What the last measurement run of this window played; runId 0 before
-    // the first one.
     using MeasurementRun = Acquisition::MeasurementRun;
-    const MeasurementRun& lastMeasurementRun() const { return m_measurement; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -255,7 +252,7 @@ private:
     QRadioButton* m_short = nullptr;
     QRadioButton* m_fullRange = nullptr;
     QRadioButton* m_lowFrequency = nullptr;
-    std::array<QRadioButton*, 3> m_signal{};
+    std::array<QRadioButton*, Zyl::kTestSignalKinds.size()> m_signal{};
     std::array<TracePicture*, 2> m_picture{};
     std::array<QLabel*, 2> m_label{};
     std::array<QLineEdit*, 2> m_head{};
@@ -270,6 +267,8 @@ private:
 
     std::int32_t m_kindBeforeCustom = 0;
     Zyl::BusyPointer m_busyPointer;
+    // What the last measurement run of this window played; runId 0 before
+    // the first one.
     MeasurementRun m_measurement;
     AudioModule::RunId m_levelCheckRun = 0;
     // The last test-CD measurement recording and its rate.

@@ -49,7 +49,6 @@ public:
 
     QPushButton* calibrationButton() const { return m_calibration; }
     QPushButton* okButton() const { return m_ok; }
-    QPushButton* resetButton() const { return m_reset; }
     QLineEdit* levelBox() const { return m_text1; }
     TracePicture* picture() const { return m_picture; }
 

@@ -69,7 +69,6 @@ public:
     QTimer* cdTimer() const { return m_cdTimer; }
     QPushButton* oneShotButton() const { return m_oneShot; }
     QPushButton* startButton() const { return m_startTest; }
-    QPushButton* stopButton() const { return m_stop; }
     // Takes processed into the window since the controller loaded.
     int processedTakes() const { return m_processed; }
 

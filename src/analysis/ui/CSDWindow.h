@@ -18,8 +18,6 @@ public:
 
     float gateTime() const { return m_gate; }        // ms
     std::int32_t gateType() const { return m_type; } // code
-    std::int32_t sliceCount() const { return m_slices; }
-    float sliceSpacing() const { return m_spacing; } // ms
 
 protected:
     void reload(MeasurementGraphWindow& w) override;

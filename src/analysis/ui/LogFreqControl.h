@@ -35,12 +35,8 @@ public:
     static const QString NotNumericMessage; // "... code 2"
     static const QString OutOfRangeMessage; // "... code 1"
 
-    std::int32_t gateTime() const { return m_gate; }          // ms
-    std::int32_t gateType() const { return m_type; }          // code
-    float psycLFResolution() const { return m_lfResolution; } // octaves
-    float psycGateTime() const { return m_psycGate; }         // ms
-    float shelfLevel() const { return m_shelfLevel; }         // dB
-    std::int32_t shelfTime() const { return m_shelfTime; }    // ms
+    std::int32_t gateTime() const { return m_gate; } // ms
+    std::int32_t gateType() const { return m_type; } // code
 
     // 1 when all four parameter texts are numeric and in range (each valid
     // one is taken into the working values as it is checked, and the shelf

@@ -24,8 +24,6 @@ public:
 
     float gateTime() const { return m_gate; }        // ms
     std::int32_t gateType() const { return m_type; } // code
-    std::int32_t sliceCount() const { return m_slices; }
-    float sliceSpacing() const { return m_spacing; } // ms
     double usableLength() const { return m_usable; } // ms, T above
 
 protected:

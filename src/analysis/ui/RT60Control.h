@@ -24,7 +24,6 @@ class RT60Control : public GatingPanel {
 public:
     explicit RT60Control(QWidget* parent = nullptr);
 
-    std::int32_t startTime() const { return m_start; }   // ms
     std::int32_t finishTime() const { return m_finish; } // ms
 
     // The warnings of a refused value.

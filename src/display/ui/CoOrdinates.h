@@ -62,9 +62,6 @@ public:
     void Command2_Click(); // Close
 
     // Dialog state.
-    std::int32_t heldLowerX() const { return m_lowerX; }
-    std::int32_t heldUpperX() const { return m_upperX; }
-    std::int16_t heldLog() const { return m_log; }
     GraphWindow* target() const { return m_target.graph(); }
 
     QLineEdit* Text1() const { return m_text1; }

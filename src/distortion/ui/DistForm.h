@@ -144,7 +144,6 @@ private:
     void sliderChanged(bool minimum, int position);
     void startMeasurementPass();
     void blankResults();
-    void endRun();
     void setBusyPointer(bool busy);
     Distortion::Unit unit() const;
 

@@ -220,13 +220,6 @@ void Average::DoneAverage_Click()
     setBusy(false);
 }
 
-void Average::OpenAfresh()
-{
-    Average* average = Zyl::ToolWindows().get<Average>();
-    if (average)
-        average->openAfresh();
-}
-
 void Average::openAfresh()
 {
     const QPointer<Average> self(this);

@@ -33,7 +33,6 @@ public:
 
     // What every "&Average" command does: the window in front, its average
     // started afresh, shown (loaded first when it is not).
-    static void OpenAfresh();
     void openAfresh() override;
 
     // Form_Load and Form_QueryUnload: both reset; a close is never refused.

@@ -6,6 +6,7 @@
 #include "document/HandOver.h"
 #include "document/Messages.h"
 #include "document/Module1State.h"
+#include "document/TestSignalKinds.h"
 #include "mixer/MixerCore.h"
 #include "overlay/OverlayMeasurement.h"
 
@@ -137,21 +138,8 @@ void OverlayUpdate::describe()
         m_what->setText(QStringLiteral("No overlay to measure into."));
         return;
     }
-    QString kind;
-    switch (m_targetSignalType) {
-    case 0:
-        kind = QStringLiteral("MLS");
-        break;
-    case 1:
-        kind = QStringLiteral("sweep");
-        break;
-    case 2:
-        kind = QStringLiteral("noise-shaped sweep");
-        break;
-    default:
-        kind = QStringLiteral("unknown signal");
-        break;
-    }
+    const Zyl::TestSignalKindInfo* signal = Zyl::FindTestSignalKind(m_targetSignalType);
+    const QString kind = signal ? QString::fromLatin1(signal->name) : QStringLiteral("unknown signal");
     QString length = QStringLiteral("no test signal");
     if (const std::optional<Variant> v = Overlay::MeasurementVariant(m_targetImpulseLength))
         length = QStringLiteral("%1 %2").arg(Acquisition::IsLong(*v) ? QStringLiteral("long") : QStringLiteral("short"),

@@ -32,7 +32,6 @@ public:
 
     std::int32_t CurrentCurve() const { return m_currentCurve; }
     float SPLAdjustment() const { return m_splAdjustment; }
-    QLineEdit* curveNumberBox() const { return m_curveNo; }
     QLineEdit* titleBox() const { return m_title; }
     QLineEdit* splBox() const { return m_spl; }
     QSlider* slider() const { return m_slider; }

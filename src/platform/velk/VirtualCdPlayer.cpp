@@ -97,11 +97,6 @@ void CueTestCd(TestCdTrack track, TestCdRoute route)
     state().route = route;
 }
 
-TestCdTrack CuedTestCdTrack()
-{
-    return state().cued;
-}
-
 const std::vector<std::int16_t>& TestCdSweepPeriod()
 {
     static const std::vector<std::int16_t> period = [] {

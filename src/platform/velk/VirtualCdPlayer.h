@@ -66,8 +66,6 @@ void SetVirtualCdPlayerSettings(const VirtualCdPlayerSettings& settings);
 // of the virtual room hears it on `route`. TestCdTrack::None takes the
 // disc out.
 void CueTestCd(TestCdTrack track, TestCdRoute route);
-// What is cued (None after the cued run).
-TestCdTrack CuedTestCdTrack();
 
 // The sweep track's period: 32768 samples at 44100 Hz.
 const std::vector<std::int16_t>& TestCdSweepPeriod();
