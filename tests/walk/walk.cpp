@@ -373,9 +373,9 @@ const QStringList& Texts()
     return texts;
 }
 
-const int kKeys[] = {Qt::Key_Left,     Qt::Key_Right, Qt::Key_Up,    Qt::Key_Down,  Qt::Key_PageUp, Qt::Key_PageDown,
-                     Qt::Key_Home,     Qt::Key_End,   Qt::Key_Plus,  Qt::Key_Minus, Qt::Key_Space,  Qt::Key_Return,
-                     Qt::Key_Delete,   Qt::Key_Tab,   Qt::Key_A,     Qt::Key_C,     Qt::Key_Z,      Qt::Key_0,
+const int kKeys[] = {Qt::Key_Left,      Qt::Key_Right,  Qt::Key_Up,   Qt::Key_Down,  Qt::Key_PageUp, Qt::Key_PageDown,
+                     Qt::Key_Home,      Qt::Key_End,    Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Space,  Qt::Key_Return,
+                     Qt::Key_Delete,    Qt::Key_Tab,    Qt::Key_A,    Qt::Key_C,     Qt::Key_Z,      Qt::Key_0,
                      Qt::Key_Backspace, Qt::Key_Escape, Qt::Key_F1};
 
 class Walker : public QObject {
@@ -480,8 +480,8 @@ private:
         }
         if (m_script.empty()) {
             const bool more = m_mode == Mode::Random ? (m_done < m_budget && (randomStep(), true))
-                              : m_plan                ? m_plan(*this)
-                                                      : false;
+                              : m_plan               ? m_plan(*this)
+                                                     : false;
             if (!more || m_script.empty()) {
                 if (!more)
                     m_ending = true;
@@ -493,8 +493,8 @@ private:
         ++m_done;
         const int n = ++m_number;
         const bool reachable = s.verb == QLatin1String("wait") || s.verb == QLatin1String("waitidle") ||
-                               s.verb == QLatin1String("command") || s.verb == QLatin1String("menu") ||
-                               Reachable(FindPath(s.path));
+                               s.verb == QLatin1String("expect") || s.verb == QLatin1String("command") ||
+                               s.verb == QLatin1String("menu") || Reachable(FindPath(s.path));
         if (!reachable) {
             LogLine((s.text(n) + QStringLiteral("  ; not reachable, skipped")).toStdString());
             return;
@@ -597,7 +597,7 @@ private:
             return;
         }
         if (r < 36) {
-            queue({QStringLiteral("wait"), QString(), {QString::number(10 + pick(300))}, {}});
+            queue({QStringLiteral("wait"), QString(), {QString::number(5 + pick(150))}, {}});
             return;
         }
         if (r < 42 && windowStep())
@@ -695,7 +695,8 @@ private:
                 const QStringList& texts = Texts();
                 QString text = chance(20) ? QString::number(std::uniform_real_distribution<double>(-1e5, 1e5)(m_rng))
                                           : texts[pick(int(texts.size()))];
-                queue({QStringLiteral("type"), PathOf(e), {text, chance(50) ? QStringLiteral("enter") : QString()}, {}});
+                queue(
+                    {QStringLiteral("type"), PathOf(e), {text, chance(50) ? QStringLiteral("enter") : QString()}, {}});
                 return;
             }
             if (r < 75 && !choices.isEmpty()) {
@@ -704,7 +705,7 @@ private:
                     queue(clickOn(tabs, tabs->tabRect(pick(tabs->count())).center()));
                     return;
                 }
-                static const int choiceKeys[] = {Qt::Key_Up,     Qt::Key_Down,   Qt::Key_Home, Qt::Key_End,
+                static const int choiceKeys[] = {Qt::Key_Up,     Qt::Key_Down,     Qt::Key_Home, Qt::Key_End,
                                                  Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Left, Qt::Key_Right};
                 const int count = 1 + pick(4);
                 const int key = choiceKeys[pick(int(std::size(choiceKeys)))];
@@ -764,6 +765,20 @@ private:
             m_waitIdle = true;
             return;
         }
+        if (v == QLatin1String("expect")) {
+            // A step list's check: the window is the modal one, is shown
+            // and reachable, or is not shown at all.
+            QWidget* modal = QApplication::activeModalWidget();
+            QWidget* found = FindPath(s.path);
+            const bool ok = arg(0) == QLatin1String("modal")  ? modal && PathOf(modal) == s.path
+                            : arg(0) == QLatin1String("gone") ? !found
+                                                              : found && found->isVisible();
+            if (!ok)
+                PrintStepsAndAbort(QStringLiteral("expected %1 %2; the modal window is %3")
+                                       .arg(s.path, arg(0), modal ? PathOf(modal) : QStringLiteral("none"))
+                                       .toStdString());
+            return;
+        }
         if (v == QLatin1String("menu")) {
             for (QMenuBar* bar : ReachableBars()) {
                 if (PathOf(bar) != s.path)
@@ -783,6 +798,13 @@ private:
                 for (const auto& e : MenuEntries(bar))
                     if (e.second->objectName() == s.path) {
                         e.second->trigger();
+                        return;
+                    }
+            // Or a button of that name under a plot.
+            for (QWidget* window : InputWindows())
+                for (QAbstractButton* b : window->findChildren<QAbstractButton*>(s.path))
+                    if (Reachable(b)) {
+                        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
                         return;
                     }
             LogLine("  ; the command is not there");
@@ -850,8 +872,13 @@ private:
                 return;
             }
             // Always inside the scratch folder, whatever folder it shows.
+            // The whole path typed into the name box, as a user may.
             dialog->setDirectory(m_files);
-            dialog->selectFile(QDir(m_files).filePath(arg(0)));
+            const QString path = QDir(m_files).filePath(arg(0));
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(path);
+            else
+                dialog->selectFile(path);
             static_cast<QDialog*>(dialog)->accept();
         }
     }
@@ -992,7 +1019,6 @@ const std::vector<Opener>& Openers()
         {"CoOrdinates", {Command("CoOrdinatesTitle")}},
         {"MicSpeaker", {Command("MicrophoneSpeakDist")}},
         {"MicSpeaker", {Command("SpkrMicDist")}},
-        {"SeqForm", {Command("ShowSeqWindow")}},
         {"ImpulseControl", {Command("GatingTitle")}},
         {"DataExport", {Command("Export")}},
         {"HelpWindow", {Command("HelpTopics")}},
@@ -1044,8 +1070,8 @@ std::function<bool(Walker&)> PairsPlan()
             for (const Step& s : b.steps)
                 w.queue(s);
             const bool firstOpenedFirst = c % 2 == 0;
-            for (const Opener* o : firstOpenedFirst ? std::vector<const Opener*>{&a, &b}
-                                                    : std::vector<const Opener*>{&b, &a})
+            for (const Opener* o :
+                 firstOpenedFirst ? std::vector<const Opener*>{&a, &b} : std::vector<const Opener*>{&b, &a})
                 w.queue({QStringLiteral("close"), QString::fromLatin1(o->window), {}, {}});
             state->cleanup = true;
             return true;
@@ -1113,8 +1139,7 @@ std::function<bool(Walker&)> CommandsPlan(Holding holding)
             if (any)
                 return true;
         }
-        if ((holding == Holding::Measurement && measurements == 0) ||
-            (holding == Holding::Overlay && overlays == 0)) {
+        if ((holding == Holding::Measurement && measurements == 0) || (holding == Holding::Overlay && overlays == 0)) {
             setUp(w);
             return true;
         }
@@ -1152,10 +1177,18 @@ int RunOne(const Options& o, std::uint64_t seed, Walker::Mode mode, const std::d
     std::mt19937_64 fileRng(seed);
     FillScratch(files, fileRng);
     {
+        // The log holds the walk under way: a failing one replays from it.
         const std::lock_guard<std::mutex> lock(g_logMutex);
         g_steps.clear();
+        if (!o.log.isEmpty()) {
+            g_logFile.close();
+            g_logFile.open(o.log.toStdString(), std::ios::out | std::ios::trunc);
+        }
     }
-    LogLine(QStringLiteral("walk seed %1 %2").arg(seed).arg(o.systematic.isEmpty() ? QStringLiteral("random") : o.systematic).toStdString());
+    LogLine(QStringLiteral("walk seed %1 %2")
+                .arg(seed)
+                .arg(o.systematic.isEmpty() ? QStringLiteral("random") : o.systematic)
+                .toStdString());
     // The desktop's volume control is never started: a fake one is there
     // or not, by the seed.
     const bool volumeControl = (seed & 1) != 0;
@@ -1239,8 +1272,6 @@ int main(int argc, char* argv[])
             return 2;
         }
     }
-    if (!o.log.isEmpty())
-        g_logFile.open(o.log.toStdString(), std::ios::out | std::ios::trunc);
     g_previousHandler = qInstallMessageHandler(&QtMessage);
     std::thread watchdog(&Watchdog);
 
