@@ -512,6 +512,10 @@ private:
     // is gone and no step is under way.
     void end()
     {
+        if (!m_endStarted)
+            m_endStarted = NowMs();
+        else if (NowMs() - m_endStarted > 60000)
+            PrintStepsAndAbort("the walk does not end: a loop still runs after the frame closed");
         if (frame() && (QApplication::activePopupWidget() || QApplication::activeModalWidget())) {
             if (m_script.empty() && !answerOpenDialog(true)) {
                 QWidget* modal = QApplication::activeModalWidget();
@@ -746,7 +750,7 @@ private:
         }
         if (!buttons.isEmpty())
             queue(clickOn(buttons[pick(int(buttons.size()))]));
-        else
+        else if (!menuStep())
             queue({QStringLiteral("wait"), QString(), {QStringLiteral("20")}, {}});
     }
 
@@ -896,6 +900,7 @@ private:
     bool m_waitIdle = false;
     bool m_ending = false;
     int m_endTries = 0;
+    std::int64_t m_endStarted = 0;
     int m_done = 0;
     int m_number = 0;
     int m_depth = 0;
