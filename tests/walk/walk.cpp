@@ -488,14 +488,22 @@ private:
                 return;
             }
         }
-        Step s = std::move(m_script.front());
-        m_script.pop_front();
         ++m_done;
+        runNext();
+    }
+
+    // Logs the next queued step and carries it out, or logs it as skipped
+    // when a user could not reach its target now.
+    void runNext()
+    {
+        const Step s = std::move(m_script.front());
+        m_script.pop_front();
         const int n = ++m_number;
-        const bool reachable = s.verb == QLatin1String("wait") || s.verb == QLatin1String("waitidle") ||
-                               s.verb == QLatin1String("expect") || s.verb == QLatin1String("command") ||
-                               s.verb == QLatin1String("menu") || Reachable(FindPath(s.path));
-        if (!reachable) {
+        // These find their target themselves, among what can be reached.
+        const bool findsItsTarget = s.verb == QLatin1String("wait") || s.verb == QLatin1String("waitidle") ||
+                                    s.verb == QLatin1String("expect") || s.verb == QLatin1String("command") ||
+                                    s.verb == QLatin1String("menu");
+        if (!findsItsTarget && !Reachable(FindPath(s.path))) {
             LogLine((s.text(n) + QStringLiteral("  ; not reachable, skipped")).toStdString());
             return;
         }
@@ -541,19 +549,8 @@ private:
 
     void runQueued()
     {
-        while (!m_script.empty()) {
-            Step s = std::move(m_script.front());
-            m_script.pop_front();
-            const int n = ++m_number;
-            if (s.verb != QLatin1String("close") && !Reachable(FindPath(s.path))) {
-                LogLine((s.text(n) + QStringLiteral("  ; not reachable, skipped")).toStdString());
-                continue;
-            }
-            LogLine(s.text(n).toStdString());
-            ++m_depth;
-            perform(s);
-            --m_depth;
-        }
+        while (!m_script.empty())
+            runNext();
     }
 
     QString chooseFile(QFileDialog* dialog)
