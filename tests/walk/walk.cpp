@@ -751,6 +751,46 @@ private:
             queue({QStringLiteral("wait"), QString(), {QStringLiteral("20")}, {}});
     }
 
+    // The bar's menu opened by a click on its title, each submenu by a
+    // click on its entry, and the entry clicked: the menus' own updates
+    // on showing run as for a user, and a disabled entry leaves its menu
+    // open (the next step closes it).
+    static void clickThroughMenus(QMenuBar* bar, const QStringList& texts)
+    {
+        auto actionIn = [](const QList<QAction*>& actions, const QString& text) -> QAction* {
+            for (QAction* a : actions)
+                if (!a->isSeparator() && a->isVisible() && a->text() == text)
+                    return a;
+            return nullptr;
+        };
+        QAction* top = texts.isEmpty() ? nullptr : actionIn(bar->actions(), texts[0]);
+        if (!top || !top->menu()) {
+            LogLine("  ; the entry is not there");
+            return;
+        }
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+        QPointer<QMenu> menu = top->menu();
+        for (int i = 1; i < texts.size(); ++i) {
+            if (!menu || !menu->isVisible()) {
+                LogLine("  ; the menu did not open");
+                return;
+            }
+            QAction* a = actionIn(menu->actions(), texts[i]);
+            if (!a) {
+                LogLine("  ; the entry is not there");
+                QTest::keyClick(menu, Qt::Key_Escape);
+                return;
+            }
+            QMenu* sub = a->menu();
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            // A submenu opens on a delay after the click; the arrow key
+            // opens it at once.
+            if (sub && menu && !sub->isVisible())
+                QTest::keyClick(menu, Qt::Key_Right);
+            menu = sub;
+        }
+    }
+
     // --- carrying a step out ---
     void perform(const Step& s)
     {
@@ -781,16 +821,12 @@ private:
             return;
         }
         if (v == QLatin1String("menu")) {
-            for (QMenuBar* bar : ReachableBars()) {
-                if (PathOf(bar) != s.path)
-                    continue;
-                for (const auto& e : MenuEntries(bar))
-                    if (e.first == s.args) {
-                        e.second->trigger();
-                        return;
-                    }
-            }
-            LogLine("  ; the entry is not there");
+            for (QMenuBar* bar : ReachableBars())
+                if (PathOf(bar) == s.path) {
+                    clickThroughMenus(bar, s.args);
+                    return;
+                }
+            LogLine("  ; the menu bar is not there");
             return;
         }
         if (v == QLatin1String("command")) {
