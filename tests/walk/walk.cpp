@@ -648,8 +648,17 @@ private:
         // The frame is closed seldom: that ends the walk.
         if (r < 35 && (w != frame() || chance(5))) {
             queue({QStringLiteral("close"), PathOf(w), {}, {}});
-        } else if (r < 55) {
+        } else if (r < 45) {
             queue({QStringLiteral("key"), PathOf(w), {QString::number(Qt::Key_Escape)}, {}});
+        } else if (r < 55) {
+            // A shortcut: Ctrl with a letter.
+            static const int letters[] = {Qt::Key_O, Qt::Key_S, Qt::Key_C, Qt::Key_P, Qt::Key_N, Qt::Key_W,
+                                          Qt::Key_A, Qt::Key_Z, Qt::Key_X, Qt::Key_V, Qt::Key_F4};
+            const int key = letters[pick(int(std::size(letters)))];
+            queue({QStringLiteral("key"),
+                   PathOf(w),
+                   {QString::number(key), QStringLiteral("1"), QString::number(int(Qt::ControlModifier))},
+                   {}});
         } else if (r < 80) {
             const int width = chance(15) ? pick(60) : 100 + pick(1500);
             const int height = chance(15) ? pick(60) : 80 + pick(900);
@@ -717,7 +726,11 @@ private:
                 QWidget* p = plots[pick(int(plots.size()))];
                 const QPoint at(pick(std::max(1, p->width())), pick(std::max(1, p->height())));
                 const int kind = pick(10);
-                if (kind < 5) {
+                if (kind == 0) {
+                    Step twice = clickOn(p, at);
+                    twice.verb = QStringLiteral("dclick");
+                    queue(twice);
+                } else if (kind < 5) {
                     queue(clickOn(p, at, kind < 4 ? Qt::LeftButton : Qt::RightButton));
                 } else if (kind < 7) {
                     const QPoint to(pick(std::max(1, p->width())), pick(std::max(1, p->height())));
@@ -739,7 +752,10 @@ private:
                     const QModelIndex index = model->index(pick(model->rowCount(v->rootIndex())), 0, v->rootIndex());
                     const QRect rect = v->visualRect(index);
                     if (rect.isValid()) {
-                        queue(clickOn(v->viewport(), rect.center()));
+                        Step s = clickOn(v->viewport(), rect.center());
+                        if (chance(25))
+                            s.verb = QStringLiteral("dclick");
+                        queue(s);
                         return;
                     }
                 }
@@ -864,6 +880,13 @@ private:
         if (v == QLatin1String("click")) {
             const auto button = static_cast<Qt::MouseButton>(num(2) ? num(2) : 1);
             QTest::mouseClick(w, button, {}, QPoint(num(0), num(1)));
+        } else if (v == QLatin1String("dclick")) {
+            // As the window system delivers a double click: a click, then
+            // the double-click press and its release.
+            QPointer<QWidget> guard(w);
+            QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(num(0), num(1)));
+            if (guard)
+                QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(num(0), num(1)));
         } else if (v == QLatin1String("drag")) {
             const QPoint from(num(0), num(1)), to(num(2), num(3));
             QPointer<QWidget> guard(w);
@@ -894,8 +917,9 @@ private:
             const int times = std::max(1, num(1));
             QWidget* target = w->isWindow() && w->focusWidget() ? w->focusWidget() : w;
             QPointer<QWidget> focus(target);
+            const auto modifiers = Qt::KeyboardModifiers(num(2));
             for (int i = 0; i < times && guard && focus; ++i)
-                QTest::keyClick(target, static_cast<Qt::Key>(num(0)));
+                QTest::keyClick(target, static_cast<Qt::Key>(num(0)), modifiers);
         } else if (v == QLatin1String("close")) {
             w->close();
         } else if (v == QLatin1String("resize")) {
