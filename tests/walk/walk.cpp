@@ -629,6 +629,9 @@ private:
     {
         queue({QStringLiteral("command"), QStringLiteral("FFR"), {}, {}});
         queue({QStringLiteral("press"), QStringLiteral("RecPlayfrm"), {QStringLiteral("Start")}, {}});
+        // Half the time the walk goes on while it plays and records.
+        if (chance(50))
+            return;
         queue({QStringLiteral("waitidle"), QString(), {QStringLiteral("120000")}, {}});
         queue({QStringLiteral("press"), QStringLiteral("RecPlayfrm"), {QStringLiteral("Analyze")}, {}});
     }
