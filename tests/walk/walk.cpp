@@ -132,7 +132,14 @@ void QtMessage(QtMsgType type, const QMessageLogContext& context, const QString&
 {
     if (g_previousHandler)
         g_previousHandler(type, context, text);
-    if (text.contains(QLatin1String("Recursive call detected")) || type == QtFatalMsg)
+    // A nested modal run, a recursive repaint, a timer or object used
+    // across threads: faults of the program, whatever it does next.
+    static const char* const faults[] = {"Recursive call detected", "Recursive repaint", "another thread",
+                                         "different thread"};
+    bool fault = type == QtFatalMsg;
+    for (const char* f : faults)
+        fault = fault || text.contains(QLatin1String(f));
+    if (fault)
         PrintStepsAndAbort("Qt reported: " + text.toStdString());
 }
 
@@ -1250,10 +1257,10 @@ int RunOne(const Options& o, std::uint64_t seed, Walker::Mode mode, const std::d
             g_logFile.open(o.log.toStdString(), std::ios::out | std::ios::trunc);
         }
     }
-    LogLine(QStringLiteral("walk seed %1 %2")
-                .arg(seed)
-                .arg(o.systematic.isEmpty() ? QStringLiteral("random") : o.systematic)
-                .toStdString());
+    const QString kind = mode == Walker::Mode::Replay ? QStringLiteral("replay")
+                         : o.systematic.isEmpty()     ? QStringLiteral("random")
+                                                      : o.systematic;
+    LogLine(QStringLiteral("walk seed %1 %2").arg(seed).arg(kind).toStdString());
     // The desktop's volume control is never started: a fake one is there
     // or not, by the seed.
     const bool volumeControl = (seed & 1) != 0;
