@@ -13,9 +13,15 @@
 //        [--replay FILE] [--systematic pairs|commands] [--watchdog S]
 //
 // --seconds walks seed after seed from --seed until the time is spent;
+// --log holds the walk under way (a failing one's steps stay there);
 // --systematic pairs opens and closes every pair of tool windows in both
 // orders; --systematic commands runs every frame command with no window,
-// with one measurement window and with one overlay window.
+// with one measurement window and with one overlay window (or only one of
+// them: commands-none, commands-measurement, commands-overlay).
+//
+// A step list (tests/walk/steps/) is such a log, written or edited by
+// hand; its `expect <window> modal|shown|gone` steps check what a fix
+// promises, and a replay stops at the first that does not hold.
 
 #include "acquisition/AudioModule.h"
 #include "analysis/WorkArrays.h"
@@ -1300,9 +1306,10 @@ int main(int argc, char* argv[])
     // As the program's start-up: one heap for the library, the names that
     // place the settings, the interface thread's work set.
     Dovrin::ShareOneHeap();
+    // Offscreen, the file dialogs are Qt's own, which the walk answers;
+    // the measurements run on the virtual room.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The file dialogs are Qt's own, answered by the walk.
     qputenv("ZYL_AUDIO", "virtual");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZYL5"));
