@@ -1250,6 +1250,8 @@ int RunOne(const Options& o, std::uint64_t seed, Walker::Mode mode, const std::d
     const QString files = scratch.filePath(QStringLiteral("files"));
     for (const QString& d : {config, start, files})
         QDir().mkpath(d);
+    // The start-up and the shutdown are watched too.
+    g_lastTick = NowMs();
     qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
     QDir::setCurrent(start);
     std::mt19937_64 fileRng(seed);
@@ -1294,7 +1296,6 @@ int RunOne(const Options& o, std::uint64_t seed, Walker::Mode mode, const std::d
         QCoreApplication::processEvents();
     }
     Zyl::ResetVolumeControlSeams();
-    g_lastTick = 0;
     LogLine(QStringLiteral("walk seed %1 ended").arg(seed).toStdString());
     return 0;
 }
