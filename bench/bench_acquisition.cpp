@@ -140,4 +140,22 @@ void LongMlsRecordingToViews(benchmark::State& state)
 }
 BENCHMARK(LongMlsRecordingToViews)->Unit(benchmark::kMillisecond);
 
+// The virtual room's longest recording: a long measurement's 393216
+// frames through a synthetic room with a 3 s tail, both inputs.
+void VirtualRoomLongRecording(benchmark::State& state)
+{
+    Module1::SetDefaultConfiguration();
+    Zyl::BuildTestSignals(44100, Zyl::MaximumLengthSequence);
+    Velk::VirtualRoomSettings room;
+    room.room = Velk::VirtualRoomSettings::Room::Synthetic;
+    room.rt60Seconds = 3.0;
+    std::vector<float> mic(393216), ref(393216);
+    for (auto _ : state) {
+        Velk::RenderRoomRecording(room, 44100, Module1::LongSignalCopy.data(), Module1::LongSignal.data(), 393216,
+                                  ref.data(), mic.data(), 393216);
+        benchmark::DoNotOptimize(mic.data());
+    }
+}
+BENCHMARK(VirtualRoomLongRecording)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

@@ -421,6 +421,9 @@ bool MainGraph::SaveTitle_Click()
     if (saved() != 0)
         return false;
     const QString path = FormFileName();
+    // A window with no file name asks for one.
+    if (path.trimmed().isEmpty())
+        return SaveAsTitle_Click();
     if (Module1::FileExists(path)) {
         const Zyl::MsgAnswer answer =
             Zyl::AskQuestion(path + QStringLiteral(" Already Exists, Overwrite ?"), Zyl::MsgButtons::YesNo);

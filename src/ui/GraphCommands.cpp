@@ -182,6 +182,19 @@ void GraphCommands::RunModal(QWidget* window)
     auto* dialog = qobject_cast<QDialog*>(window);
     if (!dialog)
         return;
+    if (dialog->isVisible()) {
+        // Already in a modal run: a second one would nest inside it (Qt
+        // refuses: "Recursive call detected") and return at once.
+        if (dialog->isModal()) {
+            dialog->raise();
+            dialog->activateWindow();
+            return;
+        }
+        // Shown modeless: a shown window takes no modality, so the run
+        // would leave every other window taking input while its opener's
+        // handler waits. Hidden first, it shows again modally.
+        dialog->hide();
+    }
     modalRunner(dialog);
 }
 

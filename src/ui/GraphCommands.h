@@ -66,7 +66,9 @@ public:
 
     static QIcon ButtonIcon(const QString& glyph, int width);
 
-    // Shows a dialog modally; returns when it hides or closes. Every
+    // Shows a dialog modally; returns when it hides or closes. A dialog
+    // shown modeless shows again modally; one already in a modal run is
+    // only raised (runs never nest). Every
     // window's modal dialogs go through it (the frame calls it
     // ORV_32::showModal); tests put in one that does not block.
     using ModalFunction = void (*)(QDialog* dialog);

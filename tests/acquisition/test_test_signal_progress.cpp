@@ -6,7 +6,9 @@
 #include "document/Module1State.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QProgressBar>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,31 @@ TEST(TestSignalProgress, RebuildEndsSplCalibrationAndReportsTheCaption)
     EXPECT_EQ(captions, 1);
     QApplication::processEvents(); // the closed windows delete themselves
     TestSignalProgress::splCaptionChanged = nullptr;
+}
+
+TEST(TestSignalProgress, ATimerOrQueuedCallThatDeletesTheWindowDuringARebuildIsSafe)
+{
+    app();
+    // What other code may have pending when a preparation starts: a timer
+    // that closes the window for good and a queued call that deletes it.
+    for (const bool queued : {false, true}) {
+        SCOPED_TRACE(queued ? "queued call" : "timer");
+        Module1::BuiltTestSignalType = 102; // a rebuild, with its progress steps
+        QPointer<TestSignalProgress> w = new TestSignalProgress;
+        if (queued)
+            QMetaObject::invokeMethod(
+                qApp, [w] { delete w.data(); }, Qt::QueuedConnection);
+        else
+            QTimer::singleShot(0, qApp, [w] {
+                if (w)
+                    w->close();
+            });
+        EXPECT_TRUE(w->PrepareTestSignals(48000, 1));
+        EXPECT_EQ(Module1::BuiltTestSignalType, 1);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(w.isNull());
+    }
 }
 
 TEST(TestSignalProgress, UnknownKindIsRefusedWithAMessageAndChangesNothing)

@@ -328,6 +328,27 @@ TEST_F(MainGraphTest, SaveAsAndSaveWriteTheSameBytesTheFileHeld)
     EXPECT_EQ(again->getFormInfoFive(), w->getFormInfoFive());
 }
 
+TEST_F(MainGraphTest, SaveOfAChangedWindowWithoutAFileNameAsksForOne)
+{
+    const QString a = writeMeasurement("unnamed.zyl");
+    MainGraph* w = openWindow(a);
+    ASSERT_NE(w, nullptr);
+    w->RecalculateImpulse();
+    w->FormFileName().clear();
+    Zyl::RecordingMessages messages;
+    EXPECT_FALSE(w->SaveTitle_Click()); // the dialog cancelled
+    ASSERT_EQ(g_dialogCalls.size(), 1u);
+    EXPECT_EQ(g_dialogCalls[0].title, "Save *.zyl File");
+    EXPECT_TRUE(messages.shown().empty());
+    const QString named = path("named.zyl");
+    g_dialogAnswers = {named};
+    EXPECT_TRUE(w->SaveTitle_Click());
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(fileBytes(named), fileBytes(a));
+    EXPECT_EQ(w->FormFileName(), named);
+    EXPECT_EQ(w->saved(), -1);
+}
+
 TEST_F(MainGraphTest, SaveAsRefusedOverwriteKeepsFileAndPaths)
 {
     const QString a = writeMeasurement("mine.zyl");

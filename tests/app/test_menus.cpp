@@ -42,7 +42,9 @@
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QUrl>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -838,6 +840,49 @@ TEST_F(Menus, ToolCommandsOpenTheirWindowOnTheRightActiveWindow)
         trigger(w, control);
         EXPECT_EQ(w->saved(), 0) << control;
     }
+}
+
+QStringList g_qtWarnings;
+
+void RecordQtWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg)
+        g_qtWarnings << text;
+}
+
+TEST_F(Menus, DistanceButtonShowsTheWindowModallyAfterTheMenuShowedItModeless)
+{
+    MainGraph* w = newMeasurement("distance.zyl");
+    ORV_32::showModal = m_savedModal; // a real modal run
+    g_qtWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&RecordQtWarning);
+    trigger(w, "MicrophoneSpeakDist");
+    QPointer<ToolWindow> distance = Zyl::ToolWindows().loaded(QStringLiteral("MicSpeaker"));
+    ASSERT_TRUE(distance && distance->isVisible());
+    EXPECT_FALSE(distance->isModal());
+    int runs = 0;
+    // Inside the button's run: the window is the modal one, and a second
+    // press of the button (through its action, as a shortcut would) does
+    // not start a run inside the run.
+    QTimer::singleShot(0, distance, [&] {
+        ++runs;
+        EXPECT_EQ(QApplication::activeModalWidget(), distance.data());
+        trigger(w, "SpkrMicDist");
+        EXPECT_EQ(QApplication::activeModalWidget(), distance.data());
+        distance->reject();
+    });
+    trigger(w, "SpkrMicDist");
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(runs, 1);
+    ASSERT_TRUE(distance);
+    EXPECT_FALSE(distance->isVisible());
+    EXPECT_FALSE(distance->isModal());
+    EXPECT_TRUE(g_qtWarnings.filter(QStringLiteral("Recursive")).isEmpty()) << g_qtWarnings.join('\n').toStdString();
+    // The menu shows it modeless again afterwards.
+    trigger(w, "MicrophoneSpeakDist");
+    EXPECT_TRUE(distance->isVisible());
+    EXPECT_FALSE(distance->isModal());
+    distance->hide();
 }
 
 TEST_F(Menus, AxisLimitsDialogReopensAThirdDownTheScreen)

@@ -522,6 +522,36 @@ public:
     std::vector<std::int32_t> contexts;
 };
 
+TEST_F(OverlayWindow, SaveOfAnOverlayWithoutAFileAsksForAName)
+{
+    // Overlay > Open cancelled, and Overlay > Open of a damaged file: a
+    // window without a file.
+    const QString damaged = QDir(m_dir.path()).filePath("damaged.oly");
+    ZylTest::WriteRaw(damaged, Zyl::Bytes(100, 7));
+    for (const QString& opened : {QString(), damaged}) {
+        SCOPED_TRACE(opened.toStdString());
+        g_paths = {opened};
+        frame->OpenOverlay_Click();
+        OverlayGraph* w = Module1::OverlayWindows.item(Module1::OverlayWindowCount);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->FileName.trimmed().isEmpty());
+        m_messages.clear();
+        // Cancelled: nothing written, nothing said.
+        g_dialogTitles.clear();
+        trigger(w, "SaveTitle");
+        EXPECT_EQ(g_dialogTitles, QStringList{QStringLiteral("Save Overlay")});
+        EXPECT_TRUE(m_messages.texts().isEmpty()) << m_messages.texts().join('\n').toStdString();
+        // A name given: written there, and the window takes it.
+        const QString path = QDir(m_dir.path()).filePath(opened.isEmpty() ? "named.oly" : "named again.oly");
+        g_paths = {path};
+        trigger(w, "SaveTitle");
+        EXPECT_TRUE(m_messages.texts().isEmpty()) << m_messages.texts().join('\n').toStdString();
+        EXPECT_EQ(ZylTest::ReadAll(path).size(), Overlay::EmptyOverlayFileBytes);
+        EXPECT_EQ(w->FileName, path);
+        EXPECT_EQ(w->windowTitle(), path);
+    }
+}
+
 TEST_F(OverlayWindow, HelpByViewAndFileOpenOfARefusedFile)
 {
     OverlayGraph* w = newOverlay();

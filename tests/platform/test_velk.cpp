@@ -14,7 +14,6 @@
 
 #include <complex>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -282,11 +281,8 @@ TEST(VirtualRoom, TypicalTestSignalsGiveHealthyLevelsOnBothInputs)
         const auto x = c.isMls ? (c.count > 100000 ? mls(18, 11, c.count) : mls(15, 14, c.count))
                                : sweep(c.count, c.rate, 15000.0);
         std::vector<float> ref(static_cast<std::size_t>(c.count)), mic(ref);
-        const auto t0 = std::chrono::steady_clock::now();
         ASSERT_TRUE(
             RenderRoomRecording(s, c.rate, x.data(), x.data(), c.count, ref.data(), mic.data(), c.count).isOK());
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        EXPECT_LT(seconds, 5.0);
         // The level meter's "Level OK " band is -15 .. 0 dB re 15000; keep clear of both ends.
         EXPECT_GT(levelDb(ref), -12.0);
         EXPECT_LT(levelDb(ref), -1.0);

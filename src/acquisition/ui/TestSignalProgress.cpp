@@ -26,15 +26,18 @@ bool TestSignalProgress::PrepareTestSignals(std::int32_t sampleFrequency, std::i
 {
     Zyl::TestSignalBuildOptions options;
     options.progressSequence = Zyl::ProgressSequence::Window;
+    // The build runs on the user-interface thread. The window and its bar
+    // repaint directly: an event loop here would run timers and queued
+    // calls in the middle of the build, and one of them may close this
+    // window or change what its caller works on.
     options.progress = [this](std::int32_t value) {
         m_progress->setValue(value);
-        // The build runs on the user-interface thread; let the bar repaint.
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_progress->repaint();
     };
     options.rebuildStarting = [this] {
         show();
         raise();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        repaint();
         Zyl::EndSplCalibration();
         if (splCaptionChanged)
             splCaptionChanged(Module1::SPLCalibrated);

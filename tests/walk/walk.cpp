@@ -1,0 +1,1406 @@
+// A seeded walk through the program as a user drives it: the frame is
+// started as the program's start-up starts it, and each step is a piece of
+// window-system input (a menu entry, a button, a typed text, a list or
+// slider choice, a click or key on a plot, Escape, a close, a resize, a
+// whole measurement on the virtual room) sent only where a user's click
+// could land: a visible, enabled widget of the open popup, else of the
+// modal dialog, else of any shown window. Messages are answered at random
+// and file dialogs inside a scratch folder. Every step is printed (and
+// written to --log) before it runs, so a failing walk replays as a list
+// (--replay); a watchdog thread ends a hung walk with its steps printed.
+//
+//   walk [--seed N] [--seeds A-B] [--steps K] [--seconds S] [--log FILE]
+//        [--replay FILE] [--systematic pairs|commands] [--watchdog S]
+//
+// --seconds walks seed after seed from --seed until the time is spent;
+// --log holds the walk under way (a failing one's steps stay there);
+// --systematic pairs opens and closes every pair of tool windows in both
+// orders; --systematic commands runs every frame command with no window,
+// with one measurement window and with one overlay window (or only one of
+// them: commands-none, commands-measurement, commands-overlay).
+//
+// A step list (tests/walk/steps/) is such a log, written or edited by
+// hand; its `expect <window> modal|shown|gone` steps check what a fix
+// promises, and a replay stops at the first that does not hold.
+
+#include "acquisition/AudioModule.h"
+#include "analysis/WorkArrays.h"
+#include "app/ORV_32.h"
+#include "document/Module1State.h"
+#include "platform/dovrin/Dovrin.h"
+#include "platform/dovrin/Workspace.h"
+#include "ui/GraphCanvas.h"
+#include "ui/QtMessages.h"
+#include "ui/ToolWindow.h"
+#include "ui/VolumeControl.h"
+#include "ui/Windows.h"
+
+#include "overlay/OverlayFixtures.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// --- the step log and the watchdog ------------------------------------------------
+
+std::mutex g_logMutex;
+std::vector<std::string> g_steps; // of the walk under way
+std::ofstream g_logFile;
+std::atomic<std::int64_t> g_lastTick{0};
+std::atomic<int> g_watchdogSeconds{120};
+std::atomic<bool> g_watchdogQuit{false};
+
+std::int64_t NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void LogLine(const std::string& line)
+{
+    const std::lock_guard<std::mutex> lock(g_logMutex);
+    g_steps.push_back(line);
+    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
+    if (g_logFile.is_open()) {
+        g_logFile << line << '\n';
+        g_logFile.flush();
+    }
+}
+
+void PrintStepsAndAbort(const std::string& why)
+{
+    {
+        const std::lock_guard<std::mutex> lock(g_logMutex);
+        std::fprintf(stderr, "walk: %s\nwalk: the steps of this walk (replay them with --replay):\n", why.c_str());
+        for (const std::string& s : g_steps)
+            std::fprintf(stderr, "%s\n", s.c_str());
+        std::fflush(stderr);
+    }
+    std::abort();
+}
+
+// A step that does not return, or an event loop that stops ticking, is a
+// hang: the walk's timer ticks in every loop, a modal one included.
+void Watchdog()
+{
+    while (!g_watchdogQuit.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::int64_t last = g_lastTick.load();
+        if (last != 0 && NowMs() - last > g_watchdogSeconds.load() * 1000LL)
+            PrintStepsAndAbort("watchdog: no step for " + std::to_string(g_watchdogSeconds.load()) + " s (a hang)");
+    }
+}
+
+// Qt's own warnings go to the log; the ones that mark a fault end the walk.
+QtMessageHandler g_previousHandler = nullptr;
+void QtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+    // A nested modal run, a recursive repaint, a timer or object used
+    // across threads: faults of the program, whatever it does next.
+    static const char* const faults[] = {"Recursive call detected", "Recursive repaint", "another thread",
+                                         "different thread"};
+    bool fault = type == QtFatalMsg;
+    for (const char* f : faults)
+        fault = fault || text.contains(QLatin1String(f));
+    if (fault)
+        PrintStepsAndAbort("Qt reported: " + text.toStdString());
+}
+
+// --- steps ------------------------------------------------------------------------
+
+// One piece of input: a verb, the path of its target and its arguments.
+// The text form is one line, each field percent-encoded:
+//   #<n> <verb> <path> <argument>...
+struct Step {
+    QString verb;
+    QString path;
+    QStringList args;
+    QString note; // what the target shows, for the reader of a log
+
+    QString text(int n) const
+    {
+        QStringList fields{QStringLiteral("#%1").arg(n), verb, encode(path)};
+        for (const QString& a : args)
+            fields << encode(a);
+        QString line = fields.join(QLatin1Char(' '));
+        if (!note.isEmpty())
+            line += QStringLiteral("  ; ") + QString(note).replace(QLatin1Char('\n'), QLatin1Char(' ')).left(60);
+        return line;
+    }
+    static std::optional<Step> parse(const QString& line)
+    {
+        QString body = line;
+        const int comment = body.indexOf(QLatin1String("  ; "));
+        if (comment >= 0)
+            body.truncate(comment);
+        const QStringList fields = body.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (fields.size() < 3 || !fields[0].startsWith(QLatin1Char('#')))
+            return std::nullopt;
+        Step s;
+        s.verb = fields[1];
+        s.path = decode(fields[2]);
+        for (int i = 3; i < fields.size(); ++i)
+            s.args << decode(fields[i]);
+        return s;
+    }
+    static QString encode(const QString& s)
+    {
+        return s.isEmpty() ? QStringLiteral("%") : QString::fromLatin1(QUrl::toPercentEncoding(s, "/|#:._-"));
+    }
+    static QString decode(const QString& s)
+    {
+        return s == QLatin1String("%") ? QString() : QUrl::fromPercentEncoding(s.toLatin1());
+    }
+};
+
+// --- widget paths -----------------------------------------------------------------
+
+bool IsWalkWindow(const QWidget* w)
+{
+    if (!w->isWindow() || !w->isVisible())
+        return false;
+    const Qt::WindowType type = w->windowType();
+    return type != Qt::ToolTip && type != Qt::Desktop && type != Qt::SplashScreen;
+}
+
+QString KeyOf(const QObject* o)
+{
+    return o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName();
+}
+
+// The shown windows, in a stable order.
+QList<QWidget*> ShownWindows()
+{
+    QList<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (IsWalkWindow(w))
+            out << w;
+    std::sort(out.begin(), out.end(), [](QWidget* a, QWidget* b) {
+        const QString ka = KeyOf(a), kb = KeyOf(b);
+        return ka != kb ? ka < kb : a->windowTitle() < b->windowTitle();
+    });
+    return out;
+}
+
+QString SegmentOf(const QObject* o)
+{
+    const QObject* parent = o->parent();
+    const QString name = o->objectName();
+    int same = 0, index = 0;
+    const QObjectList siblings = parent ? parent->children() : QObjectList();
+    for (const QObject* s : siblings) {
+        if (!s->isWidgetType())
+            continue;
+        if (name.isEmpty() ? (s->objectName().isEmpty() && s->metaObject() == o->metaObject())
+                           : s->objectName() == name) {
+            if (s == o)
+                index = same;
+            ++same;
+        }
+    }
+    const QString base = name.isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : name;
+    return same > 1 ? base + QStringLiteral(":") + QString::number(index) : base;
+}
+
+QString PathOf(const QWidget* w)
+{
+    QStringList segments;
+    const QWidget* c = w;
+    while (c && !c->isWindow()) {
+        segments.prepend(SegmentOf(c));
+        c = c->parentWidget();
+    }
+    if (!c)
+        return QString();
+    QString top = KeyOf(c);
+    int index = 0, same = 0;
+    for (QWidget* t : ShownWindows()) {
+        if (KeyOf(t) != top)
+            continue;
+        if (t == c)
+            index = same;
+        ++same;
+    }
+    if (same > 1)
+        top += QStringLiteral(":") + QString::number(index);
+    segments.prepend(top);
+    return segments.join(QLatin1Char('/'));
+}
+
+QWidget* FindPath(const QString& path)
+{
+    const QStringList segments = path.split(QLatin1Char('/'));
+    if (segments.isEmpty())
+        return nullptr;
+    QWidget* found = nullptr;
+    for (QWidget* t : ShownWindows())
+        if (PathOf(t) == segments[0])
+            found = t;
+    for (int i = 1; found && i < segments.size(); ++i) {
+        QWidget* next = nullptr;
+        for (QObject* child : found->children())
+            if (child->isWidgetType() && SegmentOf(child) == segments[i])
+                next = static_cast<QWidget*>(child);
+        found = next;
+    }
+    return found;
+}
+
+// Where a user's input can land now: the open popup, else the modal
+// dialog, else every shown window.
+QList<QWidget*> InputWindows()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return {popup};
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return {modal};
+    return ShownWindows();
+}
+
+bool Reachable(const QWidget* w)
+{
+    if (!w || !w->isVisible() || !w->isEnabled())
+        return false;
+    return InputWindows().contains(w->window());
+}
+
+// The widgets of the input windows, in their tree's order, that a user
+// sees and can use; menu bars are walked by their entries instead.
+void CollectWidgets(QWidget* w, QList<QWidget*>& out)
+{
+    for (QObject* child : w->children()) {
+        if (!child->isWidgetType())
+            continue;
+        auto* c = static_cast<QWidget*>(child);
+        if (c->isWindow() || !c->isVisible() || !c->isEnabled() || qobject_cast<QMenuBar*>(c))
+            continue;
+        out << c;
+        CollectWidgets(c, out);
+    }
+}
+
+// Menu entries a user can reach: path of texts from the bar down.
+void CollectEntries(QMenu* menu, const QStringList& above, QList<QPair<QStringList, QAction*>>& out)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible() || !a->isEnabled())
+            continue;
+        const QStringList here = above + QStringList{a->text()};
+        if (a->menu())
+            CollectEntries(a->menu(), here, out);
+        else
+            out.append({here, a});
+    }
+}
+
+QList<QPair<QStringList, QAction*>> MenuEntries(QMenuBar* bar)
+{
+    QList<QPair<QStringList, QAction*>> out;
+    for (QAction* a : bar->actions()) {
+        if (!a->isVisible() || !a->isEnabled() || !a->menu())
+            continue;
+        CollectEntries(a->menu(), {a->text()}, out);
+    }
+    return out;
+}
+
+QList<QMenuBar*> ReachableBars()
+{
+    QList<QMenuBar*> bars;
+    for (QWidget* w : InputWindows())
+        for (QMenuBar* b : w->findChildren<QMenuBar*>())
+            if (b->isVisible() && b->isEnabled() && b->window() == w)
+                bars << b;
+    return bars;
+}
+
+// --- the walker -------------------------------------------------------------------
+
+const QStringList& Texts()
+{
+    static const QStringList texts = {QString(),
+                                      QStringLiteral("NaN"),
+                                      QStringLiteral("nan"),
+                                      QStringLiteral("inf"),
+                                      QStringLiteral("-inf"),
+                                      QStringLiteral("1e400"),
+                                      QStringLiteral("-1e400"),
+                                      QStringLiteral("1e-400"),
+                                      QStringLiteral("1,5"),
+                                      QStringLiteral("1.5"),
+                                      QStringLiteral("0"),
+                                      QStringLiteral("-1"),
+                                      QStringLiteral("-0"),
+                                      QString(400, QLatin1Char('9')),
+                                      QStringLiteral("abc"),
+                                      QStringLiteral(" 12 "),
+                                      QStringLiteral("0x10"),
+                                      QStringLiteral("2147483648"),
+                                      QStringLiteral("100000"),
+                                      QStringLiteral("20"),
+                                      QStringLiteral("343"),
+                                      QStringLiteral("1000")};
+    return texts;
+}
+
+const int kKeys[] = {Qt::Key_Left,      Qt::Key_Right,  Qt::Key_Up,   Qt::Key_Down,  Qt::Key_PageUp, Qt::Key_PageDown,
+                     Qt::Key_Home,      Qt::Key_End,    Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Space,  Qt::Key_Return,
+                     Qt::Key_Delete,    Qt::Key_Tab,    Qt::Key_A,    Qt::Key_C,     Qt::Key_Z,      Qt::Key_0,
+                     Qt::Key_Backspace, Qt::Key_Escape, Qt::Key_F1};
+
+class Walker : public QObject {
+public:
+    enum class Mode { Random, Replay, Pairs, Commands };
+
+    Walker(Mode mode, std::uint64_t seed, int steps, QString scratch)
+        : m_mode(mode), m_rng(seed), m_budget(steps), m_files(std::move(scratch))
+    {
+        m_tick.setSingleShot(true);
+        m_tick.setInterval(0);
+        connect(&m_tick, &QTimer::timeout, this, [this] { tick(); });
+    }
+
+    void setScript(std::deque<Step> steps) { m_script = std::move(steps); }
+    void setPlan(std::function<bool(Walker&)> plan) { m_plan = std::move(plan); }
+
+    // Runs until the walk ends and the frame is gone.
+    void run(QPointer<ORV_32>& frame)
+    {
+        m_frame = &frame;
+        QEventLoop loop;
+        m_loop = &loop;
+        m_tick.start();
+        loop.exec();
+        m_loop = nullptr;
+    }
+
+    // --- for the plans ---
+    void queue(Step s) { m_script.push_back(std::move(s)); }
+    bool idle() const { return m_script.empty() && !m_waitUntil; }
+    std::mt19937_64& rng() { return m_rng; }
+    int pick(int n) { return n <= 1 ? 0 : static_cast<int>(m_rng() % static_cast<std::uint64_t>(n)); }
+    bool chance(int percent) { return pick(100) < percent; }
+    ORV_32* frame() const { return m_frame ? m_frame->data() : nullptr; }
+
+    // A modal message or file dialog answered at random, or a popup
+    // dismissed; false when none is open.
+    bool answerOpenDialog(bool dismissOnly)
+    {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            queue({QStringLiteral("key"), PathOf(popup), {QString::number(Qt::Key_Escape)}, {}});
+            return true;
+        }
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return false;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            QList<QAbstractButton*> buttons = box->buttons();
+            if (buttons.isEmpty())
+                return false;
+            QAbstractButton* b = buttons[pick(static_cast<int>(buttons.size()))];
+            if (dismissOnly) {
+                // Closing: the answers that let a window go unsaved.
+                for (QAbstractButton* c : buttons)
+                    if (box->buttonRole(c) == QMessageBox::NoRole || box->standardButton(c) == QMessageBox::Ok)
+                        b = c;
+            }
+            queue(clickOn(b));
+            return true;
+        }
+        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            queue({QStringLiteral("file"), PathOf(files), {dismissOnly ? QString() : chooseFile(files)}, {}});
+            return true;
+        }
+        return false;
+    }
+
+    Step clickOn(QWidget* w, QPoint at = {}, Qt::MouseButton button = Qt::LeftButton)
+    {
+        if (at.isNull())
+            at = w->rect().center();
+        QString note;
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            note = b->text().isEmpty() ? b->toolTip() : b->text();
+        return {QStringLiteral("click"),
+                PathOf(w),
+                {QString::number(at.x()), QString::number(at.y()), QString::number(int(button))},
+                note};
+    }
+
+private:
+    void tick()
+    {
+        m_tick.start();
+        g_lastTick = NowMs();
+        if (m_waitUntil) {
+            if (NowMs() < *m_waitUntil && !(m_waitIdle && !busy()))
+                return;
+            if (m_waitIdle && busy())
+                PrintStepsAndAbort("a measurement did not end within its time (a hang)");
+            m_waitUntil.reset();
+            m_waitIdle = false;
+        }
+        if (m_ending) {
+            end();
+            return;
+        }
+        if (!frame() || !frame()->isVisible()) {
+            m_ending = true;
+            return;
+        }
+        if (m_script.empty()) {
+            const bool more = m_mode == Mode::Random ? (m_done < m_budget && (randomStep(), true))
+                              : m_plan               ? m_plan(*this)
+                                                     : false;
+            if (!more || m_script.empty()) {
+                if (!more)
+                    m_ending = true;
+                return;
+            }
+        }
+        ++m_done;
+        runNext();
+    }
+
+    // Logs the next queued step and carries it out, or logs it as skipped
+    // when a user could not reach its target now.
+    void runNext()
+    {
+        const Step s = std::move(m_script.front());
+        m_script.pop_front();
+        const int n = ++m_number;
+        // These find their target themselves, among what can be reached.
+        const bool findsItsTarget = s.verb == QLatin1String("wait") || s.verb == QLatin1String("waitidle") ||
+                                    s.verb == QLatin1String("expect") || s.verb == QLatin1String("command") ||
+                                    s.verb == QLatin1String("menu");
+        if (!findsItsTarget && !Reachable(FindPath(s.path))) {
+            LogLine((s.text(n) + QStringLiteral("  ; not reachable, skipped")).toStdString());
+            return;
+        }
+        LogLine(s.text(n).toStdString());
+        ++m_depth;
+        perform(s);
+        --m_depth;
+    }
+
+    static bool busy() { return Module1::RecordBusy != 0 || Module1::PlayBusy != 0; }
+
+    // After the last step: every dialog answered so that nothing stays,
+    // then the frame closed as the user closes it; the walk ends when it
+    // is gone and no step is under way.
+    void end()
+    {
+        if (!m_endStarted)
+            m_endStarted = NowMs();
+        else if (NowMs() - m_endStarted > 60000)
+            PrintStepsAndAbort("the walk does not end: a loop still runs after the frame closed");
+        if (frame() && (QApplication::activePopupWidget() || QApplication::activeModalWidget())) {
+            if (m_script.empty() && !answerOpenDialog(true)) {
+                QWidget* modal = QApplication::activeModalWidget();
+                queue({QStringLiteral("key"), PathOf(modal), {QString::number(Qt::Key_Escape)}, {}});
+                if (++m_endTries % 5 == 0)
+                    queue({QStringLiteral("close"), PathOf(modal), {}, {}});
+            }
+            runQueued();
+            return;
+        }
+        if (frame() && frame()->isVisible()) {
+            if (++m_endTries > 200)
+                PrintStepsAndAbort("the frame does not close");
+            queue({QStringLiteral("close"), PathOf(frame()), {}, {}});
+            runQueued();
+            return;
+        }
+        if (m_depth == 0 && m_loop) {
+            m_tick.stop();
+            m_loop->quit();
+        }
+    }
+
+    void runQueued()
+    {
+        while (!m_script.empty())
+            runNext();
+    }
+
+    QString chooseFile(QFileDialog* dialog)
+    {
+        if (chance(25))
+            return QString(); // Cancel
+        QStringList suffixes;
+        for (const QString& filter : dialog->nameFilters()) {
+            static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+            auto it = pattern.globalMatch(filter);
+            while (it.hasNext())
+                suffixes << it.next().captured(1);
+        }
+        suffixes.removeDuplicates();
+        const QStringList existing = QDir(m_files).entryList(QDir::Files, QDir::Name);
+        if (!existing.isEmpty() && chance(60)) {
+            QStringList fitting;
+            for (const QString& f : existing)
+                if (suffixes.isEmpty() || suffixes.contains(QFileInfo(f).suffix(), Qt::CaseInsensitive))
+                    fitting << f;
+            const QStringList& from = fitting.isEmpty() || chance(10) ? existing : fitting;
+            return from[pick(static_cast<int>(from.size()))];
+        }
+        const QString suffix = suffixes.isEmpty() || chance(10) ? QString() : suffixes[pick(int(suffixes.size()))];
+        return QStringLiteral("walk%1").arg(pick(6)) + (suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix);
+    }
+
+    // --- the random choice ---
+    void randomStep()
+    {
+        if (answerOpenDialog(false))
+            return;
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            // A print dialog is always cancelled: nothing leaves the machine.
+            if (modal->inherits("QPrintDialog") || modal->inherits("QAbstractPrintDialog") || chance(12)) {
+                queue({QStringLiteral("key"), PathOf(modal), {QString::number(Qt::Key_Escape)}, {}});
+                return;
+            }
+        }
+        const int r = pick(100);
+        if (r < 28 && menuStep())
+            return;
+        if (r < 33 && !QApplication::activeModalWidget() && chance(40)) {
+            measureSteps();
+            return;
+        }
+        if (r < 36) {
+            queue({QStringLiteral("wait"), QString(), {QString::number(5 + pick(150))}, {}});
+            return;
+        }
+        if (r < 42 && windowStep())
+            return;
+        widgetStep();
+    }
+
+    bool menuStep()
+    {
+        const QList<QMenuBar*> bars = ReachableBars();
+        if (bars.isEmpty())
+            return false;
+        QMenuBar* bar = bars[pick(int(bars.size()))];
+        const auto entries = MenuEntries(bar);
+        if (entries.isEmpty())
+            return false;
+        auto e = entries[pick(int(entries.size()))];
+        // Exit ends the walk: taken seldom.
+        if (e.first.back() == QLatin1String("&Exit") && !chance(10))
+            e = entries[pick(int(entries.size()))];
+        queue({QStringLiteral("menu"), PathOf(bar), e.first, e.second->objectName()});
+        return true;
+    }
+
+    // A whole measurement: the acquisition window, Start, the recording
+    // on the virtual room, then Analyze (unless Auto did it).
+    void measureSteps()
+    {
+        queue({QStringLiteral("command"), QStringLiteral("FFR"), {}, {}});
+        queue({QStringLiteral("press"), QStringLiteral("RecPlayfrm"), {QStringLiteral("Start")}, {}});
+        // Half the time the walk goes on while it plays and records.
+        if (chance(50))
+            return;
+        queue({QStringLiteral("waitidle"), QString(), {QStringLiteral("120000")}, {}});
+        queue({QStringLiteral("press"), QStringLiteral("RecPlayfrm"), {QStringLiteral("Analyze")}, {}});
+    }
+
+    bool windowStep()
+    {
+        QList<QWidget*> targets = InputWindows();
+        if (!QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+            for (QWidget* w : ShownWindows())
+                for (QMdiSubWindow* sub : w->findChildren<QMdiSubWindow*>())
+                    if (sub->isVisible())
+                        targets << sub;
+        if (targets.isEmpty())
+            return false;
+        QWidget* w = targets[pick(int(targets.size()))];
+        const int r = pick(100);
+        // The frame is closed seldom: that ends the walk.
+        if (r < 35 && (w != frame() || chance(5))) {
+            queue({QStringLiteral("close"), PathOf(w), {}, {}});
+        } else if (r < 45) {
+            queue({QStringLiteral("key"), PathOf(w), {QString::number(Qt::Key_Escape)}, {}});
+        } else if (r < 55) {
+            // A shortcut: Ctrl with a letter.
+            static const int letters[] = {Qt::Key_O, Qt::Key_S, Qt::Key_C, Qt::Key_P, Qt::Key_N, Qt::Key_W,
+                                          Qt::Key_A, Qt::Key_Z, Qt::Key_X, Qt::Key_V, Qt::Key_F4};
+            const int key = letters[pick(int(std::size(letters)))];
+            queue({QStringLiteral("key"),
+                   PathOf(w),
+                   {QString::number(key), QStringLiteral("1"), QString::number(int(Qt::ControlModifier))},
+                   {}});
+        } else if (r < 80) {
+            const int width = chance(15) ? pick(60) : 100 + pick(1500);
+            const int height = chance(15) ? pick(60) : 80 + pick(900);
+            queue({QStringLiteral("resize"), PathOf(w), {QString::number(width), QString::number(height)}, {}});
+        } else if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            queue(clickOn(sub, QPoint(std::min(40, sub->width() / 2), 8)));
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    void widgetStep()
+    {
+        QList<QWidget*> all;
+        for (QWidget* w : InputWindows())
+            if (!qobject_cast<QFileDialog*>(w))
+                CollectWidgets(w, all);
+        QList<QWidget*> buttons, edits, choices, plots, views;
+        for (QWidget* w : all) {
+            if (qobject_cast<QAbstractButton*>(w))
+                buttons << w;
+            else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+                if (!e->isReadOnly())
+                    edits << w;
+            } else if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))
+                edits << w;
+            else if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSlider*>(w) ||
+                     qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTabBar*>(w))
+                choices << w;
+            else if (dynamic_cast<GraphCanvas*>(w))
+                plots << w;
+            else if (qobject_cast<QAbstractItemView*>(w))
+                views << w;
+        }
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const int r = pick(100);
+            if (r < 40 && !buttons.isEmpty()) {
+                queue(clickOn(buttons[pick(int(buttons.size()))]));
+                return;
+            }
+            if (r < 60 && !edits.isEmpty()) {
+                QWidget* e = edits[pick(int(edits.size()))];
+                const QStringList& texts = Texts();
+                QString text = chance(20) ? QString::number(std::uniform_real_distribution<double>(-1e5, 1e5)(m_rng))
+                                          : texts[pick(int(texts.size()))];
+                queue(
+                    {QStringLiteral("type"), PathOf(e), {text, chance(50) ? QStringLiteral("enter") : QString()}, {}});
+                return;
+            }
+            if (r < 75 && !choices.isEmpty()) {
+                QWidget* c = choices[pick(int(choices.size()))];
+                if (auto* tabs = qobject_cast<QTabBar*>(c); tabs && tabs->count() > 0) {
+                    queue(clickOn(tabs, tabs->tabRect(pick(tabs->count())).center()));
+                    return;
+                }
+                static const int choiceKeys[] = {Qt::Key_Up,     Qt::Key_Down,     Qt::Key_Home, Qt::Key_End,
+                                                 Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Left, Qt::Key_Right};
+                const int count = 1 + pick(4);
+                const int key = choiceKeys[pick(int(std::size(choiceKeys)))];
+                queue({QStringLiteral("key"), PathOf(c), {QString::number(key), QString::number(count)}, {}});
+                return;
+            }
+            if (r < 90 && !plots.isEmpty()) {
+                QWidget* p = plots[pick(int(plots.size()))];
+                const QPoint at(pick(std::max(1, p->width())), pick(std::max(1, p->height())));
+                const int kind = pick(10);
+                if (kind == 0) {
+                    Step twice = clickOn(p, at);
+                    twice.verb = QStringLiteral("dclick");
+                    queue(twice);
+                } else if (kind < 5) {
+                    queue(clickOn(p, at, kind < 4 ? Qt::LeftButton : Qt::RightButton));
+                } else if (kind < 7) {
+                    const QPoint to(pick(std::max(1, p->width())), pick(std::max(1, p->height())));
+                    queue({QStringLiteral("drag"),
+                           PathOf(p),
+                           {QString::number(at.x()), QString::number(at.y()), QString::number(to.x()),
+                            QString::number(to.y())},
+                           {}});
+                } else {
+                    const int key = kKeys[pick(int(std::size(kKeys)))];
+                    queue({QStringLiteral("key"), PathOf(p), {QString::number(key), QStringLiteral("1")}, {}});
+                }
+                return;
+            }
+            if (!views.isEmpty()) {
+                auto* v = static_cast<QAbstractItemView*>(views[pick(int(views.size()))]);
+                QAbstractItemModel* model = v->model();
+                if (model && model->rowCount(v->rootIndex()) > 0) {
+                    const QModelIndex index = model->index(pick(model->rowCount(v->rootIndex())), 0, v->rootIndex());
+                    const QRect rect = v->visualRect(index);
+                    if (rect.isValid()) {
+                        Step s = clickOn(v->viewport(), rect.center());
+                        if (chance(25))
+                            s.verb = QStringLiteral("dclick");
+                        queue(s);
+                        return;
+                    }
+                }
+            }
+        }
+        if (!buttons.isEmpty())
+            queue(clickOn(buttons[pick(int(buttons.size()))]));
+        else if (!menuStep())
+            queue({QStringLiteral("wait"), QString(), {QStringLiteral("20")}, {}});
+    }
+
+    // The bar's menu opened by a click on its title, each submenu by a
+    // click on its entry, and the entry clicked: the menus' own updates
+    // on showing run as for a user, and a disabled entry leaves its menu
+    // open (the next step closes it).
+    static void clickThroughMenus(QMenuBar* bar, const QStringList& texts)
+    {
+        auto actionIn = [](const QList<QAction*>& actions, const QString& text) -> QAction* {
+            for (QAction* a : actions)
+                if (!a->isSeparator() && a->isVisible() && a->text() == text)
+                    return a;
+            return nullptr;
+        };
+        QAction* top = texts.isEmpty() ? nullptr : actionIn(bar->actions(), texts[0]);
+        if (!top || !top->menu()) {
+            LogLine("  ; the entry is not there");
+            return;
+        }
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+        QPointer<QMenu> menu = top->menu();
+        for (int i = 1; i < texts.size(); ++i) {
+            if (!menu || !menu->isVisible()) {
+                LogLine("  ; the menu did not open");
+                return;
+            }
+            QAction* a = actionIn(menu->actions(), texts[i]);
+            if (!a) {
+                LogLine("  ; the entry is not there");
+                QTest::keyClick(menu, Qt::Key_Escape);
+                return;
+            }
+            QMenu* sub = a->menu();
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            // A submenu opens on a delay after the click; the arrow key
+            // opens it at once.
+            if (sub && menu && !sub->isVisible())
+                QTest::keyClick(menu, Qt::Key_Right);
+            menu = sub;
+        }
+    }
+
+    // --- carrying a step out ---
+    void perform(const Step& s)
+    {
+        const QString& v = s.verb;
+        auto arg = [&s](int i) { return i < s.args.size() ? s.args[i] : QString(); };
+        auto num = [&arg](int i) { return arg(i).toInt(); };
+        if (v == QLatin1String("wait")) {
+            m_waitUntil = NowMs() + num(0);
+            return;
+        }
+        if (v == QLatin1String("waitidle")) {
+            m_waitUntil = NowMs() + num(0);
+            m_waitIdle = true;
+            return;
+        }
+        if (v == QLatin1String("expect")) {
+            // A step list's check: the window is the modal one, is shown
+            // and reachable, or is not shown at all.
+            QWidget* modal = QApplication::activeModalWidget();
+            QWidget* found = FindPath(s.path);
+            const bool ok = arg(0) == QLatin1String("modal")  ? modal && PathOf(modal) == s.path
+                            : arg(0) == QLatin1String("gone") ? !found
+                                                              : found && found->isVisible();
+            if (!ok)
+                PrintStepsAndAbort(QStringLiteral("expected %1 %2; the modal window is %3")
+                                       .arg(s.path, arg(0), modal ? PathOf(modal) : QStringLiteral("none"))
+                                       .toStdString());
+            return;
+        }
+        if (v == QLatin1String("menu")) {
+            for (QMenuBar* bar : ReachableBars())
+                if (PathOf(bar) == s.path) {
+                    clickThroughMenus(bar, s.args);
+                    return;
+                }
+            LogLine("  ; the menu bar is not there");
+            return;
+        }
+        if (v == QLatin1String("command")) {
+            // An entry named by its control, in a bar the user can reach.
+            for (QMenuBar* bar : ReachableBars())
+                for (const auto& e : MenuEntries(bar))
+                    if (e.second->objectName() == s.path) {
+                        e.second->trigger();
+                        return;
+                    }
+            // Or a button of that name under a plot.
+            for (QWidget* window : InputWindows())
+                for (QAbstractButton* b : window->findChildren<QAbstractButton*>(s.path))
+                    if (Reachable(b)) {
+                        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+                        return;
+                    }
+            LogLine("  ; the command is not there");
+            return;
+        }
+        if (v == QLatin1String("press")) {
+            QWidget* window = FindPath(s.path);
+            if (!Reachable(window))
+                return;
+            for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+                if (b->text() == arg(0) && Reachable(b)) {
+                    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+                    return;
+                }
+            return;
+        }
+        QWidget* w = FindPath(s.path);
+        if (!w)
+            return;
+        if (v == QLatin1String("click")) {
+            const auto button = static_cast<Qt::MouseButton>(num(2) ? num(2) : 1);
+            QTest::mouseClick(w, button, {}, QPoint(num(0), num(1)));
+        } else if (v == QLatin1String("dclick")) {
+            // As the window system delivers a double click: a click, then
+            // the double-click press and its release.
+            QPointer<QWidget> guard(w);
+            QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(num(0), num(1)));
+            if (guard)
+                QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(num(0), num(1)));
+        } else if (v == QLatin1String("drag")) {
+            const QPoint from(num(0), num(1)), to(num(2), num(3));
+            QPointer<QWidget> guard(w);
+            QTest::mousePress(w, Qt::LeftButton, {}, from);
+            if (guard)
+                QTest::mouseMove(w, (from + to) / 2);
+            if (guard)
+                QTest::mouseMove(w, to);
+            if (guard)
+                QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+        } else if (v == QLatin1String("type")) {
+            // Into a spin box or editable list through the box itself, as
+            // the keys reach it.
+            QWidget* target = w;
+            if (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<QComboBox*>(w->parentWidget()))
+                target = w->parentWidget();
+            QPointer<QWidget> guard(target);
+            target->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+            if (guard)
+                QTest::keyClick(target, Qt::Key_Backspace);
+            if (guard && !arg(0).isEmpty())
+                QTest::keyClicks(target, arg(0));
+            if (guard && arg(1) == QLatin1String("enter"))
+                QTest::keyClick(target, Qt::Key_Return);
+        } else if (v == QLatin1String("key")) {
+            QPointer<QWidget> guard(w);
+            const int times = std::max(1, num(1));
+            QWidget* target = w->isWindow() && w->focusWidget() ? w->focusWidget() : w;
+            QPointer<QWidget> focus(target);
+            const auto modifiers = Qt::KeyboardModifiers(num(2));
+            for (int i = 0; i < times && guard && focus; ++i)
+                QTest::keyClick(target, static_cast<Qt::Key>(num(0)), modifiers);
+        } else if (v == QLatin1String("close")) {
+            w->close();
+        } else if (v == QLatin1String("resize")) {
+            w->resize(std::max(1, num(0)), std::max(1, num(1)));
+        } else if (v == QLatin1String("file")) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog)
+                return;
+            if (arg(0).isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            // Always inside the scratch folder, whatever folder it shows.
+            // The whole path typed into the name box, as a user may.
+            dialog->setDirectory(m_files);
+            const QString path = QDir(m_files).filePath(arg(0));
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(path);
+            else
+                dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        }
+    }
+
+    Mode m_mode;
+    std::mt19937_64 m_rng;
+    int m_budget;
+    QString m_files;
+    QTimer m_tick;
+    std::deque<Step> m_script;
+    std::function<bool(Walker&)> m_plan;
+    QPointer<ORV_32>* m_frame = nullptr;
+    QEventLoop* m_loop = nullptr;
+    std::optional<std::int64_t> m_waitUntil;
+    bool m_waitIdle = false;
+    bool m_ending = false;
+    int m_endTries = 0;
+    std::int64_t m_endStarted = 0;
+    int m_done = 0;
+    int m_number = 0;
+    int m_depth = 0;
+};
+
+// --- one walk: a scratch folder, a frame started as the program starts it -------
+
+struct Options {
+    std::uint64_t seed = 1;
+    std::uint64_t lastSeed = 1;
+    int steps = 200;
+    double seconds = 0.0;
+    QString log;
+    QString replay;
+    QString systematic;
+};
+
+// The scratch folder's files: measurements written by the program's
+// writer, and files a reader must refuse.
+void FillScratch(const QString& files, std::mt19937_64& rng)
+{
+    OverlayTest::writeFixture(files, QStringLiteral("near wall.zyl"), {});
+    OverlayTest::Fixture second;
+    second.fs = 44100;
+    second.echoMs = 0.4;
+    OverlayTest::writeFixture(files, QStringLiteral("corner.zyl"), second);
+    OverlayTest::Fixture lowFrequency;
+    lowFrequency.dsf = 32;
+    lowFrequency.twoChannel = 0;
+    OverlayTest::writeFixture(files, QStringLiteral("low.zyl"), lowFrequency);
+    auto write = [&files](const char* name, const QByteArray& bytes) {
+        QFile f(QDir(files).filePath(QString::fromLatin1(name)));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    };
+    QByteArray noise(3000, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(rng() & 0xFF);
+    write("empty.zyl", {});
+    write("damaged.zyl", noise);
+    write("damaged.oly", noise);
+    write("damaged.cal", noise);
+    write("mic.cal", "20 0\n1000 0.5\n20000 -3\n");
+    write("nan.cal", "20 nan\n1000 inf\n");
+    write("damaged.cds", noise.left(700));
+    write("damaged.wav", noise.left(44));
+}
+
+// --- the systematic orders -------------------------------------------------------
+
+Step MenuStep(QMenuBar* bar, const QStringList& entry)
+{
+    return {QStringLiteral("menu"), PathOf(bar), entry, {}};
+}
+
+QStringList FrameEntry(const char* menu, const char* entry)
+{
+    return {QString::fromLatin1(menu), QString::fromLatin1(entry)};
+}
+
+// What a plan does before its next planned step: answers what is open
+// (a message, a file dialog, a popup), or dismisses a modal dialog.
+bool Settle(Walker& w)
+{
+    if (w.answerOpenDialog(false))
+        return true;
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        w.queue({QStringLiteral("key"), PathOf(modal), {QString::number(Qt::Key_Escape)}, {}});
+        return true;
+    }
+    return false;
+}
+
+// Every shown tool window closed by its frame.
+bool CloseToolWindows(Walker& w)
+{
+    bool any = false;
+    for (QWidget* t : ShownWindows())
+        if (dynamic_cast<ToolWindow*>(t)) {
+            w.queue({QStringLiteral("close"), PathOf(t), {}, {}});
+            any = true;
+        }
+    return any;
+}
+
+void OpenMeasurement(Walker& w)
+{
+    if (ORV_32* f = w.frame()) {
+        w.queue(MenuStep(f->menuBar(), FrameEntry("&File", "&Open")));
+        w.queue({QStringLiteral("file"), QStringLiteral("QFileDialog"), {QStringLiteral("near wall.zyl")}, {}});
+    }
+}
+
+// The tool windows and the input that opens each, from a measurement
+// window (whose menus the frame's bar shows) or from another tool window.
+struct Opener {
+    const char* window;
+    std::vector<Step> steps;
+};
+
+Step Command(const char* name)
+{
+    return {QStringLiteral("command"), QString::fromLatin1(name), {}, {}};
+}
+Step Press(const char* window, const char* caption)
+{
+    return {QStringLiteral("press"), QString::fromLatin1(window), {QString::fromLatin1(caption)}, {}};
+}
+
+const std::vector<Opener>& Openers()
+{
+    static const std::vector<Opener> openers = {
+        {"RecPlayfrm", {Command("FFR")}},
+        {"DistForm", {Command("Distortion")}},
+        {"ToneGenerator", {Command("ToneGen")}},
+        {"Average", {Command("AverageMenue")}},
+        {"DeviceDesigner", {Command("DeviDesigner")}},
+        {"BufferSetting", {Command("BufferAdjust")}},
+        {"PropertiesForm", {Command("PropertiesTitle")}},
+        {"ColorForm", {Command("ColoursTitle")}},
+        {"CoOrdinates", {Command("CoOrdinatesTitle")}},
+        {"MicSpeaker", {Command("MicrophoneSpeakDist")}},
+        {"MicSpeaker", {Command("SpkrMicDist")}},
+        {"ImpulseControl", {Command("GatingTitle")}},
+        {"DataExport", {Command("Export")}},
+        {"HelpWindow", {Command("HelpTopics")}},
+        {"Mixer", {Command("FFR"), Press("RecPlayfrm", "Mixer")}},
+        {"PSDForm", {Command("FFR"), Press("RecPlayfrm", "PSD/Sweep")}},
+        {"SLPCalibrationForm", {Command("FFR"), Press("RecPlayfrm", "SPL Cal")}},
+        {"CDCalibrationForm", {Command("FFR"), Press("RecPlayfrm", "Test CD")}},
+    };
+    return openers;
+}
+
+// Every ordered pair of openers: both opened, then closed first-opened
+// first and last-opened first.
+std::function<bool(Walker&)> PairsPlan()
+{
+    struct State {
+        bool started = false;
+        bool cleanup = false;
+        std::size_t next = 0;
+    };
+    auto state = std::make_shared<State>();
+    return [state](Walker& w) {
+        if (Settle(w))
+            return true;
+        if (!state->started) {
+            state->started = true;
+            OpenMeasurement(w);
+            return true;
+        }
+        if (state->cleanup) {
+            state->cleanup = false;
+            if (CloseToolWindows(w))
+                return true;
+        }
+        if (Module1::MeasurementWindows.count() == 0) {
+            OpenMeasurement(w);
+            return true;
+        }
+        const std::size_t n = Openers().size();
+        const std::size_t total = n * n * 2;
+        while (state->next < total) {
+            const std::size_t c = state->next++;
+            const Opener& a = Openers()[c / 2 / n];
+            const Opener& b = Openers()[c / 2 % n];
+            if (&a == &b)
+                continue;
+            for (const Step& s : a.steps)
+                w.queue(s);
+            for (const Step& s : b.steps)
+                w.queue(s);
+            const bool firstOpenedFirst = c % 2 == 0;
+            for (const Opener* o :
+                 firstOpenedFirst ? std::vector<const Opener*>{&a, &b} : std::vector<const Opener*>{&b, &a})
+                w.queue({QStringLiteral("close"), QString::fromLatin1(o->window), {}, {}});
+            state->cleanup = true;
+            return true;
+        }
+        return false;
+    };
+}
+
+enum class Holding { Nothing, Measurement, Overlay };
+
+// Every entry of the frame's menu bar, each run from the same state: no
+// window, one measurement window, or one overlay window holding a curve.
+// Exit comes last, and ends the walk.
+std::function<bool(Walker&)> CommandsPlan(Holding holding)
+{
+    struct State {
+        bool started = false;
+        bool restore = false;
+        QList<QStringList> entries;
+        int next = 0;
+    };
+    auto state = std::make_shared<State>();
+    auto setUp = [holding](Walker& w) {
+        if (holding == Holding::Measurement) {
+            OpenMeasurement(w);
+        } else if (holding == Holding::Overlay) {
+            w.queue(Command("NewOverlay"));
+            w.queue(Command("AddCurve"));
+            w.queue({QStringLiteral("file"), QStringLiteral("QFileDialog"), {QStringLiteral("corner.zyl")}, {}});
+        }
+    };
+    return [state, setUp, holding](Walker& w) {
+        if (Settle(w))
+            return true;
+        ORV_32* frame = w.frame();
+        if (!frame)
+            return false;
+        if (!state->started) {
+            state->started = true;
+            setUp(w);
+            return true;
+        }
+        const int wanted = holding == Holding::Nothing ? 0 : 1;
+        const int measurements = Module1::MeasurementWindows.count();
+        const int overlays = Module1::OverlayWindows.count();
+        if (state->restore) {
+            state->restore = false;
+            bool any = CloseToolWindows(w);
+            // Document windows the command added are closed, unsaved.
+            const int keepMeasurements = holding == Holding::Measurement ? 1 : 0;
+            const int keepOverlays = holding == Holding::Overlay ? 1 : 0;
+            QList<QMdiSubWindow*> subs = frame->mdiArea()->subWindowList(QMdiArea::CreationOrder);
+            int m = 0, v = 0;
+            for (QMdiSubWindow* sub : subs) {
+                const bool measurement = sub->widget() && sub->widget()->inherits("MainGraph");
+                int& count = measurement ? m : v;
+                if (++count > (measurement ? keepMeasurements : keepOverlays)) {
+                    w.queue({QStringLiteral("close"), PathOf(sub), {}, {}});
+                    any = true;
+                } else if (sub != frame->mdiArea()->activeSubWindow()) {
+                    w.queue(w.clickOn(sub, QPoint(std::min(40, sub->width() / 2), 8)));
+                    any = true;
+                }
+            }
+            if (any)
+                return true;
+        }
+        if ((holding == Holding::Measurement && measurements == 0) || (holding == Holding::Overlay && overlays == 0)) {
+            setUp(w);
+            return true;
+        }
+        if (state->entries.isEmpty() && state->next == 0) {
+            for (const auto& e : MenuEntries(frame->menuBar()))
+                state->entries << e.first;
+            std::stable_partition(state->entries.begin(), state->entries.end(),
+                                  [](const QStringList& e) { return e.back() != QLatin1String("&Exit"); });
+            LogLine(QStringLiteral("  ; %1 commands with %2 document window(s)")
+                        .arg(state->entries.size())
+                        .arg(wanted)
+                        .toStdString());
+        }
+        if (state->next >= state->entries.size())
+            return false;
+        w.queue(MenuStep(frame->menuBar(), state->entries[state->next++]));
+        state->restore = true;
+        return true;
+    };
+}
+
+int RunOne(const Options& o, std::uint64_t seed, Walker::Mode mode, const std::deque<Step>& script,
+           Holding holding = Holding::Nothing)
+{
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return 2;
+    const QString config = scratch.filePath(QStringLiteral("config"));
+    const QString start = scratch.filePath(QStringLiteral("start"));
+    const QString files = scratch.filePath(QStringLiteral("files"));
+    for (const QString& d : {config, start, files})
+        QDir().mkpath(d);
+    // The start-up and the shutdown are watched too.
+    g_lastTick = NowMs();
+    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    QDir::setCurrent(start);
+    std::mt19937_64 fileRng(seed);
+    FillScratch(files, fileRng);
+    {
+        // The log holds the walk under way: a failing one replays from it.
+        const std::lock_guard<std::mutex> lock(g_logMutex);
+        g_steps.clear();
+        if (!o.log.isEmpty()) {
+            g_logFile.close();
+            g_logFile.open(o.log.toStdString(), std::ios::out | std::ios::trunc);
+        }
+    }
+    const QString kind = mode == Walker::Mode::Replay ? QStringLiteral("replay")
+                         : o.systematic.isEmpty()     ? QStringLiteral("random")
+                                                      : o.systematic;
+    LogLine(QStringLiteral("walk seed %1 %2").arg(seed).arg(kind).toStdString());
+    // The desktop's volume control is never started: a fake one is there
+    // or not, by the seed.
+    const bool volumeControl = (seed & 1) != 0;
+    Zyl::SetVolumeControlSeams(
+        [volumeControl](const QString& p) { return volumeControl ? QStringLiteral("/nonexistent/") + p : QString(); },
+        [](const QString&) { return true; });
+    Module1::MixerQuestionAnswer = 0;
+
+    Walker walker(mode, seed, o.steps, files);
+    if (mode == Walker::Mode::Replay)
+        walker.setScript(script);
+    QPointer<ORV_32> frame = new ORV_32;
+    Zyl::QtMessages messages(frame);
+    Zyl::SetMessageSink(&messages);
+    frame->show();
+    if (mode == Walker::Mode::Pairs)
+        walker.setPlan(PairsPlan());
+    else if (mode == Walker::Mode::Commands)
+        walker.setPlan(CommandsPlan(holding));
+    walker.run(frame);
+    Zyl::SetMessageSink(nullptr);
+    delete frame.data();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    Zyl::ResetVolumeControlSeams();
+    LogLine(QStringLiteral("walk seed %1 ended").arg(seed).toStdString());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // As the program's start-up: the names that place the settings, the
+    // interface thread's work set, the plans made beside the walk.
+    // Offscreen, the file dialogs are Qt's own, which the walk answers;
+    // the measurements run on the virtual room.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("ZYL_AUDIO", "virtual");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ZYL5"));
+    QApplication::setOrganizationName(QStringLiteral("ZYL"));
+    const Dovrin::Workspace::Use interfaceLibrary(Analysis::InterfaceWork().Library);
+    const std::jthread warmUp([] { Dovrin::WarmUp(Module1::SampleFrequency); });
+
+    Options o;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString a = args[i];
+        const QString value = i + 1 < args.size() ? args[i + 1] : QString();
+        if (a == QLatin1String("--seed")) {
+            o.seed = o.lastSeed = value.toULongLong();
+            ++i;
+        } else if (a == QLatin1String("--seeds")) {
+            o.seed = value.section(QLatin1Char('-'), 0, 0).toULongLong();
+            o.lastSeed = value.section(QLatin1Char('-'), 1, 1).toULongLong();
+            ++i;
+        } else if (a == QLatin1String("--steps")) {
+            o.steps = value.toInt();
+            ++i;
+        } else if (a == QLatin1String("--seconds")) {
+            o.seconds = value.toDouble();
+            ++i;
+        } else if (a == QLatin1String("--log")) {
+            o.log = value;
+            ++i;
+        } else if (a == QLatin1String("--replay")) {
+            o.replay = value;
+            ++i;
+        } else if (a == QLatin1String("--systematic")) {
+            o.systematic = value;
+            ++i;
+        } else if (a == QLatin1String("--watchdog")) {
+            g_watchdogSeconds = value.toInt();
+            ++i;
+        } else {
+            std::fprintf(stderr, "walk: unknown argument %s\n", qPrintable(a));
+            return 2;
+        }
+    }
+    g_previousHandler = qInstallMessageHandler(&QtMessage);
+    std::thread watchdog(&Watchdog);
+
+    int walks = 0;
+    if (!o.replay.isEmpty()) {
+        QFile f(o.replay);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            std::fprintf(stderr, "walk: cannot read %s\n", qPrintable(o.replay));
+            return 2;
+        }
+        std::deque<Step> script;
+        std::uint64_t seed = o.seed;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const QString text = QString::fromUtf8(line);
+            if (text.startsWith(QLatin1String("walk seed ")) && !text.endsWith(QLatin1String("ended")))
+                seed = text.section(QLatin1Char(' '), 2, 2).toULongLong();
+            if (auto s = Step::parse(text))
+                script.push_back(*s);
+        }
+        RunOne(o, seed, Walker::Mode::Replay, script);
+        walks = 1;
+    } else if (o.systematic == QLatin1String("pairs")) {
+        RunOne(o, o.seed, Walker::Mode::Pairs, {});
+        walks = 1;
+    } else if (o.systematic.startsWith(QLatin1String("commands"))) {
+        const QString which = o.systematic.section(QLatin1Char('-'), 1, 1);
+        const std::pair<const char*, Holding> holdings[] = {
+            {"none", Holding::Nothing}, {"measurement", Holding::Measurement}, {"overlay", Holding::Overlay}};
+        for (const auto& [name, holding] : holdings)
+            if (which.isEmpty() || which == QLatin1String(name)) {
+                RunOne(o, o.seed, Walker::Mode::Commands, {}, holding);
+                ++walks;
+            }
+    } else if (!o.systematic.isEmpty()) {
+        std::fprintf(stderr, "walk: --systematic pairs|commands|commands-none|commands-measurement|commands-overlay\n");
+        return 2;
+    } else {
+        QElapsedTimer clock;
+        clock.start();
+        for (std::uint64_t seed = o.seed;; ++seed) {
+            RunOne(o, seed, Walker::Mode::Random, {});
+            ++walks;
+            if (o.seconds > 0.0 ? clock.elapsed() >= o.seconds * 1000.0 : seed >= o.lastSeed)
+                break;
+        }
+    }
+    g_watchdogQuit = true;
+    watchdog.join();
+    std::printf("walk: %d walk(s), nothing found\n", walks);
+    return 0;
+}
