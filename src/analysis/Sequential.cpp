@@ -33,15 +33,15 @@ std::int32_t refuse(const QString& text)
 
 } // namespace
 
-void UpdateSequentialGraph(MeasurementDocument& doc, const AnalysisHooks& hooks)
+void UpdateSequentialGraph(MeasurementDocument& doc, WorkArrays& work, const AnalysisHooks& hooks)
 {
     const MeasurementConfig& c = doc.FormConfig;
     switch (doc.GraphShown) {
     case Zyl::ImpulseView:
-        RecalculateImpulse(doc, hooks);
+        RecalculateImpulse(doc, work, hooks);
         break;
     case Zyl::LinearView:
-        RecalculateSequentialLinearFrequency(doc, hooks);
+        RecalculateSequentialLinearFrequency(doc, work, hooks);
         break;
     case Zyl::LowFrequencyView: {
         // The slices actually computed: a count above 8 from a file is cut
@@ -53,15 +53,15 @@ void UpdateSequentialGraph(MeasurementDocument& doc, const AnalysisHooks& hooks)
                                             "less than 500 ms in Sequential Data Acquisition"));
         }
         if (span + c.LowFreqGateTime * 1.25 <= 700.0)
-            RecalculateLF(doc);
+            RecalculateLF(doc, work);
         break;
     }
     case Zyl::FractionalOctaveView:
-        RecalcLog(doc);
+        RecalcLog(doc, work);
         break;
     case Zyl::ReverberationView:
         if (c.RTFinish <= 700) {
-            RecalculateRT(doc);
+            RecalculateRT(doc, work);
         } else {
             Zyl::ShowWarning(QStringLiteral("Reverberation time calculation finish time must be less than 700 ms in "
                                             "Sequential Data Acquisition"));
@@ -69,16 +69,16 @@ void UpdateSequentialGraph(MeasurementDocument& doc, const AnalysisHooks& hooks)
         }
         break;
     case Zyl::EnergyTimeView:
-        RecalculateETC(doc);
+        RecalculateETC(doc, work);
         break;
     case Zyl::PhaseView:
         if (c.TwoChannel == 1)
-            RecalculatePhase(doc);
+            RecalculatePhase(doc, work);
         else if (c.TwoChannel == 0)
             Zyl::ShowWarning(QStringLiteral("Phase measurements are not possible in single channel mode"));
         break;
     case Zyl::CumulativeDecayView:
-        RecalculateCSD(doc);
+        RecalculateCSD(doc, work);
         break;
     default:
         break;
@@ -86,16 +86,12 @@ void UpdateSequentialGraph(MeasurementDocument& doc, const AnalysisHooks& hooks)
     hooks.LoadGraphics();
 }
 
-void RecalculateSequentialLinearFrequency(MeasurementDocument& doc, const AnalysisHooks& hooks)
+void RecalculateSequentialLinearFrequency(MeasurementDocument& doc, WorkArrays& w, const AnalysisHooks& hooks)
 {
-    using Module1::CurveBuffer;
-    using Module1::WorkX;
-    using Module1::WorkX2;
-    using Module1::WorkY;
-    using Module1::WorkY2;
+    const Dovrin::Workspace::Use library(w.Library);
 
     doc.saved = 0;
-    Module1::ClearWorkArrays();
+    w.Clear();
     auto& set = doc.LinearCurves;
     Module1::ClearCurveRecords(set, LinearCurveSet::LastIndex);
 
@@ -106,38 +102,39 @@ void RecalculateSequentialLinearFrequency(MeasurementDocument& doc, const Analys
     const int f48 = Zyl::RoundHalfEven(fs * 0.048);
 
     auto analyse = [&](const std::vector<std::int16_t>& samples) {
-        Dovrin::CalcLFResponse(samples.data(), WorkX.data(), WorkY.data(), kPoints, c.LinearGateTime, c.LinearGateType,
-                               f48, fs, 0, order, 0.0f, 0);
+        Dovrin::CalcLFResponse(samples.data(), w.WorkX.data(), w.WorkY.data(), kPoints, c.LinearGateTime,
+                               c.LinearGateType, f48, fs, 0, order, 0.0f, 0);
     };
     auto toBuffer = [&] {
-        CurveBuffer.PointCount = kPoints;
-        CurveBuffer.GateTime = c.LinearGateTime;
-        std::copy_n(WorkX.begin(), kPoints, CurveBuffer.X.begin());
-        std::copy_n(WorkY.begin(), kPoints, CurveBuffer.Level.begin());
+        w.CurveBuffer.PointCount = kPoints;
+        w.CurveBuffer.GateTime = c.LinearGateTime;
+        std::copy_n(w.WorkX.begin(), kPoints, w.CurveBuffer.X.begin());
+        std::copy_n(w.WorkY.begin(), kPoints, w.CurveBuffer.Level.begin());
     };
 
     analyse(doc.SystemSamples);
     if (c.MicCalibrated == 1) {
         const MicCalibrationTable& cal = doc.FormMicCalibration;
-        Dovrin::AmplitudeCalibration(WorkX.data(), WorkY.data(), kPoints, cal.Frequency.data(), cal.Magnitude.data(),
+        Dovrin::AmplitudeCalibration(w.WorkX.data(), w.WorkY.data(), kPoints, cal.Frequency.data(),
+                                     cal.Magnitude.data(),
                                      std::clamp(cal.PointCount, 0, MicCalibrationTable::Capacity));
     }
     toBuffer();
-    AddComputedCurve(set, "Ch 1. System", gw);
+    AddComputedCurve(set, w.CurveBuffer, "Ch 1. System", gw);
     if (c.TwoChannel == 0)
         Module1::NormaliseCurveArray(set, 100.0f);
 
     if (c.TwoChannel == 1) {
-        std::fill_n(WorkX2.begin(), kPoints, 0.0f);
-        std::fill_n(WorkY2.begin(), kPoints, 0.0f);
+        std::fill_n(w.WorkX2.begin(), kPoints, 0.0f);
+        std::fill_n(w.WorkY2.begin(), kPoints, 0.0f);
         analyse(doc.ReferenceSamples);
         toBuffer();
-        std::copy_n(WorkX.begin(), kPoints, WorkX2.begin());
-        std::copy_n(WorkY.begin(), kPoints, WorkY2.begin());
-        Module1::SubtractReferenceFromCurveArray(set, WorkX2, WorkY2, kPoints, c.LinearGateTime);
+        std::copy_n(w.WorkX.begin(), kPoints, w.WorkX2.begin());
+        std::copy_n(w.WorkY.begin(), kPoints, w.WorkY2.begin());
+        Module1::SubtractReferenceFromCurveArray(set, w.WorkX2, w.WorkY2, kPoints, c.LinearGateTime);
         Module1::NormaliseCurveArray(set, 100.0f);
-        Module1::NormaliseCurveBuffer(CurveBuffer, 100.0f);
-        AddComputedCurve(set, "Ch 2. Ref ", gw);
+        Module1::NormaliseCurveBuffer(w.CurveBuffer, 100.0f);
+        AddComputedCurve(set, w.CurveBuffer, "Ch 2. Ref ", gw);
     }
 
     if (doc.FormSPLCalibrated == 1)

@@ -7,8 +7,14 @@
 // The limit checks take a time t in ms and answer 1 (refused, after an
 // error message titled "ZYL5.xxx") or 0 (accepted); a value exactly at the
 // limit is accepted.
+//
+// Threads: the recalculations use only their document and the work set
+// they are given (WorkArrays), as those of Recalculate.h do; the forms
+// without a set use the interface thread's (InterfaceWork) and belong on
+// that thread, like the messages and Module1::StopSequential.
 
 #include "analysis/AnalysisHooks.h"
+#include "analysis/WorkArrays.h"
 #include "document/MeasurementDocument.h"
 
 #include <cstdint>
@@ -21,11 +27,19 @@ namespace Analysis {
 //  - view 5: a finish time above 700 ms shows a message, sets
 //    Module1::StopSequential to 1 and recomputes nothing;
 //  - view 7 of a one-channel window: a message, nothing recomputed.
-void UpdateSequentialGraph(MeasurementDocument& doc, const AnalysisHooks& hooks = {});
+void UpdateSequentialGraph(MeasurementDocument& doc, WorkArrays& work, const AnalysisHooks& hooks = {});
+inline void UpdateSequentialGraph(MeasurementDocument& doc, const AnalysisHooks& hooks = {})
+{
+    UpdateSequentialGraph(doc, InterfaceWork(), hooks);
+}
 // The linear view of sequential data: undoubled gate, no low-frequency
 // removal, titles "Ch 1. System" and "Ch 2. Ref "; empties ShownCurves
 // and calls LoadGraphics.
-void RecalculateSequentialLinearFrequency(MeasurementDocument& doc, const AnalysisHooks& hooks = {});
+void RecalculateSequentialLinearFrequency(MeasurementDocument& doc, WorkArrays& work, const AnalysisHooks& hooks = {});
+inline void RecalculateSequentialLinearFrequency(MeasurementDocument& doc, const AnalysisHooks& hooks = {})
+{
+    RecalculateSequentialLinearFrequency(doc, InterfaceWork(), hooks);
+}
 // Empties every curve set but the shown view's, the waterfall sets
 // included; with view 12 shown TDCSDDone becomes 0, with view 11 TDLFDone.
 // Another view code empties nothing.

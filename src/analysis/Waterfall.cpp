@@ -15,12 +15,6 @@ namespace Analysis {
 
 namespace {
 
-using Module1::CurveBuffer;
-using Module1::WorkX;
-using Module1::WorkX2;
-using Module1::WorkY;
-using Module1::WorkY2;
-
 constexpr int kPoints = 1000;
 constexpr float kFloorDb = -300.0f;
 
@@ -38,34 +32,34 @@ void emptySet(WaterfallCurveSet& set)
     Module1::ClearCurveRecords(set, WaterfallCurveSet::LastIndex);
 }
 
-void calibrate(const MeasurementDocument& doc)
+void calibrate(WorkArrays& w, const MeasurementDocument& doc)
 {
     if (doc.FormConfig.MicCalibrated != 1)
         return;
     const MicCalibrationTable& cal = doc.FormMicCalibration;
-    Dovrin::AmplitudeCalibration(WorkX.data(), WorkY.data(), kPoints, cal.Frequency.data(), cal.Magnitude.data(),
+    Dovrin::AmplitudeCalibration(w.WorkX.data(), w.WorkY.data(), kPoints, cal.Frequency.data(), cal.Magnitude.data(),
                                  std::clamp(cal.PointCount, 0, MicCalibrationTable::Capacity));
 }
 
-void addSlice(WaterfallCurveSet& set, float gateMs, float sliceMs, const std::string& gateName)
+void addSlice(WorkArrays& w, WaterfallCurveSet& set, float gateMs, float sliceMs, const std::string& gateName)
 {
-    CurveBuffer.PointCount = kPoints;
-    CurveBuffer.GateTime = gateMs;
-    std::copy_n(WorkX.begin(), kPoints, CurveBuffer.X.begin());
-    std::copy_n(WorkY.begin(), kPoints, CurveBuffer.Level.begin());
-    AddComputedCurve(set, SliceTitle(sliceMs), gateName);
+    w.CurveBuffer.PointCount = kPoints;
+    w.CurveBuffer.GateTime = gateMs;
+    std::copy_n(w.WorkX.begin(), kPoints, w.CurveBuffer.X.begin());
+    std::copy_n(w.WorkY.begin(), kPoints, w.CurveBuffer.Level.begin());
+    AddComputedCurve(set, w.CurveBuffer, SliceTitle(sliceMs), gateName);
 }
 
 // A reference that reads the floor everywhere had no energy in its window
 // (the synthetic pulse of a one-channel low-frequency window lies far
 // beyond it); taken as flat it subtracts nothing instead of lifting every
 // slice by 300 dB.
-void flattenSilentReference()
+void flattenSilentReference(WorkArrays& w)
 {
     const bool silent =
-        std::all_of(WorkY2.begin(), WorkY2.begin() + kPoints, [](float v) { return !(v > kFloorDb + 1.0f); });
+        std::all_of(w.WorkY2.begin(), w.WorkY2.begin() + kPoints, [](float v) { return !(v > kFloorDb + 1.0f); });
     if (silent)
-        std::fill_n(WorkY2.begin(), kPoints, 0.0f);
+        std::fill_n(w.WorkY2.begin(), kPoints, 0.0f);
 }
 
 } // namespace
@@ -110,7 +104,7 @@ std::int32_t& DoneFlagOf(MeasurementDocument& doc, WaterfallKind kind)
     return kind == WaterfallKind::LowFrequency ? doc.TDLFDone : doc.TDCSDDone;
 }
 
-bool RecalculateTDLF(MeasurementDocument& doc, float g, std::int32_t t, float s)
+bool RecalculateTDLF(MeasurementDocument& doc, WorkArrays& w, float g, std::int32_t t, float s)
 {
     const int n = WaterfallSliceCount;
     const float spacing = s / static_cast<float>(n);
@@ -120,8 +114,9 @@ bool RecalculateTDLF(MeasurementDocument& doc, float g, std::int32_t t, float s)
     if (CheckTDGateTime(doc, g * 1.25f + 50.0f + s) != 0)
         return false;
 
+    const Dovrin::Workspace::Use library(w.Library);
     emptySet(set);
-    Module1::ClearWorkArrays(1000);
+    w.Clear(1000);
     doc.saved = 0;
 
     const int fs = doc.FormSampleFrequency;
@@ -132,17 +127,17 @@ bool RecalculateTDLF(MeasurementDocument& doc, float g, std::int32_t t, float s)
     const std::string gateName = GateWindowName(t);
 
     for (int i = 0; i < n; ++i) {
-        Dovrin::CalcLFResponse(doc.SystemSamples.data(), WorkX.data(), WorkY.data(), kPoints, g, t, pre, rate, 0, order,
-                               spacing, i);
-        calibrate(doc);
-        addSlice(set, g, spacing * static_cast<float>(i), gateName);
+        Dovrin::CalcLFResponse(doc.SystemSamples.data(), w.WorkX.data(), w.WorkY.data(), kPoints, g, t, pre, rate, 0,
+                               order, spacing, i);
+        calibrate(w, doc);
+        addSlice(w, set, g, spacing * static_cast<float>(i), gateName);
     }
 
     if (doc.FormConfig.TwoChannel == 1) {
-        Dovrin::CalcLFResponse(doc.ReferenceSamples.data(), WorkX2.data(), WorkY2.data(), kPoints, g, t, pre, rate, 0,
-                               order, spacing, 0);
-        flattenSilentReference();
-        Module1::SubtractReferenceFromCurveArray(set, WorkX2, WorkY2, kPoints, g);
+        Dovrin::CalcLFResponse(doc.ReferenceSamples.data(), w.WorkX2.data(), w.WorkY2.data(), kPoints, g, t, pre, rate,
+                               0, order, spacing, 0);
+        flattenSilentReference(w);
+        Module1::SubtractReferenceFromCurveArray(set, w.WorkX2, w.WorkY2, kPoints, g);
     }
 
     Module1::BlankCurveArrayAboveLimit(set, fs, dsf);
@@ -161,13 +156,14 @@ bool RecalculateTDLF(MeasurementDocument& doc, float g, std::int32_t t, float s)
     return true;
 }
 
-void RecalculateTDCSD(MeasurementDocument& doc, float g, std::int32_t t, float s)
+void RecalculateTDCSD(MeasurementDocument& doc, WorkArrays& w, float g, std::int32_t t, float s)
 {
     const int n = WaterfallSliceCount;
     const float spacing = s / static_cast<float>(n);
     WaterfallCurveSet& set = doc.CSDTDCurves;
 
-    Module1::ClearWorkArrays(1000);
+    const Dovrin::Workspace::Use library(w.Library);
+    w.Clear(1000);
     doc.saved = 0;
     emptySet(set);
 
@@ -178,24 +174,24 @@ void RecalculateTDCSD(MeasurementDocument& doc, float g, std::int32_t t, float s
 
     for (int i = 0; i < n; ++i) {
         if (i == 0) {
-            Dovrin::CalcLFResponse(doc.SystemSamples.data(), WorkX.data(), WorkY.data(), kPoints, g, t, f48, fs, 0,
+            Dovrin::CalcLFResponse(doc.SystemSamples.data(), w.WorkX.data(), w.WorkY.data(), kPoints, g, t, f48, fs, 0,
                                    order, 0.0f, 0);
-            Dovrin::RemoveLowFrequency(WorkX.data(), WorkY.data(), g, kPoints);
+            Dovrin::RemoveLowFrequency(w.WorkX.data(), w.WorkY.data(), g, kPoints);
         } else {
-            Dovrin::CalcLFResponse(doc.SystemSamples.data(), WorkX.data(), WorkY.data(), kPoints, g, t, f48, fs, 0,
+            Dovrin::CalcLFResponse(doc.SystemSamples.data(), w.WorkX.data(), w.WorkY.data(), kPoints, g, t, f48, fs, 0,
                                    order, spacing, i);
         }
-        calibrate(doc);
-        addSlice(set, g, spacing * static_cast<float>(i), gateName);
+        calibrate(w, doc);
+        addSlice(w, set, g, spacing * static_cast<float>(i), gateName);
     }
 
     if (doc.FormConfig.TwoChannel == 1) {
-        Dovrin::CalcLFResponse(doc.ReferenceSamples.data(), WorkX.data(), WorkY.data(), kPoints, g, t, f48, fs, 0,
+        Dovrin::CalcLFResponse(doc.ReferenceSamples.data(), w.WorkX.data(), w.WorkY.data(), kPoints, g, t, f48, fs, 0,
                                order, 0.0f, 0);
-        std::copy_n(WorkX.begin(), kPoints, WorkX2.begin());
-        std::copy_n(WorkY.begin(), kPoints, WorkY2.begin());
-        flattenSilentReference();
-        Module1::SubtractReferenceFromCurveArray(set, WorkX2, WorkY2, kPoints, g);
+        std::copy_n(w.WorkX.begin(), kPoints, w.WorkX2.begin());
+        std::copy_n(w.WorkY.begin(), kPoints, w.WorkY2.begin());
+        flattenSilentReference(w);
+        Module1::SubtractReferenceFromCurveArray(set, w.WorkX2, w.WorkY2, kPoints, g);
     }
 
     for (int k = 0; k <= n; ++k) {
@@ -207,16 +203,16 @@ void RecalculateTDCSD(MeasurementDocument& doc, float g, std::int32_t t, float s
         Module1::OffsetCurveArrayToBandAverage(1000, 10000, set, doc.FormRefAverageSPL);
 }
 
-bool RecalculateTDGraphics(MeasurementDocument& doc, WaterfallKind kind)
+bool RecalculateTDGraphics(MeasurementDocument& doc, WorkArrays& work, WaterfallKind kind)
 {
     std::int32_t& done = DoneFlagOf(doc, kind);
     if (done != 0)
         return false;
     const WaterfallSettings s = SettingsOf(doc, kind);
     if (kind == WaterfallKind::LowFrequency)
-        RecalculateTDLF(doc, s.gateMs, s.gateType, s.spanMs);
+        RecalculateTDLF(doc, work, s.gateMs, s.gateType, s.spanMs);
     else
-        RecalculateTDCSD(doc, s.gateMs, s.gateType, s.spanMs);
+        RecalculateTDCSD(doc, work, s.gateMs, s.gateType, s.spanMs);
     done = 1;
     return true;
 }

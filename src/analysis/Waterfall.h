@@ -23,8 +23,14 @@
 //    slices (the test-CD processing clears the flags and keeps the sets)
 //    recomputes them from the current data instead of showing them.
 //
-// Not thread-safe: the work arrays and Module1::CurveBuffer are shared.
+// Threads: a computation uses only its document and the work set it is
+// given (WorkArrays), its x values, levels, staging curve and library
+// workspace included, so waterfalls of different documents with different
+// sets may be computed on different threads at once. The forms without a
+// set use the interface thread's (InterfaceWork) and belong on that
+// thread; so does the gate check's message.
 
+#include "analysis/WorkArrays.h"
 #include "document/MeasurementDocument.h"
 
 #include <cstdint>
@@ -66,7 +72,11 @@ std::int32_t& DoneFlagOf(MeasurementDocument& doc, WaterfallKind kind);
 // above the band limit, normalised to a 100 dB maximum and, in an SPL
 // calibrated window, offset to the 1..10 kHz band level (DSF 1) or the
 // 100..150 Hz band level (DSF > 1). Returns true.
-bool RecalculateTDLF(MeasurementDocument& doc, float gateMs, std::int32_t gateType, float spanMs);
+bool RecalculateTDLF(MeasurementDocument& doc, WorkArrays& work, float gateMs, std::int32_t gateType, float spanMs);
+inline bool RecalculateTDLF(MeasurementDocument& doc, float gateMs, std::int32_t gateType, float spanMs)
+{
+    return RecalculateTDLF(doc, InterfaceWork(), gateMs, gateType, spanMs);
+}
 
 // High-frequency waterfall: no check; full rate Fs, window start
 // round(Fs 0.048), transform order 11. Slice 0 is taken without slice
@@ -74,7 +84,11 @@ bool RecalculateTDLF(MeasurementDocument& doc, float gateMs, std::int32_t gateTy
 // subtracted in a two-channel window; then every element 0..35, header
 // included, is cut below 1000 / g Hz (slice 0 a second time, which changes
 // nothing); normalised to 100 dB and SPL-offset to the 1..10 kHz band.
-void RecalculateTDCSD(MeasurementDocument& doc, float gateMs, std::int32_t gateType, float spanMs);
+void RecalculateTDCSD(MeasurementDocument& doc, WorkArrays& work, float gateMs, std::int32_t gateType, float spanMs);
+inline void RecalculateTDCSD(MeasurementDocument& doc, float gateMs, std::int32_t gateType, float spanMs)
+{
+    RecalculateTDCSD(doc, InterfaceWork(), gateMs, gateType, spanMs);
+}
 
 // -- what the window's show and view operations do before drawing --
 
@@ -86,7 +100,11 @@ void RecalculateTDCSD(MeasurementDocument& doc, float gateMs, std::int32_t gateT
 // draws the set afterwards in either case.
 bool RecalculateLFTDGraphics(MeasurementDocument& doc);
 bool RecalculateCSDTDGraphics(MeasurementDocument& doc);
-bool RecalculateTDGraphics(MeasurementDocument& doc, WaterfallKind kind);
+bool RecalculateTDGraphics(MeasurementDocument& doc, WorkArrays& work, WaterfallKind kind);
+inline bool RecalculateTDGraphics(MeasurementDocument& doc, WaterfallKind kind)
+{
+    return RecalculateTDGraphics(doc, InterfaceWork(), kind);
+}
 // The same for the waterfall of view code 11 or 12; another code does
 // nothing and returns false.
 bool RecalculateTDGraphics(MeasurementDocument& doc, std::int32_t viewCode);

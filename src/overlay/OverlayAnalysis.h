@@ -17,7 +17,15 @@
 // fewer than n - 1 curves, empty records (no points) titled as the
 // measurements they stand for fill the gap.
 //
-// Not thread-safe: the work arrays and Module1::CurveBuffer are shared.
+// Threads: an analysis uses only its input, its set and the work set the
+// input names (x values, levels, staging curve, library workspace), so
+// inputs with different work sets may be analysed on different threads at
+// once. The impulse curve and the psycho-acoustic curve take the gate time
+// the staging curve holds from the set's previous use (the analyses do not
+// set it), so a caller that wants those records to match an earlier run's
+// gives the analyses the same work set in the same order; an add of a curve
+// (OverlayDocument) gives them the interface thread's, shared with the
+// measurement windows' analyses there.
 // A failure of the library (an exception) passes to the caller.
 
 #include "document/CurveRecord.h"
@@ -27,6 +35,10 @@
 #include <functional>
 #include <span>
 #include <string>
+
+namespace Analysis {
+struct WorkArrays;
+} // namespace Analysis
 
 namespace Overlay {
 
@@ -47,6 +59,9 @@ struct AnalysisInput {
     // earlier ones (the impulse set) for the records that fill a gap.
     std::int32_t measurement = 1;
     std::span<const CurveRecord> earlierTitles;
+    // The work set the analyses use; nullptr stands for the interface
+    // thread's (Analysis::InterfaceWork).
+    Analysis::WorkArrays* work = nullptr;
 };
 
 // Each appends at most one curve (the fractional-octave analysis one per

@@ -1,6 +1,7 @@
 #include "overlay/OverlayDocument.h"
 
 #include "analysis/AnalysisShared.h"
+#include "analysis/WorkArrays.h"
 #include "document/CurveSets.h"
 #include "document/MeasurementDocument.h"
 #include "document/MeasurementFile.h"
@@ -62,6 +63,9 @@ bool runAnalyses(OverlayDocument& doc, const std::string& title, const AddHooks&
     in.sequentialTrue = doc.SequentialTrue;
     in.measurement = doc.CurveCount;
     in.earlierTitles = doc.OverlayCurves[ImpulseSet].span();
+    // An add runs on the interface thread (its scratch documents are that
+    // thread's too), so it analyses with that thread's work set.
+    in.work = &Analysis::InterfaceWork();
 
     auto set = [&](int k) { return doc.OverlayCurves[static_cast<std::size_t>(k)].span(); };
     const std::pair<AnalysisStep, std::function<void()>> steps[] = {

@@ -6,6 +6,7 @@
 
 #include "analysis/Recalculate.h"
 #include "analysis/Sequential.h"
+#include "analysis/Waterfall.h"
 #include "analysis/WorkArrays.h"
 #include "document/CurveSets.h"
 #include "document/Messages.h"
@@ -911,21 +912,25 @@ TEST(MeasurementFileRoundTrip, ReopenedMeasurementRecomputesTheSameCurves)
 }
 
 // Every set of `a` holds the same curves as the same set of `b`, to the bit.
+void expectSameSet(std::span<const CurveRecord> x, std::span<const CurveRecord> y)
+{
+    ASSERT_EQ(x[0].CurveCount, y[0].CurveCount);
+    ASSERT_EQ(titles(x), titles(y));
+    for (int i = 1; i <= x[0].CurveCount; ++i) {
+        const CurveRecord& p = x[static_cast<std::size_t>(i)];
+        const CurveRecord& q = y[static_cast<std::size_t>(i)];
+        ASSERT_EQ(p.PointCount, q.PointCount) << "curve " << i;
+        EXPECT_EQ(p.GateTime, q.GateTime) << "curve " << i;
+        EXPECT_TRUE(std::equal(p.Level.begin(), p.Level.begin() + p.PointCount, q.Level.begin())) << "curve " << i;
+        EXPECT_TRUE(std::equal(p.X.begin(), p.X.begin() + p.PointCount, q.X.begin())) << "curve " << i;
+    }
+}
+
 void expectSameCurves(const MeasurementDocument& a, const MeasurementDocument& b)
 {
     for (const SetView& v : kAllSets) {
         SCOPED_TRACE(v.name);
-        const auto x = v.of(a);
-        const auto y = v.of(b);
-        ASSERT_EQ(x[0].CurveCount, y[0].CurveCount);
-        ASSERT_EQ(titles(x), titles(y));
-        for (int i = 1; i <= x[0].CurveCount; ++i) {
-            const CurveRecord& p = x[static_cast<std::size_t>(i)];
-            const CurveRecord& q = y[static_cast<std::size_t>(i)];
-            ASSERT_EQ(p.PointCount, q.PointCount) << "curve " << i;
-            EXPECT_TRUE(std::equal(p.Level.begin(), p.Level.begin() + p.PointCount, q.Level.begin())) << "curve " << i;
-            EXPECT_TRUE(std::equal(p.X.begin(), p.X.begin() + p.PointCount, q.X.begin())) << "curve " << i;
-        }
+        expectSameSet(v.of(a), v.of(b));
     }
 }
 
@@ -1041,6 +1046,60 @@ TEST(Engine, ComputesEveryViewOnOtherThreadsAsOnTheInterfaceThread)
             const std::size_t c = (k + static_cast<std::size_t>(t)) % cases.size();
             SCOPED_TRACE(std::string(cases[c].name) + ", thread " + std::to_string(t));
             expectSameCurves(*here[c], *there[static_cast<std::size_t>(t)][k]);
+        }
+    EXPECT_TRUE(quiet.texts().isEmpty()) << quiet.texts().join(" | ").toStdString();
+}
+
+// The waterfalls and the sequential linear view on other threads, each with
+// a work set of its own, read as on the interface thread: nothing they
+// compute passes through a set they were not given.
+TEST(Engine, ComputesWaterfallsAndTheSequentialViewOnOtherThreadsAsOnTheInterfaceThread)
+{
+    Synthetic two;
+    Synthetic one;
+    one.fs = 44100;
+    one.twoChannel = false;
+    one.seed = 3;
+    const Synthetic cases[] = {two, one};
+    auto analyse = [](MeasurementDocument& doc, Analysis::WorkArrays& work) {
+        ASSERT_TRUE(Analysis::RecalculateTDLF(doc, work, 90.0f, 1, 300.0f));
+        Analysis::RecalculateTDCSD(doc, work, 5.0f, 4, 4.0f);
+        Analysis::RecalculateSequentialLinearFrequency(doc, work);
+    };
+    auto expectSame = [](const MeasurementDocument& a, const MeasurementDocument& b) {
+        expectSameSet(a.LFTDCurves.span(), b.LFTDCurves.span());
+        expectSameSet(a.CSDTDCurves.span(), b.CSDTDCurves.span());
+        expectSameSet(a.LinearCurves.span(), b.LinearCurves.span());
+    };
+
+    Zyl::RecordingMessages quiet;
+    std::vector<std::unique_ptr<MeasurementDocument>> here;
+    for (const Synthetic& s : cases) {
+        here.push_back(makeDocument(s));
+        analyse(*here.back(), Analysis::InterfaceWork());
+        ASSERT_EQ(here.back()->LFTDCurves[0].CurveCount, Analysis::WaterfallSliceCount);
+    }
+
+    constexpr int kThreads = 2;
+    std::vector<std::unique_ptr<MeasurementDocument>> there[kThreads];
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&cases, &analyse, &docs = there[t], t] {
+                Analysis::WorkArrays work;
+                // Opposite orders, so the threads run different analyses
+                // at the same moment.
+                for (std::size_t k = 0; k < std::size(cases); ++k) {
+                    docs.push_back(makeDocument(cases[(k + static_cast<std::size_t>(t)) % std::size(cases)]));
+                    analyse(*docs.back(), work);
+                }
+            });
+    }
+    for (int t = 0; t < kThreads; ++t)
+        for (std::size_t k = 0; k < std::size(cases); ++k) {
+            const std::size_t c = (k + static_cast<std::size_t>(t)) % std::size(cases);
+            SCOPED_TRACE("case " + std::to_string(c) + ", thread " + std::to_string(t));
+            expectSame(*here[c], *there[t][k]);
         }
     EXPECT_TRUE(quiet.texts().isEmpty()) << quiet.texts().join(" | ").toStdString();
 }

@@ -401,13 +401,13 @@ void OverlayGraph::createCommands()
     auto viewEntry = [&](const char* name, const QString& caption, std::int32_t code, bool keepActive = false) {
         entry(view, name, caption, [this, code, keepActive] { ShowView(code, keepActive); });
     };
-    viewEntry("ImpulseTitle", tr("&Impulse Response"), 1);
-    viewEntry("LinearFrequencyResponse", tr("&Linear Frequency Response"), 2);
-    viewEntry("EnergyTimeCurves", tr("&ETC"), 6);
-    viewEntry("VoltageTitle", tr("Low Frequency &Response"), 4);
-    viewEntry("ImpedanceTitle", tr("Logarthmic &Frequency Response"), 3);
+    viewEntry("ImpulseTitle", tr("&Impulse Response"), Zyl::ImpulseView);
+    viewEntry("LinearFrequencyResponse", tr("&Linear Frequency Response"), Zyl::LinearView);
+    viewEntry("EnergyTimeCurves", tr("&ETC"), Zyl::EnergyTimeView);
+    viewEntry("VoltageTitle", tr("Low Frequency &Response"), Zyl::LowFrequencyView);
+    viewEntry("ImpedanceTitle", tr("Logarthmic &Frequency Response"), Zyl::FractionalOctaveView);
     // The one view command that leaves the active window as it is.
-    viewEntry("LoudspeakeTitle", tr("&Loudspeaker Phase"), 7, true);
+    viewEntry("LoudspeakeTitle", tr("&Loudspeaker Phase"), Zyl::PhaseView, true);
 
     QMenu* tools = m_menuBar->addMenu(tr("&Tools"));
     entry(tools, "PropertiesTitle", tr("&Properties"), run(&OverlayGraph::PropertiesTitle_Click));
@@ -444,12 +444,12 @@ void OverlayGraph::createCommands()
     c.addButton("Horizontal", tr("X/Y  Axis Limits"), QStringLiteral("X/Y"), 1.25,
                 run(&OverlayGraph::Horizontal_Click));
     c.addButton("GatingBut", tr("Gating Control"), QStringLiteral("Gate"), 1.25, run(&OverlayGraph::GatingBut_Click));
-    viewButton("ImpulseBut", tr("Impulse Response"), QStringLiteral("IR"), 1);
-    viewButton("LinFreqResp", tr("Linear Frequency Response"), QStringLiteral("Lin"), 2);
-    viewButton("LowFreqBut", tr("Low Frequency Room Response"), QStringLiteral("LF"), 4);
-    viewButton("ETCBut", tr("Energy Time Curves"), QStringLiteral("ETC"), 6);
-    viewButton("LogFreqRespBut", tr("Logarthmic Frequency Response"), QStringLiteral("Log"), 3);
-    viewButton("SNBut", tr("Loudspeaker Phase Response"), QStringLiteral("Ph"), 7);
+    viewButton("ImpulseBut", tr("Impulse Response"), QStringLiteral("IR"), Zyl::ImpulseView);
+    viewButton("LinFreqResp", tr("Linear Frequency Response"), QStringLiteral("Lin"), Zyl::LinearView);
+    viewButton("LowFreqBut", tr("Low Frequency Room Response"), QStringLiteral("LF"), Zyl::LowFrequencyView);
+    viewButton("ETCBut", tr("Energy Time Curves"), QStringLiteral("ETC"), Zyl::EnergyTimeView);
+    viewButton("LogFreqRespBut", tr("Logarthmic Frequency Response"), QStringLiteral("Log"), Zyl::FractionalOctaveView);
+    viewButton("SNBut", tr("Loudspeaker Phase Response"), QStringLiteral("Ph"), Zyl::PhaseView);
     c.addButton("Colors", tr("Color Selection"), QStringLiteral("Col"), 1.0, run(&OverlayGraph::Colors_Click));
     c.addButton("PrintGraph", tr("Print"), QStringLiteral("Prn"), 1.0, run(&OverlayGraph::PrintView));
     c.addButton("PropertiesBut", tr("Measurement Information"), QStringLiteral("i"), 1.0,
