@@ -1,5 +1,6 @@
 #include "ui/Dialogs.h"
 
+#include <QColorDialog>
 #include <QDialog>
 #include <QObject>
 #include <QPrintDialog>
@@ -26,6 +27,14 @@ bool RunPrinterSetup(QWidget* parent, QPrinter& printer)
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<QColor> RunColourDialog(QWidget* parent, const QColor& initial)
+{
+    const QColor c = QColorDialog::getColor(initial, parent);
+    if (!c.isValid())
+        return std::nullopt;
+    return c;
 }
 
 void RunModalLoop(QDialog* dialog)

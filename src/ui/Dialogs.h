@@ -1,6 +1,6 @@
 #pragma once
 // The one seam every window asks for its dialogs: a file to open or save,
-// the printer's set-up, and modal runs. By default each is Qt's own
+// the printer's set-up, a colour, and modal runs. By default each is Qt's own
 // dialog; a test puts in an answer in one line,
 //     Zyl::Dialogs().file = [](const Zyl::FileQuestion&) { return QString(); };
 // and what it leaves alone stays the real dialog (tests/support/Dialogs.h
@@ -8,9 +8,11 @@
 
 #include "ui/FileDialogs.h"
 
+#include <QColor>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QDialog;
 class QPrinter;
@@ -22,6 +24,8 @@ namespace Zyl {
 // for a PDF file the page goes to (asked through the seam). False when the
 // user cancelled.
 bool RunPrinterSetup(QWidget* parent, QPrinter& printer);
+// Qt's colour dialog, starting from `initial`; nullopt when cancelled.
+std::optional<QColor> RunColourDialog(QWidget* parent, const QColor& initial);
 // `dialog->exec()`.
 void RunModalLoop(QDialog* dialog);
 
@@ -30,6 +34,8 @@ struct DialogSeam {
     std::function<QString(const FileQuestion& question)> file = &RunFileDialog;
     // Prepares the printer for one print job; false when cancelled.
     std::function<bool(QWidget* parent, QPrinter& printer)> printer = &RunPrinterSetup;
+    // The colour chosen starting from `initial`; nullopt when cancelled.
+    std::function<std::optional<QColor>(QWidget* parent, const QColor& initial)> colour = &RunColourDialog;
     // Shows the dialog modally and returns when it hides or closes. The
     // windows reach it through GraphCommands::RunModal, which keeps runs
     // from nesting.
