@@ -1,6 +1,6 @@
 #include "app/MainGraph.h"
 
-#include "ui/FileDialogs.h"
+#include "ui/Dialogs.h"
 #include "ui/FrameCommands.h"
 #include "ui/GraphCommands.h"
 #include "ui/WindowPlacement.h"
@@ -29,7 +29,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -53,7 +52,6 @@ std::uint32_t tableColourRgb(std::int32_t entry)
     return tableColour(entry).rgba();
 }
 
-const QString kZylFilter = QStringLiteral("zyl files (*.zyl)");
 const QString kSaveTitle = QStringLiteral("Save *.zyl File");
 const QString kOpenTitle = QStringLiteral("Open *.zyl File");
 
@@ -62,31 +60,6 @@ constexpr int kDesignWidth = 792;
 constexpr int kDesignHeight = 463;
 
 } // namespace
-
-MainGraph::FileDialogFunction MainGraph::fileDialog = &MainGraph::RunQtFileDialog;
-MainGraph::SaveDialogFunction MainGraph::saveDialog = &MainGraph::RunQtSaveDialog;
-
-QString MainGraph::RunQtSaveDialog(QWidget* parent, const QString& title, const QString& preset, const QString& filter)
-{
-    return Zyl::AskSaveFileName(parent, title, preset, filter, Zyl::Confirm::ByDialog);
-}
-
-QString MainGraph::RunQtFileDialog(QWidget* parent, FileDialogKind kind, const QString& title, const QString& preset)
-{
-    switch (kind) {
-    case FileDialogKind::Open:
-        return QFileDialog::getOpenFileName(parent, title, preset, kZylFilter);
-    case FileDialogKind::Save:
-        // Save As asks its own overwrite question; a second one from the
-        // dialog would only repeat it.
-        return Zyl::AskSaveFileName(parent, title, preset, kZylFilter);
-    case FileDialogKind::SaveReplacing:
-        // The save offered on close asks nothing of its own, so the dialog
-        // is the one place that can still warn before a file is replaced.
-        return Zyl::AskSaveFileName(parent, title, preset, kZylFilter, Zyl::Confirm::ByDialog);
-    }
-    return QString();
-}
 
 MainGraph::MainGraph(QWidget* parent) : QWidget(parent), m_doc(std::make_unique<MeasurementDocument>())
 {
@@ -343,7 +316,7 @@ void MainGraph::discardAfterFailedOpen()
 
 void MainGraph::OpenTitle_Click()
 {
-    const QString path = fileDialog(this, FileDialogKind::Open, kOpenTitle, FileName());
+    const QString path = Zyl::AskOpenFileName(this, kOpenTitle, FileName(), Zyl::MeasurementFileFilter);
     if (path.isEmpty())
         return;
     QMdiArea* area = nullptr;
@@ -436,7 +409,9 @@ bool MainGraph::SaveTitle_Click()
 bool MainGraph::SaveAsTitle_Click()
 {
     for (;;) {
-        const QString path = fileDialog(this, FileDialogKind::Save, kSaveTitle, FormFileName());
+        // Save As asks its own overwrite question; a second one from the
+        // dialog would only repeat it.
+        const QString path = Zyl::AskSaveFileName(this, kSaveTitle, FormFileName(), Zyl::MeasurementFileFilter);
         if (path.isEmpty())
             return false;
         Zyl::MsgAnswer answer = Zyl::MsgAnswer::Yes;
@@ -471,7 +446,10 @@ bool MainGraph::QueryUnload(bool frameClosing)
         return true;
     if (answer != Zyl::MsgAnswer::Yes)
         return false;
-    const QString path = fileDialog(this, FileDialogKind::SaveReplacing, kSaveTitle, FileName());
+    // The save offered on close asks nothing of its own, so the dialog is
+    // the one place that can still warn before a file is replaced.
+    const QString path = Zyl::AskSaveFileName(this, kSaveTitle, FileName(), Zyl::MeasurementFileFilter,
+                                              Zyl::FileDialogKind::SaveReplacing);
     if (path.isEmpty())
         return frameClosing;
     // A failed write keeps the window with its data, during the shutdown
@@ -653,7 +631,7 @@ Analysis::AnalysisHooks MainGraph::analysisHooks()
             QApplication::restoreOverrideCursor();
     };
     hooks.saveAs = [self](const QString& title, const QString& fileName, const QString& filter) {
-        return saveDialog(self.data(), title, fileName, filter);
+        return Zyl::AskSaveFileName(self.data(), title, fileName, filter, Zyl::FileDialogKind::SaveReplacing);
     };
     return hooks;
 }

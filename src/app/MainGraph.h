@@ -51,7 +51,6 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenuBar;
 class QPushButton;
-class QPrinter;
 
 class MainGraph : public QWidget, public MeasurementDocumentWindow, public PanelServices, public Zyl::DocumentMenus {
     Q_OBJECT
@@ -79,35 +78,6 @@ public:
     // failed, stops there and returns false with every window still open.
     // Otherwise all of them close and true is returned.
     static bool CloseAllForShutdown();
-
-    // --- file dialogs ---
-    enum class FileDialogKind {
-        Open,         // "Open *.zyl File"
-        Save,         // Save As: the program asks its own overwrite question
-        SaveReplacing // the save offered on close: the dialog itself confirms
-    };
-    // Returns the chosen path, or an empty string when the user cancelled.
-    // Replaceable so tests never block on a real dialog.
-    using FileDialogFunction = QString (*)(QWidget* parent, FileDialogKind kind, const QString& title,
-                                           const QString& preset);
-    static FileDialogFunction fileDialog;
-    static QString RunQtFileDialog(QWidget* parent, FileDialogKind kind, const QString& title, const QString& preset);
-    // The save dialog the analyses ask for (calibration files): `filter` in
-    // the form "calibration file (*.cal)|*.cal". Returns the chosen path or
-    // "" on cancel; replaceable like fileDialog.
-    using SaveDialogFunction = QString (*)(QWidget* parent, const QString& title, const QString& preset,
-                                           const QString& filter);
-    static SaveDialogFunction saveDialog;
-    static QString RunQtSaveDialog(QWidget* parent, const QString& title, const QString& preset, const QString& filter);
-    // The save dialog of the exports (raw impulse, transfer function): it
-    // asks no overwrite question, the exports ask their own. Replaceable.
-    static SaveDialogFunction exportDialog;
-    // Prepares the printer for File > Print; false when the user cancelled.
-    // Replaceable; by default the print dialog, or a PDF file's save dialog
-    // where no printer is configured.
-    using PrinterSetupFunction = bool (*)(QWidget* parent, QPrinter& printer);
-    static PrinterSetupFunction printerSetup;
-    static bool RunInteractivePrinterSetup(QWidget* parent, QPrinter& printer);
 
     // --- file and hand-over ---
 
@@ -309,7 +279,7 @@ private:
     void showWindow();
     void setCaption(const QString& caption);
     void discardAfterFailedOpen();
-    // The exports' file chooser, through exportDialog.
+    // The exports' file chooser, through the dialog seam.
     Zyl::SaveFileChooser exportChooser();
     // Packs the samples and writes the file; reports a failure itself.
     bool writeTo(const QString& path);

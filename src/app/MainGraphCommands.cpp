@@ -52,7 +52,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
-#include <QPrinter>
 #include <QScreen>
 #include <QToolButton>
 
@@ -550,14 +549,6 @@ void MainGraph::ExportBodeResponse(float gateTimeMs, std::int32_t gateType)
                                  Module1::WorkX2, Module1::WorkY2});
 }
 
-MainGraph::SaveDialogFunction MainGraph::exportDialog = &Zyl::AskExportFileName;
-MainGraph::PrinterSetupFunction MainGraph::printerSetup = &MainGraph::RunInteractivePrinterSetup;
-
-bool MainGraph::RunInteractivePrinterSetup(QWidget* parent, QPrinter& printer)
-{
-    return Zyl::InteractivePrinterSetup(parent)(printer);
-}
-
 Zyl::WaterfallPictureDrawer MainGraph::waterfallPicture()
 {
     return [this](Zyl::PlotSurface& surface, int viewCode) {
@@ -568,17 +559,13 @@ Zyl::WaterfallPictureDrawer MainGraph::waterfallPicture()
 
 Zyl::SaveFileChooser MainGraph::exportChooser()
 {
-    return [this](const QString& title, const QString& preset, const QString& filter) {
-        return exportDialog(this, title, preset, filter);
-    };
+    return Zyl::SaveFileChooserFor(this);
 }
 
 void MainGraph::PrintView()
 {
     Module1::ActiveMeasurementWindow.set(this, this);
-    Zyl::PrintShownView(
-        document(), this, [this](QPrinter& printer) { return printerSetup(this, printer); }, Module1::ColourTable,
-        waterfallPicture());
+    Zyl::PrintShownView(document(), this, {}, Module1::ColourTable, waterfallPicture());
 }
 
 void MainGraph::Copytitle_Click()

@@ -1,5 +1,6 @@
 #include "app/ORV_32.h"
 
+#include "ui/Dialogs.h"
 #include "ui/DocumentMenus.h"
 #include "ui/FrameCommands.h"
 #include "ui/HelpWindow.h"
@@ -113,8 +114,8 @@ void ORV_32::MDIForm_Load()
     Module1::ColourTable = Zyl::DefaultColourTable();
     Module1::LoadColourTable();
 
-    // The overlays open measurement files, arrange windows and ask for
-    // files and printers the way the measurement windows do.
+    // The overlays open measurement files and arrange windows through the
+    // frame.
     const QPointer<ORV_32> self(this);
     Zyl::Frame().area = [self]() -> QMdiArea* { return self ? self->m_mdi : nullptr; };
     Zyl::Frame().openMeasurementFile = [self](const QString& path) {
@@ -124,21 +125,6 @@ void ORV_32::MDIForm_Load()
     Zyl::Frame().arrange = [self](int arrangement) {
         if (self)
             self->Arrange(arrangement);
-    };
-    OverlayGraph::dialogs.fileDialog = [](QWidget* parent, OverlayGraph::FileDialogKind kind, const QString& title,
-                                          const QString& preset, const QString& filter) -> QString {
-        // Left as it is, the measurement window's dialog would offer *.zyl
-        // files only; replaced (tests), it answers for the overlays too.
-        if (MainGraph::fileDialog == &MainGraph::RunQtFileDialog)
-            return OverlayGraph::RunQtFileDialog(parent, kind, title, preset, filter);
-        const MainGraph::FileDialogKind asked =
-            kind == OverlayGraph::FileDialogKind::Open   ? MainGraph::FileDialogKind::Open
-            : kind == OverlayGraph::FileDialogKind::Save ? MainGraph::FileDialogKind::Save
-                                                         : MainGraph::FileDialogKind::SaveReplacing;
-        return MainGraph::fileDialog(parent, asked, title, preset);
-    };
-    OverlayGraph::dialogs.printerSetup = [](QWidget* parent, QPrinter& printer) {
-        return MainGraph::printerSetup(parent, printer);
     };
     Zyl::DefineToolWindows(this);
     for (const QString& name : Zyl::StartUpToolWindows())
@@ -407,7 +393,7 @@ void ORV_32::createStatusBar()
 void ORV_32::Open_Click()
 {
     const QString path =
-        MainGraph::fileDialog(this, MainGraph::FileDialogKind::Open, QStringLiteral("Open *.zyl File"), QString());
+        Zyl::AskOpenFileName(this, QStringLiteral("Open *.zyl File"), QString(), Zyl::MeasurementFileFilter);
     if (path.isEmpty())
         return;
     // The window reports a file it refuses itself; the command says

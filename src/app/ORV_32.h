@@ -16,15 +16,12 @@
 // Not owned here: the documents' data and files (MainGraph and the
 // document core), the settings files' layout (document/SettingsFiles.h).
 
-#include "ui/GraphCommands.h"
-
 #include <QMainWindow>
 #include <QPointer>
 
 #include <memory>
 
 class QAction;
-class QDialog;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -69,12 +66,6 @@ public:
     // The audio back end's state, shown in the status bar.
     void setAudioStatus(const QString& text);
     QString audioStatus() const;
-
-    // Shows a dialog modally and returns when it hides or closes: the
-    // kit's runner every window uses. Replaceable so tests never block on
-    // a real modal loop.
-    using ModalFunction = void (*)(QDialog* dialog);
-    static inline ModalFunction& showModal = Zyl::GraphCommands::modalRunner;
 
     // --- start-up and shutdown ---
     void MDIForm_Load();

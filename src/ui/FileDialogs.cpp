@@ -36,17 +36,26 @@ QString WithFilterExtension(const QString& path, const QString& filter)
     return path + QLatin1Char('.') + extension;
 }
 
-QString AskSaveFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter,
-                        Confirm question)
+QString RunFileDialog(const FileQuestion& question)
 {
+    const QString& filter = question.filter;
     // A preset with a file name selects it, as in Qt's static dialogs.
-    QFileDialog dialog(parent, title, preset, ShownFilter(filter));
+    QFileDialog dialog(question.parent, question.title, question.preset, ShownFilter(filter));
+    if (question.kind == FileDialogKind::Open) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (question.openCompletesName)
+            dialog.setDefaultSuffix(FilterExtension(filter));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
+    }
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // The dialog adds it itself, so that its overwrite question and its
     // list see the name that will be written.
     dialog.setDefaultSuffix(FilterExtension(filter));
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, question == Confirm::ByCaller);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, question.kind != FileDialogKind::SaveReplacing);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     // A native dialog may not have added it.

@@ -1,5 +1,7 @@
 #include "ui/GraphCommands.h"
 
+#include "ui/Dialogs.h"
+
 #include <QAction>
 #include <QDialog>
 #include <QMenu>
@@ -12,17 +14,6 @@
 #include <climits>
 
 namespace Zyl {
-
-namespace {
-
-void ExecDialog(QDialog* dialog)
-{
-    dialog->exec();
-}
-
-} // namespace
-
-GraphCommands::ModalFunction GraphCommands::modalRunner = &ExecDialog;
 
 GraphCommands::GraphCommands(QWidget* owner, QMenuBar* menuBar) : m_owner(owner), m_menuBar(menuBar) {}
 
@@ -195,7 +186,7 @@ void GraphCommands::RunModal(QWidget* window)
         // handler waits. Hidden first, it shows again modally.
         dialog->hide();
     }
-    modalRunner(dialog);
+    Dialogs().modal(dialog);
 }
 
 } // namespace Zyl

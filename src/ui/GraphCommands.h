@@ -6,7 +6,7 @@
 // reads at a glance without image files. A row wider than its window (the
 // windows tiled side by side) ends in an overflow button whose menu holds
 // the commands of the buttons cut off, so every command stays in reach. Modal dialogs opened from a
-// command go through one replaceable runner, so tests never block.
+// command run through the dialog seam (ui/Dialogs.h), so tests never block.
 
 #include <QIcon>
 #include <QList>
@@ -68,11 +68,9 @@ public:
 
     // Shows a dialog modally; returns when it hides or closes. A dialog
     // shown modeless shows again modally; one already in a modal run is
-    // only raised (runs never nest). Every
-    // window's modal dialogs go through it (the frame calls it
-    // ORV_32::showModal); tests put in one that does not block.
-    using ModalFunction = void (*)(QDialog* dialog);
-    static ModalFunction modalRunner;
+    // only raised (runs never nest). Every window's modal dialogs go
+    // through it; the run itself is the dialog seam's (Dialogs().modal),
+    // which tests replace with one that does not block.
     static void RunModal(QWidget* window);
 
 private:

@@ -2,30 +2,23 @@
 
 #include "document/Messages.h"
 #include "document/Numbers.h"
+#include "ui/Dialogs.h"
 
 #include <QClipboard>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 namespace Zyl {
-
-QString AskExportFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter)
-{
-    return AskSaveFileName(parent, title, preset, filter);
-}
 
 SaveFileChooser SaveFileChooserFor(QWidget* parent)
 {
     return [parent](const QString& title, const QString& preset, const QString& filter) {
-        return AskExportFileName(parent, title, preset, filter);
+        return AskSaveFileName(parent, title, preset, filter);
     };
 }
 
@@ -47,28 +40,6 @@ void CopyPictureToClipboard(const QPicture& picture)
     data->setImageData(PictureToImage(picture));
     // The clipboard takes the data over.
     QGuiApplication::clipboard()->setMimeData(data);
-}
-
-PrinterSetup InteractivePrinterSetup(QWidget* parent)
-{
-    return [parent](QPrinter& printer) {
-        if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-            // No printer configured: the page goes to a PDF file instead.
-            const QString path = AskSaveFileName(parent, QObject::tr("Print to PDF File"), QString(),
-                                                 QObject::tr("PDF files (*.pdf)"), Confirm::ByDialog);
-            if (path.isEmpty())
-                return false;
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(path);
-            return true;
-        }
-        QPrintDialog dialog(&printer, parent);
-        // One page, one copy: there is nothing to choose a range of.
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-        dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-        return dialog.exec() == QDialog::Accepted;
-    };
 }
 
 bool PrintPicture(QPrinter& printer, const QPicture& picture)
@@ -104,26 +75,29 @@ bool PrintPicture(QPrinter& printer, const QPicture& picture)
     return true;
 }
 
+namespace {
+
+// `setup` prepares the printer, the dialog seam's print set-up when empty.
+bool PrintPrepared(const QPicture& picture, QWidget* parent, const PrinterSetup& setup)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!(setup ? setup(printer) : Dialogs().printer(parent, printer)))
+        return false;
+    return PrintPicture(printer, picture);
+}
+
+} // namespace
+
 bool PrintShownView(MeasurementDocument& doc, QWidget* parent, const PrinterSetup& setup,
                     const ColourTableArray& colours, const WaterfallPictureDrawer& waterfall)
 {
-    const QPicture picture = RecordShownViewPicture(doc, colours, waterfall);
-    QPrinter printer(QPrinter::HighResolution);
-    const PrinterSetup& prepare = setup ? setup : InteractivePrinterSetup(parent);
-    if (!prepare(printer))
-        return false;
-    return PrintPicture(printer, picture);
+    return PrintPrepared(RecordShownViewPicture(doc, colours, waterfall), parent, setup);
 }
 
 bool PrintShownView(const ViewPictureSource& source, QWidget* parent, const PrinterSetup& setup,
                     const ColourTableArray& colours)
 {
-    const QPicture picture = RecordShownViewPicture(source, colours);
-    QPrinter printer(QPrinter::HighResolution);
-    const PrinterSetup& prepare = setup ? setup : InteractivePrinterSetup(parent);
-    if (!prepare(printer))
-        return false;
-    return PrintPicture(printer, picture);
+    return PrintPrepared(RecordShownViewPicture(source, colours), parent, setup);
 }
 
 } // namespace Zyl

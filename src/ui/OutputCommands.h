@@ -1,6 +1,6 @@
 #pragma once
-// Copy and Print of a measurement window's shown view, and the Qt file
-// dialog the exports ask through. The one widget-side file of the output
+// Copy and Print of a measurement window's shown view, and the file
+// chooser the exports ask through. The one widget-side file of the output
 // commands: the picture itself is display/ShownViewPicture.h, the export
 // files display/Exports.h.
 //
@@ -10,7 +10,6 @@
 #include "display/Exports.h"
 #include "display/ShownViewPicture.h"
 #include "document/Module1State.h"
-#include "ui/FileDialogs.h"
 
 #include <QString>
 
@@ -25,9 +24,9 @@ namespace Zyl {
 // MIME type of the clipboard's vector form.
 inline const QString SvgMimeType = QStringLiteral("image/svg+xml");
 
-// The save dialog for the exports; `filter` as "Text files (*.txt)|*.txt".
-// It asks no overwrite question of its own: the exports ask theirs.
-QString AskExportFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter);
+// The save dialog for the exports, through the dialog seam; `filter` as
+// "Text files (*.txt)|*.txt". It asks no overwrite question of its own:
+// the exports ask theirs.
 SaveFileChooser SaveFileChooserFor(QWidget* parent);
 
 // Puts the picture of the shown view on the clipboard, as SVG
@@ -40,9 +39,6 @@ void CopyPictureToClipboard(const QPicture& picture);
 
 // Prepares the printer for one job; false when the user cancelled.
 using PrinterSetup = std::function<bool(QPrinter& printer)>;
-// The usual setup: the print dialog when a printer is configured,
-// otherwise a save dialog for a PDF file the page goes to.
-PrinterSetup InteractivePrinterSetup(QWidget* parent);
 
 // Prints `picture` on one page of a prepared printer: landscape, high
 // resolution, one copy, the picture stretched onto the middle 80 % of the
@@ -50,8 +46,8 @@ PrinterSetup InteractivePrinterSetup(QWidget* parent);
 // reported ("ZYL5.xxx"); returns false then.
 bool PrintPicture(QPrinter& printer, const QPicture& picture);
 
-// File > Print: builds the picture, runs `setup` (InteractivePrinterSetup
-// when empty) and prints. False when cancelled or failed.
+// File > Print: builds the picture, runs `setup` (the dialog seam's print
+// set-up, Dialogs().printer, when empty) and prints. False when cancelled or failed.
 bool PrintShownView(MeasurementDocument& doc, QWidget* parent, const PrinterSetup& setup = {},
                     const ColourTableArray& colours = Module1::ColourTable,
                     const WaterfallPictureDrawer& waterfall = {});

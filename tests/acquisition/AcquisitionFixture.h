@@ -15,6 +15,7 @@
 #include "document/Module1State.h"
 #include "platform/velk/VirtualCdPlayer.h"
 #include "platform/velk/VirtualRoom.h"
+#include "support/DialogSeam.h"
 #include "ui/Windows.h"
 
 #include <QApplication>
@@ -96,11 +97,8 @@ protected:
         QStandardPaths::setTestModeEnabled(true);
         ASSERT_TRUE(m_config.isValid() && m_start.isValid());
         qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-        ORV_32::showModal = [](QDialog*) {};
-        RecPlayfrm::showModal = [](QDialog*) {};
-        MainGraph::fileDialog = [](QWidget*, MainGraph::FileDialogKind, const QString&, const QString&) {
-            return QString();
-        };
+        Zyl::Dialogs().modal = &ZylTest::SkipModal;
+        Zyl::Dialogs().file = &ZylTest::CancelFile;
         Velk::SetVirtualRoomFaults({});
         Velk::SetVirtualRoomSettings(QuietRoom(700));
         Velk::SetVirtualCdPlayerSettings(Player(0.0));
@@ -142,6 +140,7 @@ protected:
 
     QTemporaryDir m_config;
     QTemporaryDir m_start;
+    ZylTest::DialogSeamGuard m_dialogs;
     std::unique_ptr<ORV_32> m_frame;
 };
 

@@ -22,6 +22,7 @@
 #include "document/Messages.h"
 #include "document/Module1State.h"
 #include "platform/velk/VirtualRoom.h"
+#include "support/DialogSeam.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -97,11 +98,8 @@ protected:
         App();
         ASSERT_TRUE(m_config.isValid() && m_start.isValid());
         qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-        ORV_32::showModal = &NoModal;
-        RecPlayfrm::showModal = [](QDialog*) {};
-        MainGraph::fileDialog = [](QWidget*, MainGraph::FileDialogKind, const QString&, const QString&) {
-            return QString();
-        };
+        Zyl::Dialogs().modal = &NoModal;
+        Zyl::Dialogs().file = &ZylTest::CancelFile;
         Velk::SetVirtualRoomFaults({});
         Velk::SetVirtualRoomSettings(anechoic(700));
         m_frame = std::make_unique<ORV_32>();
@@ -145,6 +143,7 @@ protected:
 
     QTemporaryDir m_config;
     QTemporaryDir m_start;
+    ZylTest::DialogSeamGuard m_dialogs;
     std::unique_ptr<ORV_32> m_frame;
 };
 
@@ -568,8 +567,7 @@ TEST_F(Acquire, CalibrationFileSurvivesAndRefusalsChangeNothing)
         f.write("Mic\r\nFreq Mag Phase\r\n100 0,5 -1\r\n1000 1.0 0\r\n");
     }
     static QString chosen;
-    const RecPlayfrm::OpenDialogFunction savedDialog = RecPlayfrm::openDialog;
-    RecPlayfrm::openDialog = [](QWidget*, const QString&, const QString&) { return chosen; };
+    Zyl::Dialogs().file = [](const Zyl::FileQuestion&) { return chosen; };
     Zyl::RecordingMessages messages;
     chosen = good;
     rec->Calibration_Click();
@@ -618,7 +616,6 @@ TEST_F(Acquire, CalibrationFileSurvivesAndRefusalsChangeNothing)
     RecPlayfrm* again = open();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->calibrationName()->text(), QStringLiteral("mic.cal"));
-    RecPlayfrm::openDialog = savedDialog;
 }
 
 // Test signal questions and the SPL caption; the test-CD calibration and
@@ -677,7 +674,7 @@ TEST_F(Acquire, OptionsAndTheirWindowsLeadBack)
     // The SPL calibration opens; the test-CD analysis without a test-CD
     // recording of this window refuses.
     static int modal = 0;
-    RecPlayfrm::showModal = [](QDialog* d) { modal += qobject_cast<SLPCalibrationForm*>(d) ? 1 : 0; };
+    Zyl::Dialogs().modal = [](QDialog* d) { modal += qobject_cast<SLPCalibrationForm*>(d) ? 1 : 0; };
     rec->splCalButton()->click();
     EXPECT_EQ(modal, 1);
     messages.clear();

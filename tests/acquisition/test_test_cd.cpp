@@ -63,7 +63,7 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        CDCalibrationForm::fileDialog = [](QWidget*, bool, const QString&, const QString&) { return s_chosen; };
+        Zyl::Dialogs().file = [](const Zyl::FileQuestion&) { return s_chosen; };
         Acquisition::TestCdCompensationPeak = 30000.0f;
     }
     void TearDown() override

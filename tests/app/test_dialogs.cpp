@@ -19,6 +19,7 @@
 #include "document/SettingsFiles.h"
 #include "document/ViewRecord.h"
 
+#include "support/DialogSeam.h"
 #include "support/QtTestApp.h"
 #include "support/TestFiles.h"
 #include "support/StubMeasurementWindow.h"
@@ -192,11 +193,10 @@ protected:
     void SetUp() override
     {
         Dialogs::SetUp();
-        m_previousChooser = ColorForm::chooseColour;
         // A table whose entries all differ, so a stray rewrite shows.
         for (std::size_t i = 0; i < Module1::ColourTable.size(); ++i)
             Module1::ColourTable[i] = Zyl::Rgb(10 * int(i), 20, 30);
-        ColorForm::chooseColour = [this](QWidget*, const QColor& initial) -> std::optional<QColor> {
+        Zyl::Dialogs().colour = [this](QWidget*, const QColor& initial) -> std::optional<QColor> {
             m_initials.push_back(initial);
             if (m_answers.empty())
                 return std::nullopt;
@@ -205,13 +205,9 @@ protected:
             return a;
         };
     }
-    void TearDown() override
-    {
-        ColorForm::chooseColour = m_previousChooser;
-        Dialogs::TearDown();
-    }
+    void TearDown() override { Dialogs::TearDown(); }
 
-    ColorForm::ColourChooser m_previousChooser;
+    ZylTest::DialogSeamGuard m_seam;
     std::vector<std::optional<QColor>> m_answers;
     std::vector<QColor> m_initials;
 };

@@ -25,6 +25,7 @@
 #include "document/Module1State.h"
 #include "document/SettingsFiles.h"
 
+#include "support/DialogSeam.h"
 #include "support/QtTestApp.h"
 #include "support/TestFiles.h"
 
@@ -67,16 +68,13 @@ protected:
         qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
         m_previousDir = QDir::currentPath();
         QDir::setCurrent(m_start.path());
-        ORV_32::showModal = &NoModal;
-        MainGraph::fileDialog = [](QWidget*, MainGraph::FileDialogKind, const QString&, const QString&) {
-            return QString();
-        };
+        Zyl::Dialogs().modal = &NoModal;
+        Zyl::Dialogs().file = &ZylTest::CancelFile;
     }
     void TearDown() override
     {
         m_frame.reset();
         QDir::setCurrent(m_previousDir);
-        ORV_32::showModal = m_savedModal;
     }
 
     QString colourFolder() const { return m_config.filePath("ZYL/ZYL5"); }
@@ -97,7 +95,7 @@ protected:
     QTemporaryDir m_config;
     QTemporaryDir m_start;
     QString m_previousDir;
-    ORV_32::ModalFunction m_savedModal = ORV_32::showModal;
+    ZylTest::DialogSeamGuard m_dialogs;
     std::unique_ptr<ORV_32> m_frame;
 };
 
@@ -384,9 +382,7 @@ TEST_F(Frame, OverlayOpenMarksTheWindowOpenedFromAFile)
     ASSERT_TRUE(Zyl::WriteMeasurementFile(doc, path, &error)) << error.toStdString();
     static QString s_answer;
     s_answer = path;
-    MainGraph::fileDialog = [](QWidget*, MainGraph::FileDialogKind, const QString&, const QString&) {
-        return std::exchange(s_answer, QString());
-    };
+    Zyl::Dialogs().file = [](const Zyl::FileQuestion&) { return std::exchange(s_answer, QString()); };
     frame.NewOverlay_Click();
     OverlayGraph* overlay = Module1::OverlayWindows.item(1);
     ASSERT_NE(overlay, nullptr);
@@ -504,9 +500,9 @@ TEST_F(Frame, DistortionShowsTheHourglassOnTheFrame)
 {
     ORV_32& frame = start();
     g_busyWatched = &frame;
-    ORV_32::showModal = &BusyModal;
+    Zyl::Dialogs().modal = &BusyModal;
     frame.Distortion_Click();
-    ORV_32::showModal = &NoModal;
+    Zyl::Dialogs().modal = &NoModal;
     EXPECT_EQ(g_busyDuringModal, Qt::WaitCursor);
     EXPECT_EQ(frame.cursor().shape(), Qt::ArrowCursor);
     EXPECT_TRUE(Zyl::ToolWindows().loaded("DistForm")->isVisible());
@@ -590,7 +586,7 @@ TEST_F(Frame, CalibrationLoaderReadsEveryFileTheWriterMakes)
     // The messages of the command, and a cancelled dialog that does nothing.
     Zyl::RecordingMessages messages;
     static QString chosen;
-    RecPlayfrm::openDialog = [](QWidget*, const QString&, const QString&) { return chosen; };
+    Zyl::Dialogs().file = [](const Zyl::FileQuestion&) { return chosen; };
     chosen.clear();
     rec->Calibration_Click();
     EXPECT_TRUE(messages.shown().empty());

@@ -13,6 +13,7 @@
 #include "document/Module1Services.h"
 #include "document/Module1State.h"
 
+#include "support/DialogSeam.h"
 #include "support/QtTestApp.h"
 
 #include <QAbstractButton>
@@ -39,16 +40,16 @@ namespace {
 
 // The scripted file dialog: answers in order, "" (cancel) when none is left.
 struct DialogCall {
-    MainGraph::FileDialogKind kind;
+    Zyl::FileDialogKind kind;
     QString title;
     QString preset;
 };
 std::deque<QString> g_dialogAnswers;
 std::vector<DialogCall> g_dialogCalls;
 
-QString scriptedDialog(QWidget*, MainGraph::FileDialogKind kind, const QString& title, const QString& preset)
+QString scriptedDialog(const Zyl::FileQuestion& question)
 {
-    g_dialogCalls.push_back({kind, title, preset});
+    g_dialogCalls.push_back({question.kind, question.title, question.preset});
     if (g_dialogAnswers.empty())
         return QString();
     QString a = g_dialogAnswers.front();
@@ -74,7 +75,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        MainGraph::fileDialog = &scriptedDialog;
+        Zyl::Dialogs().file = &scriptedDialog;
         g_dialogAnswers.clear();
         g_dialogCalls.clear();
         Module1::SetDefaultConfiguration();
@@ -91,7 +92,6 @@ protected:
         flushDeletes();
         EXPECT_EQ(Module1::MeasurementWindows.count(), 0);
         EXPECT_EQ(QApplication::topLevelWidgets().size(), topLevelsBefore) << "a window leaked";
-        MainGraph::fileDialog = &MainGraph::RunQtFileDialog;
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }
@@ -146,6 +146,7 @@ protected:
 
     QTemporaryDir dir;
     qsizetype topLevelsBefore = 0;
+    ZylTest::DialogSeamGuard m_dialogs;
 };
 
 // --- opening ------------------------------------------------------------------
@@ -191,7 +192,7 @@ TEST_F(MainGraphTest, WindowOpenCommandOpensTheChosenFileInANewWindow)
     g_dialogAnswers = {b};
     first->OpenTitle_Click();
     ASSERT_EQ(g_dialogCalls.size(), 1u);
-    EXPECT_EQ(g_dialogCalls[0].kind, MainGraph::FileDialogKind::Open);
+    EXPECT_EQ(g_dialogCalls[0].kind, Zyl::FileDialogKind::Open);
     EXPECT_EQ(g_dialogCalls[0].title, "Open *.zyl File");
     EXPECT_EQ(g_dialogCalls[0].preset, a);
 
@@ -487,8 +488,7 @@ TEST_F(MainGraphTest, CloseQuestionAnswers)
 TEST_F(MainGraphTest, PropertyCommandsMarkTheWindowUnsaved)
 {
     const QString a = writeMeasurement("props.zyl");
-    const ORV_32::ModalFunction savedModal = ORV_32::showModal;
-    ORV_32::showModal = [](QDialog*) {};
+    Zyl::Dialogs().modal = &ZylTest::SkipModal;
     const char* commands[] = {"Prop", "PropertiesTitle", "PropertiesBut"};
     for (const char* command : commands) {
         SCOPED_TRACE(command);
@@ -513,7 +513,6 @@ TEST_F(MainGraphTest, PropertyCommandsMarkTheWindowUnsaved)
         w->close();
         flushDeletes();
     }
-    ORV_32::showModal = savedModal;
 }
 
 TEST_F(MainGraphTest, SavedWindowClosesWithoutQuestion)

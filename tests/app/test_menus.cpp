@@ -26,6 +26,7 @@
 #include "document/ui/PropertiesForm.h"
 #include "ui/WindowPlacement.h"
 
+#include "support/DialogSeam.h"
 #include "support/MenuLookup.h"
 
 #include <QAction>
@@ -148,14 +149,10 @@ protected:
         qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
         m_previousDir = QDir::currentPath();
         QDir::setCurrent(m_start.path());
-        m_savedModal = ORV_32::showModal;
-        ORV_32::showModal = &RecordModal;
-        MainGraph::fileDialog = [](QWidget*, MainGraph::FileDialogKind, const QString&, const QString&) {
-            return QString();
-        };
+        Zyl::Dialogs().modal = &RecordModal;
         // No file or print dialog may block a test: each is cancelled.
-        MainGraph::exportDialog = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
-        MainGraph::printerSetup = [](QWidget*, QPrinter&) { return false; };
+        Zyl::Dialogs().file = &ZylTest::CancelFile;
+        Zyl::Dialogs().printer = [](QWidget*, QPrinter&) { return false; };
         g_modals.clear();
         g_duringModal = nullptr;
         frame = new ORV_32;
@@ -175,10 +172,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         EXPECT_EQ(Module1::MeasurementWindows.count(), 0);
-        ORV_32::showModal = m_savedModal;
-        MainGraph::fileDialog = &MainGraph::RunQtFileDialog;
-        MainGraph::exportDialog = &Zyl::AskExportFileName;
-        MainGraph::printerSetup = &MainGraph::RunInteractivePrinterSetup;
         QDir::setCurrent(m_previousDir);
     }
 
@@ -264,7 +257,7 @@ protected:
     QTemporaryDir m_config;
     QTemporaryDir m_start;
     QString m_previousDir;
-    ORV_32::ModalFunction m_savedModal = nullptr;
+    ZylTest::DialogSeamGuard m_dialogs;
 };
 
 QStringList menuTexts(QMenu* menu)
@@ -853,7 +846,7 @@ void RecordQtWarning(QtMsgType type, const QMessageLogContext&, const QString& t
 TEST_F(Menus, DistanceButtonShowsTheWindowModallyAfterTheMenuShowedItModeless)
 {
     MainGraph* w = newMeasurement("distance.zyl");
-    ORV_32::showModal = m_savedModal; // a real modal run
+    Zyl::Dialogs().modal = &Zyl::RunModalLoop; // a real modal run
     g_qtWarnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler(&RecordQtWarning);
     trigger(w, "MicrophoneSpeakDist");
@@ -1022,8 +1015,8 @@ TEST_F(Menus, FileEntriesReachTheDocumentCommands)
     MainGraph* w = newMeasurement("file.zyl");
     static QStringList titles;
     titles.clear();
-    MainGraph::fileDialog = [](QWidget*, MainGraph::FileDialogKind, const QString& title, const QString&) {
-        titles << title;
+    Zyl::Dialogs().file = [](const Zyl::FileQuestion& question) {
+        titles << question.title;
         return QString();
     };
     trigger(w, "OpenTitle");

@@ -14,6 +14,7 @@
 #include "mixer/ui/Mixer.h"
 #include "ui/VolumeControl.h"
 #include "platform/velk/VirtualCard.h"
+#include "support/DialogSeam.h"
 #include "support/QtTestApp.h"
 #include "ui/ToolWindow.h"
 
@@ -107,8 +108,8 @@ protected:
         m_previousDir = QDir::currentPath();
         QDir::setCurrent(m_start.path());
         Velk::SetVirtualCard({});
-        ORV_32::showModal = [](QDialog* d) { d->exec(); };
-        RecPlayfrm::showModal = nullptr;
+        // Real modal runs: each case ends its window's run itself.
+        Zyl::Dialogs().modal = &Zyl::RunModalLoop;
         Module1::MixerQuestionAnswer = 6; // the panel, without the question
         Module1::RecordBusy = Module1::PlayBusy = 0;
         Zyl::SetVolumeControlSeams([](const QString&) { return QString(); }, [](const QString&) { return false; });
@@ -138,6 +139,7 @@ protected:
 
     QTemporaryDir m_start;
     QTemporaryDir m_config;
+    ZylTest::DialogSeamGuard m_dialogs;
     QString m_previousDir;
     Zyl::RecordingMessages m_messages;
 };

@@ -20,6 +20,7 @@
 #include "platform/velk/VirtualRoom.h"
 
 #include "acquisition/AcquisitionFixture.h"
+#include "support/DialogSeam.h"
 #include "support/MenuLookup.h"
 #include "support/QtTestApp.h"
 
@@ -127,17 +128,14 @@ protected:
         qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
         m_previousDir = QDir::currentPath();
         QDir::setCurrent(m_start.path());
-        ORV_32::showModal = [](QDialog* d) {
+        Zyl::Dialogs().modal = [](QDialog* d) {
             d->show();
             QCoreApplication::processEvents();
             if (g_duringModal)
                 g_duringModal(d);
             d->hide();
         };
-        RecPlayfrm::showModal = [](QDialog*) {};
-        MainGraph::fileDialog = [](QWidget*, MainGraph::FileDialogKind, const QString&, const QString&) {
-            return QString();
-        };
+        Zyl::Dialogs().file = &ZylTest::CancelFile;
         Velk::SetVirtualRoomFaults({});
         Velk::SetVirtualRoomSettings(ZylTest::QuietRoom(700));
         g_duringModal = nullptr;
@@ -146,8 +144,6 @@ protected:
     {
         g_duringModal = nullptr;
         ZylTest::CloseFrame(m_frame);
-        ORV_32::showModal = m_savedModal;
-        MainGraph::fileDialog = &MainGraph::RunQtFileDialog;
         QDir::setCurrent(m_previousDir);
     }
 
@@ -184,7 +180,7 @@ protected:
     QTemporaryDir m_config;
     QTemporaryDir m_start;
     QString m_previousDir;
-    ORV_32::ModalFunction m_savedModal = ORV_32::showModal;
+    ZylTest::DialogSeamGuard m_dialogs;
     std::unique_ptr<ORV_32> m_frame;
 };
 

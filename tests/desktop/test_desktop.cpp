@@ -20,6 +20,7 @@
 
 #include "XDesktop.h"
 #include "acquisition/AcquisitionFixture.h"
+#include "support/DialogSeam.h"
 #include "support/QtTestApp.h"
 
 #include <QAction>
@@ -126,10 +127,7 @@ protected:
     {
         if (!m_frame)
             return;
-        ORV_32::showModal = m_savedModal;
-        RecPlayfrm::showModal = nullptr;
         g_modal = nullptr;
-        OverlayGraph::fileDialog = m_savedOverlayDialog;
         ZylTest::CloseFrame(m_frame);
         QDir::setCurrent(m_previousDir);
     }
@@ -179,8 +177,7 @@ protected:
     QTemporaryDir m_config;
     QTemporaryDir m_start;
     QString m_previousDir;
-    ORV_32::ModalFunction m_savedModal = ORV_32::showModal;
-    OverlayGraph::FileDialogFunction m_savedOverlayDialog = OverlayGraph::fileDialog;
+    ZylTest::DialogSeamGuard m_dialogs;
     std::unique_ptr<ORV_32> m_frame;
 };
 
@@ -201,8 +198,7 @@ TEST_F(Desktop, ToolWindowFramesKeepOffTheMenuBarOnEveryShowing)
         Settle(50);
     };
     g_modal = look;
-    ORV_32::showModal = [](QDialog* d) { g_modal(d); };
-    RecPlayfrm::showModal = look;
+    Zyl::Dialogs().modal = [](QDialog* d) { g_modal(d); };
 
     for (int showing = 1; showing <= 2; ++showing) {
         SCOPED_TRACE(showing == 1 ? "first showing" : "later showing");
@@ -265,7 +261,7 @@ TEST_F(Desktop, ToolWindowsOpenClearOfWhatTheyServe)
         seen[d->objectName()] = Global(d);
         d->hide();
     };
-    ORV_32::showModal = [](QDialog* d) { g_modal(d); };
+    Zyl::Dialogs().modal = [](QDialog* d) { g_modal(d); };
     MainGraph* w = measure();
     ASSERT_NE(w, nullptr);
     const QRect measured = Global(w->subWindow());
@@ -340,14 +336,13 @@ TEST_F(Desktop, AnIdleProgramTakesNoProcessorTime)
 TEST_F(Desktop, ASaveThroughTheFileDialogAddsTheExtension)
 {
     SKIP_WITHOUT_DESKTOP();
-    OverlayGraph::fileDialog = [](QWidget* parent, OverlayGraph::FileDialogKind kind, const QString& title,
-                                  const QString& preset, const QString& filter) -> QString {
-        if (kind == OverlayGraph::FileDialogKind::Open) {
-            QWidget* w = parent;
-            w->setProperty("openFilter", filter);
+    Zyl::Dialogs().file = [](const Zyl::FileQuestion& question) -> QString {
+        if (question.kind == Zyl::FileDialogKind::Open) {
+            QWidget* w = question.parent;
+            w->setProperty("openFilter", question.filter);
             return QString();
         }
-        return OverlayGraph::RunQtFileDialog(parent, kind, title, preset, filter);
+        return Zyl::RunFileDialog(question);
     };
     m_frame->NewOverlay_Click();
     Settle();

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/DialogSeam.h"
 #include "support/QtTestApp.h"
 
 #include <QApplication>
@@ -345,18 +346,14 @@ protected:
     {
         s_path = m_dir.filePath("curve.txt");
         s_calls = 0;
-        DataExport::saveDialog = [](QWidget*, const QString&, const QString&, const QString&) {
+        Zyl::Dialogs().file = [](const Zyl::FileQuestion&) {
             ++s_calls;
             return s_path;
         };
         Module1::ClearCurveRecords(Module1::ExportCurves, 10);
         Module1::ActiveWindowCaption = QStringLiteral("/data/room/Test 1.zyl");
     }
-    void TearDown() override
-    {
-        DataExport::saveDialog = &AskExportFileName;
-        Module1::ClearCurveRecords(Module1::ExportCurves, 10);
-    }
+    void TearDown() override { Module1::ClearCurveRecords(Module1::ExportCurves, 10); }
     static void fill(int count)
     {
         ShownCurveSet& set = Module1::ExportCurves;
@@ -385,6 +382,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    ZylTest::DialogSeamGuard m_dialogs;
     static QString s_path;
     static int s_calls;
 };

@@ -11,6 +11,7 @@
 #include "document/Module1State.h"
 #include "platform/velk/Velk.h"
 #include "platform/velk/VirtualRoom.h"
+#include "support/DialogSeam.h"
 #include "support/QtTestApp.h"
 #include "support/Spectra.h"
 #include "support/TestFiles.h"
@@ -526,10 +527,11 @@ TEST_F(DistortionWindow, ExportWritesTheRowsOfThisAnalysis)
     ASSERT_TRUE(Run());
     QTemporaryDir dir;
     static QString chosen;
-    DistForm::saveDialog = [](QWidget*, const QString& title, const QString& preset, const QString& filter) {
-        EXPECT_EQ(title, QStringLiteral("Save *.txt File"));
-        EXPECT_EQ(preset, QStringLiteral("DistortionProductsOutput"));
-        EXPECT_EQ(filter, QStringLiteral("distortion export files (*.txt)|*.txt"));
+    ZylTest::DialogSeamGuard dialogs;
+    Zyl::Dialogs().file = [](const Zyl::FileQuestion& question) {
+        EXPECT_EQ(question.title, QStringLiteral("Save *.txt File"));
+        EXPECT_EQ(question.preset, QStringLiteral("DistortionProductsOutput"));
+        EXPECT_EQ(question.filter, QStringLiteral("distortion export files (*.txt)|*.txt"));
         return chosen;
     };
     chosen = dir.filePath(QStringLiteral("out.txt"));
@@ -561,7 +563,6 @@ TEST_F(DistortionWindow, ExportWritesTheRowsOfThisAnalysis)
     w->Export()->click();
     ASSERT_EQ(messages.shown().size(), 3u);
     EXPECT_TRUE(messages.shown()[2].text.startsWith(QStringLiteral("The distortion products could not be written")));
-    DistForm::saveDialog = nullptr;
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "ui/VolumeControl.h"
 #include "platform/velk/VirtualCard.h"
 #include "platform/velk/VirtualRoom.h"
+#include "support/DialogSeam.h"
 #include "support/MixerFixtures.h"
 #include "support/QtTestApp.h"
 #include "ui/ToolWindow.h"
@@ -325,8 +326,8 @@ TEST_F(MixerWindow, ToolsFromTheAcquisitionWindowsMixerEndsInOkOrFrameClose)
     const QString previousDir = QDir::currentPath();
     QDir::setCurrent(start.path());
     Velk::SetVirtualCard({});
-    ORV_32::showModal = [](QDialog* d) { d->exec(); };
-    RecPlayfrm::showModal = nullptr;
+    ZylTest::DialogSeamGuard dialogs;
+    Zyl::Dialogs().modal = &Zyl::RunModalLoop;
     auto frame = std::make_unique<ORV_32>();
     frame->FFR_Click();
     RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
@@ -425,8 +426,8 @@ TEST_F(MixerWindow, VirtualCardActsOnTheRoom)
     room.latencyFrames = 128;
     Velk::SetVirtualRoomFaults({});
     Velk::SetVirtualRoomSettings(room);
-    ORV_32::showModal = [](QDialog*) {};
-    RecPlayfrm::showModal = [](QDialog*) {};
+    ZylTest::DialogSeamGuard dialogs;
+    Zyl::Dialogs().modal = &ZylTest::SkipModal;
     auto frame = std::make_unique<ORV_32>();
     Module1::SampleFrequency = 48000;
     Module1::NewMeasurementConfig.TestSignalDistribution = 0;

@@ -20,6 +20,7 @@
 #include "ui/HelpWindow.h"
 #include "ui/Windows.h"
 
+#include "support/DialogSeam.h"
 #include "support/QtTestApp.h"
 
 #include <QAction>
@@ -49,9 +50,10 @@ namespace {
 
 std::deque<QString> g_answers;
 
-QString scriptedOpen(QWidget*, const QString&)
+// Add File's dialog answers in order; every other file dialog is cancelled.
+QString scriptedOpen(const Zyl::FileQuestion& question)
 {
-    if (g_answers.empty())
+    if (!qobject_cast<Average*>(question.parent) || g_answers.empty())
         return QString();
     QString a = g_answers.front();
     g_answers.pop_front();
@@ -91,11 +93,8 @@ protected:
         ASSERT_TRUE(m_config.isValid() && m_start.isValid());
         QStandardPaths::setTestModeEnabled(true);
         qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-        ORV_32::showModal = [](QDialog*) {};
-        Average::openDialog = &scriptedOpen;
-        MainGraph::fileDialog = [](QWidget*, MainGraph::FileDialogKind, const QString&, const QString&) {
-            return QString();
-        };
+        Zyl::Dialogs().modal = &ZylTest::SkipModal;
+        Zyl::Dialogs().file = &scriptedOpen;
         g_answers.clear();
         m_frame = std::make_unique<ORV_32>();
         Module1::StartDirectory = m_start.path();
@@ -118,7 +117,6 @@ protected:
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
-        Average::openDialog = &Average::RunQtOpenDialog;
         Module1::MicCalibration = {};
     }
 
@@ -157,6 +155,7 @@ protected:
 
     QTemporaryDir m_config;
     QTemporaryDir m_start;
+    ZylTest::DialogSeamGuard m_dialogs;
     std::unique_ptr<ORV_32> m_frame;
     Zyl::Bytes m_templateBefore;
     MicCalibrationTable m_calibrationBefore;
@@ -389,7 +388,6 @@ TEST_F(AverageWindowTest, AFailedDoneKeepsTheAverage)
 TEST_F(AverageWindowTest, MeasuredFilesFromTheVirtualRoomAverageToTheirResponse)
 {
     Zyl::RecordingMessages messages;
-    RecPlayfrm::showModal = [](QDialog*) {};
     Module1::SampleFrequency = 48000;
     QStringList files;
     for (double gain : {0.5, 0.25}) {

@@ -21,6 +21,7 @@
 #include "overlay/ui/Overlayparms.h"
 #include "platform/velk/Velk.h"
 #include "platform/velk/VirtualRoom.h"
+#include "support/DialogSeam.h"
 #include "support/QtTestApp.h"
 #include "ui/ToolWindow.h"
 #include "ui/Windows.h"
@@ -58,9 +59,11 @@ void RunModal(QDialog* dialog)
     dialog->hide();
 }
 
-QString ChosenPath(QWidget*, OverlayGraph::FileDialogKind, const QString&, const QString&, const QString&)
+// The overlay window's file dialogs choose g_nextPath; the measurement
+// windows' are cancelled.
+QString ChosenPath(const Zyl::FileQuestion& question)
 {
-    return g_nextPath;
+    return qobject_cast<OverlayGraph*>(question.parent) ? g_nextPath : QString();
 }
 
 template <class Pred>
@@ -102,12 +105,8 @@ protected:
     {
         ASSERT_TRUE(m_config.isValid() && m_start.isValid());
         qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-        ORV_32::showModal = &RunModal;
-        RecPlayfrm::showModal = [](QDialog*) {};
-        MainGraph::fileDialog = [](QWidget*, MainGraph::FileDialogKind, const QString&, const QString&) {
-            return QString();
-        };
-        OverlayGraph::fileDialog = &ChosenPath;
+        Zyl::Dialogs().modal = &RunModal;
+        Zyl::Dialogs().file = &ChosenPath;
         g_duringModal = nullptr;
         Velk::SetVirtualRoomFaults({});
         m_frame = std::make_unique<ORV_32>();
@@ -187,6 +186,7 @@ protected:
 
     QTemporaryDir m_config;
     QTemporaryDir m_start;
+    ZylTest::DialogSeamGuard m_dialogs;
     std::unique_ptr<ORV_32> m_frame;
     bool m_grab = false;
 };

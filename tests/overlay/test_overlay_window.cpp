@@ -17,6 +17,7 @@
 #include "document/Messages.h"
 #include "document/Module1State.h"
 #include "overlay/ui/OverlayGraph.h"
+#include "support/DialogSeam.h"
 #include "support/QtTestApp.h"
 #include "support/TestFiles.h"
 #include "ui/ToolWindow.h"
@@ -50,9 +51,9 @@ std::deque<QString> g_paths;
 QStringList g_dialogTitles;
 std::vector<QString> g_modals;
 
-QString NextPath(QWidget*, OverlayGraph::FileDialogKind, const QString& title, const QString&, const QString&)
+QString NextPath(const Zyl::FileQuestion& question)
 {
-    g_dialogTitles << title;
+    g_dialogTitles << question.title;
     if (g_paths.empty())
         return QString();
     QString p = g_paths.front();
@@ -75,12 +76,12 @@ protected:
         qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
         m_previousDir = QDir::currentPath();
         QDir::setCurrent(m_dir.path());
-        ORV_32::showModal = &RecordModal;
+        Zyl::Dialogs().modal = &RecordModal;
         frame = new ORV_32;
         frame->resize(1300, 900);
         frame->show();
-        OverlayGraph::fileDialog = &NextPath;
-        OverlayGraph::printerSetup = [](QWidget*, QPrinter&) { return false; };
+        Zyl::Dialogs().file = &NextPath;
+        Zyl::Dialogs().printer = [](QWidget*, QPrinter&) { return false; };
         g_paths.clear();
         g_dialogTitles.clear();
         g_modals.clear();
@@ -136,6 +137,7 @@ protected:
 
     QTemporaryDir m_dir;
     QTemporaryDir m_config;
+    ZylTest::DialogSeamGuard m_dialogs;
     QString m_previousDir;
     ORV_32* frame = nullptr;
     Zyl::RecordingMessages m_messages;
@@ -259,10 +261,10 @@ TEST_F(OverlayWindow, SharedFrameCommands)
     }
 
     g_cursorWatched = w;
-    ORV_32::showModal = &RecordCursorModal;
+    Zyl::Dialogs().modal = &RecordCursorModal;
     g_modals.clear();
     trigger(w, "Distortion");
-    ORV_32::showModal = &RecordModal;
+    Zyl::Dialogs().modal = &RecordModal;
     EXPECT_EQ(g_modals, std::vector<QString>{"DistForm"});
     EXPECT_EQ(g_cursorDuringModal, Qt::WaitCursor);
     EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
@@ -473,7 +475,7 @@ TEST_F(OverlayWindow, ThePictureCarriesTheOverlaysLegendAndIsTheSameAtEverySize)
     static QString pdf;
     pdf = QDir(out).filePath("overlay_print.pdf");
     QFile::remove(pdf);
-    OverlayGraph::printerSetup = [](QWidget*, QPrinter& printer) {
+    Zyl::Dialogs().printer = [](QWidget*, QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         return true;

@@ -6,11 +6,10 @@
 #include "document/Messages.h"
 #include "document/Module1State.h"
 #include "mixer/MixerCore.h"
-#include "ui/FileDialogs.h"
+#include "ui/Dialogs.h"
 #include "ui/VolumeControl.h"
 #include "platform/velk/VirtualCdPlayer.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -26,21 +25,6 @@ QString colourCss(std::int32_t bgr)
 }
 
 } // namespace
-
-CDCalibrationForm::FileDialogFunction CDCalibrationForm::fileDialog = &CDCalibrationForm::RunFileDialog;
-
-QString CDCalibrationForm::RunFileDialog(QWidget* parent, bool save, const QString& title, const QString& filter)
-{
-    // The program asks its own overwrite question.
-    if (save)
-        return Zyl::AskSaveFileName(parent, title, QString(), filter);
-    QFileDialog dialog(parent, title, QString(), filter);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
-}
 
 CDCalibrationForm::CDCalibrationForm(QWidget* parent) : ToolWindow(parent)
 {
@@ -304,8 +288,8 @@ void CDCalibrationForm::Reset_Click()
 
 void CDCalibrationForm::Open_Click()
 {
-    const QString path =
-        fileDialog(this, false, QStringLiteral("Open CD Player Calibration File"), QStringLiteral("cds files (*.cds)"));
+    const QString path = Zyl::AskOpenFileName(this, QStringLiteral("Open CD Player Calibration File"), QString(),
+                                              QStringLiteral("cds files (*.cds)"));
     if (path.isEmpty())
         return;
     Acquisition::CdCalibration c;
@@ -325,7 +309,9 @@ void CDCalibrationForm::Open_Click()
 
 void CDCalibrationForm::Save_Click()
 {
-    const QString path = fileDialog(this, true, QStringLiteral("Save *.cds File"), QStringLiteral("zyl files (*.cds)"));
+    // The program asks its own overwrite question.
+    const QString path =
+        Zyl::AskSaveFileName(this, QStringLiteral("Save *.cds File"), QString(), QStringLiteral("zyl files (*.cds)"));
     if (path.isEmpty())
         return;
     if (QFileInfo::exists(path) &&

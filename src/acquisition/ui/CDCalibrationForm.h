@@ -56,11 +56,6 @@ public:
     void Open_Click();
     void Save_Click();
 
-    // File dialog seam, replaceable so tests never block: `save` chooses a
-    // name to write, otherwise an existing file.
-    using FileDialogFunction = QString (*)(QWidget* parent, bool save, const QString& title, const QString& filter);
-    static FileDialogFunction fileDialog;
-
     // The pilot measured by step 1 and not yet in force.
     float pendingPilotFrequency() const { return m_pendingPilot; }
 
@@ -76,7 +71,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    static QString RunFileDialog(QWidget* parent, bool save, const QString& title, const QString& filter);
     void ShowCDCalibrationPrompt();
     bool CheckCDRecordLevel();
     void drawTrace(int horizontalUnits);

@@ -17,11 +17,11 @@
 #include "document/Module1State.h"
 #include "document/Numbers.h"
 #include "mixer/MixerCore.h"
+#include "ui/Dialogs.h"
 #include "ui/VolumeControl.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QMainWindow>
@@ -134,19 +134,6 @@ void TracePicture::paintEvent(QPaintEvent*)
 }
 
 // --- window --------------------------------------------------------------------
-
-RecPlayfrm::OpenDialogFunction RecPlayfrm::openDialog = &RecPlayfrm::RunOpenDialog;
-
-QString RecPlayfrm::RunOpenDialog(QWidget* parent, const QString& title, const QString& filter)
-{
-    QFileDialog dialog(parent, title, QString(), filter);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("cal"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
-}
 
 RecPlayfrm::RecPlayfrm(QWidget* parent) : ToolWindow(parent)
 {
@@ -942,10 +929,7 @@ void RecPlayfrm::SPLCal_Click()
     SLPCalibrationForm* spl = Zyl::ToolWindows().get<SLPCalibrationForm>();
     if (!spl)
         return;
-    if (showModal)
-        showModal(spl);
-    else
-        spl->exec();
+    Zyl::Dialogs().modal(spl);
 }
 
 void RecPlayfrm::Advanced_Click()
@@ -1023,8 +1007,11 @@ QString RecPlayfrm::GetTestSignalDistribution() const
 
 void RecPlayfrm::Calibration_Click()
 {
-    const QString path =
-        openDialog(this, QStringLiteral("Open Microphone Calibration File"), QStringLiteral("*.cal Files (*.cal)"));
+    Zyl::FileQuestion question = Zyl::OpenQuestion(this, QStringLiteral("Open Microphone Calibration File"), QString(),
+                                                   QStringLiteral("*.cal Files (*.cal)"));
+    // A name typed without its extension finds the ".cal" file.
+    question.openCompletesName = true;
+    const QString path = Zyl::Dialogs().file(question);
     if (path.isEmpty())
         return;
     setBusyPointer(true);

@@ -174,11 +174,6 @@ public:
     // Calibration File"): nothing changes, and the notice says why.
     CalibrationLoad LoadCalibrationFile(const QString& path);
 
-    // Dialog seams, replaceable so tests never block.
-    using OpenDialogFunction = QString (*)(QWidget* parent, const QString& title, const QString& filter);
-    static OpenDialogFunction openDialog;
-    static inline std::function<void(QDialog*)> showModal;
-
     // --- controls, for the frame and the tests ---
     // Channel 0: channel 1 (right, microphone); 1: channel 2 (left, reference).
     QLineEdit* levelBox(int channel) const { return m_head[static_cast<std::size_t>(channel)]; }
@@ -214,7 +209,6 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
-    static QString RunOpenDialog(QWidget* parent, const QString& title, const QString& filter);
     void buildLayout();
     void setBusyPointer(bool busy);
     void setStartButtonsEnabled(bool enabled);

@@ -5,7 +5,7 @@
 #include "analysis/Recalculate.h"
 #include "document/GraphWindow.h"
 #include "document/MeasurementDocument.h"
-#include "ui/FileDialogs.h"
+#include "ui/Dialogs.h"
 
 namespace PanelService {
 

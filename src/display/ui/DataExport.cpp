@@ -1,6 +1,7 @@
 #include "display/ui/DataExport.h"
 
 #include "display/Exports.h"
+#include "ui/Dialogs.h"
 #include "ui/OutputCommands.h"
 #include "document/BinaryIO.h"
 #include "document/CurveSets.h"
@@ -17,8 +18,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-DataExport::SaveDialogFunction DataExport::saveDialog = &Zyl::AskExportFileName;
 
 DataExport::DataExport(QWidget* parent) : ToolWindow(parent)
 {
@@ -109,9 +108,8 @@ bool DataExport::Command1_Click()
         Zyl::ShowWarning(QStringLiteral("Choose the curve to export first"));
         return false;
     }
-    const QString path = saveDialog ? saveDialog(this, QStringLiteral("Export Data as *.txt"), QString(),
-                                                 QStringLiteral("Text files (*.txt)|*.txt"))
-                                    : QString();
+    const QString path = Zyl::AskSaveFileName(this, QStringLiteral("Export Data as *.txt"), QString(),
+                                              QStringLiteral("Text files (*.txt)|*.txt"));
     if (path.isEmpty())
         return false;
     QString error;

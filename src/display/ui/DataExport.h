@@ -23,12 +23,6 @@ class DataExport : public ToolWindow {
 public:
     explicit DataExport(QWidget* parent = nullptr);
 
-    // The save dialog OK opens: returns the path, "" on cancel.
-    // Replaceable so tests never block on a real dialog.
-    using SaveDialogFunction = QString (*)(QWidget* parent, const QString& title, const QString& preset,
-                                           const QString& filter);
-    static SaveDialogFunction saveDialog;
-
     // The option buttons from ExportCurves, the choice cleared, the caption.
     void Form_Activate();
     // "Data Export-", the file name of ActiveWindowCaption, a blank and the

@@ -9,7 +9,7 @@
 #include "document/Numbers.h"
 #include "mixer/MixerCore.h"
 #include "platform/velk/Velk.h"
-#include "ui/FileDialogs.h"
+#include "ui/Dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,12 +31,6 @@ constexpr int kHelpContext = 1110;
 QString qs(const std::string& s)
 {
     return QString::fromStdString(s);
-}
-
-QString runQtSaveDialog(QWidget* parent, const QString& title, const QString& preset, const QString& filter)
-{
-    // The export asks no overwrite question; the name is used as typed.
-    return Zyl::AskSaveFileName(parent, title, preset, filter);
 }
 
 QLineEdit* numberBox(const QString& name, const QString& text, QWidget* parent)
@@ -101,8 +95,6 @@ Module1::NumberBox orderBox()
 }
 
 } // namespace
-
-DistForm::SaveDialogFunction DistForm::saveDialog = &runQtSaveDialog;
 
 DistForm::DistForm(QWidget* parent) : ToolWindow(parent)
 {
@@ -711,8 +703,10 @@ void DistForm::Export_Click()
         return;
     if (Zyl::AskQuestion(QStringLiteral("Save DistortionProductsOutput.txt ?")) != Zyl::MsgAnswer::Yes)
         return;
-    const QString path = saveDialog(this, QStringLiteral("Save *.txt File"), QStringLiteral("DistortionProductsOutput"),
-                                    QStringLiteral("distortion export files (*.txt)|*.txt"));
+    // The export asks no overwrite question; the name is used as typed.
+    const QString path =
+        Zyl::AskSaveFileName(this, QStringLiteral("Save *.txt File"), QStringLiteral("DistortionProductsOutput"),
+                             QStringLiteral("distortion export files (*.txt)|*.txt"));
     if (path.isEmpty())
         return;
     WriteDistortionExport(path);

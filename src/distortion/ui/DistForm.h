@@ -63,12 +63,6 @@ public:
     void AnalyzeBut_Click();
     void Export_Click();
 
-    // The save dialog of the export: the chosen path, "" on cancel.
-    // Replaceable so tests never block on a real dialog.
-    using SaveDialogFunction = QString (*)(QWidget* parent, const QString& title, const QString& preset,
-                                           const QString& filter);
-    static SaveDialogFunction saveDialog;
-
     // --- state, for the acquisition of results and for tests ---
     std::vector<float> ExcitationFrequencies, IMDFrequencies, HDFrequencies;
     std::vector<std::int16_t> PlayChannelA, PlayChannelB; // 0 .. 524288

@@ -1,5 +1,6 @@
 #include "document/ui/ColorForm.h"
 
+#include "ui/Dialogs.h"
 #include "ui/GraphCanvas.h"
 #include "display/RepaintState.h"
 #include "document/Messages.h"
@@ -8,10 +9,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <optional>
 
 ColourPicture::ColourPicture(QWidget* parent) : QAbstractButton(parent)
 {
@@ -32,16 +34,6 @@ void ColourPicture::paintEvent(QPaintEvent*)
     p.fillRect(r, ColorForm::ToQColor(m_colour));
     p.setPen(palette().color(QPalette::Dark));
     p.drawRect(r);
-}
-
-ColorForm::ColourChooser ColorForm::chooseColour = &ColorForm::RunQtColourDialog;
-
-std::optional<QColor> ColorForm::RunQtColourDialog(QWidget* parent, const QColor& initial)
-{
-    const QColor c = QColorDialog::getColor(initial, parent);
-    if (!c.isValid())
-        return std::nullopt;
-    return c;
 }
 
 QColor ColorForm::ToQColor(std::int32_t bgr)
@@ -129,7 +121,7 @@ void ColorForm::Picture_Click(int k)
 {
     if (k < 1 || k > 10 || k == 2)
         return;
-    const std::optional<QColor> chosen = chooseColour ? chooseColour(this, m_lastChosen) : std::nullopt;
+    const std::optional<QColor> chosen = Zyl::Dialogs().colour(this, m_lastChosen);
     if (!chosen || !chosen->isValid())
         return;
     m_lastChosen = *chosen;

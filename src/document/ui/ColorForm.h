@@ -21,8 +21,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <optional>
 
 class QCheckBox;
 
@@ -45,12 +43,6 @@ private:
 class ColorForm : public ToolWindow {
     Q_OBJECT
 public:
-    // Asks the user for a colour, starting from `initial`; nullopt when the
-    // choice was cancelled. Replaceable so that tests never block.
-    using ColourChooser = std::function<std::optional<QColor>(QWidget* parent, const QColor& initial)>;
-    static ColourChooser chooseColour;
-    static std::optional<QColor> RunQtColourDialog(QWidget* parent, const QColor& initial);
-
     explicit ColorForm(QWidget* parent = nullptr);
 
     // Fills the fields from the colour table.

@@ -4,10 +4,10 @@
 #include "document/Messages.h"
 #include "document/Module1State.h"
 #include "document/Numbers.h"
+#include "ui/Dialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,14 +27,6 @@ QString apertureText(float ms)
 }
 
 } // namespace
-
-Average::OpenDialogFunction Average::openDialog = &Average::RunQtOpenDialog;
-
-QString Average::RunQtOpenDialog(QWidget* parent, const QString& directory)
-{
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Add File To Average"), directory,
-                                        QStringLiteral("zyl files (*.zyl)"));
-}
 
 Average::Average(QWidget* parent) : ToolWindow(parent)
 {
@@ -174,7 +166,8 @@ void Average::AddFile_Click()
     // memory for it are the same failure.
     Averaging::AddResult result;
     try {
-        const QString path = openDialog(this, Module1::StartDirectory);
+        const QString path = Zyl::AskOpenFileName(this, QStringLiteral("Add File To Average"), Module1::StartDirectory,
+                                                  Zyl::MeasurementFileFilter);
         Averaging::AveragingFile file;
         QString cause;
         if (path.isEmpty() || !Averaging::ReadAveragingFile(path, file, &cause)) {

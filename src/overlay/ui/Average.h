@@ -9,7 +9,7 @@
 // average (InitializeAverageVariables). While files are accumulated the
 // aperture is fixed (its slider disabled) until Done or a reset.
 //
-// The file dialog is replaceable (openDialog) so tests never block on it;
+// The file dialog is asked through the dialog seam (ui/Dialogs.h);
 // messages go through Zyl::ShowNotice.
 
 #include "overlay/Averaging.h"
@@ -52,11 +52,6 @@ public:
 
     // Sequential flag of the file accepted last.
     std::int32_t ASequentialTrue() const { return m_average.ASequentialTrue(); }
-
-    // The open dialog of Add File: the chosen path, or "" when cancelled.
-    using OpenDialogFunction = QString (*)(QWidget* parent, const QString& directory);
-    static OpenDialogFunction openDialog;
-    static QString RunQtOpenDialog(QWidget* parent, const QString& directory);
 
     const Averaging::FileAverage& average() const { return m_average; }
 

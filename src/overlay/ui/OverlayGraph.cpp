@@ -1,7 +1,7 @@
 #include "overlay/ui/OverlayGraph.h"
 
 #include "display/ShownViewPicture.h"
-#include "ui/FileDialogs.h"
+#include "ui/Dialogs.h"
 #include "ui/GraphCanvas.h"
 #include "ui/OutputCommands.h"
 #include "document/ContextIDs.h"
@@ -24,14 +24,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QPrinter>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -66,21 +64,10 @@ void RunModalRaised(ToolWindow* window)
         dialog->raise();
 }
 
-QString QtFilter(const QString& filter)
-{
-    // "name (*.ext)|*.ext": Qt wants only the part before the bar.
-    return filter.section(QLatin1Char('|'), 0, 0);
-}
-
 std::uint32_t tableColourRgb(std::int32_t c)
 {
     return 0xff000000u | (static_cast<std::uint32_t>(c & 0xff) << 16) | (static_cast<std::uint32_t>(c & 0xff00)) |
            (static_cast<std::uint32_t>(c >> 16) & 0xffu);
-}
-
-bool InteractivePrinter(QWidget* parent, QPrinter& printer)
-{
-    return Zyl::InteractivePrinterSetup(parent)(printer);
 }
 
 } // namespace
@@ -173,43 +160,6 @@ private:
 
     OverlayGraph& m_w;
 };
-
-namespace {
-
-QString DefaultFileDialog(QWidget* parent, OverlayGraph::FileDialogKind kind, const QString& title,
-                          const QString& preset, const QString& filter)
-{
-    if (OverlayGraph::dialogs.fileDialog)
-        return OverlayGraph::dialogs.fileDialog(parent, kind, title, preset, filter);
-    return OverlayGraph::RunQtFileDialog(parent, kind, title, preset, filter);
-}
-
-bool DefaultPrinterSetup(QWidget* parent, QPrinter& printer)
-{
-    if (OverlayGraph::dialogs.printerSetup)
-        return OverlayGraph::dialogs.printerSetup(parent, printer);
-    return InteractivePrinter(parent, printer);
-}
-
-} // namespace
-
-OverlayGraph::FileDialogFunction OverlayGraph::fileDialog = &DefaultFileDialog;
-OverlayGraph::DialogServices OverlayGraph::dialogs;
-OverlayGraph::PrinterSetupFunction OverlayGraph::printerSetup = &DefaultPrinterSetup;
-
-QString OverlayGraph::RunQtFileDialog(QWidget* parent, FileDialogKind kind, const QString& title, const QString& preset,
-                                      const QString& filter)
-{
-    switch (kind) {
-    case FileDialogKind::Open:
-        return QFileDialog::getOpenFileName(parent, title, preset, QtFilter(filter));
-    case FileDialogKind::Save:
-        return Zyl::AskSaveFileName(parent, title, preset, filter);
-    case FileDialogKind::SaveReplacing:
-        return Zyl::AskSaveFileName(parent, title, preset, filter, Zyl::Confirm::ByDialog);
-    }
-    return QString();
-}
 
 // --- creation ---------------------------------------------------------------
 
@@ -488,8 +438,8 @@ void OverlayGraph::ShowView(std::int32_t viewCode, bool keepActive)
 
 void OverlayGraph::OpenTitle_Click()
 {
-    const QString path = fileDialog(this, FileDialogKind::Open, QStringLiteral("Open *.zyl File"), FileName,
-                                    QStringLiteral("zyl files (*.zyl)|*.zyl"));
+    const QString path = Zyl::AskOpenFileName(this, QStringLiteral("Open *.zyl File"), FileName,
+                                              QStringLiteral("zyl files (*.zyl)|*.zyl"));
     if (path.isEmpty())
         return;
     // The measurement window reports a file it refuses itself and leaves
@@ -601,7 +551,7 @@ void OverlayGraph::Copytitle_Click()
 
 void OverlayGraph::PrintView()
 {
-    Zyl::PrintShownView(pictureSource(), this, [this](QPrinter& printer) { return printerSetup(this, printer); });
+    Zyl::PrintShownView(pictureSource(), this);
 }
 
 // --- the document's commands ---------------------------------------------------
@@ -625,8 +575,7 @@ void OverlayGraph::OpenOverlaySub()
 
 void OverlayGraph::OpenOverlayFile()
 {
-    const QString path =
-        fileDialog(this, FileDialogKind::Open, QStringLiteral("Open Overlay File"), FileName, kOlyFilter);
+    const QString path = Zyl::AskOpenFileName(this, QStringLiteral("Open Overlay File"), FileName, kOlyFilter);
     if (path.isEmpty())
         return;
     // A file that cannot be used leaves the window with what it held (a
@@ -643,8 +592,8 @@ void OverlayGraph::OpenOverlayFile()
 
 void OverlayGraph::AddCurve_Click()
 {
-    const QString path = fileDialog(this, FileDialogKind::Open, QStringLiteral("Add Overlay Measurement"), QString(),
-                                    QStringLiteral("overlay files (*.zyl)|*.zyl"));
+    const QString path = Zyl::AskOpenFileName(this, QStringLiteral("Add Overlay Measurement"), QString(),
+                                              QStringLiteral("overlay files (*.zyl)|*.zyl"));
     AddOverlayFile(path);
 }
 
@@ -714,8 +663,7 @@ bool OverlayGraph::SaveTitle_Click()
 bool OverlayGraph::SaveAsTitle_Click()
 {
     for (;;) {
-        const QString path =
-            fileDialog(this, FileDialogKind::Save, QStringLiteral("Save Overlay"), FileName, kOlyFilter);
+        const QString path = Zyl::AskSaveFileName(this, QStringLiteral("Save Overlay"), FileName, kOlyFilter);
         if (path.isEmpty())
             return false;
         FileName = path;
@@ -746,8 +694,8 @@ bool OverlayGraph::QueryUnload(bool frameClosing)
         return false;
     // The dialog confirms an overwrite itself: the close never replaces a
     // file unasked.
-    const QString path =
-        fileDialog(this, FileDialogKind::SaveReplacing, QStringLiteral("Save Overlay"), FileName, kOlyFilter);
+    const QString path = Zyl::AskSaveFileName(this, QStringLiteral("Save Overlay"), FileName, kOlyFilter,
+                                              Zyl::FileDialogKind::SaveReplacing);
     if (path.isEmpty())
         return frameClosing;
     if (!writeTo(path))
@@ -763,8 +711,8 @@ void OverlayGraph::SaveExistingQuery()
         const Zyl::MsgAnswer answer =
             Zyl::AskQuestion(QStringLiteral("Save ") + FileName + QStringLiteral(" ?"), Zyl::MsgButtons::YesNoCancel);
         if (answer == Zyl::MsgAnswer::Yes) {
-            const QString path = fileDialog(this, FileDialogKind::Save, QStringLiteral("Save Overlay"), FileName,
-                                            QStringLiteral("zyl files (*.oly)|*.oly"));
+            const QString path = Zyl::AskSaveFileName(this, QStringLiteral("Save Overlay"), FileName,
+                                                      QStringLiteral("zyl files (*.oly)|*.oly"));
             if (!path.isEmpty()) {
                 FileName = path;
                 const Zyl::MsgAnswer write =

@@ -29,7 +29,6 @@ class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenuBar;
-class QPrinter;
 class QToolButton;
 
 namespace Zyl {
@@ -65,34 +64,6 @@ public:
     static OverlayGraph* NewOverlay(QMdiArea* area);
     // A new overlay window that asks for an overlay file to read.
     static OverlayGraph* OpenOverlay(QMdiArea* area);
-
-    // --- what the window asks of the program around it (replaceable) ---
-
-    enum class FileDialogKind {
-        Open,         // an existing file
-        Save,         // the program asks its own overwrite question
-        SaveReplacing // the dialog itself confirms an overwrite
-    };
-    // `filter` as "Overlay files (*.oly)|*.oly". The chosen path, or "" on
-    // cancel.
-    using FileDialogFunction = QString (*)(QWidget* parent, FileDialogKind kind, const QString& title,
-                                           const QString& preset, const QString& filter);
-    static FileDialogFunction fileDialog;
-    static QString RunQtFileDialog(QWidget* parent, FileDialogKind kind, const QString& title, const QString& preset,
-                                   const QString& filter);
-    // The frame's services, installed by the application: File > Open of a
-    // measurement file into a new measurement window, and the Window menu's
-    // arrangements (0 cascade, 1 one above another, 2 side by side).
-    // Prepares the printer for File > Print; false when cancelled.
-    using PrinterSetupFunction = bool (*)(QWidget* parent, QPrinter& printer);
-    static PrinterSetupFunction printerSetup;
-    // What the two defaults above ask first when the application set them
-    // (it hands the measurement window's replaceable dialogs on).
-    struct DialogServices {
-        FileDialogFunction fileDialog = nullptr;
-        PrinterSetupFunction printerSetup = nullptr;
-    };
-    static DialogServices dialogs;
 
     // --- the document ---
     Overlay::OverlayDocument& document() { return *m_doc; }
