@@ -4,14 +4,14 @@
 #include "ui/DocumentMenus.h"
 #include "ui/FrameCommands.h"
 #include "ui/HelpWindow.h"
-#include "app/MainGraph.h"
+#include "document/ui/MainGraph.h"
 #include "ui/ToolWindow.h"
 #include "app/ToolWindowList.h"
 #include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 
 #include "acquisition/AudioModule.h"
-#include "app/MeasurementWindowFactory.h"
+#include "document/ui/MeasurementWindowFactory.h"
 #include "overlay/ui/OverlayGraph.h"
 #include "ui/GraphCommands.h"
 
@@ -114,8 +114,8 @@ void ORV_32::MDIForm_Load()
     Module1::ColourTable = Zyl::DefaultColourTable();
     Module1::LoadColourTable();
 
-    // The overlays open measurement files and arrange windows through the
-    // frame.
+    // The overlays open measurement files, the measurement windows open
+    // overlays, and both arrange windows through the frame.
     const QPointer<ORV_32> self(this);
     Zyl::Frame().area = [self]() -> QMdiArea* { return self ? self->m_mdi : nullptr; };
     Zyl::Frame().openMeasurementFile = [self](const QString& path) {
@@ -125,6 +125,16 @@ void ORV_32::MDIForm_Load()
     Zyl::Frame().arrange = [self](int arrangement) {
         if (self)
             self->Arrange(arrangement);
+    };
+    Zyl::Frame().newOverlay = [self] {
+        if (self)
+            OverlayGraph::NewOverlay(self->m_mdi);
+    };
+    Zyl::Frame().openOverlay = [self] {
+        if (!self)
+            return;
+        if (OverlayGraph* overlay = OverlayGraph::OpenOverlay(self->m_mdi))
+            overlay->SetNewForm();
     };
     Zyl::DefineToolWindows(this);
     for (const QString& name : Zyl::StartUpToolWindows())

@@ -38,6 +38,10 @@ struct FrameServices {
     // The Window menu's arrangements: 0 cascade, 1 one above another,
     // 2 side by side.
     std::function<void(int arrangement)> arrange;
+    // A measurement window's Overlay > New and Open: an overlay window in
+    // the frame's area; the one opened from a file is marked new.
+    std::function<void()> newOverlay;
+    std::function<void()> openOverlay;
 };
 FrameServices& Frame();
 

@@ -1,11 +1,30 @@
 #pragma once
 // What one window folder asks of another folder's tool window. The
 // registry hands out a window by its name; the caller casts it to the
-// interface here, so no window folder includes another's headers.
+// interface here, so no window folder includes another's headers. The
+// same for what the gating panels ask of the measurement window.
 
 #include <QStringList>
 
 #include <functional>
+
+// The members of a measurement window that the gating panels call and the
+// graph-window interface does not carry. MainGraph offers them by deriving
+// from PanelServices too; the panels reach it by dynamic_cast.
+class PanelServices {
+public:
+    virtual ~PanelServices() = default;
+
+    // A calibration file of the loop-back reference from the linear
+    // response just computed; asks for the file name itself.
+    virtual void CreateReferenceCalibrationFile() = 0;
+    // A microphone calibration file (smoothed) from the linear response
+    // just computed; asks for the file name itself.
+    virtual void CreateSmoothedCalibrationFile() = 0;
+    // Axis titles and limits of the reverberation view for the window's
+    // RT mode; redraws.
+    virtual void ReSetRTLimitsAndTitles() = 0;
+};
 
 namespace Zyl {
 

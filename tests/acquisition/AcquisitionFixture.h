@@ -8,7 +8,7 @@
 #include "acquisition/AudioModule.h"
 #include "acquisition/ui/CDCalibrationForm.h"
 #include "document/HandOver.h"
-#include "app/MainGraph.h"
+#include "document/ui/MainGraph.h"
 #include "app/ORV_32.h"
 #include "acquisition/ui/RecPlayfrm.h"
 #include "document/MeasurementConfig.h"

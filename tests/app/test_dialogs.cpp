@@ -5,7 +5,7 @@
 
 #include "document/ui/BufferSetting.h"
 #include "document/ui/ColorForm.h"
-#include "app/MainGraph.h"
+#include "document/ui/MainGraph.h"
 #include "document/ui/PropertiesForm.h"
 #include "display/RepaintState.h"
 #include "display/ui/CoOrdinates.h"

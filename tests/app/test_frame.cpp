@@ -3,7 +3,7 @@
 // acquisition window's calibration loader and the mixer opener.
 
 #include "ui/HelpWindow.h"
-#include "app/MainGraph.h"
+#include "document/ui/MainGraph.h"
 #include "app/ORV_32.h"
 #include "ui/ToolWindow.h"
 #include "app/ToolWindowList.h"

@@ -2,7 +2,7 @@
 // shows, saving, the close question and the frame's shutdown. File dialogs
 // are scripted and messages recorded, so nothing blocks.
 
-#include "app/MainGraph.h"
+#include "document/ui/MainGraph.h"
 #include "app/ORV_32.h"
 #include "ui/Windows.h"
 #include "analysis/Recalculate.h"

@@ -9,7 +9,7 @@
 // impulse by the same calls a new measurement gets, so every view but the
 // reverberation view has curves; the last test grabs each view to PNGs.
 
-#include "app/MainGraph.h"
+#include "document/ui/MainGraph.h"
 #include "ui/HelpWindow.h"
 #include "app/ORV_32.h"
 #include "ui/ToolWindow.h"

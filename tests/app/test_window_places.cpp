@@ -6,7 +6,7 @@
 // the virtual room; modal dialogs are shown and looked at, never run.
 // ZYL_GRAB=1 saves pictures of the frame with its windows to /tmp.
 
-#include "app/MainGraph.h"
+#include "document/ui/MainGraph.h"
 #include "app/ORV_32.h"
 #include "ui/GraphCommands.h"
 #include "ui/HelpWindow.h"

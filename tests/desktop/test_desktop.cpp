@@ -6,7 +6,7 @@
 // only here does a paint lead to the next one.
 // ZYL_GRAB=1 saves screenshots of the display to /tmp (ImageMagick's import).
 
-#include "app/MainGraph.h"
+#include "document/ui/MainGraph.h"
 #include "app/ORV_32.h"
 #include "ui/FileDialogs.h"
 #include "ui/HelpWindow.h"

@@ -2,7 +2,7 @@
 // with an injected generator and draw limit, its messages and its file in
 // the user's home folder.
 
-#include "app/MainGraph.h"
+#include "document/ui/MainGraph.h"
 #include "document/Messages.h"
 #include "support/QtTestApp.h"
 #include "support/TestFiles.h"

@@ -9,7 +9,7 @@
 #include "acquisition/MeasurementHandOver.h"
 #include "acquisition/AcquisitionState.h"
 #include "acquisition/ui/RecPlayfrm.h"
-#include "app/MainGraph.h"
+#include "document/ui/MainGraph.h"
 #include "app/ORV_32.h"
 #include "document/HandOver.h"
 #include "document/MeasurementConfig.h"

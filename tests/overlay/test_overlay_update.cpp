@@ -6,7 +6,7 @@
 
 #include "acquisition/AudioModule.h"
 #include "acquisition/ui/RecPlayfrm.h"
-#include "app/MainGraph.h"
+#include "document/ui/MainGraph.h"
 #include "app/ORV_32.h"
 #include "acquisition/TestSignals.h"
 #include "document/CurveSets.h"

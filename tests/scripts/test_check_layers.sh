@@ -42,6 +42,8 @@ tree 'src/ui/K.cpp|"analysis/ui/ETC.h"'; expect 1 "kit on a window" "src/ui/K.cp
 tree 'src/document/W.cpp|<QDialog>'; expect 1 "core on a widget" "src/document/W.cpp"
 tree 'src/overlay/ui/O.cpp|"overlay/ui/Average.h"' 'src/overlay/ui/P.cpp|"acquisition/ui/RecPlayfrm.h"'
 expect 1 "window on another folder's window" "src/overlay/ui/P.cpp"
+tree 'src/document/ui/MainGraph.cpp|"document/ui/ColorForm.h"' 'src/document/ui/N.cpp|"overlay/ui/OverlayGraph.h"'
+expect 1 "measurement window on another folder's window" "src/document/ui/N.cpp"
 
-echo "$((10 - failures)) passed, $failures failed"
+echo "$((11 - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

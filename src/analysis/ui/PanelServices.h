@@ -1,30 +1,18 @@
 #pragma once
-// The members of a measurement window that the gating panels call and the
-// graph-window interface does not carry. MainGraph offers them by deriving
-// from PanelServices too; the panels reach it by dynamic_cast.
+// How the gating panels run the members of a measurement window that the
+// graph-window interface does not carry (PanelServices, in the kit's
+// ui/WindowInterfaces.h, which MainGraph derives from; the panels reach
+// it by dynamic_cast).
 //
 // A window that does not derive from it but is a MeasurementDocumentWindow
 // gets the analysis engine's own functions run on its document instead,
 // with the window's LoadGraphics as the redraw and a plain Qt file dialog
 // as the save dialog (RunPanelService). Any other window gets nothing.
 
+#include "ui/WindowInterfaces.h"
+
 class QWidget;
 class GraphWindow;
-
-class PanelServices {
-public:
-    virtual ~PanelServices() = default;
-
-    // A calibration file of the loop-back reference from the linear
-    // response just computed; asks for the file name itself.
-    virtual void CreateReferenceCalibrationFile() = 0;
-    // A microphone calibration file (smoothed) from the linear response
-    // just computed; asks for the file name itself.
-    virtual void CreateSmoothedCalibrationFile() = 0;
-    // Axis titles and limits of the reverberation view for the window's
-    // RT mode; redraws.
-    virtual void ReSetRTLimitsAndTitles() = 0;
-};
 
 namespace PanelService {
 

@@ -1,4 +1,4 @@
-#include "app/MainGraph.h"
+#include "document/ui/MainGraph.h"
 
 #include "ui/Dialogs.h"
 #include "ui/FrameCommands.h"

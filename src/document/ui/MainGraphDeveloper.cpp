@@ -1,7 +1,7 @@
 // The measurement window's hidden developer command: the multitone set
 // search of the distortion core, its messages and its file.
 
-#include "app/MainGraph.h"
+#include "document/ui/MainGraph.h"
 
 #include "document/BinaryIO.h"
 #include "document/Messages.h"

@@ -4,7 +4,7 @@
 // graph-window interface the acquisition core knows.
 
 #include "acquisition/MeasurementHandOver.h"
-#include "app/MainGraph.h"
+#include "document/ui/MainGraph.h"
 #include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 #include "document/Module1State.h"

@@ -3,36 +3,20 @@
 // window, new measurements and overlays, help by view and the window
 // arrangement.
 
-#include "app/MainGraph.h"
+#include "document/ui/MainGraph.h"
 
-#include "document/ui/ColorForm.h"
-#include "document/ui/PropertiesForm.h"
 #include "ui/FrameCommands.h"
 #include "ui/GraphCommands.h"
 #include "ui/ToolWindow.h"
 #include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 
-#include "acquisition/ui/MicSpeaker.h"
-#include "acquisition/ui/SeqForm.h"
-#include "analysis/ui/CSDWindow.h"
-#include "analysis/ui/ETC.h"
-#include "analysis/ui/ImpulseControl.h"
-#include "analysis/ui/LinearFrequencyControl.h"
-#include "analysis/ui/LogFreqControl.h"
-#include "analysis/ui/LowFrequencyControl.h"
-#include "analysis/ui/PhaseControl.h"
-#include "analysis/ui/RT60Control.h"
 #include "analysis/Sequential.h"
 #include "analysis/Waterfall.h"
 #include "display/Exports.h"
 #include "ui/GraphCanvas.h"
 #include "ui/OutputCommands.h"
 #include "display/ShownView.h"
-#include "display/ui/CoOrdinates.h"
-#include "display/ui/DataExport.h"
-#include "display/ui/TDCSDForm.h"
-#include "display/ui/TDLFForm.h"
 #include "display/WaterfallRenderer.h"
 #include "analysis/WorkArrays.h"
 #include "document/CalibrationFile.h"
@@ -41,7 +25,6 @@
 #include "document/Messages.h"
 #include "document/Module1Services.h"
 #include "document/Module1State.h"
-#include "overlay/ui/OverlayGraph.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,10 +45,10 @@ void RunModal(QWidget* window)
     Zyl::GraphCommands::RunModal(window);
 }
 
-template <class W>
-W* Tool()
+// Another folder's tool window, by its name in the registry.
+ToolWindow* Tool(const char* name)
 {
-    return Zyl::ToolWindows().get<W>();
+    return Zyl::ToolWindows().window(QString::fromLatin1(name));
 }
 
 const QString kPhaseOneChannel = QStringLiteral("Phase measurements are not possible in single channel mode");
@@ -400,7 +383,7 @@ void MainGraph::ShowSequentialWindow()
     if (refused != 0)
         return;
     Module1::ActiveMeasurementWindow.set(this, this);
-    showToolModal(Tool<SeqForm>());
+    showToolModal(Tool("SeqForm"));
 }
 
 void MainGraph::ShowSeqWindow_Click()
@@ -424,10 +407,10 @@ void MainGraph::ShowViewHelp(std::int32_t graphShown)
 
 void MainGraph::openCoOrdinates()
 {
-    CoOrdinates* dialog = Tool<CoOrdinates>();
+    ToolWindow* dialog = Tool("CoOrdinates");
     if (!dialog)
         return;
-    QPointer<CoOrdinates> guard(dialog);
+    QPointer<ToolWindow> guard(dialog);
     // The first showing opens beside the plot; later showings appear a
     // third of the way down the screen.
     const char* const reopened = "zylReopened";
@@ -461,7 +444,7 @@ void MainGraph::Prop_Click()
     // The dialog edits the information lines: marked unsaved as by the
     // toolbar button, or the edits would close without a question.
     saved() = 0;
-    showToolModal(Tool<PropertiesForm>());
+    showToolModal(Tool("PropertiesForm"));
 }
 
 void MainGraph::PropertiesBut_Click()
@@ -470,12 +453,12 @@ void MainGraph::PropertiesBut_Click()
     makeActiveWithCaption();
     saved() = 0;
     FixFormInfo();
-    showToolModal(Tool<PropertiesForm>());
+    showToolModal(Tool("PropertiesForm"));
 }
 
 void MainGraph::ColoursTitle_Click()
 {
-    ColorForm* colours = Tool<ColorForm>();
+    ToolWindow* colours = Tool("ColorForm");
     placeBesidePlot(colours);
     showToolModal(colours);
 }
@@ -484,7 +467,7 @@ void MainGraph::Colors_Click()
 {
     applyGatingRule(false);
     Module1::ActiveMeasurementWindow.set(this, this);
-    ColorForm* colours = Tool<ColorForm>();
+    ToolWindow* colours = Tool("ColorForm");
     placeBesidePlot(colours);
     showToolModal(colours);
 }
@@ -492,7 +475,7 @@ void MainGraph::Colors_Click()
 void MainGraph::MicrophoneSpeakDist_Click()
 {
     Module1::ActiveMeasurementWindow.set(this, this);
-    MicSpeaker* distance = Tool<MicSpeaker>();
+    ToolWindow* distance = Tool("MicSpeaker");
     // One the user has open and placed stays where it is.
     if (distance && !distance->isVisible())
         placeBesidePlot(distance);
@@ -503,7 +486,7 @@ void MainGraph::SpkrMicDist_Click()
 {
     applyGatingRule(false);
     makeActiveWithCaption();
-    MicSpeaker* distance = Tool<MicSpeaker>();
+    ToolWindow* distance = Tool("MicSpeaker");
     placeBesidePlot(distance);
     showToolModal(distance);
 }
@@ -532,7 +515,7 @@ void MainGraph::Export_Click()
     Module1::ClearCurveRecords(Module1::ExportCurves, 10);
     Module1::ActiveMeasurementWindow.set(this, this);
     Zyl::CopyCurveArray(document().ShownCurves, Module1::ExportCurves);
-    DataExport* exporter = Tool<DataExport>();
+    ToolWindow* exporter = Tool("DataExport");
     placeBesidePlot(exporter);
     showToolModal(exporter);
 }
@@ -587,7 +570,8 @@ void MainGraph::NewOverlay_Click()
 {
     // Any failure ends the command silently; what was done stays.
     try {
-        OverlayGraph::NewOverlay(frameArea());
+        if (Zyl::Frame().newOverlay)
+            Zyl::Frame().newOverlay();
     } catch (...) {
     }
 }
@@ -595,8 +579,8 @@ void MainGraph::NewOverlay_Click()
 void MainGraph::OpenOverlay_Click()
 {
     try {
-        if (OverlayGraph* overlay = OverlayGraph::OpenOverlay(frameArea()))
-            overlay->SetNewForm();
+        if (Zyl::Frame().openOverlay)
+            Zyl::Frame().openOverlay();
     } catch (...) {
     }
 }

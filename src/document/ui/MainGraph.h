@@ -25,7 +25,7 @@
 // `w->FileName() = path`, `w->saved() = -1`.
 
 #include "analysis/AnalysisHooks.h"
-#include "analysis/ui/PanelServices.h"
+#include "ui/WindowInterfaces.h"
 #include "display/Exports.h"
 #include "display/ShownViewPicture.h"
 #include "distortion/Products.h"
