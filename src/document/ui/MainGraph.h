@@ -266,7 +266,6 @@ private:
     void MicrophoneSpeakDist_Click();
     void Export_Click();
     void ExportBode_Click();
-    void arrange(int arrangement);
     // The panel of the shown view, modal; each test reads GraphShown
     // afresh after the panel before it has closed.
     void openViewPanel();

@@ -7,6 +7,7 @@
 
 #include "ui/FrameCommands.h"
 #include "ui/GraphCommands.h"
+#include "ui/GraphWindowCommands.h"
 #include "ui/ToolWindow.h"
 #include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
@@ -120,22 +121,24 @@ void MainGraph::createCommands()
     edit->addAction(addCommand("WriteWave", tr("&Write Impulse As *.pcm"), &MainGraph::WriteImpulseAsRawFile));
     edit->addAction(addCommand("Copytitle", tr("&Copy"), &MainGraph::Copytitle_Click));
 
+    Zyl::GraphWindowActions acts;
     // View entries switch without the toolbar's gating rule.
-    auto viewEntry = [this](const char* name, const QString& caption, std::int32_t code) {
-        QAction* act = addCommand(name, caption, nullptr);
-        connect(act, &QAction::triggered, this, [this, code] { ShowView(code, false); });
-        return act;
-    };
+    acts.showView = [this](Zyl::ViewCode code, Zyl::ViewSwitch how) { ShowView(code, how == Zyl::ViewSwitch::Button); };
+    acts.showWaterfall = [this](Zyl::ViewCode code) { ShowWaterfall(code); };
+    auto run = [this](void (MainGraph::*f)()) { return [this, f] { (this->*f)(); }; };
+    acts.axisLimits = run(&MainGraph::Horizontal_Click);
+    acts.gating = run(&MainGraph::GatingBut_Click);
+    acts.distance = run(&MainGraph::SpkrMicDist_Click);
+    acts.colours = run(&MainGraph::Colors_Click);
+    acts.print = run(&MainGraph::PrintGraph_Click);
+    acts.properties = run(&MainGraph::PropertiesBut_Click);
+    acts.newMeasurement = run(&MainGraph::NewMeasurement_Click);
+    acts.sequential = run(&MainGraph::ShowSeqWindow_Click);
+    acts.coOrdinates = run(&MainGraph::CoOrdinatesTitle_Click);
+    acts.colourMenu = run(&MainGraph::ColoursTitle_Click);
+
     QMenu* view = m_menuBar->addMenu(tr("&View"));
-    view->addAction(viewEntry("ImpulseTitle", tr("&Impulse Response"), Zyl::ImpulseView));
-    view->addAction(viewEntry("LinearFrequencyResponse", tr("&Linear Frequency Response"), Zyl::LinearView));
-    view->addAction(viewEntry("EnergyTimeCurves", tr("&ETC"), Zyl::EnergyTimeView));
-    view->addAction(viewEntry("ReverberationTitle", tr("&Reverberation Time"), Zyl::ReverberationView));
-    view->addAction(viewEntry("VoltageTitle", tr("Low Frequency &Response"), Zyl::LowFrequencyView));
-    view->addSeparator();
-    view->addAction(viewEntry("ImpedanceTitle", tr("Logarthmic &Frequency Response"), Zyl::FractionalOctaveView));
-    view->addAction(viewEntry("LoudspeakeTitle", tr("&Loudspeaker Phase"), Zyl::PhaseView));
-    view->addAction(viewEntry("CSD", tr("&Cumulative Decay"), Zyl::CumulativeDecayView));
+    Zyl::AddViewEntries(*m_commands, view, Zyl::GraphWindow::Measurement, acts);
     view->addAction(addCommand("MicrophoneSpeakDist", tr("&Microphone / Loudspeaker Distance"),
                                &MainGraph::MicrophoneSpeakDist_Click));
     QMenu* waterfalls = view->addMenu(tr("&Waterfall Plots"));
@@ -152,58 +155,14 @@ void MainGraph::createCommands()
     tools->addAction(addCommand("PropertiesTitle", tr("&Properties"), &MainGraph::Prop_Click));
     m_frameCommands->addBufferSetting(tools);
 
-    QMenu* graphics = m_menuBar->addMenu(tr("&Graphics"));
-    graphics->addAction(addCommand("CoOrdinatesTitle", tr("&Co-Ordinates"), &MainGraph::CoOrdinatesTitle_Click));
-    graphics->addAction(addCommand("ColoursTitle", tr("Colo&urs"), &MainGraph::ColoursTitle_Click));
-
-    // The captions name the layout the other way round from Qt's tiling
-    // words: "Tile Horizontally" puts the windows side by side.
-    QMenu* window = m_menuBar->addMenu(tr("&Window"));
-    QAction* tileH = addCommand("TileWindowTitle", tr("&Tile Horizontally"), nullptr);
-    connect(tileH, &QAction::triggered, this, [this] { arrange(2); });
-    window->addAction(tileH);
-    QAction* tileV = addCommand("TileverticalTitle", tr("T&ile Vertically"), nullptr);
-    connect(tileV, &QAction::triggered, this, [this] { arrange(1); });
-    window->addAction(tileV);
-    QAction* cascade = addCommand("CascadeTitle", tr("&Cascade"), nullptr);
-    connect(cascade, &QAction::triggered, this, [this] { arrange(0); });
-    window->addAction(cascade);
-    Zyl::AddStepWindow(window, [this] { return frameArea(); });
-    // The open windows follow, as in the frame's own Window menu.
-    connect(window, &QMenu::aboutToShow, this, [this, window] { Zyl::AddWindowList(window, frameArea()); });
+    Zyl::AddGraphicsMenu(*m_commands, m_menuBar, acts);
+    Zyl::AddWindowMenu(*m_commands, m_menuBar, this, [this] { return frameArea(); });
 
     m_frameCommands->addHelpMenu(m_menuBar);
 
-    // The toolbar, left to right. A view button runs the gating rule as
-    // part of its view switch; the fractional-octave one enables gating.
-    auto viewButton = [this](const char* name, const QString& tip, const QString& glyph, std::int32_t code) {
-        QAction* act = addButton(name, tip, glyph, 1.0, nullptr);
-        connect(act, &QAction::triggered, this, [this, code] { ShowView(code, true); });
-    };
-    addButton("Horizontal", tr("X/Y  Axis Limits"), QStringLiteral("X/Y"), 1.25, &MainGraph::Horizontal_Click);
-    addButton("GatingBut", tr("Gating Control"), QStringLiteral("Gate"), 1.25, &MainGraph::GatingBut_Click);
-    viewButton("ImpulseBut", tr("Impulse Response"), QStringLiteral("IR"), Zyl::ImpulseView);
-    viewButton("LinFreqResp", tr("Linear Frequency Response"), QStringLiteral("Lin"), Zyl::LinearView);
-    viewButton("LowFreqBut", tr("Low Frequency Room Response"), QStringLiteral("LF"), Zyl::LowFrequencyView);
-    QAction* lftd = addButton("LFTD", tr("3 D Low Frequency Spectral Decay plot"), QStringLiteral("3"), 0.4, nullptr);
-    connect(lftd, &QAction::triggered, this, [this] { ShowWaterfall(Zyl::LowFrequencyWaterfallView); });
-    viewButton("RT60But", tr("Reverberation Time & Quality"), QStringLiteral("RT"), Zyl::ReverberationView);
-    viewButton("ETCBut", tr("Energy Time Curves"), QStringLiteral("ETC"), Zyl::EnergyTimeView);
-    addButton("SpkrMicDist", tr("Microphone / Loudspeaker Distance"), QStringLiteral("m"), 1.0,
-              &MainGraph::SpkrMicDist_Click);
-    viewButton("LogFreqRespBut", tr("Logarthmic Frequency Response"), QStringLiteral("Log"), Zyl::FractionalOctaveView);
-    viewButton("SNBut", tr("Loudspeaker Phase Response"), QStringLiteral("Ph"), Zyl::PhaseView);
-    viewButton("CSDButton", tr("Cumulative Spectral Display"), QStringLiteral("CSD"), Zyl::CumulativeDecayView);
-    QAction* csdtd =
-        addButton("CSDTD", tr("3 D High Frequency Spectral Decay plot"), QStringLiteral("3"), 0.4, nullptr);
-    connect(csdtd, &QAction::triggered, this, [this] { ShowWaterfall(Zyl::HighFrequencyWaterfallView); });
-    addButton("Colors", tr("Color Selection"), QStringLiteral("Col"), 1.0, &MainGraph::Colors_Click);
-    addButton("PrintGraph", tr("Print"), QStringLiteral("Prn"), 1.0, &MainGraph::PrintGraph_Click);
-    addButton("PropertiesBut", tr("Measurement Information"), QStringLiteral("i"), 1.0,
-              &MainGraph::PropertiesBut_Click);
-    addButton("NewMeasurement", tr("New Measurement"), QStringLiteral("New"), 1.0, &MainGraph::NewMeasurement_Click);
-    addButton("ShowSeqWindow", tr(" Sequential Data Access -Only avalailable on New Measurements"),
-              QStringLiteral("Seq"), 1.0, &MainGraph::ShowSeqWindow_Click);
+    // A view button runs the gating rule as part of its view switch; the
+    // fractional-octave one enables gating.
+    Zyl::AddToolbar(*m_commands, Zyl::GraphWindow::Measurement, acts);
 
     updateActions();
 }
@@ -583,12 +542,4 @@ void MainGraph::OpenOverlay_Click()
             Zyl::Frame().openOverlay();
     } catch (...) {
     }
-}
-
-// --- window arrangement ----------------------------------------------------------
-
-void MainGraph::arrange(int arrangement)
-{
-    if (Zyl::Frame().arrange)
-        Zyl::Frame().arrange(arrangement);
 }

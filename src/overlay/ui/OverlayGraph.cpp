@@ -17,6 +17,7 @@
 #include "overlay/ui/Overlayparms.h"
 #include "ui/FrameCommands.h"
 #include "ui/GraphCommands.h"
+#include "ui/GraphWindowCommands.h"
 #include "ui/ToolWindow.h"
 #include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
@@ -347,65 +348,35 @@ void OverlayGraph::createCommands()
     QMenu* edit = m_menuBar->addMenu(tr("&Edit"));
     entry(edit, "Copytitle", tr("&Copy"), run(&OverlayGraph::Copytitle_Click));
 
-    QMenu* view = m_menuBar->addMenu(tr("&View"));
-    auto viewEntry = [&](const char* name, const QString& caption, std::int32_t code, bool keepActive = false) {
-        entry(view, name, caption, [this, code, keepActive] { ShowView(code, keepActive); });
+    Zyl::GraphWindowActions acts;
+    acts.showView = [this](Zyl::ViewCode code, Zyl::ViewSwitch how) {
+        ShowView(code, how == Zyl::ViewSwitch::EntryKeepingActive);
     };
-    viewEntry("ImpulseTitle", tr("&Impulse Response"), Zyl::ImpulseView);
-    viewEntry("LinearFrequencyResponse", tr("&Linear Frequency Response"), Zyl::LinearView);
-    viewEntry("EnergyTimeCurves", tr("&ETC"), Zyl::EnergyTimeView);
-    viewEntry("VoltageTitle", tr("Low Frequency &Response"), Zyl::LowFrequencyView);
-    viewEntry("ImpedanceTitle", tr("Logarthmic &Frequency Response"), Zyl::FractionalOctaveView);
-    // The one view command that leaves the active window as it is.
-    viewEntry("LoudspeakeTitle", tr("&Loudspeaker Phase"), Zyl::PhaseView, true);
+    acts.curveFromMeasurement = run(&OverlayGraph::MeasNewCurve_Click);
+    acts.curveFromFile = run(&OverlayGraph::AddCurve_Click);
+    acts.axisLimits = run(&OverlayGraph::Horizontal_Click);
+    acts.gating = run(&OverlayGraph::GatingBut_Click);
+    acts.colours = run(&OverlayGraph::Colors_Click);
+    acts.print = run(&OverlayGraph::PrintView);
+    acts.properties = run(&OverlayGraph::PropertiesBut_Click);
+    acts.newMeasurement = run(&OverlayGraph::NewMeasurement_Click);
+    acts.coOrdinates = run(&OverlayGraph::CoOrdinatesTitle_Click);
+    acts.colourMenu = run(&OverlayGraph::ColoursTitle_Click);
+
+    QMenu* view = m_menuBar->addMenu(tr("&View"));
+    Zyl::AddViewEntries(c, view, Zyl::GraphWindow::Overlay, acts);
 
     QMenu* tools = m_menuBar->addMenu(tr("&Tools"));
     entry(tools, "PropertiesTitle", tr("&Properties"), run(&OverlayGraph::PropertiesTitle_Click));
     m_frameCommands->addBufferSetting(tools);
 
-    QMenu* graphics = m_menuBar->addMenu(tr("&Graphics"));
-    entry(graphics, "CoOrdinatesTitle", tr("&Co-Ordinates"), run(&OverlayGraph::CoOrdinatesTitle_Click));
-    entry(graphics, "ColoursTitle", tr("Colo&urs"), run(&OverlayGraph::ColoursTitle_Click));
-
-    QMenu* windows = m_menuBar->addMenu(tr("&Window"));
-    auto arrange = [](int code) {
-        return [code] {
-            if (Zyl::Frame().arrange)
-                Zyl::Frame().arrange(code);
-        };
-    };
-    entry(windows, "TileWindowTitle", tr("&Tile Horizontally"), arrange(2));
-    entry(windows, "TileverticalTitle", tr("T&ile Vertically"), arrange(1));
-    entry(windows, "CascadeTitle", tr("&Cascade"), arrange(0));
-    Zyl::AddStepWindow(windows, [this] { return frameArea(); });
-    // The open windows, listed afresh each time the menu opens.
-    connect(windows, &QMenu::aboutToShow, this, [this, windows] { Zyl::AddWindowList(windows, frameArea()); });
+    Zyl::AddGraphicsMenu(c, m_menuBar, acts);
+    Zyl::AddWindowMenu(c, m_menuBar, this, [this] { return frameArea(); });
 
     m_frameCommands->addHelpMenu(m_menuBar);
 
     // The toolbar, left to right, as designed.
-    auto viewButton = [&](const char* name, const QString& tip, const QString& glyph, std::int32_t code) {
-        c.addButton(name, tip, glyph, 1.0, [this, code] { ShowView(code); });
-    };
-    c.addButton("MeasNewCurve", tr("Add overlay curve from measurement"), QStringLiteral("+M"), 1.0,
-                run(&OverlayGraph::MeasNewCurve_Click));
-    c.addButton("AddCurveBut", tr("Add overlay curve from file"), QStringLiteral("+F"), 1.0,
-                run(&OverlayGraph::AddCurve_Click));
-    c.addButton("Horizontal", tr("X/Y  Axis Limits"), QStringLiteral("X/Y"), 1.25,
-                run(&OverlayGraph::Horizontal_Click));
-    c.addButton("GatingBut", tr("Gating Control"), QStringLiteral("Gate"), 1.25, run(&OverlayGraph::GatingBut_Click));
-    viewButton("ImpulseBut", tr("Impulse Response"), QStringLiteral("IR"), Zyl::ImpulseView);
-    viewButton("LinFreqResp", tr("Linear Frequency Response"), QStringLiteral("Lin"), Zyl::LinearView);
-    viewButton("LowFreqBut", tr("Low Frequency Room Response"), QStringLiteral("LF"), Zyl::LowFrequencyView);
-    viewButton("ETCBut", tr("Energy Time Curves"), QStringLiteral("ETC"), Zyl::EnergyTimeView);
-    viewButton("LogFreqRespBut", tr("Logarthmic Frequency Response"), QStringLiteral("Log"), Zyl::FractionalOctaveView);
-    viewButton("SNBut", tr("Loudspeaker Phase Response"), QStringLiteral("Ph"), Zyl::PhaseView);
-    c.addButton("Colors", tr("Color Selection"), QStringLiteral("Col"), 1.0, run(&OverlayGraph::Colors_Click));
-    c.addButton("PrintGraph", tr("Print"), QStringLiteral("Prn"), 1.0, run(&OverlayGraph::PrintView));
-    c.addButton("PropertiesBut", tr("Measurement Information"), QStringLiteral("i"), 1.0,
-                run(&OverlayGraph::PropertiesBut_Click));
-    c.addButton("NewMeasurement", tr("New Measurement"), QStringLiteral("New"), 1.0,
-                run(&OverlayGraph::NewMeasurement_Click));
+    Zyl::AddToolbar(c, Zyl::GraphWindow::Overlay, acts);
 }
 
 QAction* OverlayGraph::action(const QString& controlName) const
