@@ -60,7 +60,7 @@ struct ButtonRow {
     double width;
     unsigned windows;
     ButtonKind kind;
-    ViewCode code; // View and Waterfall only
+    ViewCode code;                                  // View and Waterfall only
     std::function<void()> GraphWindowActions::*run; // Command only
 };
 
@@ -80,8 +80,7 @@ const ButtonRow kButtons[] = {
     {"LowFreqBut", "Low Frequency Room Response", "LF", 1.0, InBoth, ButtonKind::View, LowFrequencyView, nullptr},
     {"LFTD", "3 D Low Frequency Spectral Decay plot", "3", 0.4, InMeasurement, ButtonKind::Waterfall,
      LowFrequencyWaterfallView, nullptr},
-    {"RT60But", "Reverberation Time & Quality", "RT", 1.0, InMeasurement, ButtonKind::View, ReverberationView,
-     nullptr},
+    {"RT60But", "Reverberation Time & Quality", "RT", 1.0, InMeasurement, ButtonKind::View, ReverberationView, nullptr},
     {"ETCBut", "Energy Time Curves", "ETC", 1.0, InBoth, ButtonKind::View, EnergyTimeView, nullptr},
     {"SpkrMicDist", "Microphone / Loudspeaker Distance", "m", 1.0, InMeasurement, ButtonKind::Command, kNoView,
      &A::distance},
@@ -110,7 +109,7 @@ void AddViewEntries(GraphCommands& commands, QMenu* view, GraphWindow window, co
         if (row.separatorBefore && window == GraphWindow::Measurement)
             view->addSeparator();
         const ViewSwitch how = row.overlayKeepsActive && window == GraphWindow::Overlay ? ViewSwitch::EntryKeepingActive
-                                                                                         : ViewSwitch::Entry;
+                                                                                        : ViewSwitch::Entry;
         const ViewCode code = row.code;
         auto show = actions.showView;
         view->addAction(commands.addCommand(row.name, Tr(row.caption), [show, code, how] { show(code, how); }));
@@ -137,6 +136,25 @@ void AddToolbar(GraphCommands& commands, GraphWindow window, const GraphWindowAc
         }
         commands.addButton(row.name, Tr(row.tip), QString::fromLatin1(row.glyph), row.width, std::move(run));
     }
+}
+
+void AddEntry(GraphCommands& commands, QMenu* menu, GraphEntry entry, const GraphWindowActions& actions)
+{
+    struct EntryRow {
+        GraphEntry entry;
+        const char* name;
+        const char* caption;
+        std::function<void()> GraphWindowActions::*run;
+    };
+    static const EntryRow kEntries[] = {
+        {GraphEntry::Print, "PrintTitle", "&Print", &A::printView},
+        {GraphEntry::Export, "Export", "&Export Data", &A::exportData},
+        {GraphEntry::Copy, "Copytitle", "&Copy", &A::copy},
+        {GraphEntry::Properties, "PropertiesTitle", "&Properties", &A::propertiesEntry},
+    };
+    for (const EntryRow& row : kEntries)
+        if (row.entry == entry)
+            menu->addAction(commands.addCommand(row.name, Tr(row.caption), actions.*row.run));
 }
 
 void AddGraphicsMenu(GraphCommands& commands, QMenuBar* menuBar, const GraphWindowActions& actions)

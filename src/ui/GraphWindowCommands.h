@@ -1,7 +1,8 @@
 #pragma once
 // The controls the measurement window and the overlay window share, built
 // from one table each: the View menu's view entries, the toolbar row, the
-// Graphics menu and the Window menu. Which window has which control, and
+// Graphics menu, the Window menu and the
+// single entries both have (Print, Export Data, Copy, Properties). Which window has which control, and
 // the one view entry that behaves differently, are columns of those
 // tables (GraphWindowCommands.cpp), so a control is named and captioned in
 // one place for both windows. What the window does on a command it hands
@@ -46,7 +47,18 @@ struct GraphWindowActions {
     // The Graphics menu.
     std::function<void()> coOrdinates;
     std::function<void()> colourMenu;
+    // The single entries both windows have (GraphEntry).
+    std::function<void()> printView;
+    std::function<void()> exportData;
+    std::function<void()> copy;
+    std::function<void()> propertiesEntry;
 };
+
+// Entries both windows have in the same menu, each placed by the window
+// among its own: File > Print and Export Data, Edit > Copy, Tools >
+// Properties.
+enum class GraphEntry { Print, Export, Copy, Properties };
+void AddEntry(GraphCommands& commands, QMenu* menu, GraphEntry entry, const GraphWindowActions& actions);
 
 // The view entries of the View menu, in their order, for `window`.
 void AddViewEntries(GraphCommands& commands, QMenu* view, GraphWindow window, const GraphWindowActions& actions);

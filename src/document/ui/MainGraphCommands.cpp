@@ -92,35 +92,6 @@ void MainGraph::createCommands()
     m_frameCommands =
         std::make_unique<Zyl::FrameCommands>(this, Zyl::FrameCommands::Owner::MeasurementWindow, std::move(own));
 
-    QMenu* file = m_menuBar->addMenu(tr("&File"));
-    m_openAct->setObjectName(QStringLiteral("OpenTitle"));
-    file->addAction(m_openAct);
-    m_frameCommands->addNewMeasurement(file);
-    m_closeAct->setObjectName(QStringLiteral("CloseTitle"));
-    file->addAction(m_closeAct);
-    file->addSeparator();
-    m_saveAct->setObjectName(QStringLiteral("SaveTitle"));
-    file->addAction(m_saveAct);
-    m_saveAsAct->setObjectName(QStringLiteral("SaveAsTitle"));
-    file->addAction(m_saveAsAct);
-    file->addSeparator();
-    file->addAction(addCommand("PrintTitle", tr("&Print"), &MainGraph::PrintView));
-    file->addSeparator();
-    file->addAction(addCommand("Export", tr("&Export Data"), &MainGraph::Export_Click));
-    file->addAction(addCommand("ExportBode", tr("Export &Bode Response"), &MainGraph::ExportBode_Click));
-    file->addAction(addCommand("WriteAsWave", tr("&Write Impulse As *.pcm"), &MainGraph::WriteImpulseAsRawFile));
-    file->addSeparator();
-    file->addAction(addCommand("Prop", tr("&Properties"), &MainGraph::Prop_Click));
-    m_exitAct->setObjectName(QStringLiteral("ExitTitle"));
-    file->addAction(m_exitAct);
-
-    QMenu* overlay = m_menuBar->addMenu(tr("O&verlay"));
-    m_frameCommands->addOverlayCommands(overlay);
-
-    QMenu* edit = m_menuBar->addMenu(tr("&Edit"));
-    edit->addAction(addCommand("WriteWave", tr("&Write Impulse As *.pcm"), &MainGraph::WriteImpulseAsRawFile));
-    edit->addAction(addCommand("Copytitle", tr("&Copy"), &MainGraph::Copytitle_Click));
-
     Zyl::GraphWindowActions acts;
     // View entries switch without the toolbar's gating rule.
     acts.showView = [this](Zyl::ViewCode code, Zyl::ViewSwitch how) { ShowView(code, how == Zyl::ViewSwitch::Button); };
@@ -136,6 +107,39 @@ void MainGraph::createCommands()
     acts.sequential = run(&MainGraph::ShowSeqWindow_Click);
     acts.coOrdinates = run(&MainGraph::CoOrdinatesTitle_Click);
     acts.colourMenu = run(&MainGraph::ColoursTitle_Click);
+    acts.printView = run(&MainGraph::PrintView);
+    acts.exportData = run(&MainGraph::Export_Click);
+    acts.copy = run(&MainGraph::Copytitle_Click);
+    acts.propertiesEntry = run(&MainGraph::Prop_Click);
+
+    QMenu* file = m_menuBar->addMenu(tr("&File"));
+    m_openAct->setObjectName(QStringLiteral("OpenTitle"));
+    file->addAction(m_openAct);
+    m_frameCommands->addNewMeasurement(file);
+    m_closeAct->setObjectName(QStringLiteral("CloseTitle"));
+    file->addAction(m_closeAct);
+    file->addSeparator();
+    m_saveAct->setObjectName(QStringLiteral("SaveTitle"));
+    file->addAction(m_saveAct);
+    m_saveAsAct->setObjectName(QStringLiteral("SaveAsTitle"));
+    file->addAction(m_saveAsAct);
+    file->addSeparator();
+    Zyl::AddEntry(*m_commands, file, Zyl::GraphEntry::Print, acts);
+    file->addSeparator();
+    Zyl::AddEntry(*m_commands, file, Zyl::GraphEntry::Export, acts);
+    file->addAction(addCommand("ExportBode", tr("Export &Bode Response"), &MainGraph::ExportBode_Click));
+    file->addAction(addCommand("WriteAsWave", tr("&Write Impulse As *.pcm"), &MainGraph::WriteImpulseAsRawFile));
+    file->addSeparator();
+    file->addAction(addCommand("Prop", tr("&Properties"), &MainGraph::Prop_Click));
+    m_exitAct->setObjectName(QStringLiteral("ExitTitle"));
+    file->addAction(m_exitAct);
+
+    QMenu* overlay = m_menuBar->addMenu(tr("O&verlay"));
+    m_frameCommands->addOverlayCommands(overlay);
+
+    QMenu* edit = m_menuBar->addMenu(tr("&Edit"));
+    edit->addAction(addCommand("WriteWave", tr("&Write Impulse As *.pcm"), &MainGraph::WriteImpulseAsRawFile));
+    Zyl::AddEntry(*m_commands, edit, Zyl::GraphEntry::Copy, acts);
 
     QMenu* view = m_menuBar->addMenu(tr("&View"));
     Zyl::AddViewEntries(*m_commands, view, Zyl::GraphWindow::Measurement, acts);
@@ -152,7 +156,7 @@ void MainGraph::createCommands()
 
     QMenu* tools = m_menuBar->addMenu(tr("&Tools"));
     tools->addAction(addCommand("GatingTitle", tr("&Gating"), &MainGraph::ShowGatingPanel));
-    tools->addAction(addCommand("PropertiesTitle", tr("&Properties"), &MainGraph::Prop_Click));
+    Zyl::AddEntry(*m_commands, tools, Zyl::GraphEntry::Properties, acts);
     m_frameCommands->addBufferSetting(tools);
 
     Zyl::AddGraphicsMenu(*m_commands, m_menuBar, acts);

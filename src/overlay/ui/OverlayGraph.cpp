@@ -320,34 +320,6 @@ void OverlayGraph::createCommands()
     m_frameCommands =
         std::make_unique<Zyl::FrameCommands>(this, Zyl::FrameCommands::Owner::OverlayWindow, std::move(own));
 
-    QMenu* file = m_menuBar->addMenu(tr("&File"));
-    entry(file, "OpenTitle", tr("&Open"), run(&OverlayGraph::OpenTitle_Click));
-    m_frameCommands->addNewMeasurement(file);
-    entry(file, "CloseTitle", tr("&Close"), [this] {
-        if (QMdiSubWindow* sub = subWindow())
-            sub->close();
-        else
-            close();
-    });
-    file->addSeparator();
-    entry(file, "SaveTitle", tr("&Save"), [this] { SaveTitle_Click(); });
-    entry(file, "SaveAsTitle", tr("S&ave As"), [this] { SaveAsTitle_Click(); });
-    file->addSeparator();
-    entry(file, "PrintTitle", tr("&Print"), run(&OverlayGraph::PrintView));
-    entry(file, "Export", tr("&Export Data"), run(&OverlayGraph::Export_Click));
-    file->addSeparator();
-    entry(file, "ExitTitle", tr("&Exit"), [this] {
-        if (QWidget* top = window(); top && top != this)
-            top->close();
-    });
-
-    QMenu* overlay = m_menuBar->addMenu(tr("O&verlay"));
-    m_frameCommands->addOverlayCommands(overlay);
-    entry(overlay, "AddCurve", tr("&Add Curve"), run(&OverlayGraph::AddCurve_Click));
-
-    QMenu* edit = m_menuBar->addMenu(tr("&Edit"));
-    entry(edit, "Copytitle", tr("&Copy"), run(&OverlayGraph::Copytitle_Click));
-
     Zyl::GraphWindowActions acts;
     acts.showView = [this](Zyl::ViewCode code, Zyl::ViewSwitch how) {
         ShowView(code, how == Zyl::ViewSwitch::EntryKeepingActive);
@@ -362,12 +334,44 @@ void OverlayGraph::createCommands()
     acts.newMeasurement = run(&OverlayGraph::NewMeasurement_Click);
     acts.coOrdinates = run(&OverlayGraph::CoOrdinatesTitle_Click);
     acts.colourMenu = run(&OverlayGraph::ColoursTitle_Click);
+    acts.printView = run(&OverlayGraph::PrintView);
+    acts.exportData = run(&OverlayGraph::Export_Click);
+    acts.copy = run(&OverlayGraph::Copytitle_Click);
+    acts.propertiesEntry = run(&OverlayGraph::PropertiesTitle_Click);
+
+    QMenu* file = m_menuBar->addMenu(tr("&File"));
+    entry(file, "OpenTitle", tr("&Open"), run(&OverlayGraph::OpenTitle_Click));
+    m_frameCommands->addNewMeasurement(file);
+    entry(file, "CloseTitle", tr("&Close"), [this] {
+        if (QMdiSubWindow* sub = subWindow())
+            sub->close();
+        else
+            close();
+    });
+    file->addSeparator();
+    entry(file, "SaveTitle", tr("&Save"), [this] { SaveTitle_Click(); });
+    entry(file, "SaveAsTitle", tr("S&ave As"), [this] { SaveAsTitle_Click(); });
+    file->addSeparator();
+    Zyl::AddEntry(c, file, Zyl::GraphEntry::Print, acts);
+    Zyl::AddEntry(c, file, Zyl::GraphEntry::Export, acts);
+    file->addSeparator();
+    entry(file, "ExitTitle", tr("&Exit"), [this] {
+        if (QWidget* top = window(); top && top != this)
+            top->close();
+    });
+
+    QMenu* overlay = m_menuBar->addMenu(tr("O&verlay"));
+    m_frameCommands->addOverlayCommands(overlay);
+    entry(overlay, "AddCurve", tr("&Add Curve"), run(&OverlayGraph::AddCurve_Click));
+
+    QMenu* edit = m_menuBar->addMenu(tr("&Edit"));
+    Zyl::AddEntry(c, edit, Zyl::GraphEntry::Copy, acts);
 
     QMenu* view = m_menuBar->addMenu(tr("&View"));
     Zyl::AddViewEntries(c, view, Zyl::GraphWindow::Overlay, acts);
 
     QMenu* tools = m_menuBar->addMenu(tr("&Tools"));
-    entry(tools, "PropertiesTitle", tr("&Properties"), run(&OverlayGraph::PropertiesTitle_Click));
+    Zyl::AddEntry(c, tools, Zyl::GraphEntry::Properties, acts);
     m_frameCommands->addBufferSetting(tools);
 
     Zyl::AddGraphicsMenu(c, m_menuBar, acts);
