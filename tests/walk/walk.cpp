@@ -45,7 +45,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
@@ -93,8 +93,8 @@ std::atomic<bool> g_watchdogQuit{false};
 
 std::int64_t NowMs()
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    // The monotonic clock, for the watchdog and the waits of a step list.
+    return QDeadlineTimer::current().deadline();
 }
 
 void LogLine(const std::string& line)
@@ -1390,12 +1390,11 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "walk: --systematic pairs|commands|commands-none|commands-measurement|commands-overlay\n");
         return 2;
     } else {
-        QElapsedTimer clock;
-        clock.start();
+        const QDeadlineTimer runEnd(static_cast<qint64>(o.seconds * 1000.0));
         for (std::uint64_t seed = o.seed;; ++seed) {
             RunOne(o, seed, Walker::Mode::Random, {});
             ++walks;
-            if (o.seconds > 0.0 ? clock.elapsed() >= o.seconds * 1000.0 : seed >= o.lastSeed)
+            if (o.seconds > 0.0 ? runEnd.hasExpired() : seed >= o.lastSeed)
                 break;
         }
     }
