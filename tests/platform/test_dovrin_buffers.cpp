@@ -34,12 +34,13 @@ std::vector<std::int16_t> noise(int n, unsigned seed)
     return s;
 }
 
-// Every weight is the band's magnitude at its bin to 1e-14 of it (some tens
-// of units in the last place; bin 0 halved), however the bins are asked for: all of a band's
-// at once, or in runs of one to seven bins, so the four-bin steps start on
+// Every weight is the band's magnitude at its bin to 1e-6 of it (single
+// precision's rounding and one Newton step; a ten-thousandth of a decibel
+// in a band's energy; bin 0 halved), however the bins are asked for: all of a band's
+// at once, or in runs of one to thirteen bins, so the eight-bin steps start on
 // every offset and the bins left over go one by one. The sizes have bands
 // that start at bin 0, and a band taken without a skirt reaches 1200 times
-// its centre, past where the four-bin steps stop.
+// its centre, past where the eight-bin steps stop.
 TEST(BandWeights, EqualTheBandShapeAtEveryBin)
 {
     struct Case {
@@ -57,7 +58,7 @@ TEST(BandWeights, EqualTheBandShapeAtEveryBin)
             if (band.kLo > band.kHi)
                 continue; // above half the rate
             sawBinZero = sawBinZero || band.kLo == 0;
-            for (const int run : {0, 1, 3, 4, 5, 7}) {
+            for (const int run : {0, 1, 3, 7, 9, 13}) {
                 w.assign(static_cast<std::size_t>(band.kHi - band.kLo + 1), -1.0);
                 for (int k0 = band.kLo; k0 <= band.kHi; k0 += run > 0 ? run : band.kHi - band.kLo + 1) {
                     const int k1 = run > 0 ? std::min(band.kHi, k0 + run - 1) : band.kHi;
@@ -65,7 +66,7 @@ TEST(BandWeights, EqualTheBandShapeAtEveryBin)
                 }
                 for (int k = band.kLo; k <= band.kHi; ++k) {
                     const double expected = shape.magnitude(k * c.rate / c.n) * (k == 0 ? 0.5 : 1.0);
-                    ASSERT_NEAR(w[static_cast<std::size_t>(k - band.kLo)], expected, 1e-14 * expected)
+                    ASSERT_NEAR(w[static_cast<std::size_t>(k - band.kLo)], expected, 1e-6 * expected)
                         << "n " << c.n << " band " << b << " bin " << k << " run " << run;
                 }
             }
@@ -105,6 +106,61 @@ TEST(BandEnvelopes, DoNotDependOnTheBandsTakenBefore)
         const std::vector<double> wideAgain = envelopeOf(s, &wide, 48.0);
         const SegmentSpectrum fresh(a.data(), 20000, 32000);
         EXPECT_EQ(envelopeOf(fresh, &wide, 48.0), wideAgain);
+    }
+}
+
+// The sums of a band sampled at a few times its width, its skirt's bins
+// folded onto the points and in single precision, against the envelope
+// with a point per bin in double precision: the energy between the
+// boundaries the analyses read (from just before the onset, the clarity
+// and definition times, the fit ranges) within 0.3 % of it, about a
+// hundredth of a decibel, for bands that keep a point per bin (a low one
+// and the top one) and bands that fold, on a direct sound and a decaying
+// room tail.
+TEST(BandEnvelopes, FoldedSumsMatchAPointPerBin)
+{
+    constexpr int kRate = 48000, kN = 288000, kLength = 262145, kOnset = 2400;
+    std::vector<std::int16_t> s(static_cast<std::size_t>(kLength), 0);
+    const auto tail = noise(kLength, 4u);
+    for (int i = kOnset; i < kLength; ++i)
+        s[static_cast<std::size_t>(i)] =
+            static_cast<std::int16_t>(tail[static_cast<std::size_t>(i)] * std::exp(-(i - kOnset) / 6000.0));
+    s[kOnset] = 30000;
+    const SegmentSpectrum single(s.data(), kLength, kN, SegmentSpectrum::Precision::Single);
+    const SegmentSpectrum perBin(s.data(), kLength, kN);
+    for (const int b : {14, 20, 25, 30}) {
+        const Dovrin::bands::BandWeights w = Dovrin::bands::bandBins(Dovrin::bands::thirdOctave(b), kN, kRate, 70.0);
+        std::vector<double> folded(static_cast<std::size_t>(single.envelopePoints(w, 48.0, 4.0)) + 1);
+        const double step = single.envelopeSums(w, 48.0, 4.0, folded);
+        const double binStep = single.perBinStep(w, 48.0);
+        if (b == 20 || b == 25) {
+            EXPECT_GT(step, 1.5 * binStep) << "band " << b << " folds";
+        }
+        const BandShape shape = Dovrin::bands::thirdOctave(b);
+        const std::vector<double> power = envelopeOf(perBin, &shape, 48.0);
+        ASSERT_NEAR(binStep * static_cast<double>(power.size()), step * (static_cast<double>(folded.size()) - 1.0),
+                    step + binStep);
+        std::vector<double> prefix(power.size() + 1, 0.0);
+        for (std::size_t j = 0; j < power.size(); ++j)
+            prefix[j + 1] = prefix[j] + power[j];
+        // Energy up to index x, as the analyses read it; the folded grid's
+        // times are read half the steps' difference later.
+        auto upTo = [](const std::vector<double>& p, double x) {
+            const auto i = static_cast<std::size_t>(std::floor(x));
+            return p[i] + (x - static_cast<double>(i)) * (p[i + 1] - p[i]);
+        };
+        // The windows between the boundaries: the first holds the direct
+        // sound, whose energy the coarser sampling integrates least well.
+        const double ms[] = {-5.0, 50.0, 80.0, 200.0, 1000.0, 4000.0};
+        for (std::size_t i = 0; i + 1 < std::size(ms); ++i) {
+            auto energy = [&](const std::vector<double>& p, double s0, double shift, double scale) {
+                const double t0 = kOnset + ms[i] * kRate / 1000.0, t1 = kOnset + ms[i + 1] * kRate / 1000.0;
+                return (upTo(p, t1 / s0 + shift) - upTo(p, t0 / s0 + shift)) * scale;
+            };
+            const double want = energy(prefix, binStep, 0.0, 1.0);
+            const double got = energy(folded, step, 0.5 * (1.0 - binStep / step), step / binStep);
+            EXPECT_NEAR(got, want, 3e-3 * want) << "band " << b << " from " << ms[i] << " ms";
+        }
     }
 }
 

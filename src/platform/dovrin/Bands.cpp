@@ -11,6 +11,7 @@
 #endif
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace Dovrin::bands {
@@ -103,18 +104,28 @@ int niceFftSize(int n)
 
 struct SegmentSpectrum::Impl {
     std::unique_ptr<fftw::RealFft> fft;
+    Precision precision = Precision::Double;
 };
 
-SegmentSpectrum::SegmentSpectrum(const int16_t* s, int length, int fftSize)
+SegmentSpectrum::SegmentSpectrum(const int16_t* s, int length, int fftSize, Precision precision)
     : m_length(std::max(0, std::min(length, std::max(2, fftSize)))), m_impl(std::make_unique<Impl>())
 {
     // Every sample is written below: the buffers need no zeroing first.
     m_impl->fft = std::make_unique<fftw::RealFft>(std::max(2, fftSize), fftw::Buffers::Workspace);
-    double* t = m_impl->fft->time();
-    for (int i = 0; i < m_length; ++i)
-        t[i] = s[i];
-    std::fill(t + m_length, t + m_impl->fft->size(), 0.0);
-    m_impl->fft->forward();
+    m_impl->precision = precision;
+    auto transform = [&](auto* t) {
+        using Sample = std::remove_reference_t<decltype(*t)>;
+        for (int i = 0; i < m_length; ++i)
+            t[i] = static_cast<Sample>(s[i]);
+        std::fill(t + m_length, t + m_impl->fft->size(), Sample(0));
+    };
+    if (precision == Precision::Single) {
+        transform(m_impl->fft->timeSingle());
+        m_impl->fft->forwardSingle();
+    } else {
+        transform(m_impl->fft->time());
+        m_impl->fft->forward();
+    }
 }
 
 SegmentSpectrum::~SegmentSpectrum() = default;
@@ -163,40 +174,96 @@ double binWeight(const BandShape* shape, int k, double binHz)
 
 // binWeight of bins lo..hi into w[0..hi-lo]. Every band's weights are
 // worked out whenever it is taken (over a million bins for the bands of a
-// 2^18-point spectrum), so four bins go at a time where the processor has
-// AVX2, with no division and no root: with r = f / fm and u = r^2,
-// 1 / sqrt(1 + (Qr (r - 1/r))^6) = r u / sqrt(u^3 + Qr^6 (u - 1)^6), the
-// inverse root from the processor's single-precision estimate refined by
-// three Newton steps, which leaves an error below 1e-14 of the weight. Up to
-// r = 100 (Qr^6 (u - 1)^6 stays within single precision's range for the
-// estimate); beyond, and without AVX2, bin by bin as BandShape::magnitude.
+// 2^18-point spectrum), so eight bins go at a time where the processor has
+// AVX2, mostly in single precision, with no division and no root: with r = f / fm
+// and u = r^2, 1 / sqrt(1 + (Qr (r - 1/r))^6) = r u / sqrt(u^3 + Qr^6 (u -
+// 1)^6), the inverse root from the processor's estimate refined by one
+// Newton step. That leaves an error below 1e-6 of the weight, a
+// ten-thousandth of a decibel in any band energy, far below what the
+// analyses resolve. Up to r = 100 (Qr^6 (u - 1)^6 stays within single
+// precision's range); beyond, and without AVX2, bin by bin as
+// BandShape::magnitude.
 #if defined(__x86_64__)
-// Bins k.. of lo..hi, four at a time, into w[k - lo..]; returns the first
-// bin not done. k > 0.
-__attribute__((target("avx2"))) int bandWeights4(const BandShape& shape, int lo, int k, int hi, double binHz, double* w)
+// Eight single-precision lanes from two four-lane double vectors.
+__attribute__((target("avx2"))) inline __m256 toFloat(__m256d lo4, __m256d hi4)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(lo4)), _mm256_cvtpd_ps(hi4), 1);
+}
+
+// The weights of eight bins, from their numbers (lanes 0-3 and 4-7).
+struct EightBins {
+    __m256d step; // perBin in every lane
+    __m256 q6;    // Qr^6 in every lane
+};
+
+__attribute__((target("avx2"))) inline __m256 weights8(const EightBins& c, __m256d binsLo, __m256d binsHi)
+{
+    const __m256d one = _mm256_set1_pd(1.0);
+    // r, u and u - 1 in double precision: u - 1 cancels near the centre,
+    // and its sixth power would carry that loss into the weight.
+    const __m256d rLo = _mm256_mul_pd(binsLo, c.step), rHi = _mm256_mul_pd(binsHi, c.step);
+    const __m256d uLo = _mm256_mul_pd(rLo, rLo), uHi = _mm256_mul_pd(rHi, rHi);
+    const __m256 u = toFloat(uLo, uHi);
+    const __m256 t = toFloat(_mm256_sub_pd(uLo, one), _mm256_sub_pd(uHi, one));
+    const __m256 ru = toFloat(_mm256_mul_pd(rLo, uLo), _mm256_mul_pd(rHi, uHi));
+    const __m256 t2 = _mm256_mul_ps(t, t);
+    const __m256 a = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(u, u), u),
+                                   _mm256_mul_ps(c.q6, _mm256_mul_ps(_mm256_mul_ps(t2, t2), t2)));
+    __m256 y = _mm256_rsqrt_ps(a);
+    y = _mm256_mul_ps(y, _mm256_sub_ps(_mm256_set1_ps(1.5f),
+                                       _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(0.5f), a), _mm256_mul_ps(y, y))));
+    return _mm256_mul_ps(ru, y);
+}
+
+// The constants of `shape` for weights8, and the last bin (<= hi) it may
+// take.
+__attribute__((target("avx2"))) inline EightBins eightBins(const BandShape& shape, double binHz, int hi, int& last)
 {
     const double perBin = binHz / shape.fm;
     const double q2 = shape.qr * shape.qr;
-    const __m256d step = _mm256_set1_pd(perBin);
-    const __m256d q6 = _mm256_set1_pd(q2 * q2 * q2);
-    const __m256d one = _mm256_set1_pd(1.0);
-    const __m256d half = _mm256_set1_pd(0.5);
-    const __m256d threeHalves = _mm256_set1_pd(1.5);
-    const int last = std::min(hi, static_cast<int>(100.0 / perBin));
-    const __m256d four = _mm256_set1_pd(4.0);
-    __m256d bins = _mm256_set_pd(k + 3, k + 2, k + 1, k);
-    for (; k + 3 <= last; k += 4, bins = _mm256_add_pd(bins, four)) {
-        const __m256d r = _mm256_mul_pd(bins, step);
-        const __m256d u = _mm256_mul_pd(r, r);
-        const __m256d t = _mm256_sub_pd(u, one);
-        const __m256d t2 = _mm256_mul_pd(t, t);
-        const __m256d a = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(u, u), u),
-                                        _mm256_mul_pd(q6, _mm256_mul_pd(_mm256_mul_pd(t2, t2), t2)));
-        const __m256d halfA = _mm256_mul_pd(half, a);
-        __m256d y = _mm256_cvtps_pd(_mm_rsqrt_ps(_mm256_cvtpd_ps(a)));
-        for (int n = 0; n < 3; ++n)
-            y = _mm256_mul_pd(y, _mm256_sub_pd(threeHalves, _mm256_mul_pd(halfA, _mm256_mul_pd(y, y))));
-        _mm256_storeu_pd(w + (k - lo), _mm256_mul_pd(_mm256_mul_pd(r, u), y));
+    last = std::min(hi, static_cast<int>(100.0 / perBin));
+    return EightBins{_mm256_set1_pd(perBin), _mm256_set1_ps(static_cast<float>(q2 * q2 * q2))};
+}
+
+// Bins k.. of lo..hi, eight at a time, into w[k - lo..]; returns the first
+// bin not done. k > 0.
+__attribute__((target("avx2"))) int bandWeights8(const BandShape& shape, int lo, int k, int hi, double binHz, double* w)
+{
+    int last = 0;
+    const EightBins c = eightBins(shape, binHz, hi, last);
+    __m256d binsLo = _mm256_set_pd(k + 3, k + 2, k + 1, k);
+    __m256d binsHi = _mm256_add_pd(binsLo, _mm256_set1_pd(4.0));
+    const __m256d eight = _mm256_set1_pd(8.0);
+    for (; k + 7 <= last; k += 8, binsLo = _mm256_add_pd(binsLo, eight), binsHi = _mm256_add_pd(binsHi, eight)) {
+        const __m256 v = weights8(c, binsLo, binsHi);
+        _mm256_storeu_pd(w + (k - lo), _mm256_cvtps_pd(_mm256_castps256_ps128(v)));
+        _mm256_storeu_pd(w + (k - lo) + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)));
+    }
+    return k;
+}
+
+// out[j] += x[j] * (weight of bin k + j) for the bins k..k1, eight at a
+// time; returns the first bin not done. k > 0.
+__attribute__((target("avx2"))) int addWeighted8(const BandShape& shape, int k, int k1, double binHz,
+                                                 const fftw::ComplexSingle* x, fftw::ComplexSingle* out)
+{
+    int last = 0;
+    const EightBins c = eightBins(shape, binHz, k1, last);
+    const int first = k;
+    __m256d binsLo = _mm256_set_pd(k + 3, k + 2, k + 1, k);
+    __m256d binsHi = _mm256_add_pd(binsLo, _mm256_set1_pd(4.0));
+    const __m256d eight = _mm256_set1_pd(8.0);
+    for (; k + 7 <= last; k += 8, binsLo = _mm256_add_pd(binsLo, eight), binsHi = _mm256_add_pd(binsHi, eight)) {
+        const __m256 v = weights8(c, binsLo, binsHi);
+        // Each weight twice, for the real and imaginary part of its bin.
+        const __m256 lo = _mm256_unpacklo_ps(v, v); // w0 w0 w1 w1 | w4 w4 w5 w5
+        const __m256 hi = _mm256_unpackhi_ps(v, v); // w2 w2 w3 w3 | w6 w6 w7 w7
+        const __m256 w0123 = _mm256_permute2f128_ps(lo, hi, 0x20);
+        const __m256 w4567 = _mm256_permute2f128_ps(lo, hi, 0x31);
+        float* o = reinterpret_cast<float*>(out + (k - first));
+        const float* in = reinterpret_cast<const float*>(x + (k - first));
+        _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), _mm256_mul_ps(_mm256_loadu_ps(in), w0123)));
+        _mm256_storeu_ps(o + 8, _mm256_add_ps(_mm256_loadu_ps(o + 8), _mm256_mul_ps(_mm256_loadu_ps(in + 8), w4567)));
     }
     return k;
 }
@@ -217,13 +284,15 @@ void bandWeights(const BandShape& shape, int lo, int hi, double binHz, double* w
     }
 #if defined(__x86_64__)
     if (haveAvx2())
-        k = bandWeights4(shape, lo, k, hi, binHz, w);
+        k = bandWeights8(shape, lo, k, hi, binHz, w);
 #endif
     for (; k <= hi; ++k)
         w[k - lo] = binWeight(&shape, k, binHz);
 }
 // Transform size m, step and point count of the envelope of bins kLo..kHi
-// of an n-point spectrum of data `length` long.
+// of an n-point spectrum of data `length` long: a point per bin (rate 0),
+// as envelope() takes them, or at least `rate` points per n samples, as
+// the sums are taken.
 struct EnvelopeGrid {
     int m;
     int minPoints;
@@ -233,18 +302,42 @@ struct EnvelopeGrid {
 
 constexpr int kPowerOfTwoBins = 1 << 16;
 
-EnvelopeGrid envelopeGrid(int n, int length, int kLo, int kHi, double maxStep)
+// Smallest size >= n of the form 2^a times 1, 9/8, 5/4, 3/2 or 15/8. The
+// sums' transforms are all of such sizes: few distinct sizes, so few plans
+// for a first analysis to make, and each quick to plan and to run.
+int ladderSize(int n)
+{
+    long best = fftw::nextPowerOfTwo(std::max(1, n));
+    for (const long num : {9L, 5L, 3L, 15L}) {
+        const long den = num == 9 || num == 15 ? 8 : (num == 5 ? 4 : 2);
+        for (long p = 1; p * num / den < best; p <<= 1)
+            if (p % den == 0 && p * num / den >= n)
+                best = std::min(best, p * num / den);
+    }
+    return static_cast<int>(best);
+}
+
+EnvelopeGrid envelopeGrid(int n, int length, int kLo, int kHi, double maxStep, int rate = 0)
 {
     EnvelopeGrid g{};
     const int bins = std::max(1, kHi - kLo + 1);
     g.minPoints = static_cast<int>(std::ceil(n / std::max(maxStep, 1e-9)));
     const int points = std::max({bins, g.minPoints, 2});
-    // A band wider than kPowerOfTwoBins bins (the upper bands of a long
-    // segment) is sampled far finer than its passband needs, so a somewhat
-    // larger transform changes its envelope's sums very little; a power of
-    // two runs faster than most nearby sizes and shares one plan among those
-    // bands. The others keep the smallest fast size.
-    g.m = points > kPowerOfTwoBins && g.minPoints < n ? fftw::nextPowerOfTwo(points) : niceFftSize(points);
+    if (rate > g.minPoints && 4 * bins >= 5 * rate) {
+        // Fewer points than bins, where the band's own rate is above the
+        // coarsest step's and that saves a fifth of the transform at least.
+        g.m = ladderSize(rate);
+    } else if (points > kPowerOfTwoBins && g.minPoints < n) {
+        // A band wider than kPowerOfTwoBins bins (the upper bands of a long
+        // segment) is sampled far finer than its passband needs, so a
+        // somewhat larger transform changes its envelope very little; a
+        // power of two runs faster than most nearby sizes and shares one
+        // plan among those bands.
+        g.m = fftw::nextPowerOfTwo(points);
+    } else {
+        // The others keep the smallest fast size.
+        g.m = niceFftSize(points);
+    }
     g.step = static_cast<double>(n) / g.m;
     g.count = std::max(0, std::min(g.m, static_cast<int>(std::ceil(length / g.step))));
     return g;
@@ -262,18 +355,20 @@ fftw::ComplexBuffer& envelopeWork()
 }
 
 // Analytic signal of the bins kLo..kHi of the segment's spectrum (n points,
-// data `length` long), fill(d, x) writing bin k of x, weighted, to
-// d[k - kLo] for every k in kLo..kHi: write(z, count, scale2)
+// data `length` long) at `rate` points per n samples (envelopeGrid),
+// fill(d, x, m) writing bin k of x, weighted, to d[(k - kLo) mod m] for
+// every k in kLo..kHi (adding up the bins that share a point where there
+// are fewer points than bins): write(z, count, scale2)
 // receives its points 0..count-1, unnormalised (scale2 |z|^2 is the
 // envelope power), and the step is returned. The segment's samples are
 // spent once transformed, so its sample buffer is the band transform's work
 // buffer wherever it holds one.
-template <class Fill, class Write>
-double bandEnvelope(fftw::RealFft& segment, int length, int kLo, int kHi, double maxStep, Fill fill, Write write)
+template <class Point, class Bin, class Fill, class Write>
+double bandEnvelope(fftw::RealFft& segment, const Bin* x, int length, int kLo, int kHi, double maxStep, int rate,
+                    Fill fill, Write write)
 {
-    const fftw::Complex* x = segment.spectrum();
     const int n = segment.size();
-    const EnvelopeGrid grid = envelopeGrid(n, length, kLo, kHi, maxStep);
+    const EnvelopeGrid grid = envelopeGrid(n, length, kLo, kHi, maxStep, rate);
     const int m = grid.m;
     const int minPoints = grid.minPoints;
 
@@ -281,19 +376,21 @@ double bandEnvelope(fftw::RealFft& segment, int length, int kLo, int kHi, double
     // rate), one buffer of the workspace serves every band's size; it
     // is taken at the largest size this spectrum can ask for, so the bands
     // of one analysis touch one block of memory.
-    fftw::Complex* d = reinterpret_cast<fftw::Complex*>(segment.time());
-    if (m > n / 2)
-        d = envelopeWork().points(m, niceFftSize(std::max({n / 2, minPoints, 2})));
-    int filled = 0;
-    if (kLo <= kHi) {
-        filled = kHi - kLo + 1;
-        fill(d, x);
-    }
-    std::fill(d + filled, d + m, fftw::Complex(0.0));
+    constexpr int kPointsPerComplex = static_cast<int>(sizeof(fftw::Complex) / sizeof(Point));
+    Point* d = reinterpret_cast<Point*>(segment.time());
+    if (m > n / 2 * kPointsPerComplex)
+        d = reinterpret_cast<Point*>(envelopeWork().points((m + kPointsPerComplex - 1) / kPointsPerComplex,
+                                                           niceFftSize(std::max({n / 2, minPoints, 2}))));
+    // The single-precision fill adds its bins onto the points; the other
+    // writes each of its points once.
+    const int bins = std::max(0, kHi - kLo + 1);
+    std::fill(d + (std::is_same_v<Point, fftw::ComplexSingle> ? 0 : std::min(bins, m)), d + m, Point(0.0));
+    if (bins > 0)
+        fill(d, x, m);
     fftw::inverseInPlace(d, m);
 
     const double scale = 2.0 / n;
-    write(static_cast<const fftw::Complex*>(d), grid.count, scale * scale);
+    write(static_cast<const Point*>(d), grid.count, scale * scale);
     return grid.step;
 }
 
@@ -303,15 +400,22 @@ double power(const fftw::Complex& z, double scale2)
     return (z.real() * z.real() + z.imag() * z.imag()) * scale2;
 }
 
+double power(const fftw::ComplexSingle& z, double scale2)
+{
+    const double re = z.real(), im = z.imag();
+    return (re * re + im * im) * scale2;
+}
+
 Envelope powerOf(fftw::RealFft& segment, int length, int kLo, int kHi, double maxStep, auto fill)
 {
     Envelope env{scratch(kEnvelopeSlot)};
-    env.step = bandEnvelope(segment, length, kLo, kHi, maxStep, fill,
-                            [&env](const fftw::Complex* z, int count, double scale2) {
-                                memory::resizeForOverwrite(env.power, static_cast<std::size_t>(count));
-                                for (int j = 0; j < count; ++j)
-                                    env.power[static_cast<std::size_t>(j)] = power(z[j], scale2);
-                            });
+    env.step =
+        bandEnvelope<fftw::Complex>(segment, static_cast<const fftw::Complex*>(segment.spectrum()), length, kLo, kHi,
+                                    maxStep, 0, fill, [&env](const fftw::Complex* z, int count, double scale2) {
+                                        memory::resizeForOverwrite(env.power, static_cast<std::size_t>(count));
+                                        for (int j = 0; j < count; ++j)
+                                            env.power[static_cast<std::size_t>(j)] = power(z[j], scale2);
+                                    });
     return env;
 }
 
@@ -336,7 +440,8 @@ namespace {
 // worked out into a buffer on the stack, then applied.
 auto weightedFill(const BandWeights& band)
 {
-    return [&band](fftw::Complex* d, const fftw::Complex* x) {
+    // A point per bin: the double-precision envelopes never fold.
+    return [&band](fftw::Complex* d, const fftw::Complex* x, int /*m*/) {
         constexpr int kBlock = 512;
         double w[kBlock];
         for (int k0 = band.kLo; k0 <= band.kHi; k0 += kBlock) {
@@ -349,16 +454,47 @@ auto weightedFill(const BandWeights& band)
     };
 }
 
+// The same in single precision, the weights worked out as they are
+// applied, bins beyond the points folded onto them (added, the points set
+// to zero first).
+auto weightedFillSingle(const BandWeights& band)
+{
+    return [&band](fftw::ComplexSingle* d, const fftw::ComplexSingle* x, int m) {
+        int at = 0; // (k - kLo) mod m
+        for (int k = band.kLo; k <= band.kHi;) {
+            const int k1 = std::min(band.kHi, k + (m - at) - 1); // the run up to the next wrap
+            fftw::ComplexSingle* out = d + at;
+            int j = k;
+            if (j == 0) {
+                out[0] += x[0] * static_cast<float>(binWeight(&band.shape, 0, band.binHz));
+                ++j;
+            }
+#if defined(__x86_64__)
+            if (haveAvx2())
+                j = addWeighted8(band.shape, j, k1, band.binHz, x + j, out + (j - k));
+#endif
+            for (; j <= k1; ++j)
+                out[j - k] += x[j] * static_cast<float>(binWeight(&band.shape, j, band.binHz));
+            at += k1 - k + 1;
+            if (at == m)
+                at = 0;
+            k = k1 + 1;
+        }
+    };
+}
+
 } // namespace
 
 Envelope SegmentSpectrum::envelope(const BandShape* shape, double rateHz, double skirtDb, double maxStep) const
 {
+    if (m_impl->precision != Precision::Double)
+        throw std::logic_error("band envelope: a single-precision spectrum");
     const int n = m_impl->fft->size();
     if (shape)
         return envelope(bandBins(*shape, n, rateHz, skirtDb), maxStep);
     // The whole band: every bin but the Nyquist one, bin 0 halved.
     const BinRange r = skirtBins(nullptr, n, rateHz, skirtDb);
-    return powerOf(*m_impl->fft, m_length, r.lo, r.hi, maxStep, [r](fftw::Complex* d, const fftw::Complex* x) {
+    return powerOf(*m_impl->fft, m_length, r.lo, r.hi, maxStep, [r](fftw::Complex* d, const fftw::Complex* x, int) {
         for (int k = r.lo; k <= r.hi; ++k)
             d[k - r.lo] = x[k] * binWeight(nullptr, k, 1.0);
     });
@@ -366,27 +502,53 @@ Envelope SegmentSpectrum::envelope(const BandShape* shape, double rateHz, double
 
 Envelope SegmentSpectrum::envelope(const BandWeights& weights, double maxStep) const
 {
+    if (m_impl->precision != Precision::Double)
+        throw std::logic_error("band envelope: a single-precision spectrum");
     return powerOf(*m_impl->fft, m_length, weights.kLo, weights.kHi, maxStep, weightedFill(weights));
 }
 
-int SegmentSpectrum::envelopePoints(const BandWeights& weights, double maxStep) const
+namespace {
+
+// Points per n samples for an envelope at `widths` times the band's width
+// (at least 1: the sums' grid).
+int pointsForWidths(const BandWeights& weights, double widths)
 {
-    return envelopeGrid(m_impl->fft->size(), m_length, weights.kLo, weights.kHi, maxStep).count;
+    const double bins = widths * (weights.shape.f2 - weights.shape.f1) / weights.binHz;
+    return std::max(1, static_cast<int>(std::min(std::ceil(bins), 1e9)));
 }
 
-double SegmentSpectrum::envelopeSums(const BandWeights& weights, double maxStep, std::span<double> prefix) const
+} // namespace
+
+int SegmentSpectrum::envelopePoints(const BandWeights& weights, double maxStep, double widths) const
 {
-    return bandEnvelope(*m_impl->fft, m_length, weights.kLo, weights.kHi, maxStep, weightedFill(weights),
-                        [prefix](const fftw::Complex* z, int count, double scale2) {
-                            if (prefix.size() != static_cast<std::size_t>(count) + 1)
-                                throw std::length_error("band envelope sums: wrong length");
-                            double sum = 0.0;
-                            prefix[0] = sum;
-                            for (int j = 0; j < count; ++j) {
-                                sum += power(z[j], scale2);
-                                prefix[static_cast<std::size_t>(j) + 1] = sum;
-                            }
-                        });
+    return envelopeGrid(m_impl->fft->size(), m_length, weights.kLo, weights.kHi, maxStep,
+                        pointsForWidths(weights, widths))
+        .count;
+}
+
+double SegmentSpectrum::perBinStep(const BandWeights& weights, double maxStep) const
+{
+    return envelopeGrid(m_impl->fft->size(), m_length, weights.kLo, weights.kHi, maxStep).step;
+}
+
+double SegmentSpectrum::envelopeSums(const BandWeights& weights, double maxStep, double widths,
+                                     std::span<double> prefix) const
+{
+    if (m_impl->precision != Precision::Single)
+        throw std::logic_error("band envelope sums: a double-precision spectrum");
+    return bandEnvelope<fftw::ComplexSingle>(*m_impl->fft, m_impl->fft->spectrumSingle(), m_length, weights.kLo,
+                                             weights.kHi, maxStep, pointsForWidths(weights, widths),
+                                             weightedFillSingle(weights),
+                                             [prefix](const fftw::ComplexSingle* z, int count, double scale2) {
+                                                 if (prefix.size() != static_cast<std::size_t>(count) + 1)
+                                                     throw std::length_error("band envelope sums: wrong length");
+                                                 double sum = 0.0;
+                                                 prefix[0] = sum;
+                                                 for (int j = 0; j < count; ++j) {
+                                                     sum += power(z[j], scale2);
+                                                     prefix[static_cast<std::size_t>(j) + 1] = sum;
+                                                 }
+                                             });
 }
 
 } // namespace Dovrin::bands

@@ -12,7 +12,9 @@
 // Envelope: the analytic signal of the band-filtered data, built from the
 // positive-frequency bins only and taken at a reduced rate where the band is
 // narrow (a band spanning K bins of an N-point spectrum needs only K complex
-// points per N samples), which keeps 31 bands of 2^18 samples cheap.
+// points per N samples), which keeps 31 bands of 2^18 samples cheap. For
+// their energies (envelopeSums) a band is sampled at a few times its width
+// even where its skirt spans many more bins, the bins folded onto the points.
 
 #include <cstdint>
 #include <memory>
@@ -81,10 +83,14 @@ enum ScratchSlot { kEnvelopeSlot, kEnergySlot, kNoisePrefixSlot, kSchroederSlot,
 std::vector<double>& scratch(ScratchSlot slot);
 
 // Spectrum of s[0..length-1] zero-padded to fftSize points, computed once and
-// shared by every band taken from it.
+// shared by every band taken from it. In double precision it gives band
+// envelopes (envelope), in single precision their sums (envelopeSums):
+// single precision's rounding is some 140 dB below the data, far under the
+// 16-bit samples' own, and halves the memory every band reads.
 class SegmentSpectrum {
 public:
-    SegmentSpectrum(const int16_t* s, int length, int fftSize);
+    enum class Precision { Double, Single };
+    SegmentSpectrum(const int16_t* s, int length, int fftSize, Precision precision = Precision::Double);
 
     int length() const { return m_length; }
     int fftSize() const;
@@ -95,12 +101,21 @@ public:
     Envelope envelope(const BandShape* shape, double rateHz, double skirtDb, double maxStep) const;
     // The same from a band's bins in this spectrum's size (bandBins).
     Envelope envelope(const BandWeights& weights, double maxStep) const;
-    // The point count of that envelope, and its power's prefix sums into
-    // `prefix` (envelopePoints + 1 values, std::length_error otherwise), as
-    // decay::prefixSums makes them (prefix[m] = power summed over 0..m-1,
-    // to the bit), without the power sequence itself; returns its step.
-    int envelopePoints(const BandWeights& weights, double maxStep) const;
-    double envelopeSums(const BandWeights& weights, double maxStep, std::span<double> prefix) const;
+    // The point count of an envelope of the band's bins sampled at least
+    // `widths` times its width (-3 dB edge to edge), and its power's prefix
+    // sums into `prefix` (envelopePoints + 1 values, std::length_error
+    // otherwise), as decay::prefixSums makes them (prefix[m] = power summed
+    // over 0..m-1), without the power sequence itself; returns its step.
+    // Sampled below a point per bin, the points are still the exact
+    // envelope at their times (the bins are folded onto the points, which is
+    // what sampling does to a spectrum); only the sums become a quadrature
+    // of the envelope's energy, off by no more than the band's own response
+    // a few widths out. Single precision only.
+    int envelopePoints(const BandWeights& weights, double maxStep, double widths) const;
+    // The step of the band's envelope with a point per bin, as envelope()
+    // takes it.
+    double perBinStep(const BandWeights& weights, double maxStep) const;
+    double envelopeSums(const BandWeights& weights, double maxStep, double widths, std::span<double> prefix) const;
 
 private:
     // The transform lives in the .cpp, so this header stays free of the FFT

@@ -56,6 +56,30 @@ fftw_plan cachedPlan(Kind kind, int n)
     return p;
 }
 
+// The single-precision plans (real forward, complex inverse), as
+// cachedPlan.
+fftwf_plan cachedSinglePlan(Kind kind, int n)
+{
+    std::lock_guard<std::mutex> lock(g_planLock);
+    static auto& plans = *new std::map<std::pair<Kind, int>, fftwf_plan>;
+    auto it = plans.find({kind, n});
+    if (it != plans.end())
+        return it->second;
+    float* r = fftwf_alloc_real(static_cast<std::size_t>(n) + 2);
+    fftwf_complex* c = fftwf_alloc_complex(static_cast<std::size_t>(n));
+    fftwf_plan p = nullptr;
+    if (kind == Kind::R2C)
+        p = fftwf_plan_dft_r2c_1d(n, r, c, FFTW_ESTIMATE);
+    else if (kind == Kind::C2CB)
+        p = fftwf_plan_dft_1d(n, c, c, FFTW_BACKWARD, FFTW_ESTIMATE);
+    fftwf_free(r);
+    fftwf_free(c);
+    if (!p)
+        throw std::bad_alloc();
+    plans[{kind, n}] = p;
+    return p;
+}
+
 // The current workspace's blocks of transform buffers, free for a lease.
 // A lease takes its block out, so two live transforms never share one.
 struct TransformBlocks {
@@ -146,6 +170,14 @@ void RealFft::forward()
     fftw_execute_dft_r2c(static_cast<fftw_plan>(m_fwd), m_time, reinterpret_cast<fftw_complex*>(m_spec));
 }
 
+void RealFft::forwardSingle()
+{
+    if (!m_fwdSingle)
+        m_fwdSingle = cachedSinglePlan(Kind::R2C, m_n);
+    fftwf_execute_dft_r2c(static_cast<fftwf_plan>(m_fwdSingle), timeSingle(),
+                          reinterpret_cast<fftwf_complex*>(spectrumSingle()));
+}
+
 void RealFft::inverse()
 {
     if (!m_inv)
@@ -200,6 +232,12 @@ void inverseInPlace(Complex* data, int n)
 {
     auto* d = reinterpret_cast<fftw_complex*>(data);
     fftw_execute_dft(cachedPlan(Kind::C2CB, std::max(1, n)), d, d);
+}
+
+void inverseInPlace(ComplexSingle* data, int n)
+{
+    auto* d = reinterpret_cast<fftwf_complex*>(data);
+    fftwf_execute_dft(cachedSinglePlan(Kind::C2CB, std::max(1, n)), d, d);
 }
 
 int nextPowerOfTwo(int n)

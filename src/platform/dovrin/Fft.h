@@ -22,6 +22,7 @@
 namespace Dovrin::fftw {
 
 using Complex = std::complex<double>;
+using ComplexSingle = std::complex<float>;
 
 // Where a transform's buffers come from.
 enum class Buffers {
@@ -53,6 +54,13 @@ public:
     // spectrum() -> time(), unnormalised; spectrum() is destroyed.
     void inverse();
 
+    // The same buffers in single precision, for data whose analyses need
+    // no more: timeSingle() (n samples) -> spectrumSingle() (n/2 + 1 bins),
+    // at the start of time() and spectrum(). timeSingle() is kept.
+    float* timeSingle() { return reinterpret_cast<float*>(m_time); }
+    ComplexSingle* spectrumSingle() { return reinterpret_cast<ComplexSingle*>(m_spec); }
+    void forwardSingle();
+
 private:
     int m_n;
     double* m_time = nullptr;
@@ -60,6 +68,7 @@ private:
     std::unique_ptr<memory::Block> m_block; // the workspace's, when leased
     void* m_fwd = nullptr;
     void* m_inv = nullptr;
+    void* m_fwdSingle = nullptr;
 };
 
 // Complex <-> complex transform of a fixed size, in place on data().
@@ -107,6 +116,9 @@ private:
 // Unnormalised inverse complex transform of data[0..n-1] in place; data
 // from a ComplexBuffer.
 void inverseInPlace(Complex* data, int n);
+// The same in single precision, for envelopes whose energies need no more
+// (data aligned as a ComplexBuffer's).
+void inverseInPlace(ComplexSingle* data, int n);
 
 // Smallest power of two >= n (n >= 1).
 int nextPowerOfTwo(int n);

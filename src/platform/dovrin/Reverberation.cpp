@@ -20,6 +20,12 @@ constexpr double kSkirtDb = 70.0;
 // Coarsest envelope step, s: the energy between steps is interpolated, so
 // a clarity boundary in whole milliseconds stays exact enough.
 constexpr double kMaxStepS = 0.001;
+// Envelope rate, in band widths (-3 dB edge to edge), of a band whose bins
+// outnumber it: at four widths the band's response is down some 30 dB
+// where the sampling of the envelope power folds it back, and the energy
+// between any two times stays within about a hundredth of a decibel of
+// what a point per bin gives, at a third of the cost for the upper bands.
+constexpr double kEnvelopeWidths = 4.0;
 // Zero padding after the data, s: room for the zero-phase ringing of the
 // 20 Hz band, so it does not wrap onto the start of the data.
 constexpr double kPadS = 0.5;
@@ -94,7 +100,8 @@ private:
         // impulse, so the cost does not depend on the length and nothing one
         // length made is lost to the next.
         const int pad = static_cast<int>(std::nearbyint(kPadS * rateHz));
-        const bands::SegmentSpectrum spectrum(s, valid, bands::niceFftSize(kDecaySamples + pad));
+        const bands::SegmentSpectrum spectrum(s, valid, bands::niceFftSize(kDecaySamples + pad),
+                                              bands::SegmentSpectrum::Precision::Single);
         std::vector<bands::BandWeights> weights(bands::kThirdOctaveBands);
         for (int b = 0; b < bands::kThirdOctaveBands; ++b)
             weights[static_cast<std::size_t>(b)] =
@@ -104,9 +111,9 @@ private:
         std::size_t points = 0;
         for (int b = 0; b < bands::kThirdOctaveBands; ++b)
             if (analysed(b))
-                points +=
-                    static_cast<std::size_t>(spectrum.envelopePoints(weights[static_cast<std::size_t>(b)], maxStep)) +
-                    1;
+                points += static_cast<std::size_t>(
+                              spectrum.envelopePoints(weights[static_cast<std::size_t>(b)], maxStep, kEnvelopeWidths)) +
+                          1;
         double* next = sums(points);
         for (int b = 0; b < bands::kThirdOctaveBands; ++b) {
             if (!analysed(b))
@@ -114,12 +121,20 @@ private:
             const bands::BandShape shape = bands::thirdOctave(b);
             const bands::BandWeights& w = weights[static_cast<std::size_t>(b)];
             BandDecay& d = m_bands[static_cast<std::size_t>(b)];
-            const std::span<double> prefix(next, static_cast<std::size_t>(spectrum.envelopePoints(w, maxStep)) + 1);
+            const std::span<double> prefix(
+                next, static_cast<std::size_t>(spectrum.envelopePoints(w, maxStep, kEnvelopeWidths)) + 1);
             next += prefix.size();
-            d.step = spectrum.envelopeSums(w, maxStep, prefix);
+            d.step = spectrum.envelopeSums(w, maxStep, kEnvelopeWidths, prefix);
             d.prefix = prefix;
             d.perSecond = rateHz / d.step;
-            d.onset = onset / d.step;
+            // A prefix sum counts each point for the step after it, so a time
+            // read as an index takes in half a step more than the time
+            // itself; an envelope sampled more coarsely than a point per bin
+            // reads its times that much later than a point per bin does,
+            // and the clarity boundaries would move with the sampling. The
+            // onset, which every boundary is counted from, makes up the
+            // difference.
+            d.onset = onset / d.step + 0.5 * (1.0 - spectrum.perBinStep(w, maxStep) / d.step);
             const double bandwidth = shape.f2 - shape.f1;
             d.spread = 2.0 / bandwidth * d.perSecond;
             // The noise is the mean of the last tenth of the valid data (Chu),
