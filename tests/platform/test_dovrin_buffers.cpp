@@ -214,6 +214,31 @@ TEST(Transforms, EachDirectionRunsItsOwnPlan)
     EXPECT_NEAR(big.time()[4], 0.0, 1e-6);
 }
 
+// The single-precision forward transform (of even sizes through a complex
+// transform of half the size) gives the double-precision spectrum to
+// single precision, at every bin: 0, the Nyquist bin, a quarter of the
+// rate, and both halves of the pairs it works out together.
+TEST(Transforms, SinglePrecisionForwardMatchesTheDoubleOne)
+{
+    for (const int n : {2, 6, 250, 1001, 2048, 288000}) {
+        Dovrin::fftw::RealFft d(n), f(n, Dovrin::fftw::Buffers::Workspace);
+        const auto samples = noise(n, 7u);
+        for (int i = 0; i < n; ++i) {
+            d.time()[i] = samples[static_cast<std::size_t>(i)];
+            f.timeSingle()[i] = static_cast<float>(samples[static_cast<std::size_t>(i)]);
+        }
+        d.forward();
+        f.forwardSingle();
+        double peak = 0.0;
+        for (int k = 0; k < d.bins(); ++k)
+            peak = std::max(peak, std::abs(d.spectrum()[k]));
+        for (int k = 0; k < d.bins(); ++k) {
+            const Dovrin::fftw::Complex got(f.spectrumSingle()[k].real(), f.spectrumSingle()[k].imag());
+            ASSERT_NEAR(std::abs(got - d.spectrum()[k]), 0.0, 1e-6 * peak) << "n " << n << " bin " << k;
+        }
+    }
+}
+
 TEST(Memory, BlocksStartAsAlignedZeros)
 {
     for (const std::size_t bytes : {std::size_t{1000}, std::size_t{3} << 20}) {

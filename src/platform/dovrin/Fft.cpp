@@ -56,8 +56,8 @@ fftw_plan cachedPlan(Kind kind, int n)
     return p;
 }
 
-// The single-precision plans (real forward, complex inverse), as
-// cachedPlan.
+// The single-precision plans (real forward, complex forward out of place,
+// complex inverse), as cachedPlan.
 fftwf_plan cachedSinglePlan(Kind kind, int n)
 {
     std::lock_guard<std::mutex> lock(g_planLock);
@@ -68,10 +68,15 @@ fftwf_plan cachedSinglePlan(Kind kind, int n)
     float* r = fftwf_alloc_real(static_cast<std::size_t>(n) + 2);
     fftwf_complex* c = fftwf_alloc_complex(static_cast<std::size_t>(n));
     fftwf_plan p = nullptr;
-    if (kind == Kind::R2C)
+    if (kind == Kind::R2C) {
         p = fftwf_plan_dft_r2c_1d(n, r, c, FFTW_ESTIMATE);
-    else if (kind == Kind::C2CB)
+    } else if (kind == Kind::C2CB) {
         p = fftwf_plan_dft_1d(n, c, c, FFTW_BACKWARD, FFTW_ESTIMATE);
+    } else if (kind == Kind::C2CF) { // out of place, from r (read as n complex points) into c
+        fftwf_free(r);
+        r = fftwf_alloc_real(2 * static_cast<std::size_t>(n));
+        p = fftwf_plan_dft_1d(n, reinterpret_cast<fftwf_complex*>(r), c, FFTW_FORWARD, FFTW_ESTIMATE);
+    }
     fftwf_free(r);
     fftwf_free(c);
     if (!p)
@@ -172,10 +177,45 @@ void RealFft::forward()
 
 void RealFft::forwardSingle()
 {
+    ComplexSingle* x = spectrumSingle();
+    if (m_n % 2 != 0) {
+        if (!m_fwdSingle)
+            m_fwdSingle = cachedSinglePlan(Kind::R2C, m_n);
+        fftwf_execute_dft_r2c(static_cast<fftwf_plan>(m_fwdSingle), timeSingle(), reinterpret_cast<fftwf_complex*>(x));
+        return;
+    }
+    // The n real samples as n/2 complex ones (even samples real, odd
+    // imaginary), transformed, then parted into the spectra of the even and
+    // the odd samples and joined. FFTW plans a real transform of a size like
+    // 288000 in several times what it takes to run; the complex transform
+    // of half the size plans in a fraction of that.
+    const int half = m_n / 2;
     if (!m_fwdSingle)
-        m_fwdSingle = cachedSinglePlan(Kind::R2C, m_n);
-    fftwf_execute_dft_r2c(static_cast<fftwf_plan>(m_fwdSingle), timeSingle(),
-                          reinterpret_cast<fftwf_complex*>(spectrumSingle()));
+        m_fwdSingle = cachedSinglePlan(Kind::C2CF, half);
+    fftwf_execute_dft(static_cast<fftwf_plan>(m_fwdSingle), reinterpret_cast<fftwf_complex*>(timeSingle()),
+                      reinterpret_cast<fftwf_complex*>(x));
+    const ComplexSingle z0 = x[0];
+    x[0] = ComplexSingle(z0.real() + z0.imag(), 0.0f);
+    x[half] = ComplexSingle(z0.real() - z0.imag(), 0.0f);
+    // Bins k and half - k together: with E and O the even and odd samples'
+    // spectra at k and w = e^{-2 pi i k / n}, X[k] = E + w O and
+    // X[half - k] = conj(E - w O). The twiddles come from a rotation,
+    // started afresh from the exact value every 64 bins.
+    const double angle = -2.0 * 3.14159265358979323846 / m_n;
+    const Complex rotation = std::polar(1.0, angle);
+    Complex w;
+    for (int k = 1; 2 * k <= half; ++k) {
+        w = (k - 1) % 64 == 0 ? std::polar(1.0, angle * k) : w * rotation;
+        const Complex a(x[k].real(), x[k].imag());
+        const Complex b(x[half - k].real(), -x[half - k].imag()); // conj Z[half - k]
+        const Complex e = 0.5 * (a + b);
+        const Complex o = Complex(0.0, -0.5) * (a - b); // (a - b) / 2i
+        const Complex wo = w * o;
+        x[k] = ComplexSingle(static_cast<float>(e.real() + wo.real()), static_cast<float>(e.imag() + wo.imag()));
+        if (half - k != k)
+            x[half - k] =
+                ComplexSingle(static_cast<float>(e.real() - wo.real()), static_cast<float>(-(e.imag() - wo.imag())));
+    }
 }
 
 void RealFft::inverse()

@@ -57,6 +57,7 @@ public:
     // The same buffers in single precision, for data whose analyses need
     // no more: timeSingle() (n samples) -> spectrumSingle() (n/2 + 1 bins),
     // at the start of time() and spectrum(). timeSingle() is kept.
+    // (Odd sizes run slower.)
     float* timeSingle() { return reinterpret_cast<float*>(m_time); }
     ComplexSingle* spectrumSingle() { return reinterpret_cast<ComplexSingle*>(m_spec); }
     void forwardSingle();
