@@ -4,10 +4,17 @@
 #include "ui/FrameCommands.h"
 #include "ui/GraphCommands.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QKeySequence>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QString>
+
+#include <initializer_list>
+#include <span>
 
 namespace Zyl {
 
@@ -99,7 +106,150 @@ const ButtonRow kButtons[] = {
      ButtonKind::Command, kNoView, &A::sequential},
 };
 
-} // namespace
+// The entries both windows have; Close and Exit act on the window itself.
+enum class GraphEntry { Open, Close, Save, SaveAs, Print, Export, Exit, Copy, Properties };
+
+struct EntryRow {
+    GraphEntry entry;
+    const char* name;
+    const char* caption;
+    std::function<void()> GraphWindowActions::*run;
+    // The measurement window's shortcut; the overlay window has none.
+    QKeySequence::StandardKey measurementShortcut;
+};
+
+const EntryRow kEntries[] = {
+    {GraphEntry::Open, "OpenTitle", "&Open", &A::open, QKeySequence::Open},
+    {GraphEntry::Close, "CloseTitle", "&Close", nullptr, QKeySequence::UnknownKey},
+    {GraphEntry::Save, "SaveTitle", "&Save", &A::save, QKeySequence::Save},
+    {GraphEntry::SaveAs, "SaveAsTitle", "S&ave As", &A::saveAs, QKeySequence::UnknownKey},
+    {GraphEntry::Print, "PrintTitle", "&Print", &A::printView, QKeySequence::UnknownKey},
+    {GraphEntry::Export, "Export", "&Export Data", &A::exportData, QKeySequence::UnknownKey},
+    {GraphEntry::Exit, "ExitTitle", "&Exit", nullptr, QKeySequence::UnknownKey},
+    {GraphEntry::Copy, "Copytitle", "&Copy", &A::copy, QKeySequence::UnknownKey},
+    {GraphEntry::Properties, "PropertiesTitle", "&Properties", &A::propertiesEntry, QKeySequence::UnknownKey},
+};
+
+// Close goes through the window's own close handling (its save question);
+// Exit closes the main window, whose shutdown asks every window. A window
+// outside a frame is its own main window.
+void CloseWindow(QWidget* owner)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(owner->parentWidget()))
+        sub->close();
+    else
+        owner->close();
+}
+
+void ExitProgram(QWidget* owner)
+{
+    QWidget* top = owner->window();
+    if (top && top != owner)
+        top->close();
+    else
+        owner->close();
+}
+
+void AddEntry(GraphCommands& commands, QMenu* menu, GraphEntry entry, GraphWindow window, QWidget* owner,
+              const GraphWindowActions& actions)
+{
+    for (const EntryRow& row : kEntries) {
+        if (row.entry != entry)
+            continue;
+        std::function<void()> run;
+        if (row.entry == GraphEntry::Close)
+            run = [owner] { CloseWindow(owner); };
+        else if (row.entry == GraphEntry::Exit)
+            run = [owner] { ExitProgram(owner); };
+        else
+            run = actions.*row.run;
+        QAction* act = commands.addCommand(row.name, Tr(row.caption), std::move(run));
+        // A shortcut only on an entry of the window's own menus: they are in
+        // the frame's bar only while the window is active.
+        if (window == GraphWindow::Measurement && row.measurementShortcut != QKeySequence::UnknownKey)
+            act->setShortcut(row.measurementShortcut);
+        menu->addAction(act);
+    }
+}
+
+// What a menu holds, in order: a shared entry, a separator, the window's
+// own entries, the frame's commands, or the view entries.
+enum class ItemKind { Entry, Separator, Own, NewMeasurement, OverlayCommands, BufferSetting, ViewEntries };
+
+struct MenuItem {
+    ItemKind kind;
+    unsigned windows = InBoth;
+    GraphEntry entry = GraphEntry::Open; // Entry only
+};
+
+constexpr MenuItem Entry(GraphEntry e)
+{
+    return {ItemKind::Entry, InBoth, e};
+}
+constexpr MenuItem Item(ItemKind kind, unsigned windows = InBoth)
+{
+    return {kind, windows, GraphEntry::Open};
+}
+
+constexpr MenuItem kFileMenu[] = {
+    Entry(GraphEntry::Open),
+    Item(ItemKind::NewMeasurement),
+    Entry(GraphEntry::Close),
+    Item(ItemKind::Separator),
+    Entry(GraphEntry::Save),
+    Entry(GraphEntry::SaveAs),
+    Item(ItemKind::Separator),
+    Entry(GraphEntry::Print),
+    Item(ItemKind::Separator, InMeasurement),
+    Entry(GraphEntry::Export),
+    Item(ItemKind::Own),
+    Item(ItemKind::Separator, InOverlay),
+    Entry(GraphEntry::Exit),
+};
+constexpr MenuItem kOverlayMenu[] = {Item(ItemKind::OverlayCommands), Item(ItemKind::Own)};
+constexpr MenuItem kEditMenu[] = {Item(ItemKind::Own), Entry(GraphEntry::Copy)};
+constexpr MenuItem kViewMenu[] = {Item(ItemKind::ViewEntries), Item(ItemKind::Own)};
+constexpr MenuItem kToolsMenu[] = {Item(ItemKind::Own), Entry(GraphEntry::Properties), Item(ItemKind::BufferSetting)};
+
+struct MenuRow {
+    const char* title;
+    std::span<const MenuItem> items;
+    std::function<void(QMenu*)> GraphWindowActions::*own;
+};
+
+// The menus before Graphics, Window and Help, left to right.
+const MenuRow kMenus[] = {
+    {"&File", kFileMenu, &A::ownFile}, {"O&verlay", kOverlayMenu, &A::ownOverlay}, {"&Edit", kEditMenu, &A::ownEdit},
+    {"&View", kViewMenu, &A::ownView}, {"&Tools", kToolsMenu, &A::ownTools},
+};
+
+// The controls each ruling rules out, by window.
+struct RulingRow {
+    Ruling ruling;
+    GraphWindow window;
+    std::initializer_list<const char*> controls;
+};
+
+const RulingRow kRulings[] = {
+    {Ruling::NotNewMeasurement, GraphWindow::Measurement, {"ShowSeqWindow"}},
+    {Ruling::DownSampledSamples,
+     GraphWindow::Measurement,
+     {"LinFreqResp", "RT60But", "SpkrMicDist", "CSDButton", "CSDTD", "ETCBut"}},
+    {Ruling::OneChannelSamples, GraphWindow::Measurement, {"SpkrMicDist"}},
+    {Ruling::DownSampled,
+     GraphWindow::Measurement,
+     {"LinFreqResp", "LinearFrequencyResponse", "CSDTD", "CSDButton", "CSD", "ReverberationTitle",
+      "MicrophoneSpeakDist", "WHF"}},
+    {Ruling::AveragedDownSampled, GraphWindow::Measurement, {"ImpulseBut", "ImpulseTitle", "EnergyTimeCurves"}},
+    {Ruling::Averaged,
+     GraphWindow::Measurement,
+     {"RT60But", "ReverberationTitle", "SpkrMicDist", "MicrophoneSpeakDist", "CSDButton", "CSD", "ShowSeqWindow",
+      "CSDTD", "LFTD"}},
+    {Ruling::OneChannel, GraphWindow::Measurement, {"SpkrMicDist", "MicrophoneSpeakDist"}},
+    {Ruling::DownSampledSamples, GraphWindow::Overlay, {"LinFreqResp", "ETCBut"}},
+    {Ruling::OneChannelSamples, GraphWindow::Overlay, {"SNBut"}},
+    {Ruling::NoMeasuredCurve, GraphWindow::Overlay, {"MeasNewCurve"}},
+};
 
 void AddViewEntries(GraphCommands& commands, QMenu* view, GraphWindow window, const GraphWindowActions& actions)
 {
@@ -114,47 +264,6 @@ void AddViewEntries(GraphCommands& commands, QMenu* view, GraphWindow window, co
         auto show = actions.showView;
         view->addAction(commands.addCommand(row.name, Tr(row.caption), [show, code, how] { show(code, how); }));
     }
-}
-
-void AddToolbar(GraphCommands& commands, GraphWindow window, const GraphWindowActions& actions)
-{
-    for (const ButtonRow& row : kButtons) {
-        if (!Has(row.windows, window))
-            continue;
-        std::function<void()> run;
-        const ViewCode code = row.code;
-        switch (row.kind) {
-        case ButtonKind::View:
-            run = [show = actions.showView, code] { show(code, ViewSwitch::Button); };
-            break;
-        case ButtonKind::Waterfall:
-            run = [show = actions.showWaterfall, code] { show(code); };
-            break;
-        case ButtonKind::Command:
-            run = actions.*row.run;
-            break;
-        }
-        commands.addButton(row.name, Tr(row.tip), QString::fromLatin1(row.glyph), row.width, std::move(run));
-    }
-}
-
-void AddEntry(GraphCommands& commands, QMenu* menu, GraphEntry entry, const GraphWindowActions& actions)
-{
-    struct EntryRow {
-        GraphEntry entry;
-        const char* name;
-        const char* caption;
-        std::function<void()> GraphWindowActions::*run;
-    };
-    static const EntryRow kEntries[] = {
-        {GraphEntry::Print, "PrintTitle", "&Print", &A::printView},
-        {GraphEntry::Export, "Export", "&Export Data", &A::exportData},
-        {GraphEntry::Copy, "Copytitle", "&Copy", &A::copy},
-        {GraphEntry::Properties, "PropertiesTitle", "&Properties", &A::propertiesEntry},
-    };
-    for (const EntryRow& row : kEntries)
-        if (row.entry == entry)
-            menu->addAction(commands.addCommand(row.name, Tr(row.caption), actions.*row.run));
 }
 
 void AddGraphicsMenu(GraphCommands& commands, QMenuBar* menuBar, const GraphWindowActions& actions)
@@ -189,6 +298,86 @@ void AddWindowMenu(GraphCommands& commands, QMenuBar* menuBar, QWidget* owner, s
     AddStepWindow(window, area);
     // The open windows follow, as in the frame's own Window menu.
     QObject::connect(window, &QMenu::aboutToShow, owner, [window, area] { AddWindowList(window, area()); });
+}
+
+} // namespace
+
+void AddMenus(GraphCommands& commands, FrameCommands& frame, QMenuBar* menuBar, QWidget* owner, GraphWindow window,
+              const GraphWindowActions& actions, std::function<QMdiArea*()> area)
+{
+    for (const MenuRow& menuRow : kMenus) {
+        QMenu* menu = menuBar->addMenu(Tr(menuRow.title));
+        for (const MenuItem& item : menuRow.items) {
+            if (!Has(item.windows, window))
+                continue;
+            switch (item.kind) {
+            case ItemKind::Entry:
+                AddEntry(commands, menu, item.entry, window, owner, actions);
+                break;
+            case ItemKind::Separator:
+                menu->addSeparator();
+                break;
+            case ItemKind::Own:
+                if (actions.*menuRow.own)
+                    (actions.*menuRow.own)(menu);
+                break;
+            case ItemKind::NewMeasurement:
+                frame.addNewMeasurement(menu);
+                break;
+            case ItemKind::OverlayCommands:
+                frame.addOverlayCommands(menu);
+                break;
+            case ItemKind::BufferSetting:
+                frame.addBufferSetting(menu);
+                break;
+            case ItemKind::ViewEntries:
+                AddViewEntries(commands, menu, window, actions);
+                break;
+            }
+        }
+    }
+    AddGraphicsMenu(commands, menuBar, actions);
+    AddWindowMenu(commands, menuBar, owner, std::move(area));
+    frame.addHelpMenu(menuBar);
+}
+
+void AddToolbar(GraphCommands& commands, GraphWindow window, const GraphWindowActions& actions)
+{
+    for (const ButtonRow& row : kButtons) {
+        if (!Has(row.windows, window))
+            continue;
+        std::function<void()> run;
+        const ViewCode code = row.code;
+        switch (row.kind) {
+        case ButtonKind::View:
+            run = [show = actions.showView, code] { show(code, ViewSwitch::Button); };
+            break;
+        case ButtonKind::Waterfall:
+            run = [show = actions.showWaterfall, code] { show(code); };
+            break;
+        case ButtonKind::Command:
+            run = actions.*row.run;
+            break;
+        }
+        commands.addButton(row.name, Tr(row.tip), QString::fromLatin1(row.glyph), row.width, std::move(run));
+    }
+}
+
+void UpdateCommands(GraphCommands& commands, GraphWindow window, const GraphWindowState& state)
+{
+    QSet<QString> ruledOut;
+    for (const RulingRow& row : kRulings) {
+        if (row.window != window || !state.holds(row.ruling))
+            continue;
+        for (const char* name : row.controls)
+            ruledOut.insert(QString::fromLatin1(name));
+    }
+    for (QAction* act : commands.commands()) {
+        const QString& name = act->objectName();
+        const bool gating = name == QLatin1String("GatingBut") || name == QLatin1String("GatingTitle");
+        act->setEnabled(!ruledOut.contains(name) && (!gating || state.gatingEnabled));
+    }
+    commands.setButtonShown(QStringLiteral("ShowSeqWindow"), state.sequentialShown);
 }
 
 } // namespace Zyl

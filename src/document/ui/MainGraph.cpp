@@ -64,7 +64,6 @@ constexpr int kDesignHeight = 463;
 MainGraph::MainGraph(QWidget* parent) : QWidget(parent), m_doc(std::make_unique<MeasurementDocument>())
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    createActions();
     buildLayout();
     createCommands();
     createDeveloperCommand();
@@ -79,49 +78,9 @@ MainGraph::~MainGraph()
     Module1::ActiveMeasurementWindow.forget(this);
 }
 
-void MainGraph::createActions()
-{
-    m_openAct = new QAction(tr("&Open"), this);
-    m_openAct->setShortcut(QKeySequence::Open);
-    connect(m_openAct, &QAction::triggered, this, [this] { OpenTitle_Click(); });
-
-    m_closeAct = new QAction(tr("&Close"), this);
-    connect(m_closeAct, &QAction::triggered, this, [this] {
-        if (QMdiSubWindow* sub = subWindow())
-            sub->close();
-        else
-            close();
-    });
-
-    m_saveAct = new QAction(tr("&Save"), this);
-    m_saveAct->setShortcut(QKeySequence::Save);
-    connect(m_saveAct, &QAction::triggered, this, [this] { SaveTitle_Click(); });
-
-    m_saveAsAct = new QAction(tr("S&ave As"), this);
-    connect(m_saveAsAct, &QAction::triggered, this, [this] { SaveAsTitle_Click(); });
-
-    // Exit ends the program: the frame's shutdown asks every window.
-    m_exitAct = new QAction(tr("&Exit"), this);
-    connect(m_exitAct, &QAction::triggered, this, [this] {
-        QWidget* top = window();
-        if (top && top != this)
-            top->close();
-        else
-            close();
-    });
-}
-
 void MainGraph::buildLayout()
 {
     m_menuBar = new QMenuBar(this);
-    QMenu* file = m_menuBar->addMenu(tr("&File"));
-    file->addAction(m_openAct);
-    file->addAction(m_closeAct);
-    file->addAction(m_saveAct);
-    file->addAction(m_saveAsAct);
-    file->addSeparator();
-    file->addAction(m_exitAct);
-
     // The menus show in the frame's menu bar while this window is active
     // (ui/DocumentMenus.h), never inside the window. The plot is placed by
     // resizeEvent, which keeps its size below the minimum window sizes.
@@ -280,13 +239,11 @@ bool MainGraph::OpenFile(const QString& path)
         Zyl::ShowNotice(result.notice);
     // A file is never a new measurement: no sequential takes on it.
     const MeasurementConfig& config = document().FormConfig;
-    disableControls({"ShowSeqWindow"});
-    if (config.TwoChannel == 0)
-        disableControls({"SpkrMicDist"});
-    if (document().FormDownSampleFactor > 1)
-        disableControls({"LinFreqResp", "RT60But", "SpkrMicDist", "CSDButton", "CSDTD", "ETCBut"});
+    m_commandState.rule(Zyl::Ruling::NotNewMeasurement);
+    m_commandState.rule(Zyl::Ruling::OneChannelSamples, config.TwoChannel == 0);
+    m_commandState.rule(Zyl::Ruling::DownSampledSamples, document().FormDownSampleFactor > 1);
     if (config.FileAverage == 1)
-        m_seqHidden = true;
+        m_commandState.sequentialShown = false;
     updateActions();
     RecalculateImpulse();
     GraphShown() = Zyl::ImpulseView;
@@ -345,8 +302,7 @@ void MainGraph::LoadFromBuffers(const Zyl::NewMeasurementHandOver& handOver)
 {
     makeActive();
     Zyl::LoadFromBuffers(document(), handOver);
-    if (document().FormDownSampleFactor > 1)
-        disableControls({"LinFreqResp", "RT60But", "SpkrMicDist", "CSDButton", "CSDTD", "ETCBut"});
+    m_commandState.rule(Zyl::Ruling::DownSampledSamples, document().FormDownSampleFactor > 1);
     updateActions();
 }
 
@@ -356,22 +312,15 @@ void MainGraph::FixFormInfo()
     Zyl::FixFormInfo(doc, Module1::MicCalibrationPath);
     const bool lowFrequency = doc.FormDownSampleFactor > 1;
     const bool averaged = doc.FormConfig.FileAverage == 1;
-    if (lowFrequency)
-        disableControls({"LinFreqResp", "LinearFrequencyResponse", "CSDTD", "CSDButton", "CSD", "ReverberationTitle",
-                         "MicrophoneSpeakDist", "WHF"});
+    m_commandState.rule(Zyl::Ruling::DownSampled, lowFrequency);
+    m_commandState.rule(Zyl::Ruling::AveragedDownSampled, averaged && lowFrequency);
+    m_commandState.rule(Zyl::Ruling::Averaged, averaged);
+    m_commandState.rule(Zyl::Ruling::OneChannel, doc.FormConfig.TwoChannel == 0);
     if (averaged) {
-        if (lowFrequency)
-            disableControls({"ImpulseBut", "ImpulseTitle", "EnergyTimeCurves"});
-        disableControls({"RT60But", "ReverberationTitle", "SpkrMicDist", "MicrophoneSpeakDist", "CSDButton", "CSD",
-                         "ShowSeqWindow", "CSDTD", "LFTD"});
-    }
-    if (doc.FormConfig.TwoChannel == 0)
-        disableControls({"SpkrMicDist", "MicrophoneSpeakDist"});
-    if (averaged) {
-        m_seqHidden = true;
+        m_commandState.sequentialShown = false;
         const Zyl::ViewInfo* shown = Zyl::FindView(doc.GraphShown);
         if (!shown || !shown->gatingWhenAveraged)
-            m_gatingEnabled = false;
+            m_commandState.gatingEnabled = false;
     }
     updateActions();
     update();

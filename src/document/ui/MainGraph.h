@@ -15,11 +15,11 @@
 // action also drives a QToolButton of the same name in the row below the
 // plot. Most commands first make this window ActiveMeasurementWindow,
 // because the panels and dialogs act on that window. Enable state comes
-// from updateActions(): controls that the kind of measurement rules out
-// (low frequency, averaged, one channel) stay disabled once the window was
-// filled, and in an averaged window the gating button and menu entry follow
-// the last toolbar button used (only the fractional-octave one enables
-// them).
+// from the kit's UpdateCommands (ui/GraphWindowCommands.h): controls that
+// the kind of measurement rules out (low frequency, averaged, one channel)
+// stay disabled once the window was filled, and in an averaged window the
+// gating button and menu entry follow the last toolbar button used (only
+// the fractional-octave one enables them).
 //
 // The public variables of the interface are reference accessors:
 // `w->FileName() = path`, `w->saved() = -1`.
@@ -31,8 +31,8 @@
 #include "distortion/Products.h"
 #include "document/MeasurementDocument.h"
 #include "ui/DocumentMenus.h"
+#include "ui/GraphWindowCommands.h"
 
-#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -232,7 +232,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    void createActions();
     void createCommands();
     QAction* addCommand(const char* controlName, const QString& caption, void (MainGraph::*handler)());
     QAction* addButton(const char* controlName, const QString& toolTip, const QString& glyph, double widthFactor,
@@ -240,7 +239,6 @@ private:
     void layoutButtons();
     void updateActions();
     bool sequentialTake(bool lowFrequency);
-    void disableControls(std::initializer_list<const char*> names);
     // Before every toolbar command: in an averaged window the gating
     // controls follow `enablesGating`.
     void applyGatingRule(bool enablesGating);
@@ -286,18 +284,12 @@ private:
     std::unique_ptr<MeasurementDocument> m_doc;
     QMenuBar* m_menuBar = nullptr;
     GraphCanvas* m_plot = nullptr;
-    // Controls the kind of measurement rules out; never enabled again.
-    QSet<QString> m_disabled;
-    bool m_seqHidden = false;
-    // GatingBut and GatingTitle.
-    bool m_gatingEnabled = true;
+    // What the kind of measurement rules out (never enabled again), the
+    // gating rule and the sequential button.
+    Zyl::GraphWindowState m_commandState;
     std::unique_ptr<Zyl::GraphCommands> m_commands;
     std::unique_ptr<Zyl::FrameCommands> m_frameCommands;
-    QAction* m_openAct = nullptr;
-    QAction* m_closeAct = nullptr;
     QAction* m_saveAct = nullptr;
-    QAction* m_saveAsAct = nullptr;
-    QAction* m_exitAct = nullptr;
     // Set once the close was agreed (shutdown, failed open): closeEvent
     // then asks nothing.
     bool m_closeAgreed = false;

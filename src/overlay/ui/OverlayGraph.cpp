@@ -307,9 +307,6 @@ void OverlayGraph::createCommands()
     m_commands = std::make_unique<Zyl::GraphCommands>(this, m_menuBar);
     Zyl::GraphCommands& c = *m_commands;
     auto run = [this](void (OverlayGraph::*f)()) { return [this, f] { (this->*f)(); }; };
-    auto entry = [&](QMenu* menu, const char* name, const QString& caption, std::function<void()> handler) {
-        menu->addAction(c.addCommand(name, caption, std::move(handler)));
-    };
     Zyl::FrameCommands::OwnCommands own;
     own.make = [&c](const char* name, const QString& caption, std::function<void()> handler) {
         return c.addCommand(name, caption, std::move(handler));
@@ -334,51 +331,19 @@ void OverlayGraph::createCommands()
     acts.newMeasurement = run(&OverlayGraph::NewMeasurement_Click);
     acts.coOrdinates = run(&OverlayGraph::CoOrdinatesTitle_Click);
     acts.colourMenu = run(&OverlayGraph::ColoursTitle_Click);
+    acts.open = run(&OverlayGraph::OpenTitle_Click);
+    acts.save = [this] { SaveTitle_Click(); };
+    acts.saveAs = [this] { SaveAsTitle_Click(); };
     acts.printView = run(&OverlayGraph::PrintView);
     acts.exportData = run(&OverlayGraph::Export_Click);
     acts.copy = run(&OverlayGraph::Copytitle_Click);
     acts.propertiesEntry = run(&OverlayGraph::PropertiesTitle_Click);
+    acts.ownOverlay = [&c, run](QMenu* overlay) {
+        overlay->addAction(c.addCommand("AddCurve", tr("&Add Curve"), run(&OverlayGraph::AddCurve_Click)));
+    };
 
-    QMenu* file = m_menuBar->addMenu(tr("&File"));
-    entry(file, "OpenTitle", tr("&Open"), run(&OverlayGraph::OpenTitle_Click));
-    m_frameCommands->addNewMeasurement(file);
-    entry(file, "CloseTitle", tr("&Close"), [this] {
-        if (QMdiSubWindow* sub = subWindow())
-            sub->close();
-        else
-            close();
-    });
-    file->addSeparator();
-    entry(file, "SaveTitle", tr("&Save"), [this] { SaveTitle_Click(); });
-    entry(file, "SaveAsTitle", tr("S&ave As"), [this] { SaveAsTitle_Click(); });
-    file->addSeparator();
-    Zyl::AddEntry(c, file, Zyl::GraphEntry::Print, acts);
-    Zyl::AddEntry(c, file, Zyl::GraphEntry::Export, acts);
-    file->addSeparator();
-    entry(file, "ExitTitle", tr("&Exit"), [this] {
-        if (QWidget* top = window(); top && top != this)
-            top->close();
-    });
-
-    QMenu* overlay = m_menuBar->addMenu(tr("O&verlay"));
-    m_frameCommands->addOverlayCommands(overlay);
-    entry(overlay, "AddCurve", tr("&Add Curve"), run(&OverlayGraph::AddCurve_Click));
-
-    QMenu* edit = m_menuBar->addMenu(tr("&Edit"));
-    Zyl::AddEntry(c, edit, Zyl::GraphEntry::Copy, acts);
-
-    QMenu* view = m_menuBar->addMenu(tr("&View"));
-    Zyl::AddViewEntries(c, view, Zyl::GraphWindow::Overlay, acts);
-
-    QMenu* tools = m_menuBar->addMenu(tr("&Tools"));
-    Zyl::AddEntry(c, tools, Zyl::GraphEntry::Properties, acts);
-    m_frameCommands->addBufferSetting(tools);
-
-    Zyl::AddGraphicsMenu(c, m_menuBar, acts);
-    Zyl::AddWindowMenu(c, m_menuBar, this, [this] { return frameArea(); });
-
-    m_frameCommands->addHelpMenu(m_menuBar);
-
+    Zyl::AddMenus(c, *m_frameCommands, m_menuBar, this, Zyl::GraphWindow::Overlay, acts,
+                  [this] { return frameArea(); });
     // The toolbar, left to right, as designed.
     Zyl::AddToolbar(c, Zyl::GraphWindow::Overlay, acts);
 }
@@ -395,12 +360,15 @@ QToolButton* OverlayGraph::button(const QString& controlName) const
 
 void OverlayGraph::updateButtons()
 {
+    // The document keeps the view buttons off once a down-sampled or
+    // one-channel file came in, and the measured curve on while it holds
+    // one file only.
     const Overlay::OverlayButtons& b = document().Buttons;
-    const std::pair<const char*, bool> states[] = {
-        {"MeasNewCurve", b.MeasNewCurve}, {"LinFreqResp", b.LinFreqResp}, {"ETCBut", b.ETCBut}, {"SNBut", b.SNBut}};
-    for (const auto& [name, on] : states)
-        if (QAction* a = action(QString::fromLatin1(name)))
-            a->setEnabled(on);
+    Zyl::GraphWindowState state;
+    state.rule(Zyl::Ruling::NoMeasuredCurve, !b.MeasNewCurve);
+    state.rule(Zyl::Ruling::DownSampledSamples, !b.LinFreqResp || !b.ETCBut);
+    state.rule(Zyl::Ruling::OneChannelSamples, !b.SNBut);
+    Zyl::UpdateCommands(*m_commands, Zyl::GraphWindow::Overlay, state);
 }
 
 void OverlayGraph::ShowView(std::int32_t viewCode, bool keepActive)
