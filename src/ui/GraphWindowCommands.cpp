@@ -302,9 +302,23 @@ void AddWindowMenu(GraphCommands& commands, QMenuBar* menuBar, QWidget* owner, s
 
 } // namespace
 
-void AddMenus(GraphCommands& commands, FrameCommands& frame, QMenuBar* menuBar, QWidget* owner, GraphWindow window,
-              const GraphWindowActions& actions, std::function<QMdiArea*()> area)
+std::unique_ptr<FrameCommands> AddMenus(GraphCommands& commands, QMenuBar* menuBar, QWidget* owner, GraphWindow window,
+                                        const GraphWindowActions& actions, std::function<QMdiArea*()> area)
 {
+    FrameCommands::OwnCommands own;
+    own.make = [&commands](const char* name, const QString& caption, std::function<void()> handler) {
+        return commands.addCommand(name, caption, std::move(handler));
+    };
+    own.newOverlay = actions.newOverlay;
+    own.openOverlay = actions.openOverlay;
+    own.helpContext = actions.helpContext;
+    auto frameCommands =
+        std::make_unique<FrameCommands>(owner,
+                                        window == GraphWindow::Measurement ? FrameCommands::Owner::MeasurementWindow
+                                                                           : FrameCommands::Owner::OverlayWindow,
+                                        std::move(own));
+    FrameCommands& frame = *frameCommands;
+
     for (const MenuRow& menuRow : kMenus) {
         QMenu* menu = menuBar->addMenu(Tr(menuRow.title));
         for (const MenuItem& item : menuRow.items) {
@@ -339,6 +353,7 @@ void AddMenus(GraphCommands& commands, FrameCommands& frame, QMenuBar* menuBar, 
     AddGraphicsMenu(commands, menuBar, actions);
     AddWindowMenu(commands, menuBar, owner, std::move(area));
     frame.addHelpMenu(menuBar);
+    return frameCommands;
 }
 
 void AddToolbar(GraphCommands& commands, GraphWindow window, const GraphWindowActions& actions)

@@ -16,7 +16,9 @@
 
 #include "document/ViewTable.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 class QMdiArea;
 class QMenu;
@@ -71,13 +73,18 @@ struct GraphWindowActions {
     std::function<void(QMenu*)> ownEdit;
     std::function<void(QMenu*)> ownView;
     std::function<void(QMenu*)> ownTools;
+    // The frame's commands as the window gives them (FrameCommands).
+    std::function<void()> newOverlay;
+    std::function<void()> openOverlay;
+    std::function<std::int32_t()> helpContext;
 };
 
 // The whole menu bar of `window`, in its order, into `menuBar`: the shared
-// entries, the frame's commands of `frame`, the window's own entries
-// (actions.own*), and the Window menu listing the windows of `area`.
-void AddMenus(GraphCommands& commands, FrameCommands& frame, QMenuBar* menuBar, QWidget* owner, GraphWindow window,
-              const GraphWindowActions& actions, std::function<QMdiArea*()> area);
+// entries, the frame's commands, the window's own entries (actions.own*),
+// and the Window menu listing the windows of `area`. Returns the frame's
+// commands, which the window keeps as long as its menus.
+std::unique_ptr<FrameCommands> AddMenus(GraphCommands& commands, QMenuBar* menuBar, QWidget* owner, GraphWindow window,
+                                        const GraphWindowActions& actions, std::function<QMdiArea*()> area);
 // The toolbar row, left to right, for `window`.
 void AddToolbar(GraphCommands& commands, GraphWindow window, const GraphWindowActions& actions);
 

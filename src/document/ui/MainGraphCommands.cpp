@@ -79,16 +79,6 @@ QAction* MainGraph::addButton(const char* controlName, const QString& toolTip, c
 void MainGraph::createCommands()
 {
     m_commands = std::make_unique<Zyl::GraphCommands>(this, m_menuBar);
-    Zyl::FrameCommands::OwnCommands own;
-    own.make = [this](const char* name, const QString& caption, std::function<void()> handler) {
-        return m_commands->addCommand(name, caption, std::move(handler));
-    };
-    own.newOverlay = [this] { NewOverlay_Click(); };
-    own.openOverlay = [this] { OpenOverlay_Click(); };
-    own.helpContext = [this] { return HelpContextOfView(GraphShown()); };
-    m_frameCommands =
-        std::make_unique<Zyl::FrameCommands>(this, Zyl::FrameCommands::Owner::MeasurementWindow, std::move(own));
-
     Zyl::GraphWindowActions acts;
     // View entries switch without the toolbar's gating rule.
     acts.showView = [this](Zyl::ViewCode code, Zyl::ViewSwitch how) { ShowView(code, how == Zyl::ViewSwitch::Button); };
@@ -137,9 +127,12 @@ void MainGraph::createCommands()
     acts.ownTools = [this](QMenu* tools) {
         tools->addAction(addCommand("GatingTitle", tr("&Gating"), &MainGraph::ShowGatingPanel));
     };
+    acts.newOverlay = [this] { NewOverlay_Click(); };
+    acts.openOverlay = [this] { OpenOverlay_Click(); };
+    acts.helpContext = [this] { return HelpContextOfView(GraphShown()); };
 
-    Zyl::AddMenus(*m_commands, *m_frameCommands, m_menuBar, this, Zyl::GraphWindow::Measurement, acts,
-                  [this] { return frameArea(); });
+    m_frameCommands = Zyl::AddMenus(*m_commands, m_menuBar, this, Zyl::GraphWindow::Measurement, acts,
+                                    [this] { return frameArea(); });
     m_saveAct = action(QStringLiteral("SaveTitle"));
 
     // A view button runs the gating rule as part of its view switch; the

@@ -307,16 +307,6 @@ void OverlayGraph::createCommands()
     m_commands = std::make_unique<Zyl::GraphCommands>(this, m_menuBar);
     Zyl::GraphCommands& c = *m_commands;
     auto run = [this](void (OverlayGraph::*f)()) { return [this, f] { (this->*f)(); }; };
-    Zyl::FrameCommands::OwnCommands own;
-    own.make = [&c](const char* name, const QString& caption, std::function<void()> handler) {
-        return c.addCommand(name, caption, std::move(handler));
-    };
-    own.newOverlay = [this] { NewOverlay(frameArea()); };
-    own.openOverlay = [this] { OpenOverlay(frameArea()); };
-    own.helpContext = [this] { return Overlay::HelpContextOfView(GraphShown); };
-    m_frameCommands =
-        std::make_unique<Zyl::FrameCommands>(this, Zyl::FrameCommands::Owner::OverlayWindow, std::move(own));
-
     Zyl::GraphWindowActions acts;
     acts.showView = [this](Zyl::ViewCode code, Zyl::ViewSwitch how) {
         ShowView(code, how == Zyl::ViewSwitch::EntryKeepingActive);
@@ -341,9 +331,12 @@ void OverlayGraph::createCommands()
     acts.ownOverlay = [&c, run](QMenu* overlay) {
         overlay->addAction(c.addCommand("AddCurve", tr("&Add Curve"), run(&OverlayGraph::AddCurve_Click)));
     };
+    acts.newOverlay = [this] { NewOverlay(frameArea()); };
+    acts.openOverlay = [this] { OpenOverlay(frameArea()); };
+    acts.helpContext = [this] { return Overlay::HelpContextOfView(GraphShown); };
 
-    Zyl::AddMenus(c, *m_frameCommands, m_menuBar, this, Zyl::GraphWindow::Overlay, acts,
-                  [this] { return frameArea(); });
+    m_frameCommands =
+        Zyl::AddMenus(c, m_menuBar, this, Zyl::GraphWindow::Overlay, acts, [this] { return frameArea(); });
     // The toolbar, left to right, as designed.
     Zyl::AddToolbar(c, Zyl::GraphWindow::Overlay, acts);
 }
