@@ -1,9 +1,10 @@
 #pragma once
 // The views of a measurement window by their codes, and one row per view
-// of everything the program decides by the code: the axis record and the
-// curve set it shows, its help topic, its gating panel, the gate time it
-// reports, the check before the sequential window opens, how a limit
-// change is stored, and whether an averaged window keeps gating on it.
+// of everything the program decides by the code: the controls that show
+// it, the axis record and the curve set it shows, its help topic, its
+// gating panel, the gate time it reports, the check before the sequential
+// window opens and what a sequential take recomputes, how a limit change
+// is stored, and whether an averaged window keeps gating on it.
 // Adding a view means adding its code and its row here, and a row in the
 // overlay's own table (overlay/OverlayViews.h) where the overlay shows it.
 //
@@ -99,6 +100,10 @@ struct ViewLimits {
 
 struct ViewInfo {
     ViewCode code;
+    // The controls that show the view: its entry in the View menu (the
+    // Waterfall Plots submenu for the waterfalls) and its toolbar button.
+    const char* entry;
+    const char* button;
     // The axis record shown; the waterfalls share the record of the
     // cumulative-decay and low-frequency views.
     ViewRecordSlot record;
@@ -127,6 +132,8 @@ struct ViewInfo {
 // view, and the rows after it then see the new one.
 inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
     {EnergyTimeView,
+     "EnergyTimeCurves",
+     "ETCBut",
      EnergyTimeRecord,
      ViewCurveSet::EnergyTime,
      ViewWaterfall::None,
@@ -139,6 +146,8 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      {LimitLog::Linear, LimitY::Given, 0, 0}},
     {CumulativeDecayView,
+     "CSD",
+     "CSDButton",
      CumulativeDecayRecord,
      ViewCurveSet::CumulativeDecay,
      ViewWaterfall::None,
@@ -151,6 +160,8 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      {LimitLog::Linear, LimitY::Given, 0, 0}},
     {ImpulseView,
+     "ImpulseTitle",
+     "ImpulseBut",
      ImpulseRecord,
      ViewCurveSet::Impulse,
      ViewWaterfall::None,
@@ -163,6 +174,8 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      {LimitLog::Linear, LimitY::Fixed, -100, 100}},
     {LinearView,
+     "LinearFrequencyResponse",
+     "LinFreqResp",
      LinearRecord,
      ViewCurveSet::Linear,
      ViewWaterfall::None,
@@ -175,6 +188,8 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      {LimitLog::Given, LimitY::Given, 0, 0}},
     {LowFrequencyView,
+     "VoltageTitle",
+     "LowFreqBut",
      LowFrequencyRecord,
      ViewCurveSet::LowFrequency,
      ViewWaterfall::None,
@@ -187,6 +202,8 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      {LimitLog::Linear, LimitY::Given, 0, 0}},
     {ReverberationView,
+     "ReverberationTitle",
+     "RT60But",
      ReverberationRecord,
      ViewCurveSet::Reverberation,
      ViewWaterfall::None,
@@ -199,6 +216,8 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      {LimitLog::Log, LimitY::ByRTMode, 0, 0}},
     {FractionalOctaveView,
+     "ImpedanceTitle",
+     "LogFreqRespBut",
      FractionalOctaveRecord,
      ViewCurveSet::FractionalOctave,
      ViewWaterfall::None,
@@ -211,6 +230,8 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      {LimitLog::Log, LimitY::Given, 0, 0}},
     {PhaseView,
+     "LoudspeakeTitle",
+     "SNBut",
      PhaseRecord,
      ViewCurveSet::Phase,
      ViewWaterfall::None,
@@ -223,6 +244,8 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      true,
      {LimitLog::Given, LimitY::Fixed, -180, 180}},
     {LowFrequencyWaterfallView,
+     "WLF",
+     "LFTD",
      LowFrequencyRecord,
      ViewCurveSet::None,
      ViewWaterfall::LowFrequency,
@@ -235,6 +258,8 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      {LimitLog::Linear, LimitY::Given, 0, 0}},
     {HighFrequencyWaterfallView,
+     "WHF",
+     "CSDTD",
      CumulativeDecayRecord,
      ViewCurveSet::None,
      ViewWaterfall::HighFrequency,

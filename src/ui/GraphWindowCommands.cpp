@@ -33,9 +33,21 @@ bool Has(unsigned windows, GraphWindow window)
     return (windows & (window == GraphWindow::Measurement ? InMeasurement : InOverlay)) != 0;
 }
 
+// A view's control name, from its row of the view table.
+const char* EntryOf(ViewCode code)
+{
+    const ViewInfo* view = FindView(code);
+    return view ? view->entry : "";
+}
+
+const char* ButtonOf(ViewCode code)
+{
+    const ViewInfo* view = FindView(code);
+    return view ? view->button : "";
+}
+
 struct ViewEntryRow {
     ViewCode code;
-    const char* name;
     const char* caption;
     unsigned windows;
     // The measurement window groups its entries: a separator before this one.
@@ -44,66 +56,69 @@ struct ViewEntryRow {
     bool overlayKeepsActive;
 };
 
-// The View menu's view entries, in menu order.
+// The View menu's view entries, in menu order; their control names are the
+// view table's.
 constexpr ViewEntryRow kViewEntries[] = {
-    {ImpulseView, "ImpulseTitle", "&Impulse Response", InBoth, false, false},
-    {LinearView, "LinearFrequencyResponse", "&Linear Frequency Response", InBoth, false, false},
-    {EnergyTimeView, "EnergyTimeCurves", "&ETC", InBoth, false, false},
-    {ReverberationView, "ReverberationTitle", "&Reverberation Time", InMeasurement, false, false},
-    {LowFrequencyView, "VoltageTitle", "Low Frequency &Response", InBoth, false, false},
-    {FractionalOctaveView, "ImpedanceTitle", "Logarthmic &Frequency Response", InBoth, true, false},
-    {PhaseView, "LoudspeakeTitle", "&Loudspeaker Phase", InBoth, false, true},
-    {CumulativeDecayView, "CSD", "&Cumulative Decay", InMeasurement, false, false},
+    {ImpulseView, "&Impulse Response", InBoth, false, false},
+    {LinearView, "&Linear Frequency Response", InBoth, false, false},
+    {EnergyTimeView, "&ETC", InBoth, false, false},
+    {ReverberationView, "&Reverberation Time", InMeasurement, false, false},
+    {LowFrequencyView, "Low Frequency &Response", InBoth, false, false},
+    {FractionalOctaveView, "Logarthmic &Frequency Response", InBoth, true, false},
+    {PhaseView, "&Loudspeaker Phase", InBoth, false, true},
+    {CumulativeDecayView, "&Cumulative Decay", InMeasurement, false, false},
 };
 
-// What a toolbar button does: switch the view, show a waterfall, or run
-// one of the window's commands.
-enum class ButtonKind { View, Waterfall, Command };
+using A = GraphWindowActions;
 
+// A toolbar button shows a view (its button in the view table, a flat
+// view or a waterfall) or runs one of the window's commands.
 struct ButtonRow {
-    const char* name;
+    ViewCode view;    // kCommand for a command button
+    const char* name; // a command button's own name
     const char* tip;
     const char* glyph;
     double width;
     unsigned windows;
-    ButtonKind kind;
-    ViewCode code;                                  // View and Waterfall only
-    std::function<void()> GraphWindowActions::*run; // Command only
+    std::function<void()> GraphWindowActions::*run; // a command button's
 };
 
-using A = GraphWindowActions;
-constexpr ViewCode kNoView = ImpulseView;
+constexpr ViewCode kCommand = ViewCode{};
+
+ButtonRow ViewButton(ViewCode view, const char* tip, const char* glyph, double width, unsigned windows)
+{
+    return {view, nullptr, tip, glyph, width, windows, nullptr};
+}
+
+ButtonRow CommandButton(const char* name, const char* tip, const char* glyph, double width, unsigned windows,
+                        std::function<void()> GraphWindowActions::*run)
+{
+    return {kCommand, name, tip, glyph, width, windows, run};
+}
 
 // The toolbar, left to right.
 const ButtonRow kButtons[] = {
-    {"MeasNewCurve", "Add overlay curve from measurement", "+M", 1.0, InOverlay, ButtonKind::Command, kNoView,
-     &A::curveFromMeasurement},
-    {"AddCurveBut", "Add overlay curve from file", "+F", 1.0, InOverlay, ButtonKind::Command, kNoView,
-     &A::curveFromFile},
-    {"Horizontal", "X/Y  Axis Limits", "X/Y", 1.25, InBoth, ButtonKind::Command, kNoView, &A::axisLimits},
-    {"GatingBut", "Gating Control", "Gate", 1.25, InBoth, ButtonKind::Command, kNoView, &A::gating},
-    {"ImpulseBut", "Impulse Response", "IR", 1.0, InBoth, ButtonKind::View, ImpulseView, nullptr},
-    {"LinFreqResp", "Linear Frequency Response", "Lin", 1.0, InBoth, ButtonKind::View, LinearView, nullptr},
-    {"LowFreqBut", "Low Frequency Room Response", "LF", 1.0, InBoth, ButtonKind::View, LowFrequencyView, nullptr},
-    {"LFTD", "3 D Low Frequency Spectral Decay plot", "3", 0.4, InMeasurement, ButtonKind::Waterfall,
-     LowFrequencyWaterfallView, nullptr},
-    {"RT60But", "Reverberation Time & Quality", "RT", 1.0, InMeasurement, ButtonKind::View, ReverberationView, nullptr},
-    {"ETCBut", "Energy Time Curves", "ETC", 1.0, InBoth, ButtonKind::View, EnergyTimeView, nullptr},
-    {"SpkrMicDist", "Microphone / Loudspeaker Distance", "m", 1.0, InMeasurement, ButtonKind::Command, kNoView,
-     &A::distance},
-    {"LogFreqRespBut", "Logarthmic Frequency Response", "Log", 1.0, InBoth, ButtonKind::View, FractionalOctaveView,
-     nullptr},
-    {"SNBut", "Loudspeaker Phase Response", "Ph", 1.0, InBoth, ButtonKind::View, PhaseView, nullptr},
-    {"CSDButton", "Cumulative Spectral Display", "CSD", 1.0, InMeasurement, ButtonKind::View, CumulativeDecayView,
-     nullptr},
-    {"CSDTD", "3 D High Frequency Spectral Decay plot", "3", 0.4, InMeasurement, ButtonKind::Waterfall,
-     HighFrequencyWaterfallView, nullptr},
-    {"Colors", "Color Selection", "Col", 1.0, InBoth, ButtonKind::Command, kNoView, &A::colours},
-    {"PrintGraph", "Print", "Prn", 1.0, InBoth, ButtonKind::Command, kNoView, &A::print},
-    {"PropertiesBut", "Measurement Information", "i", 1.0, InBoth, ButtonKind::Command, kNoView, &A::properties},
-    {"NewMeasurement", "New Measurement", "New", 1.0, InBoth, ButtonKind::Command, kNoView, &A::newMeasurement},
-    {"ShowSeqWindow", " Sequential Data Access -Only avalailable on New Measurements", "Seq", 1.0, InMeasurement,
-     ButtonKind::Command, kNoView, &A::sequential},
+    CommandButton("MeasNewCurve", "Add overlay curve from measurement", "+M", 1.0, InOverlay, &A::curveFromMeasurement),
+    CommandButton("AddCurveBut", "Add overlay curve from file", "+F", 1.0, InOverlay, &A::curveFromFile),
+    CommandButton("Horizontal", "X/Y  Axis Limits", "X/Y", 1.25, InBoth, &A::axisLimits),
+    CommandButton("GatingBut", "Gating Control", "Gate", 1.25, InBoth, &A::gating),
+    ViewButton(ImpulseView, "Impulse Response", "IR", 1.0, InBoth),
+    ViewButton(LinearView, "Linear Frequency Response", "Lin", 1.0, InBoth),
+    ViewButton(LowFrequencyView, "Low Frequency Room Response", "LF", 1.0, InBoth),
+    ViewButton(LowFrequencyWaterfallView, "3 D Low Frequency Spectral Decay plot", "3", 0.4, InMeasurement),
+    ViewButton(ReverberationView, "Reverberation Time & Quality", "RT", 1.0, InMeasurement),
+    ViewButton(EnergyTimeView, "Energy Time Curves", "ETC", 1.0, InBoth),
+    CommandButton("SpkrMicDist", "Microphone / Loudspeaker Distance", "m", 1.0, InMeasurement, &A::distance),
+    ViewButton(FractionalOctaveView, "Logarthmic Frequency Response", "Log", 1.0, InBoth),
+    ViewButton(PhaseView, "Loudspeaker Phase Response", "Ph", 1.0, InBoth),
+    ViewButton(CumulativeDecayView, "Cumulative Spectral Display", "CSD", 1.0, InMeasurement),
+    ViewButton(HighFrequencyWaterfallView, "3 D High Frequency Spectral Decay plot", "3", 0.4, InMeasurement),
+    CommandButton("Colors", "Color Selection", "Col", 1.0, InBoth, &A::colours),
+    CommandButton("PrintGraph", "Print", "Prn", 1.0, InBoth, &A::print),
+    CommandButton("PropertiesBut", "Measurement Information", "i", 1.0, InBoth, &A::properties),
+    CommandButton("NewMeasurement", "New Measurement", "New", 1.0, InBoth, &A::newMeasurement),
+    CommandButton("ShowSeqWindow", " Sequential Data Access -Only avalailable on New Measurements", "Seq", 1.0,
+                  InMeasurement, &A::sequential),
 };
 
 // The entries both windows have; Close and Exit act on the window itself.
@@ -262,7 +277,8 @@ void AddViewEntries(GraphCommands& commands, QMenu* view, GraphWindow window, co
                                                                                         : ViewSwitch::Entry;
         const ViewCode code = row.code;
         auto show = actions.showView;
-        view->addAction(commands.addCommand(row.name, Tr(row.caption), [show, code, how] { show(code, how); }));
+        view->addAction(
+            commands.addCommand(EntryOf(row.code), Tr(row.caption), [show, code, how] { show(code, how); }));
     }
 }
 
@@ -362,19 +378,15 @@ void AddToolbar(GraphCommands& commands, GraphWindow window, const GraphWindowAc
         if (!Has(row.windows, window))
             continue;
         std::function<void()> run;
-        const ViewCode code = row.code;
-        switch (row.kind) {
-        case ButtonKind::View:
-            run = [show = actions.showView, code] { show(code, ViewSwitch::Button); };
-            break;
-        case ButtonKind::Waterfall:
-            run = [show = actions.showWaterfall, code] { show(code); };
-            break;
-        case ButtonKind::Command:
+        const ViewCode code = row.view;
+        if (code == kCommand)
             run = actions.*row.run;
-            break;
-        }
-        commands.addButton(row.name, Tr(row.tip), QString::fromLatin1(row.glyph), row.width, std::move(run));
+        else if (IsWaterfallView(code))
+            run = [show = actions.showWaterfall, code] { show(code); };
+        else
+            run = [show = actions.showView, code] { show(code, ViewSwitch::Button); };
+        const char* name = code == kCommand ? row.name : ButtonOf(code);
+        commands.addButton(name, Tr(row.tip), QString::fromLatin1(row.glyph), row.width, std::move(run));
     }
 }
 

@@ -7,7 +7,8 @@
 // leaves the active window alone), are columns of those tables
 // (GraphWindowCommands.cpp), so a control is named and captioned in one
 // place for both windows. The view entries and view buttons take their
-// control names from the view table (document/ViewTable.h).
+// control names from the view table (document/ViewTable.h), and a view
+// button shows a flat view or a waterfall as the view's row says.
 //
 // What the window does on a command it hands in as GraphWindowActions,
 // with its own entries, which the kit places among the shared ones. The

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 namespace {
 
@@ -42,6 +43,22 @@ TEST(ViewTable, EveryRowDescribesOneConsistentView)
             EXPECT_TRUE(flatRecords.count(v.record)) << v.code;
         }
     }
+}
+
+// The windows build their view entries and view buttons from these names:
+// a name given to two views would leave one of them without its control.
+TEST(ViewTable, EveryViewHasAnEntryAndAButtonOfItsOwn)
+{
+    std::set<std::string> names;
+    for (const ViewInfo& v : kMeasurementViews) {
+        SCOPED_TRACE(v.code);
+        ASSERT_NE(v.entry, nullptr);
+        ASSERT_NE(v.button, nullptr);
+        EXPECT_TRUE(names.insert(v.entry).second) << v.entry;
+        EXPECT_TRUE(names.insert(v.button).second) << v.button;
+    }
+    EXPECT_STREQ(FindView(EnergyTimeView)->entry, "EnergyTimeCurves");
+    EXPECT_STREQ(FindView(EnergyTimeView)->button, "ETCBut");
 }
 
 TEST(ViewTable, CodesThatAreNoViewFindNothing)

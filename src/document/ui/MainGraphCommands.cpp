@@ -117,12 +117,13 @@ void MainGraph::createCommands()
                                    &MainGraph::MicrophoneSpeakDist_Click));
         QMenu* waterfalls = view->addMenu(tr("&Waterfall Plots"));
         waterfalls->menuAction()->setObjectName(QStringLiteral("WFP"));
-        QAction* wlf = addCommand("WLF", tr("Waterfall (&Low Frequency)"), nullptr);
-        connect(wlf, &QAction::triggered, this, [this] { ShowWaterfall(Zyl::LowFrequencyWaterfallView); });
-        waterfalls->addAction(wlf);
-        QAction* whf = addCommand("WHF", tr("&Waterfall (High Frequency)"), nullptr);
-        connect(whf, &QAction::triggered, this, [this] { ShowWaterfall(Zyl::HighFrequencyWaterfallView); });
-        waterfalls->addAction(whf);
+        const std::pair<Zyl::ViewCode, QString> entries[] = {
+            {Zyl::LowFrequencyWaterfallView, tr("Waterfall (&Low Frequency)")},
+            {Zyl::HighFrequencyWaterfallView, tr("&Waterfall (High Frequency)")},
+        };
+        for (const auto& [code, caption] : entries)
+            waterfalls->addAction(
+                m_commands->addCommand(Zyl::FindView(code)->entry, caption, [this, code] { ShowWaterfall(code); }));
     };
     acts.ownTools = [this](QMenu* tools) {
         tools->addAction(addCommand("GatingTitle", tr("&Gating"), &MainGraph::ShowGatingPanel));
