@@ -4,7 +4,8 @@
 // it, the axis record and the curve set it shows, its help topic, its
 // gating panel, the gate time it reports, the check before the sequential
 // window opens and what a sequential take recomputes, how a limit change
-// is stored, and whether an averaged window keeps gating on it.
+// is stored, the axis ranges offered for it, what its legend says of the
+// gate, and whether an averaged window keeps gating on it.
 // Adding a view means adding its code and its row here, and a row in the
 // overlay's own table (overlay/OverlayViews.h) where the overlay shows it.
 //
@@ -84,6 +85,33 @@ enum class SequentialCheck {
     LowFrequencyWaterfall, // 1.25 gate + 50 ms + LFTDTimeSpan
 };
 
+// What a sequential take recomputes while the view is shown (the mapping
+// to the recalculations is the analysis engine's, analysis/Sequential.cpp).
+enum class SequentialUpdate {
+    None,                      // the waterfalls: nothing
+    Impulse,                   // RecalculateImpulse
+    Linear,                    // the sequential variant of the linear view
+    LowFrequencyWithinLimits,  // RecalculateLF within the slice-span limit
+    FractionalOctave,          // RecalcLog
+    ReverberationWithinLimits, // RecalculateRT within the finish-time limit
+    EnergyTime,                // RecalculateETC
+    PhaseOfTwoChannels,        // RecalculatePhase, a message in one channel
+    CumulativeDecay,           // RecalculateCSD
+};
+
+// The axis ranges the axis-limits dialog lists for the view.
+enum class AxisRanges { Frequency, Impulse, EnergyTime };
+
+// What the legend says of the gate beside the curve titles.
+enum class LegendGate {
+    None, // nothing
+    Gate, // the gate window and the gate time
+    // The same, but nothing under psychoacoustic smoothing, and the
+    // picture's long "Gate Window:" label only where the picture asks for
+    // it on this view as well.
+    SmoothedGate,
+};
+
 // How a limit change stores LogX: as given, or always logarithmic or linear.
 enum class LimitLog { Given, Log, Linear };
 // How it stores the y limits: as given, a fixed range, or by the
@@ -118,6 +146,7 @@ struct ViewInfo {
     bool panelNeedsTwoChannel;
     ViewGate gate;
     SequentialCheck sequentialCheck;
+    SequentialUpdate sequentialUpdate;
     // An averaged window's gating stays enabled while this view is shown
     // (and its toolbar button enables it).
     bool gatingWhenAveraged;
@@ -125,6 +154,10 @@ struct ViewInfo {
     bool fullTurnY;
     // A limit change of the shown view (SetAxisLimits).
     ViewLimits limits;
+    AxisRanges axisRanges;
+    // The axis-limits dialog offers the logarithmic-scale switch.
+    bool logSwitch;
+    LegendGate legendGate;
 };
 
 // The measurement window's views. The rows are in the order a view switch
@@ -142,9 +175,13 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      ViewGate::None,
      SequentialCheck::None,
+     SequentialUpdate::EnergyTime,
      false,
      false,
-     {LimitLog::Linear, LimitY::Given, 0, 0}},
+     {LimitLog::Linear, LimitY::Given, 0, 0},
+     AxisRanges::EnergyTime,
+     false,
+     LegendGate::None},
     {CumulativeDecayView,
      "CSD",
      "CSDButton",
@@ -156,9 +193,13 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      ViewGate::CumulativeDecay,
      SequentialCheck::None,
+     SequentialUpdate::CumulativeDecay,
      false,
      false,
-     {LimitLog::Linear, LimitY::Given, 0, 0}},
+     {LimitLog::Linear, LimitY::Given, 0, 0},
+     AxisRanges::Frequency,
+     false,
+     LegendGate::Gate},
     {ImpulseView,
      "ImpulseTitle",
      "ImpulseBut",
@@ -170,9 +211,13 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      ViewGate::None,
      SequentialCheck::None,
+     SequentialUpdate::Impulse,
      false,
      false,
-     {LimitLog::Linear, LimitY::Fixed, -100, 100}},
+     {LimitLog::Linear, LimitY::Fixed, -100, 100},
+     AxisRanges::Impulse,
+     false,
+     LegendGate::Gate},
     {LinearView,
      "LinearFrequencyResponse",
      "LinFreqResp",
@@ -184,9 +229,13 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      ViewGate::Linear,
      SequentialCheck::None,
+     SequentialUpdate::Linear,
      false,
      false,
-     {LimitLog::Given, LimitY::Given, 0, 0}},
+     {LimitLog::Given, LimitY::Given, 0, 0},
+     AxisRanges::Frequency,
+     true,
+     LegendGate::Gate},
     {LowFrequencyView,
      "VoltageTitle",
      "LowFreqBut",
@@ -198,9 +247,13 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      ViewGate::LowFrequency,
      SequentialCheck::LowFrequencySlices,
+     SequentialUpdate::LowFrequencyWithinLimits,
      false,
      false,
-     {LimitLog::Linear, LimitY::Given, 0, 0}},
+     {LimitLog::Linear, LimitY::Given, 0, 0},
+     AxisRanges::Frequency,
+     false,
+     LegendGate::Gate},
     {ReverberationView,
      "ReverberationTitle",
      "RT60But",
@@ -212,9 +265,13 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      ViewGate::ReverberationEnd,
      SequentialCheck::ReverberationEnd,
+     SequentialUpdate::ReverberationWithinLimits,
      false,
      false,
-     {LimitLog::Log, LimitY::ByRTMode, 0, 0}},
+     {LimitLog::Log, LimitY::ByRTMode, 0, 0},
+     AxisRanges::Frequency,
+     false,
+     LegendGate::None},
     {FractionalOctaveView,
      "ImpedanceTitle",
      "LogFreqRespBut",
@@ -226,9 +283,13 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      ViewGate::FractionalOctave,
      SequentialCheck::None,
+     SequentialUpdate::FractionalOctave,
      true,
      false,
-     {LimitLog::Log, LimitY::Given, 0, 0}},
+     {LimitLog::Log, LimitY::Given, 0, 0},
+     AxisRanges::Frequency,
+     false,
+     LegendGate::SmoothedGate},
     {PhaseView,
      "LoudspeakeTitle",
      "SNBut",
@@ -240,9 +301,13 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      true,
      ViewGate::Phase,
      SequentialCheck::None,
+     SequentialUpdate::PhaseOfTwoChannels,
      false,
      true,
-     {LimitLog::Given, LimitY::Fixed, -180, 180}},
+     {LimitLog::Given, LimitY::Fixed, -180, 180},
+     AxisRanges::Frequency,
+     true,
+     LegendGate::Gate},
     {LowFrequencyWaterfallView,
      "WLF",
      "LFTD",
@@ -254,9 +319,13 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      ViewGate::LowFrequencyWaterfall,
      SequentialCheck::LowFrequencyWaterfall,
+     SequentialUpdate::None,
      false,
      false,
-     {LimitLog::Linear, LimitY::Given, 0, 0}},
+     {LimitLog::Linear, LimitY::Given, 0, 0},
+     AxisRanges::Frequency,
+     false,
+     LegendGate::Gate},
     {HighFrequencyWaterfallView,
      "WHF",
      "CSDTD",
@@ -268,9 +337,13 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      ViewGate::HighFrequencyWaterfall,
      SequentialCheck::None,
+     SequentialUpdate::None,
      false,
      false,
-     {LimitLog::Linear, LimitY::Given, 0, 0}},
+     {LimitLog::Linear, LimitY::Given, 0, 0},
+     AxisRanges::Frequency,
+     false,
+     LegendGate::Gate},
 }};
 
 // The row of a code; nullptr for a code that is no view (0, 8, 9, ...).

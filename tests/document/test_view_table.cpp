@@ -61,6 +61,16 @@ TEST(ViewTable, EveryViewHasAnEntryAndAButtonOfItsOwn)
     EXPECT_STREQ(FindView(EnergyTimeView)->button, "ETCBut");
 }
 
+// A sequential take recomputes the curve set of the view shown: a view
+// with a curve set of its own has an update, a waterfall none.
+TEST(ViewTable, SequentialTakesRecomputeTheFlatViewsOnly)
+{
+    for (const ViewInfo& v : kMeasurementViews) {
+        SCOPED_TRACE(v.code);
+        EXPECT_EQ(v.curves == ViewCurveSet::None, v.sequentialUpdate == SequentialUpdate::None);
+    }
+}
+
 TEST(ViewTable, CodesThatAreNoViewFindNothing)
 {
     for (int code : {-1, 0, 8, 9, 13, 1000}) {
