@@ -27,7 +27,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -55,19 +54,14 @@ std::uint32_t tableColourRgb(std::int32_t entry)
 const QString kSaveTitle = QStringLiteral("Save *.zyl File");
 const QString kOpenTitle = QStringLiteral("Open *.zyl File");
 
-// The designed size, 11880 x 6948 twips at 15 twips per pixel.
-constexpr int kDesignWidth = 792;
-constexpr int kDesignHeight = 463;
-
 } // namespace
 
-MainGraph::MainGraph(QWidget* parent) : QWidget(parent), m_doc(std::make_unique<MeasurementDocument>())
+MainGraph::MainGraph(QWidget* parent) : Zyl::GraphWindowWidget(parent), m_doc(std::make_unique<MeasurementDocument>())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     buildLayout();
     createCommands();
     createDeveloperCommand();
-    resize(kDesignWidth, kDesignHeight);
     Form_Load();
 }
 
@@ -119,11 +113,6 @@ void MainGraph::Form_Load()
     doc.ShownViewRecord.BackColour = tableColourRgb(Module1::ColourTable[1]);
     doc.ShownViewRecord.TextColour = 0xff000000u;
     SetUpGraphics();
-}
-
-QSize MainGraph::sizeHint() const
-{
-    return QSize(kDesignWidth, kDesignHeight);
 }
 
 void MainGraph::makeActive()
@@ -185,16 +174,6 @@ bool MainGraph::CloseAllForShutdown()
             w->closeWithoutQuestion();
     }
     return true;
-}
-
-QMdiSubWindow* MainGraph::subWindow() const
-{
-    return qobject_cast<QMdiSubWindow*>(parentWidget());
-}
-
-QWidget* MainGraph::Picture1() const
-{
-    return m_plot;
 }
 
 void MainGraph::showWindow()
@@ -419,15 +398,9 @@ void MainGraph::closeWithoutQuestion()
         close();
 }
 
-void MainGraph::closeEvent(QCloseEvent* event)
+void MainGraph::windowClosed()
 {
-    if (!m_closeAgreed && !QueryUnload(false)) {
-        event->ignore();
-        return;
-    }
-    m_closeAgreed = true;
     Form_Unload();
-    event->accept();
 }
 
 void MainGraph::Form_Unload()
@@ -438,36 +411,12 @@ void MainGraph::Form_Unload()
 
 // --- window events ------------------------------------------------------------
 
-void MainGraph::resizeEvent(QResizeEvent* event)
+void MainGraph::windowActivated()
 {
-    QWidget::resizeEvent(event);
-    // The menus are in the frame's bar: the plot starts at the top.
-    const QRect r = Zyl::GraphCommands::PlotRect(m_plot->geometry(), size(), 0);
-    m_plot->setGeometry(r);
-    m_plot->setPictureTop(r.top());
-    layoutButtons();
+    makeActive();
 }
 
-void MainGraph::mousePressEvent(QMouseEvent* event)
-{
-    // A click on the window's own surface stops a cursor moved by key.
-    m_plot->stopCursorTimers();
-    QWidget::mousePressEvent(event);
-}
-
-void MainGraph::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::ActivationChange) {
-        // A cursor started with an arrow key stops when another window
-        // takes over.
-        m_plot->stopCursorTimers();
-        if (isActiveWindow())
-            makeActive();
-    }
-    QWidget::changeEvent(event);
-}
-
-void MainGraph::focusInEvent(QFocusEvent* event)
+void MainGraph::windowFocused()
 {
     makeActive();
     if (Zyl::IsWaterfallView(GraphShown())) {
@@ -476,7 +425,6 @@ void MainGraph::focusInEvent(QFocusEvent* event)
         m_plot->repaintPicture();
         m_plot->redrawGraph();
     }
-    QWidget::focusInEvent(event);
 }
 
 // --- views --------------------------------------------------------------------

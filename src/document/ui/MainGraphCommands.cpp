@@ -67,15 +67,6 @@ QAction* MainGraph::addCommand(const char* controlName, const QString& caption, 
     return m_commands->addCommand(controlName, caption, std::move(run));
 }
 
-QAction* MainGraph::addButton(const char* controlName, const QString& toolTip, const QString& glyph, double widthFactor,
-                              void (MainGraph::*handler)())
-{
-    std::function<void()> run;
-    if (handler)
-        run = [this, handler] { (this->*handler)(); };
-    return m_commands->addButton(controlName, toolTip, glyph, widthFactor, std::move(run));
-}
-
 void MainGraph::createCommands()
 {
     m_commands = std::make_unique<Zyl::GraphCommands>(this, m_menuBar);
@@ -141,26 +132,6 @@ void MainGraph::createCommands()
     Zyl::AddToolbar(*m_commands, Zyl::GraphWindow::Measurement, acts);
 
     updateActions();
-}
-
-void MainGraph::layoutButtons()
-{
-    // Lefts and sizes as designed; only the row's top follows the plot,
-    // and a window too narrow for the row cuts it into the overflow menu.
-    if (!m_commands)
-        return;
-    const QRect plot = m_plot->geometry();
-    m_commands->layoutButtons(plot.top() + plot.height() + 1, 5, width());
-}
-
-QAction* MainGraph::action(const QString& controlName) const
-{
-    return m_commands ? m_commands->action(controlName) : nullptr;
-}
-
-QToolButton* MainGraph::button(const QString& controlName) const
-{
-    return m_commands ? m_commands->button(controlName) : nullptr;
 }
 
 void MainGraph::updateActions()

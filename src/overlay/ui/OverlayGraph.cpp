@@ -24,7 +24,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -38,10 +37,6 @@
 #include <vector>
 
 namespace {
-
-// The designed size of a new overlay window, pixels.
-constexpr int kDesignWidth = 792;
-constexpr int kDesignHeight = 463;
 
 const QString kOlyFilter = QStringLiteral("Overlay files (*.oly)|*.oly");
 
@@ -165,15 +160,14 @@ private:
 // --- creation ---------------------------------------------------------------
 
 OverlayGraph::OverlayGraph(QWidget* parent)
-    : QWidget(parent), m_doc(std::make_unique<Overlay::OverlayDocument>()), GraphShown(m_doc->GraphShown),
-      FileName(m_doc->FileName), SequentialTrue(m_doc->SequentialTrue), CurveCount(m_doc->CurveCount),
-      CreateCalibration(m_doc->CreateCalibration), OverlayIndex(m_doc->OverlayIndex),
+    : Zyl::GraphWindowWidget(parent), m_doc(std::make_unique<Overlay::OverlayDocument>()),
+      GraphShown(m_doc->GraphShown), FileName(m_doc->FileName), SequentialTrue(m_doc->SequentialTrue),
+      CurveCount(m_doc->CurveCount), CreateCalibration(m_doc->CreateCalibration), OverlayIndex(m_doc->OverlayIndex),
       m_graph(std::make_unique<Interface>(*this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("File Overlays"));
     setFocusPolicy(Qt::StrongFocus);
-    resize(kDesignWidth, kDesignHeight);
 
     // The menus show in the frame's menu bar while this window is active
     // (ui/DocumentMenus.h), never inside the window.
@@ -246,21 +240,6 @@ OverlayGraph* OverlayGraph::OpenOverlay(QMdiArea* area)
     QPointer<OverlayGraph> guard(overlay);
     overlay->OpenOverlaySub();
     return guard.data();
-}
-
-QSize OverlayGraph::sizeHint() const
-{
-    return QSize(kDesignWidth, kDesignHeight);
-}
-
-QMdiSubWindow* OverlayGraph::subWindow() const
-{
-    return qobject_cast<QMdiSubWindow*>(parentWidget());
-}
-
-QWidget* OverlayGraph::Picture1() const
-{
-    return m_plot;
 }
 
 QMdiArea* OverlayGraph::frameArea() const
@@ -339,16 +318,6 @@ void OverlayGraph::createCommands()
         Zyl::AddMenus(c, m_menuBar, this, Zyl::GraphWindow::Overlay, acts, [this] { return frameArea(); });
     // The toolbar, left to right, as designed.
     Zyl::AddToolbar(c, Zyl::GraphWindow::Overlay, acts);
-}
-
-QAction* OverlayGraph::action(const QString& controlName) const
-{
-    return m_commands ? m_commands->action(controlName) : nullptr;
-}
-
-QToolButton* OverlayGraph::button(const QString& controlName) const
-{
-    return m_commands ? m_commands->button(controlName) : nullptr;
 }
 
 void OverlayGraph::updateButtons()
@@ -788,47 +757,23 @@ void OverlayGraph::focusPicture1()
 
 // --- window events --------------------------------------------------------------
 
-void OverlayGraph::closeEvent(QCloseEvent* event)
+void OverlayGraph::windowClosed()
 {
-    if (!m_closeAgreed && !QueryUnload(false)) {
-        event->ignore();
-        return;
-    }
-    m_closeAgreed = true;
     forgetMe();
-    event->accept();
 }
 
-void OverlayGraph::resizeEvent(QResizeEvent* event)
+void OverlayGraph::plotPlaced()
 {
-    QWidget::resizeEvent(event);
-    const QRect r = Zyl::GraphCommands::PlotRect(m_plot->geometry(), size(), 0);
-    m_plot->setGeometry(r);
-    m_plot->setPictureTop(r.top());
     m_plot->hideMarker();
-    if (m_commands)
-        m_commands->layoutButtons(r.top() + r.height() + 1, 5, width());
 }
 
-void OverlayGraph::mousePressEvent(QMouseEvent* event)
+void OverlayGraph::windowActivated()
 {
-    m_plot->stopCursorTimers();
-    QWidget::mousePressEvent(event);
+    makeActiveWithCaption();
 }
 
-void OverlayGraph::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::ActivationChange) {
-        m_plot->stopCursorTimers();
-        if (isActiveWindow())
-            makeActiveWithCaption();
-    }
-    QWidget::changeEvent(event);
-}
-
-void OverlayGraph::focusInEvent(QFocusEvent* event)
+void OverlayGraph::windowFocused()
 {
     m_plot->repaintPicture();
     m_plot->redrawGraph();
-    QWidget::focusInEvent(event);
 }
