@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 namespace Zyl {
 
@@ -46,6 +47,31 @@ QMdiSubWindow* GraphWindowWidget::subWindow() const
 QSize GraphWindowWidget::sizeHint() const
 {
     return QSize(kDesignWidth, kDesignHeight);
+}
+
+void GraphWindowWidget::closeWithoutQuestion()
+{
+    m_closeAgreed = true;
+    if (QMdiSubWindow* sub = subWindow())
+        sub->close();
+    else
+        close();
+}
+
+bool GraphWindowWidget::CloseAllAsked(const std::vector<GraphWindowWidget*>& windows)
+{
+    // Guarded: a question or dialog runs an event loop, in which a window
+    // may go away.
+    std::vector<QPointer<GraphWindowWidget>> guarded(windows.begin(), windows.end());
+    for (const QPointer<GraphWindowWidget>& w : guarded) {
+        if (w && !w->QueryUnload(true))
+            return false;
+    }
+    for (const QPointer<GraphWindowWidget>& w : guarded) {
+        if (w)
+            w->closeWithoutQuestion();
+    }
+    return true;
 }
 
 void GraphWindowWidget::closeEvent(QCloseEvent* event)

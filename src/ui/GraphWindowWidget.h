@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class GraphCanvas;
 class QAction;
@@ -39,6 +40,13 @@ public:
     // a cancelled save dialog lets the window close unsaved. True when the
     // window may close.
     virtual bool QueryUnload(bool frameClosing) = 0;
+    // Closes the window (and its sub-window) without asking again.
+    void closeWithoutQuestion();
+    // The frame's shutdown over `windows`: first each is asked
+    // (QueryUnload(true)); one that stays open stops there and returns
+    // false with every window still open. Otherwise all of them close and
+    // true is returned.
+    static bool CloseAllAsked(const std::vector<GraphWindowWidget*>& windows);
 
     // The action of a menu entry or toolbar button by its control name;
     // nullptr for an unknown name.

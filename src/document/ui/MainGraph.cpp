@@ -160,20 +160,8 @@ MainGraph* MainGraph::OpenMeasurementFile(QMdiArea* area, const QString& path, b
 
 bool MainGraph::CloseAllForShutdown()
 {
-    // Guarded: a question or dialog runs an event loop, in which a window
-    // may go away.
-    std::vector<QPointer<MainGraph>> windows;
-    for (MainGraph* w : Module1::MeasurementWindows.windows())
-        windows.emplace_back(w);
-    for (const QPointer<MainGraph>& w : windows) {
-        if (w && !w->QueryUnload(true))
-            return false;
-    }
-    for (const QPointer<MainGraph>& w : windows) {
-        if (w)
-            w->closeWithoutQuestion();
-    }
-    return true;
+    const std::vector<MainGraph*> windows = Module1::MeasurementWindows.windows();
+    return CloseAllAsked({windows.begin(), windows.end()});
 }
 
 void MainGraph::showWindow()
@@ -387,15 +375,6 @@ bool MainGraph::QueryUnload(bool frameClosing)
     FileName() = path;
     document().ShownViewRecord.Metafile = 0;
     return true;
-}
-
-void MainGraph::closeWithoutQuestion()
-{
-    m_closeAgreed = true;
-    if (QMdiSubWindow* sub = subWindow())
-        sub->close();
-    else
-        close();
 }
 
 void MainGraph::windowClosed()

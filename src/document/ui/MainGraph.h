@@ -111,8 +111,6 @@ public:
     // The close question (Zyl::GraphWindowWidget); false keeps the window
     // (Cancel, or a write that failed).
     bool QueryUnload(bool frameClosing) override;
-    // Closes the window (and its sub-window) without asking again.
-    void closeWithoutQuestion();
 
     // Opens the control panel of the shown view when the view's curve set
     // is empty (element 0 has no curves).

@@ -645,23 +645,8 @@ void OverlayGraph::NewOverlaySub()
 
 bool OverlayGraph::CloseAllForShutdown()
 {
-    std::vector<QPointer<OverlayGraph>> windows;
-    for (OverlayGraph* w : Module1::OverlayWindows.windows())
-        windows.emplace_back(w);
-    for (const QPointer<OverlayGraph>& w : windows) {
-        if (w && !w->QueryUnload(true))
-            return false;
-    }
-    for (const QPointer<OverlayGraph>& w : windows) {
-        if (!w)
-            continue;
-        w->m_closeAgreed = true;
-        if (QMdiSubWindow* sub = w->subWindow())
-            sub->close();
-        else
-            w->close();
-    }
-    return true;
+    const std::vector<OverlayGraph*> windows = Module1::OverlayWindows.windows();
+    return CloseAllAsked({windows.begin(), windows.end()});
 }
 
 // --- editing through the interface ------------------------------------------------
