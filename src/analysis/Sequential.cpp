@@ -7,6 +7,7 @@
 #include "document/Messages.h"
 #include "document/Module1State.h"
 #include "document/Numbers.h"
+#include "document/ViewTable.h"
 #include "platform/dovrin/Dovrin.h"
 
 #include <algorithm>
@@ -36,14 +37,15 @@ std::int32_t refuse(const QString& text)
 void UpdateSequentialGraph(MeasurementDocument& doc, WorkArrays& work, const AnalysisHooks& hooks)
 {
     const MeasurementConfig& c = doc.FormConfig;
-    switch (doc.GraphShown) {
-    case Zyl::ImpulseView:
+    const Zyl::ViewInfo* view = Zyl::FindView(doc.GraphShown);
+    switch (view ? view->sequentialUpdate : Zyl::SequentialUpdate::None) {
+    case Zyl::SequentialUpdate::Impulse:
         RecalculateImpulse(doc, work, hooks);
         break;
-    case Zyl::LinearView:
+    case Zyl::SequentialUpdate::Linear:
         RecalculateSequentialLinearFrequency(doc, work, hooks);
         break;
-    case Zyl::LowFrequencyView: {
+    case Zyl::SequentialUpdate::LowFrequencyWithinLimits: {
         // The slices actually computed: a count above 8 from a file is cut
         // to 8 there, so the limit judges that span.
         const int slices = std::clamp<std::int32_t>(c.LowFreqSliceNum, 0, kMostSlices);
@@ -56,10 +58,10 @@ void UpdateSequentialGraph(MeasurementDocument& doc, WorkArrays& work, const Ana
             RecalculateLF(doc, work);
         break;
     }
-    case Zyl::FractionalOctaveView:
+    case Zyl::SequentialUpdate::FractionalOctave:
         RecalcLog(doc, work);
         break;
-    case Zyl::ReverberationView:
+    case Zyl::SequentialUpdate::ReverberationWithinLimits:
         if (c.RTFinish <= 700) {
             RecalculateRT(doc, work);
         } else {
@@ -68,19 +70,19 @@ void UpdateSequentialGraph(MeasurementDocument& doc, WorkArrays& work, const Ana
             Module1::StopSequential = 1;
         }
         break;
-    case Zyl::EnergyTimeView:
+    case Zyl::SequentialUpdate::EnergyTime:
         RecalculateETC(doc, work);
         break;
-    case Zyl::PhaseView:
+    case Zyl::SequentialUpdate::PhaseOfTwoChannels:
         if (c.TwoChannel == 1)
             RecalculatePhase(doc, work);
         else if (c.TwoChannel == 0)
             Zyl::ShowWarning(QStringLiteral("Phase measurements are not possible in single channel mode"));
         break;
-    case Zyl::CumulativeDecayView:
+    case Zyl::SequentialUpdate::CumulativeDecay:
         RecalculateCSD(doc, work);
         break;
-    default:
+    case Zyl::SequentialUpdate::None:
         break;
     }
     hooks.LoadGraphics();
@@ -160,10 +162,16 @@ void ClearNonSequential(MeasurementDocument& doc)
     }
     // Only the other waterfall's flag follows its emptied set; with a flat
     // view shown both flags stay as they are.
-    if (shown == Zyl::LowFrequencyWaterfallView)
+    switch (Zyl::WaterfallOf(shown)) {
+    case Zyl::ViewWaterfall::LowFrequency:
         doc.TDCSDDone = 0;
-    else if (shown == Zyl::HighFrequencyWaterfallView)
+        break;
+    case Zyl::ViewWaterfall::HighFrequency:
         doc.TDLFDone = 0;
+        break;
+    case Zyl::ViewWaterfall::None:
+        break;
+    }
 }
 
 void SetLowConfiguration(MeasurementConfig& c)

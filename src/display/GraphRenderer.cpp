@@ -2,6 +2,7 @@
 
 #include "document/Axes.h"
 #include "document/Numbers.h"
+#include "document/ViewTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -280,13 +281,14 @@ void GraphRenderer::DrawLegend(std::span<const CurveRecord> set)
                            TableColour(m_parameters.colours[static_cast<std::size_t>(i + 2)]), font);
     }
 
-    const std::int32_t view = m_parameters.graphShown;
-    if (view == ReverberationView || view == EnergyTimeView)
+    const ViewInfo* view = FindView(m_parameters.graphShown);
+    const LegendGate gate = view ? view->legendGate : LegendGate::Gate;
+    if (gate == LegendGate::None)
         return;
-    if (view == FractionalOctaveView && m_parameters.psycOnOff != 0)
+    if (gate == LegendGate::SmoothedGate && m_parameters.psycOnOff != 0)
         return;
     const bool longLabel =
-        profile.longGateWindowLabel && (view != FractionalOctaveView || profile.longGateWindowLabelOnView3);
+        profile.longGateWindowLabel && (gate != LegendGate::SmoothedGate || profile.longGateWindowLabelOnView3);
     const char* label = longLabel ? "Gate Window:" : "Window:";
     m_surface.drawText(QPoint(900, 30), label + set[0].GateWindow, kBlack, font);
     m_surface.drawText(QPoint(900, 60), "Gate Time:" + NumberText(set[0].GateTime) + " ms", kBlack, font);

@@ -1,9 +1,11 @@
 #pragma once
 // The views of a measurement window by their codes, and one row per view
-// of everything the program decides by the code: the axis record and the
-// curve set it shows, its help topic, its gating panel, the gate time it
-// reports, the check before the sequential window opens, how a limit
-// change is stored, and whether an averaged window keeps gating on it.
+// of everything the program decides by the code: the controls that show
+// it, the axis record and the curve set it shows, its help topic, its
+// gating panel, the gate time it reports, the check before the sequential
+// window opens and what a sequential take recomputes, how a limit change
+// is stored, the axis ranges offered for it, what its legend says of the
+// gate, and whether an averaged window keeps gating on it.
 // Adding a view means adding its code and its row here, and a row in the
 // overlay's own table (overlay/OverlayViews.h) where the overlay shows it.
 //
@@ -83,6 +85,33 @@ enum class SequentialCheck {
     LowFrequencyWaterfall, // 1.25 gate + 50 ms + LFTDTimeSpan
 };
 
+// What a sequential take recomputes while the view is shown (the mapping
+// to the recalculations is the analysis engine's, analysis/Sequential.cpp).
+enum class SequentialUpdate {
+    None,                      // the waterfalls: nothing
+    Impulse,                   // RecalculateImpulse
+    Linear,                    // the sequential variant of the linear view
+    LowFrequencyWithinLimits,  // RecalculateLF within the slice-span limit
+    FractionalOctave,          // RecalcLog
+    ReverberationWithinLimits, // RecalculateRT within the finish-time limit
+    EnergyTime,                // RecalculateETC
+    PhaseOfTwoChannels,        // RecalculatePhase, a message in one channel
+    CumulativeDecay,           // RecalculateCSD
+};
+
+// The axis ranges the axis-limits dialog lists for the view.
+enum class AxisRanges { Frequency, Impulse, EnergyTime };
+
+// What the legend says of the gate beside the curve titles.
+enum class LegendGate {
+    None, // nothing
+    Gate, // the gate window and the gate time
+    // The same, but nothing under psychoacoustic smoothing, and the
+    // picture's long "Gate Window:" label only where the picture asks for
+    // it on this view as well.
+    SmoothedGate,
+};
+
 // How a limit change stores LogX: as given, or always logarithmic or linear.
 enum class LimitLog { Given, Log, Linear };
 // How it stores the y limits: as given, a fixed range, or by the
@@ -99,6 +128,10 @@ struct ViewLimits {
 
 struct ViewInfo {
     ViewCode code;
+    // The controls that show the view: its entry in the View menu (the
+    // Waterfall Plots submenu for the waterfalls) and its toolbar button.
+    const char* entry;
+    const char* button;
     // The axis record shown; the waterfalls share the record of the
     // cumulative-decay and low-frequency views.
     ViewRecordSlot record;
@@ -113,6 +146,7 @@ struct ViewInfo {
     bool panelNeedsTwoChannel;
     ViewGate gate;
     SequentialCheck sequentialCheck;
+    SequentialUpdate sequentialUpdate;
     // An averaged window's gating stays enabled while this view is shown
     // (and its toolbar button enables it).
     bool gatingWhenAveraged;
@@ -120,6 +154,10 @@ struct ViewInfo {
     bool fullTurnY;
     // A limit change of the shown view (SetAxisLimits).
     ViewLimits limits;
+    AxisRanges axisRanges;
+    // The axis-limits dialog offers the logarithmic-scale switch.
+    bool logSwitch;
+    LegendGate legendGate;
 };
 
 // The measurement window's views. The rows are in the order a view switch
@@ -127,6 +165,8 @@ struct ViewInfo {
 // view, and the rows after it then see the new one.
 inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
     {EnergyTimeView,
+     "EnergyTimeCurves",
+     "ETCBut",
      EnergyTimeRecord,
      ViewCurveSet::EnergyTime,
      ViewWaterfall::None,
@@ -135,10 +175,16 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      ViewGate::None,
      SequentialCheck::None,
+     SequentialUpdate::EnergyTime,
      false,
      false,
-     {LimitLog::Linear, LimitY::Given, 0, 0}},
+     {LimitLog::Linear, LimitY::Given, 0, 0},
+     AxisRanges::EnergyTime,
+     false,
+     LegendGate::None},
     {CumulativeDecayView,
+     "CSD",
+     "CSDButton",
      CumulativeDecayRecord,
      ViewCurveSet::CumulativeDecay,
      ViewWaterfall::None,
@@ -147,10 +193,16 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      ViewGate::CumulativeDecay,
      SequentialCheck::None,
+     SequentialUpdate::CumulativeDecay,
      false,
      false,
-     {LimitLog::Linear, LimitY::Given, 0, 0}},
+     {LimitLog::Linear, LimitY::Given, 0, 0},
+     AxisRanges::Frequency,
+     false,
+     LegendGate::Gate},
     {ImpulseView,
+     "ImpulseTitle",
+     "ImpulseBut",
      ImpulseRecord,
      ViewCurveSet::Impulse,
      ViewWaterfall::None,
@@ -159,10 +211,16 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      ViewGate::None,
      SequentialCheck::None,
+     SequentialUpdate::Impulse,
      false,
      false,
-     {LimitLog::Linear, LimitY::Fixed, -100, 100}},
+     {LimitLog::Linear, LimitY::Fixed, -100, 100},
+     AxisRanges::Impulse,
+     false,
+     LegendGate::Gate},
     {LinearView,
+     "LinearFrequencyResponse",
+     "LinFreqResp",
      LinearRecord,
      ViewCurveSet::Linear,
      ViewWaterfall::None,
@@ -171,10 +229,16 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      ViewGate::Linear,
      SequentialCheck::None,
+     SequentialUpdate::Linear,
      false,
      false,
-     {LimitLog::Given, LimitY::Given, 0, 0}},
+     {LimitLog::Given, LimitY::Given, 0, 0},
+     AxisRanges::Frequency,
+     true,
+     LegendGate::Gate},
     {LowFrequencyView,
+     "VoltageTitle",
+     "LowFreqBut",
      LowFrequencyRecord,
      ViewCurveSet::LowFrequency,
      ViewWaterfall::None,
@@ -183,10 +247,16 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      ViewGate::LowFrequency,
      SequentialCheck::LowFrequencySlices,
+     SequentialUpdate::LowFrequencyWithinLimits,
      false,
      false,
-     {LimitLog::Linear, LimitY::Given, 0, 0}},
+     {LimitLog::Linear, LimitY::Given, 0, 0},
+     AxisRanges::Frequency,
+     false,
+     LegendGate::Gate},
     {ReverberationView,
+     "ReverberationTitle",
+     "RT60But",
      ReverberationRecord,
      ViewCurveSet::Reverberation,
      ViewWaterfall::None,
@@ -195,10 +265,16 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      ViewGate::ReverberationEnd,
      SequentialCheck::ReverberationEnd,
+     SequentialUpdate::ReverberationWithinLimits,
      false,
      false,
-     {LimitLog::Log, LimitY::ByRTMode, 0, 0}},
+     {LimitLog::Log, LimitY::ByRTMode, 0, 0},
+     AxisRanges::Frequency,
+     false,
+     LegendGate::None},
     {FractionalOctaveView,
+     "ImpedanceTitle",
+     "LogFreqRespBut",
      FractionalOctaveRecord,
      ViewCurveSet::FractionalOctave,
      ViewWaterfall::None,
@@ -207,10 +283,16 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      ViewGate::FractionalOctave,
      SequentialCheck::None,
+     SequentialUpdate::FractionalOctave,
      true,
      false,
-     {LimitLog::Log, LimitY::Given, 0, 0}},
+     {LimitLog::Log, LimitY::Given, 0, 0},
+     AxisRanges::Frequency,
+     false,
+     LegendGate::SmoothedGate},
     {PhaseView,
+     "LoudspeakeTitle",
+     "SNBut",
      PhaseRecord,
      ViewCurveSet::Phase,
      ViewWaterfall::None,
@@ -219,10 +301,16 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      true,
      ViewGate::Phase,
      SequentialCheck::None,
+     SequentialUpdate::PhaseOfTwoChannels,
      false,
      true,
-     {LimitLog::Given, LimitY::Fixed, -180, 180}},
+     {LimitLog::Given, LimitY::Fixed, -180, 180},
+     AxisRanges::Frequency,
+     true,
+     LegendGate::Gate},
     {LowFrequencyWaterfallView,
+     "WLF",
+     "LFTD",
      LowFrequencyRecord,
      ViewCurveSet::None,
      ViewWaterfall::LowFrequency,
@@ -231,10 +319,16 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      ViewGate::LowFrequencyWaterfall,
      SequentialCheck::LowFrequencyWaterfall,
+     SequentialUpdate::None,
      false,
      false,
-     {LimitLog::Linear, LimitY::Given, 0, 0}},
+     {LimitLog::Linear, LimitY::Given, 0, 0},
+     AxisRanges::Frequency,
+     false,
+     LegendGate::Gate},
     {HighFrequencyWaterfallView,
+     "WHF",
+     "CSDTD",
      CumulativeDecayRecord,
      ViewCurveSet::None,
      ViewWaterfall::HighFrequency,
@@ -243,9 +337,13 @@ inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
      false,
      ViewGate::HighFrequencyWaterfall,
      SequentialCheck::None,
+     SequentialUpdate::None,
      false,
      false,
-     {LimitLog::Linear, LimitY::Given, 0, 0}},
+     {LimitLog::Linear, LimitY::Given, 0, 0},
+     AxisRanges::Frequency,
+     false,
+     LegendGate::Gate},
 }};
 
 // The row of a code; nullptr for a code that is no view (0, 8, 9, ...).

@@ -79,6 +79,15 @@ QAction* GraphCommands::action(const QString& controlName) const
     return nullptr;
 }
 
+QList<QAction*> GraphCommands::commands() const
+{
+    QList<QAction*> named;
+    for (QAction* act : m_owner->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!act->objectName().isEmpty())
+            named.append(act);
+    return named;
+}
+
 QToolButton* GraphCommands::button(const QString& controlName) const
 {
     for (QToolButton* b : m_buttons) {

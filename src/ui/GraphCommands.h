@@ -48,6 +48,9 @@ public:
     // The toolbar button of that name, nullptr for a menu entry.
     QToolButton* button(const QString& controlName) const;
     const QList<QToolButton*>& buttons() const { return m_buttons; }
+    // Every named action of the owner: its commands, menu entries and
+    // buttons alike.
+    QList<QAction*> commands() const;
     // Lefts and sizes as designed, from `left`; the row's top at `top`.
     // With a `width` (the window's), the row ends RowMargin inside it: the
     // buttons that would pass that end hide, and the overflow button after

@@ -4,10 +4,17 @@
 #include "ui/FrameCommands.h"
 #include "ui/GraphCommands.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QKeySequence>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QString>
+
+#include <initializer_list>
+#include <span>
 
 namespace Zyl {
 
@@ -26,9 +33,21 @@ bool Has(unsigned windows, GraphWindow window)
     return (windows & (window == GraphWindow::Measurement ? InMeasurement : InOverlay)) != 0;
 }
 
+// A view's control name, from its row of the view table.
+const char* EntryOf(ViewCode code)
+{
+    const ViewInfo* view = FindView(code);
+    return view ? view->entry : "";
+}
+
+const char* ButtonOf(ViewCode code)
+{
+    const ViewInfo* view = FindView(code);
+    return view ? view->button : "";
+}
+
 struct ViewEntryRow {
     ViewCode code;
-    const char* name;
     const char* caption;
     unsigned windows;
     // The measurement window groups its entries: a separator before this one.
@@ -37,69 +56,215 @@ struct ViewEntryRow {
     bool overlayKeepsActive;
 };
 
-// The View menu's view entries, in menu order.
+// The View menu's view entries, in menu order; their control names are the
+// view table's.
 constexpr ViewEntryRow kViewEntries[] = {
-    {ImpulseView, "ImpulseTitle", "&Impulse Response", InBoth, false, false},
-    {LinearView, "LinearFrequencyResponse", "&Linear Frequency Response", InBoth, false, false},
-    {EnergyTimeView, "EnergyTimeCurves", "&ETC", InBoth, false, false},
-    {ReverberationView, "ReverberationTitle", "&Reverberation Time", InMeasurement, false, false},
-    {LowFrequencyView, "VoltageTitle", "Low Frequency &Response", InBoth, false, false},
-    {FractionalOctaveView, "ImpedanceTitle", "Logarthmic &Frequency Response", InBoth, true, false},
-    {PhaseView, "LoudspeakeTitle", "&Loudspeaker Phase", InBoth, false, true},
-    {CumulativeDecayView, "CSD", "&Cumulative Decay", InMeasurement, false, false},
+    {ImpulseView, "&Impulse Response", InBoth, false, false},
+    {LinearView, "&Linear Frequency Response", InBoth, false, false},
+    {EnergyTimeView, "&ETC", InBoth, false, false},
+    {ReverberationView, "&Reverberation Time", InMeasurement, false, false},
+    {LowFrequencyView, "Low Frequency &Response", InBoth, false, false},
+    {FractionalOctaveView, "Logarthmic &Frequency Response", InBoth, true, false},
+    {PhaseView, "&Loudspeaker Phase", InBoth, false, true},
+    {CumulativeDecayView, "&Cumulative Decay", InMeasurement, false, false},
 };
 
-// What a toolbar button does: switch the view, show a waterfall, or run
-// one of the window's commands.
-enum class ButtonKind { View, Waterfall, Command };
+using A = GraphWindowActions;
 
+// A toolbar button shows a view (its button in the view table, a flat
+// view or a waterfall) or runs one of the window's commands.
 struct ButtonRow {
-    const char* name;
+    ViewCode view;    // kCommand for a command button
+    const char* name; // a command button's own name
     const char* tip;
     const char* glyph;
     double width;
     unsigned windows;
-    ButtonKind kind;
-    ViewCode code;                                  // View and Waterfall only
-    std::function<void()> GraphWindowActions::*run; // Command only
+    std::function<void()> GraphWindowActions::*run; // a command button's
 };
 
-using A = GraphWindowActions;
-constexpr ViewCode kNoView = ImpulseView;
+constexpr ViewCode kCommand = ViewCode{};
+
+ButtonRow ViewButton(ViewCode view, const char* tip, const char* glyph, double width, unsigned windows)
+{
+    return {view, nullptr, tip, glyph, width, windows, nullptr};
+}
+
+ButtonRow CommandButton(const char* name, const char* tip, const char* glyph, double width, unsigned windows,
+                        std::function<void()> GraphWindowActions::*run)
+{
+    return {kCommand, name, tip, glyph, width, windows, run};
+}
 
 // The toolbar, left to right.
 const ButtonRow kButtons[] = {
-    {"MeasNewCurve", "Add overlay curve from measurement", "+M", 1.0, InOverlay, ButtonKind::Command, kNoView,
-     &A::curveFromMeasurement},
-    {"AddCurveBut", "Add overlay curve from file", "+F", 1.0, InOverlay, ButtonKind::Command, kNoView,
-     &A::curveFromFile},
-    {"Horizontal", "X/Y  Axis Limits", "X/Y", 1.25, InBoth, ButtonKind::Command, kNoView, &A::axisLimits},
-    {"GatingBut", "Gating Control", "Gate", 1.25, InBoth, ButtonKind::Command, kNoView, &A::gating},
-    {"ImpulseBut", "Impulse Response", "IR", 1.0, InBoth, ButtonKind::View, ImpulseView, nullptr},
-    {"LinFreqResp", "Linear Frequency Response", "Lin", 1.0, InBoth, ButtonKind::View, LinearView, nullptr},
-    {"LowFreqBut", "Low Frequency Room Response", "LF", 1.0, InBoth, ButtonKind::View, LowFrequencyView, nullptr},
-    {"LFTD", "3 D Low Frequency Spectral Decay plot", "3", 0.4, InMeasurement, ButtonKind::Waterfall,
-     LowFrequencyWaterfallView, nullptr},
-    {"RT60But", "Reverberation Time & Quality", "RT", 1.0, InMeasurement, ButtonKind::View, ReverberationView, nullptr},
-    {"ETCBut", "Energy Time Curves", "ETC", 1.0, InBoth, ButtonKind::View, EnergyTimeView, nullptr},
-    {"SpkrMicDist", "Microphone / Loudspeaker Distance", "m", 1.0, InMeasurement, ButtonKind::Command, kNoView,
-     &A::distance},
-    {"LogFreqRespBut", "Logarthmic Frequency Response", "Log", 1.0, InBoth, ButtonKind::View, FractionalOctaveView,
-     nullptr},
-    {"SNBut", "Loudspeaker Phase Response", "Ph", 1.0, InBoth, ButtonKind::View, PhaseView, nullptr},
-    {"CSDButton", "Cumulative Spectral Display", "CSD", 1.0, InMeasurement, ButtonKind::View, CumulativeDecayView,
-     nullptr},
-    {"CSDTD", "3 D High Frequency Spectral Decay plot", "3", 0.4, InMeasurement, ButtonKind::Waterfall,
-     HighFrequencyWaterfallView, nullptr},
-    {"Colors", "Color Selection", "Col", 1.0, InBoth, ButtonKind::Command, kNoView, &A::colours},
-    {"PrintGraph", "Print", "Prn", 1.0, InBoth, ButtonKind::Command, kNoView, &A::print},
-    {"PropertiesBut", "Measurement Information", "i", 1.0, InBoth, ButtonKind::Command, kNoView, &A::properties},
-    {"NewMeasurement", "New Measurement", "New", 1.0, InBoth, ButtonKind::Command, kNoView, &A::newMeasurement},
-    {"ShowSeqWindow", " Sequential Data Access -Only avalailable on New Measurements", "Seq", 1.0, InMeasurement,
-     ButtonKind::Command, kNoView, &A::sequential},
+    CommandButton("MeasNewCurve", "Add overlay curve from measurement", "+M", 1.0, InOverlay, &A::curveFromMeasurement),
+    CommandButton("AddCurveBut", "Add overlay curve from file", "+F", 1.0, InOverlay, &A::curveFromFile),
+    CommandButton("Horizontal", "X/Y  Axis Limits", "X/Y", 1.25, InBoth, &A::axisLimits),
+    CommandButton("GatingBut", "Gating Control", "Gate", 1.25, InBoth, &A::gating),
+    ViewButton(ImpulseView, "Impulse Response", "IR", 1.0, InBoth),
+    ViewButton(LinearView, "Linear Frequency Response", "Lin", 1.0, InBoth),
+    ViewButton(LowFrequencyView, "Low Frequency Room Response", "LF", 1.0, InBoth),
+    ViewButton(LowFrequencyWaterfallView, "3 D Low Frequency Spectral Decay plot", "3", 0.4, InMeasurement),
+    ViewButton(ReverberationView, "Reverberation Time & Quality", "RT", 1.0, InMeasurement),
+    ViewButton(EnergyTimeView, "Energy Time Curves", "ETC", 1.0, InBoth),
+    CommandButton("SpkrMicDist", "Microphone / Loudspeaker Distance", "m", 1.0, InMeasurement, &A::distance),
+    ViewButton(FractionalOctaveView, "Logarthmic Frequency Response", "Log", 1.0, InBoth),
+    ViewButton(PhaseView, "Loudspeaker Phase Response", "Ph", 1.0, InBoth),
+    ViewButton(CumulativeDecayView, "Cumulative Spectral Display", "CSD", 1.0, InMeasurement),
+    ViewButton(HighFrequencyWaterfallView, "3 D High Frequency Spectral Decay plot", "3", 0.4, InMeasurement),
+    CommandButton("Colors", "Color Selection", "Col", 1.0, InBoth, &A::colours),
+    CommandButton("PrintGraph", "Print", "Prn", 1.0, InBoth, &A::print),
+    CommandButton("PropertiesBut", "Measurement Information", "i", 1.0, InBoth, &A::properties),
+    CommandButton("NewMeasurement", "New Measurement", "New", 1.0, InBoth, &A::newMeasurement),
+    CommandButton("ShowSeqWindow", " Sequential Data Access -Only avalailable on New Measurements", "Seq", 1.0,
+                  InMeasurement, &A::sequential),
 };
 
-} // namespace
+// The entries both windows have; Close and Exit act on the window itself.
+enum class GraphEntry { Open, Close, Save, SaveAs, Print, Export, Exit, Copy, Properties };
+
+struct EntryRow {
+    GraphEntry entry;
+    const char* name;
+    const char* caption;
+    std::function<void()> GraphWindowActions::*run;
+    // The measurement window's shortcut; the overlay window has none.
+    QKeySequence::StandardKey measurementShortcut;
+};
+
+const EntryRow kEntries[] = {
+    {GraphEntry::Open, "OpenTitle", "&Open", &A::open, QKeySequence::Open},
+    {GraphEntry::Close, "CloseTitle", "&Close", nullptr, QKeySequence::UnknownKey},
+    {GraphEntry::Save, "SaveTitle", "&Save", &A::save, QKeySequence::Save},
+    {GraphEntry::SaveAs, "SaveAsTitle", "S&ave As", &A::saveAs, QKeySequence::UnknownKey},
+    {GraphEntry::Print, "PrintTitle", "&Print", &A::printView, QKeySequence::UnknownKey},
+    {GraphEntry::Export, "Export", "&Export Data", &A::exportData, QKeySequence::UnknownKey},
+    {GraphEntry::Exit, "ExitTitle", "&Exit", nullptr, QKeySequence::UnknownKey},
+    {GraphEntry::Copy, "Copytitle", "&Copy", &A::copy, QKeySequence::UnknownKey},
+    {GraphEntry::Properties, "PropertiesTitle", "&Properties", &A::propertiesEntry, QKeySequence::UnknownKey},
+};
+
+// Close goes through the window's own close handling (its save question);
+// Exit closes the main window, whose shutdown asks every window. A window
+// outside a frame is its own main window.
+void CloseWindow(QWidget* owner)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(owner->parentWidget()))
+        sub->close();
+    else
+        owner->close();
+}
+
+void ExitProgram(QWidget* owner)
+{
+    QWidget* top = owner->window();
+    if (top && top != owner)
+        top->close();
+    else
+        owner->close();
+}
+
+void AddEntry(GraphCommands& commands, QMenu* menu, GraphEntry entry, GraphWindow window, QWidget* owner,
+              const GraphWindowActions& actions)
+{
+    for (const EntryRow& row : kEntries) {
+        if (row.entry != entry)
+            continue;
+        std::function<void()> run;
+        if (row.entry == GraphEntry::Close)
+            run = [owner] { CloseWindow(owner); };
+        else if (row.entry == GraphEntry::Exit)
+            run = [owner] { ExitProgram(owner); };
+        else
+            run = actions.*row.run;
+        QAction* act = commands.addCommand(row.name, Tr(row.caption), std::move(run));
+        // A shortcut only on an entry of the window's own menus: they are in
+        // the frame's bar only while the window is active.
+        if (window == GraphWindow::Measurement && row.measurementShortcut != QKeySequence::UnknownKey)
+            act->setShortcut(row.measurementShortcut);
+        menu->addAction(act);
+    }
+}
+
+// What a menu holds, in order: a shared entry, a separator, the window's
+// own entries, the frame's commands, or the view entries.
+enum class ItemKind { Entry, Separator, Own, NewMeasurement, OverlayCommands, BufferSetting, ViewEntries };
+
+struct MenuItem {
+    ItemKind kind;
+    unsigned windows = InBoth;
+    GraphEntry entry = GraphEntry::Open; // Entry only
+};
+
+constexpr MenuItem Entry(GraphEntry e)
+{
+    return {ItemKind::Entry, InBoth, e};
+}
+constexpr MenuItem Item(ItemKind kind, unsigned windows = InBoth)
+{
+    return {kind, windows, GraphEntry::Open};
+}
+
+constexpr MenuItem kFileMenu[] = {
+    Entry(GraphEntry::Open),
+    Item(ItemKind::NewMeasurement),
+    Entry(GraphEntry::Close),
+    Item(ItemKind::Separator),
+    Entry(GraphEntry::Save),
+    Entry(GraphEntry::SaveAs),
+    Item(ItemKind::Separator),
+    Entry(GraphEntry::Print),
+    Item(ItemKind::Separator, InMeasurement),
+    Entry(GraphEntry::Export),
+    Item(ItemKind::Own),
+    Item(ItemKind::Separator, InOverlay),
+    Entry(GraphEntry::Exit),
+};
+constexpr MenuItem kOverlayMenu[] = {Item(ItemKind::OverlayCommands), Item(ItemKind::Own)};
+constexpr MenuItem kEditMenu[] = {Item(ItemKind::Own), Entry(GraphEntry::Copy)};
+constexpr MenuItem kViewMenu[] = {Item(ItemKind::ViewEntries), Item(ItemKind::Own)};
+constexpr MenuItem kToolsMenu[] = {Item(ItemKind::Own), Entry(GraphEntry::Properties), Item(ItemKind::BufferSetting)};
+
+struct MenuRow {
+    const char* title;
+    std::span<const MenuItem> items;
+    std::function<void(QMenu*)> GraphWindowActions::*own;
+};
+
+// The menus before Graphics, Window and Help, left to right.
+const MenuRow kMenus[] = {
+    {"&File", kFileMenu, &A::ownFile}, {"O&verlay", kOverlayMenu, &A::ownOverlay}, {"&Edit", kEditMenu, &A::ownEdit},
+    {"&View", kViewMenu, &A::ownView}, {"&Tools", kToolsMenu, &A::ownTools},
+};
+
+// The controls each ruling rules out, by window.
+struct RulingRow {
+    Ruling ruling;
+    GraphWindow window;
+    std::initializer_list<const char*> controls;
+};
+
+const RulingRow kRulings[] = {
+    {Ruling::NotNewMeasurement, GraphWindow::Measurement, {"ShowSeqWindow"}},
+    {Ruling::DownSampledSamples,
+     GraphWindow::Measurement,
+     {"LinFreqResp", "RT60But", "SpkrMicDist", "CSDButton", "CSDTD", "ETCBut"}},
+    {Ruling::OneChannelSamples, GraphWindow::Measurement, {"SpkrMicDist"}},
+    {Ruling::DownSampled,
+     GraphWindow::Measurement,
+     {"LinFreqResp", "LinearFrequencyResponse", "CSDTD", "CSDButton", "CSD", "ReverberationTitle",
+      "MicrophoneSpeakDist", "WHF"}},
+    {Ruling::AveragedDownSampled, GraphWindow::Measurement, {"ImpulseBut", "ImpulseTitle", "EnergyTimeCurves"}},
+    {Ruling::Averaged,
+     GraphWindow::Measurement,
+     {"RT60But", "ReverberationTitle", "SpkrMicDist", "MicrophoneSpeakDist", "CSDButton", "CSD", "ShowSeqWindow",
+      "CSDTD", "LFTD"}},
+    {Ruling::OneChannel, GraphWindow::Measurement, {"SpkrMicDist", "MicrophoneSpeakDist"}},
+    {Ruling::DownSampledSamples, GraphWindow::Overlay, {"LinFreqResp", "ETCBut"}},
+    {Ruling::OneChannelSamples, GraphWindow::Overlay, {"SNBut"}},
+    {Ruling::NoMeasuredCurve, GraphWindow::Overlay, {"MeasNewCurve"}},
+};
 
 void AddViewEntries(GraphCommands& commands, QMenu* view, GraphWindow window, const GraphWindowActions& actions)
 {
@@ -112,49 +277,9 @@ void AddViewEntries(GraphCommands& commands, QMenu* view, GraphWindow window, co
                                                                                         : ViewSwitch::Entry;
         const ViewCode code = row.code;
         auto show = actions.showView;
-        view->addAction(commands.addCommand(row.name, Tr(row.caption), [show, code, how] { show(code, how); }));
+        view->addAction(
+            commands.addCommand(EntryOf(row.code), Tr(row.caption), [show, code, how] { show(code, how); }));
     }
-}
-
-void AddToolbar(GraphCommands& commands, GraphWindow window, const GraphWindowActions& actions)
-{
-    for (const ButtonRow& row : kButtons) {
-        if (!Has(row.windows, window))
-            continue;
-        std::function<void()> run;
-        const ViewCode code = row.code;
-        switch (row.kind) {
-        case ButtonKind::View:
-            run = [show = actions.showView, code] { show(code, ViewSwitch::Button); };
-            break;
-        case ButtonKind::Waterfall:
-            run = [show = actions.showWaterfall, code] { show(code); };
-            break;
-        case ButtonKind::Command:
-            run = actions.*row.run;
-            break;
-        }
-        commands.addButton(row.name, Tr(row.tip), QString::fromLatin1(row.glyph), row.width, std::move(run));
-    }
-}
-
-void AddEntry(GraphCommands& commands, QMenu* menu, GraphEntry entry, const GraphWindowActions& actions)
-{
-    struct EntryRow {
-        GraphEntry entry;
-        const char* name;
-        const char* caption;
-        std::function<void()> GraphWindowActions::*run;
-    };
-    static const EntryRow kEntries[] = {
-        {GraphEntry::Print, "PrintTitle", "&Print", &A::printView},
-        {GraphEntry::Export, "Export", "&Export Data", &A::exportData},
-        {GraphEntry::Copy, "Copytitle", "&Copy", &A::copy},
-        {GraphEntry::Properties, "PropertiesTitle", "&Properties", &A::propertiesEntry},
-    };
-    for (const EntryRow& row : kEntries)
-        if (row.entry == entry)
-            menu->addAction(commands.addCommand(row.name, Tr(row.caption), actions.*row.run));
 }
 
 void AddGraphicsMenu(GraphCommands& commands, QMenuBar* menuBar, const GraphWindowActions& actions)
@@ -189,6 +314,97 @@ void AddWindowMenu(GraphCommands& commands, QMenuBar* menuBar, QWidget* owner, s
     AddStepWindow(window, area);
     // The open windows follow, as in the frame's own Window menu.
     QObject::connect(window, &QMenu::aboutToShow, owner, [window, area] { AddWindowList(window, area()); });
+}
+
+} // namespace
+
+std::unique_ptr<FrameCommands> AddMenus(GraphCommands& commands, QMenuBar* menuBar, QWidget* owner, GraphWindow window,
+                                        const GraphWindowActions& actions, std::function<QMdiArea*()> area)
+{
+    FrameCommands::OwnCommands own;
+    own.make = [&commands](const char* name, const QString& caption, std::function<void()> handler) {
+        return commands.addCommand(name, caption, std::move(handler));
+    };
+    own.newOverlay = actions.newOverlay;
+    own.openOverlay = actions.openOverlay;
+    own.helpContext = actions.helpContext;
+    auto frameCommands =
+        std::make_unique<FrameCommands>(owner,
+                                        window == GraphWindow::Measurement ? FrameCommands::Owner::MeasurementWindow
+                                                                           : FrameCommands::Owner::OverlayWindow,
+                                        std::move(own));
+    FrameCommands& frame = *frameCommands;
+
+    for (const MenuRow& menuRow : kMenus) {
+        QMenu* menu = menuBar->addMenu(Tr(menuRow.title));
+        for (const MenuItem& item : menuRow.items) {
+            if (!Has(item.windows, window))
+                continue;
+            switch (item.kind) {
+            case ItemKind::Entry:
+                AddEntry(commands, menu, item.entry, window, owner, actions);
+                break;
+            case ItemKind::Separator:
+                menu->addSeparator();
+                break;
+            case ItemKind::Own:
+                if (actions.*menuRow.own)
+                    (actions.*menuRow.own)(menu);
+                break;
+            case ItemKind::NewMeasurement:
+                frame.addNewMeasurement(menu);
+                break;
+            case ItemKind::OverlayCommands:
+                frame.addOverlayCommands(menu);
+                break;
+            case ItemKind::BufferSetting:
+                frame.addBufferSetting(menu);
+                break;
+            case ItemKind::ViewEntries:
+                AddViewEntries(commands, menu, window, actions);
+                break;
+            }
+        }
+    }
+    AddGraphicsMenu(commands, menuBar, actions);
+    AddWindowMenu(commands, menuBar, owner, std::move(area));
+    frame.addHelpMenu(menuBar);
+    return frameCommands;
+}
+
+void AddToolbar(GraphCommands& commands, GraphWindow window, const GraphWindowActions& actions)
+{
+    for (const ButtonRow& row : kButtons) {
+        if (!Has(row.windows, window))
+            continue;
+        std::function<void()> run;
+        const ViewCode code = row.view;
+        if (code == kCommand)
+            run = actions.*row.run;
+        else if (IsWaterfallView(code))
+            run = [show = actions.showWaterfall, code] { show(code); };
+        else
+            run = [show = actions.showView, code] { show(code, ViewSwitch::Button); };
+        const char* name = code == kCommand ? row.name : ButtonOf(code);
+        commands.addButton(name, Tr(row.tip), QString::fromLatin1(row.glyph), row.width, std::move(run));
+    }
+}
+
+void UpdateCommands(GraphCommands& commands, GraphWindow window, const GraphWindowState& state)
+{
+    QSet<QString> ruledOut;
+    for (const RulingRow& row : kRulings) {
+        if (row.window != window || !state.holds(row.ruling))
+            continue;
+        for (const char* name : row.controls)
+            ruledOut.insert(QString::fromLatin1(name));
+    }
+    for (QAction* act : commands.commands()) {
+        const QString& name = act->objectName();
+        const bool gating = name == QLatin1String("GatingBut") || name == QLatin1String("GatingTitle");
+        act->setEnabled(!ruledOut.contains(name) && (!gating || state.gatingEnabled));
+    }
+    commands.setButtonShown(QStringLiteral("ShowSeqWindow"), state.sequentialShown);
 }
 
 } // namespace Zyl

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 namespace {
 
@@ -41,6 +42,32 @@ TEST(ViewTable, EveryRowDescribesOneConsistentView)
         if (v.waterfall != ViewWaterfall::None) {
             EXPECT_TRUE(flatRecords.count(v.record)) << v.code;
         }
+    }
+}
+
+// The windows build their view entries and view buttons from these names:
+// a name given to two views would leave one of them without its control.
+TEST(ViewTable, EveryViewHasAnEntryAndAButtonOfItsOwn)
+{
+    std::set<std::string> names;
+    for (const ViewInfo& v : kMeasurementViews) {
+        SCOPED_TRACE(v.code);
+        ASSERT_NE(v.entry, nullptr);
+        ASSERT_NE(v.button, nullptr);
+        EXPECT_TRUE(names.insert(v.entry).second) << v.entry;
+        EXPECT_TRUE(names.insert(v.button).second) << v.button;
+    }
+    EXPECT_STREQ(FindView(EnergyTimeView)->entry, "EnergyTimeCurves");
+    EXPECT_STREQ(FindView(EnergyTimeView)->button, "ETCBut");
+}
+
+// A sequential take recomputes the curve set of the view shown: a view
+// with a curve set of its own has an update, a waterfall none.
+TEST(ViewTable, SequentialTakesRecomputeTheFlatViewsOnly)
+{
+    for (const ViewInfo& v : kMeasurementViews) {
+        SCOPED_TRACE(v.code);
+        EXPECT_EQ(v.curves == ViewCurveSet::None, v.sequentialUpdate == SequentialUpdate::None);
     }
 }
 

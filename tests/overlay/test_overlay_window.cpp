@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -272,6 +273,37 @@ TEST_F(OverlayWindow, SharedFrameCommands)
     const int before = Module1::OverlayWindows.count();
     trigger(w, "NewOverlay");
     EXPECT_EQ(Module1::OverlayWindows.count(), before + 1);
+}
+
+// The overlay's menu bar in order, each entry by name and caption; none of
+// its entries carries a shortcut (Ctrl+O and Ctrl+S belong to the
+// measurement window).
+TEST_F(OverlayWindow, MenuBarInOrderWithoutShortcuts)
+{
+    OverlayGraph* w = newOverlay();
+    const QList<QAction*> menus = w->menuBar()->actions();
+    QStringList titles;
+    for (QAction* m : menus)
+        titles << m->text();
+    ASSERT_EQ(titles, QStringList({"&File", "O&verlay", "&Edit", "&View", "&Tools", "&Graphics", "&Window", "&Help"}));
+    const QStringList expected[] = {
+        {"OpenTitle=&Open", "NewMeasurementTitle=&New Measurement", "DeviDesigner=&Device Designer",
+         "CloseTitle=&Close", "=", "SaveTitle=&Save", "SaveAsTitle=S&ave As", "=", "PrintTitle=&Print",
+         "Export=&Export Data", "=", "ExitTitle=&Exit"},
+        {"NewOverlay=&New", "OpenOverlay=&Open", "AddCurve=&Add Curve"},
+        {"Copytitle=&Copy"},
+        {"ImpulseTitle=&Impulse Response", "LinearFrequencyResponse=&Linear Frequency Response",
+         "EnergyTimeCurves=&ETC", "VoltageTitle=Low Frequency &Response",
+         "ImpedanceTitle=Logarthmic &Frequency Response", "LoudspeakeTitle=&Loudspeaker Phase"},
+        {"PropertiesTitle=&Properties", "BufferAdjust=&Sound Card Buffer Setting"},
+        {"CoOrdinatesTitle=&Co-Ordinates", "ColoursTitle=Colo&urs"},
+    };
+    for (int i = 0; i < static_cast<int>(std::size(expected)); ++i) {
+        SCOPED_TRACE(titles[i].toStdString());
+        EXPECT_EQ(EntryNames(menus[i]->menu()), expected[i]);
+        for (QAction* a : menus[i]->menu()->actions())
+            EXPECT_TRUE(a->shortcut().isEmpty()) << a->objectName().toStdString();
+    }
 }
 
 TEST_F(OverlayWindow, CommandTable)

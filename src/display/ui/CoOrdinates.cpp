@@ -46,10 +46,9 @@ constexpr CoOrdinates::AxisRange EnergyTimeRanges[] = {
     {"-5 ms -> 1000 ms", -5, 1000},
 };
 
-using Zyl::EnergyTimeView;
-using Zyl::ImpulseView;
-using Zyl::LinearView;
-using Zyl::PhaseView;
+using Zyl::AxisRanges;
+using Zyl::FindView;
+using Zyl::ViewInfo;
 
 // `typed`: the refused text, whose ',' for the decimal point is said.
 void ShowRefusal(const QString& text, const QString& typed = {})
@@ -62,7 +61,9 @@ void ShowRefusal(const QString& text, const QString& typed = {})
 std::vector<CoOrdinates::AxisRange> CoOrdinates::RangesFor(std::int32_t graphShown, std::int32_t downSampleFactor)
 {
     std::vector<AxisRange> out;
-    if (graphShown == ImpulseView) {
+    const ViewInfo* view = FindView(graphShown);
+    const AxisRanges ranges = view ? view->axisRanges : AxisRanges::Frequency;
+    if (ranges == AxisRanges::Impulse) {
         for (const ImpulseRange& r : ImpulseRanges) {
             const bool listed = downSampleFactor == 0   ? r.zero
                                 : downSampleFactor == 1 ? r.one
@@ -71,7 +72,7 @@ std::vector<CoOrdinates::AxisRange> CoOrdinates::RangesFor(std::int32_t graphSho
             if (listed)
                 out.push_back(r.range);
         }
-    } else if (graphShown == EnergyTimeView) {
+    } else if (ranges == AxisRanges::EnergyTime) {
         out.assign(std::begin(EnergyTimeRanges), std::end(EnergyTimeRanges));
     } else {
         out.assign(std::begin(FrequencyRanges), std::end(FrequencyRanges));
@@ -209,7 +210,8 @@ void CoOrdinates::reload()
     if (selected < 0)
         m_list1->clearSelection();
 
-    if (view == LinearView || view == PhaseView) {
+    const ViewInfo* row = FindView(view);
+    if (row && row->logSwitch) {
         m_log = w->GetLog();
         m_logBut->setChecked(m_log == -1);
         m_logBut->show();

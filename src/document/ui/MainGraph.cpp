@@ -27,7 +27,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -55,20 +54,14 @@ std::uint32_t tableColourRgb(std::int32_t entry)
 const QString kSaveTitle = QStringLiteral("Save *.zyl File");
 const QString kOpenTitle = QStringLiteral("Open *.zyl File");
 
-// The designed size, 11880 x 6948 twips at 15 twips per pixel.
-constexpr int kDesignWidth = 792;
-constexpr int kDesignHeight = 463;
-
 } // namespace
 
-MainGraph::MainGraph(QWidget* parent) : QWidget(parent), m_doc(std::make_unique<MeasurementDocument>())
+MainGraph::MainGraph(QWidget* parent) : Zyl::GraphWindowWidget(parent), m_doc(std::make_unique<MeasurementDocument>())
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    createActions();
     buildLayout();
     createCommands();
     createDeveloperCommand();
-    resize(kDesignWidth, kDesignHeight);
     Form_Load();
 }
 
@@ -79,49 +72,9 @@ MainGraph::~MainGraph()
     Module1::ActiveMeasurementWindow.forget(this);
 }
 
-void MainGraph::createActions()
-{
-    m_openAct = new QAction(tr("&Open"), this);
-    m_openAct->setShortcut(QKeySequence::Open);
-    connect(m_openAct, &QAction::triggered, this, [this] { OpenTitle_Click(); });
-
-    m_closeAct = new QAction(tr("&Close"), this);
-    connect(m_closeAct, &QAction::triggered, this, [this] {
-        if (QMdiSubWindow* sub = subWindow())
-            sub->close();
-        else
-            close();
-    });
-
-    m_saveAct = new QAction(tr("&Save"), this);
-    m_saveAct->setShortcut(QKeySequence::Save);
-    connect(m_saveAct, &QAction::triggered, this, [this] { SaveTitle_Click(); });
-
-    m_saveAsAct = new QAction(tr("S&ave As"), this);
-    connect(m_saveAsAct, &QAction::triggered, this, [this] { SaveAsTitle_Click(); });
-
-    // Exit ends the program: the frame's shutdown asks every window.
-    m_exitAct = new QAction(tr("&Exit"), this);
-    connect(m_exitAct, &QAction::triggered, this, [this] {
-        QWidget* top = window();
-        if (top && top != this)
-            top->close();
-        else
-            close();
-    });
-}
-
 void MainGraph::buildLayout()
 {
     m_menuBar = new QMenuBar(this);
-    QMenu* file = m_menuBar->addMenu(tr("&File"));
-    file->addAction(m_openAct);
-    file->addAction(m_closeAct);
-    file->addAction(m_saveAct);
-    file->addAction(m_saveAsAct);
-    file->addSeparator();
-    file->addAction(m_exitAct);
-
     // The menus show in the frame's menu bar while this window is active
     // (ui/DocumentMenus.h), never inside the window. The plot is placed by
     // resizeEvent, which keeps its size below the minimum window sizes.
@@ -160,11 +113,6 @@ void MainGraph::Form_Load()
     doc.ShownViewRecord.BackColour = tableColourRgb(Module1::ColourTable[1]);
     doc.ShownViewRecord.TextColour = 0xff000000u;
     SetUpGraphics();
-}
-
-QSize MainGraph::sizeHint() const
-{
-    return QSize(kDesignWidth, kDesignHeight);
 }
 
 void MainGraph::makeActive()
@@ -212,30 +160,8 @@ MainGraph* MainGraph::OpenMeasurementFile(QMdiArea* area, const QString& path, b
 
 bool MainGraph::CloseAllForShutdown()
 {
-    // Guarded: a question or dialog runs an event loop, in which a window
-    // may go away.
-    std::vector<QPointer<MainGraph>> windows;
-    for (MainGraph* w : Module1::MeasurementWindows.windows())
-        windows.emplace_back(w);
-    for (const QPointer<MainGraph>& w : windows) {
-        if (w && !w->QueryUnload(true))
-            return false;
-    }
-    for (const QPointer<MainGraph>& w : windows) {
-        if (w)
-            w->closeWithoutQuestion();
-    }
-    return true;
-}
-
-QMdiSubWindow* MainGraph::subWindow() const
-{
-    return qobject_cast<QMdiSubWindow*>(parentWidget());
-}
-
-QWidget* MainGraph::Picture1() const
-{
-    return m_plot;
+    const std::vector<MainGraph*> windows = Module1::MeasurementWindows.windows();
+    return CloseAllAsked({windows.begin(), windows.end()});
 }
 
 void MainGraph::showWindow()
@@ -280,13 +206,11 @@ bool MainGraph::OpenFile(const QString& path)
         Zyl::ShowNotice(result.notice);
     // A file is never a new measurement: no sequential takes on it.
     const MeasurementConfig& config = document().FormConfig;
-    disableControls({"ShowSeqWindow"});
-    if (config.TwoChannel == 0)
-        disableControls({"SpkrMicDist"});
-    if (document().FormDownSampleFactor > 1)
-        disableControls({"LinFreqResp", "RT60But", "SpkrMicDist", "CSDButton", "CSDTD", "ETCBut"});
+    m_commandState.rule(Zyl::Ruling::NotNewMeasurement);
+    m_commandState.rule(Zyl::Ruling::OneChannelSamples, config.TwoChannel == 0);
+    m_commandState.rule(Zyl::Ruling::DownSampledSamples, document().FormDownSampleFactor > 1);
     if (config.FileAverage == 1)
-        m_seqHidden = true;
+        m_commandState.sequentialShown = false;
     updateActions();
     RecalculateImpulse();
     GraphShown() = Zyl::ImpulseView;
@@ -345,8 +269,7 @@ void MainGraph::LoadFromBuffers(const Zyl::NewMeasurementHandOver& handOver)
 {
     makeActive();
     Zyl::LoadFromBuffers(document(), handOver);
-    if (document().FormDownSampleFactor > 1)
-        disableControls({"LinFreqResp", "RT60But", "SpkrMicDist", "CSDButton", "CSDTD", "ETCBut"});
+    m_commandState.rule(Zyl::Ruling::DownSampledSamples, document().FormDownSampleFactor > 1);
     updateActions();
 }
 
@@ -356,22 +279,15 @@ void MainGraph::FixFormInfo()
     Zyl::FixFormInfo(doc, Module1::MicCalibrationPath);
     const bool lowFrequency = doc.FormDownSampleFactor > 1;
     const bool averaged = doc.FormConfig.FileAverage == 1;
-    if (lowFrequency)
-        disableControls({"LinFreqResp", "LinearFrequencyResponse", "CSDTD", "CSDButton", "CSD", "ReverberationTitle",
-                         "MicrophoneSpeakDist", "WHF"});
+    m_commandState.rule(Zyl::Ruling::DownSampled, lowFrequency);
+    m_commandState.rule(Zyl::Ruling::AveragedDownSampled, averaged && lowFrequency);
+    m_commandState.rule(Zyl::Ruling::Averaged, averaged);
+    m_commandState.rule(Zyl::Ruling::OneChannel, doc.FormConfig.TwoChannel == 0);
     if (averaged) {
-        if (lowFrequency)
-            disableControls({"ImpulseBut", "ImpulseTitle", "EnergyTimeCurves"});
-        disableControls({"RT60But", "ReverberationTitle", "SpkrMicDist", "MicrophoneSpeakDist", "CSDButton", "CSD",
-                         "ShowSeqWindow", "CSDTD", "LFTD"});
-    }
-    if (doc.FormConfig.TwoChannel == 0)
-        disableControls({"SpkrMicDist", "MicrophoneSpeakDist"});
-    if (averaged) {
-        m_seqHidden = true;
+        m_commandState.sequentialShown = false;
         const Zyl::ViewInfo* shown = Zyl::FindView(doc.GraphShown);
         if (!shown || !shown->gatingWhenAveraged)
-            m_gatingEnabled = false;
+            m_commandState.gatingEnabled = false;
     }
     updateActions();
     update();
@@ -461,24 +377,9 @@ bool MainGraph::QueryUnload(bool frameClosing)
     return true;
 }
 
-void MainGraph::closeWithoutQuestion()
+void MainGraph::windowClosed()
 {
-    m_closeAgreed = true;
-    if (QMdiSubWindow* sub = subWindow())
-        sub->close();
-    else
-        close();
-}
-
-void MainGraph::closeEvent(QCloseEvent* event)
-{
-    if (!m_closeAgreed && !QueryUnload(false)) {
-        event->ignore();
-        return;
-    }
-    m_closeAgreed = true;
     Form_Unload();
-    event->accept();
 }
 
 void MainGraph::Form_Unload()
@@ -489,36 +390,12 @@ void MainGraph::Form_Unload()
 
 // --- window events ------------------------------------------------------------
 
-void MainGraph::resizeEvent(QResizeEvent* event)
+void MainGraph::windowActivated()
 {
-    QWidget::resizeEvent(event);
-    // The menus are in the frame's bar: the plot starts at the top.
-    const QRect r = Zyl::GraphCommands::PlotRect(m_plot->geometry(), size(), 0);
-    m_plot->setGeometry(r);
-    m_plot->setPictureTop(r.top());
-    layoutButtons();
+    makeActive();
 }
 
-void MainGraph::mousePressEvent(QMouseEvent* event)
-{
-    // A click on the window's own surface stops a cursor moved by key.
-    m_plot->stopCursorTimers();
-    QWidget::mousePressEvent(event);
-}
-
-void MainGraph::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::ActivationChange) {
-        // A cursor started with an arrow key stops when another window
-        // takes over.
-        m_plot->stopCursorTimers();
-        if (isActiveWindow())
-            makeActive();
-    }
-    QWidget::changeEvent(event);
-}
-
-void MainGraph::focusInEvent(QFocusEvent* event)
+void MainGraph::windowFocused()
 {
     makeActive();
     if (Zyl::IsWaterfallView(GraphShown())) {
@@ -527,7 +404,6 @@ void MainGraph::focusInEvent(QFocusEvent* event)
         m_plot->repaintPicture();
         m_plot->redrawGraph();
     }
-    QWidget::focusInEvent(event);
 }
 
 // --- views --------------------------------------------------------------------

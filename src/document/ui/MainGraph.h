@@ -15,11 +15,11 @@
 // action also drives a QToolButton of the same name in the row below the
 // plot. Most commands first make this window ActiveMeasurementWindow,
 // because the panels and dialogs act on that window. Enable state comes
-// from updateActions(): controls that the kind of measurement rules out
-// (low frequency, averaged, one channel) stay disabled once the window was
-// filled, and in an averaged window the gating button and menu entry follow
-// the last toolbar button used (only the fractional-octave one enables
-// them).
+// from the kit's UpdateCommands (ui/GraphWindowCommands.h): controls that
+// the kind of measurement rules out (low frequency, averaged, one channel)
+// stay disabled once the window was filled, and in an averaged window the
+// gating button and menu entry follow the last toolbar button used (only
+// the fractional-octave one enables them).
 //
 // The public variables of the interface are reference accessors:
 // `w->FileName() = path`, `w->saved() = -1`.
@@ -31,8 +31,9 @@
 #include "distortion/Products.h"
 #include "document/MeasurementDocument.h"
 #include "ui/DocumentMenus.h"
+#include "ui/GraphWindowCommands.h"
+#include "ui/GraphWindowWidget.h"
 
-#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -46,13 +47,10 @@ class GraphCommands;
 } // namespace Zyl
 class QAction;
 class QToolButton;
-class QCloseEvent;
 class QMdiArea;
-class QMdiSubWindow;
-class QMenuBar;
 class QPushButton;
 
-class MainGraph : public QWidget, public MeasurementDocumentWindow, public PanelServices, public Zyl::DocumentMenus {
+class MainGraph : public Zyl::GraphWindowWidget, public MeasurementDocumentWindow, public PanelServices {
     Q_OBJECT
 public:
     explicit MainGraph(QWidget* parent = nullptr);
@@ -110,12 +108,9 @@ public:
     // A refused overwrite or a failed write keeps the old paths.
     bool SaveAsTitle_Click();
 
-    // The close question. `frameClosing`: the frame is shutting down, where
-    // a cancelled save dialog lets the window close unsaved. True when the
-    // window may close; false keeps it (Cancel, or a write that failed).
-    bool QueryUnload(bool frameClosing);
-    // Closes the window (and its sub-window) without asking again.
-    void closeWithoutQuestion();
+    // The close question (Zyl::GraphWindowWidget); false keeps the window
+    // (Cancel, or a write that failed).
+    bool QueryUnload(bool frameClosing) override;
 
     // Opens the control panel of the shown view when the view's curve set
     // is empty (element 0 has no curves).
@@ -125,12 +120,6 @@ public:
     float GetShownGateTime();
 
     // --- commands (menus and toolbar) ---
-
-    // The action of a menu entry or toolbar button by its control name;
-    // nullptr for an unknown name.
-    QAction* action(const QString& controlName) const;
-    // The toolbar button of that name; nullptr for a menu entry.
-    QToolButton* button(const QString& controlName) const;
 
     // Switches the shown view (1..7, 10) as the view commands do: the
     // toolbar's gating rule when `fromButton`, this window active, the
@@ -162,12 +151,6 @@ public:
     // What the picture of views 11 and 12 draws: this window's waterfall.
     Zyl::WaterfallPictureDrawer waterfallPicture();
 
-    QMdiSubWindow* subWindow() const;
-    QWidget* Picture1() const;
-    GraphCanvas* canvas() const { return m_plot; }
-    // The window's menus; the frame shows them while the window is active.
-    QMenuBar* menuBar() const { return m_menuBar; }
-    QMenuBar* documentMenuBar() const override { return m_menuBar; }
     QAction* saveAction() const { return m_saveAct; }
 
     // --- graph-window interface members this window implements ---
@@ -220,27 +203,16 @@ public:
     static inline Distortion::UniformGenerator* searchGenerator = nullptr;
     static inline std::int32_t searchDrawLimit = Distortion::SearchDrawLimit;
 
-    // The designed size: the sub-window opens at it (the layout alone would
-    // ask for no more than the menu bar).
-    QSize sizeHint() const override;
-
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
+    void windowClosed() override;
+    void windowActivated() override;
+    void windowFocused() override;
 
 private:
-    void createActions();
     void createCommands();
     QAction* addCommand(const char* controlName, const QString& caption, void (MainGraph::*handler)());
-    QAction* addButton(const char* controlName, const QString& toolTip, const QString& glyph, double widthFactor,
-                       void (MainGraph::*handler)());
-    void layoutButtons();
     void updateActions();
     bool sequentialTake(bool lowFrequency);
-    void disableControls(std::initializer_list<const char*> names);
     // Before every toolbar command: in an averaged window the gating
     // controls follow `enablesGating`.
     void applyGatingRule(bool enablesGating);
@@ -284,23 +256,11 @@ private:
     bool writeTo(const QString& path);
 
     std::unique_ptr<MeasurementDocument> m_doc;
-    QMenuBar* m_menuBar = nullptr;
-    GraphCanvas* m_plot = nullptr;
-    // Controls the kind of measurement rules out; never enabled again.
-    QSet<QString> m_disabled;
-    bool m_seqHidden = false;
-    // GatingBut and GatingTitle.
-    bool m_gatingEnabled = true;
-    std::unique_ptr<Zyl::GraphCommands> m_commands;
+    // What the kind of measurement rules out (never enabled again), the
+    // gating rule and the sequential button.
+    Zyl::GraphWindowState m_commandState;
     std::unique_ptr<Zyl::FrameCommands> m_frameCommands;
-    QAction* m_openAct = nullptr;
-    QAction* m_closeAct = nullptr;
     QAction* m_saveAct = nullptr;
-    QAction* m_saveAsAct = nullptr;
-    QAction* m_exitAct = nullptr;
-    // Set once the close was agreed (shutdown, failed open): closeEvent
-    // then asks nothing.
-    bool m_closeAgreed = false;
     QPushButton* m_command1 = nullptr;
     void createDeveloperCommand();
 };

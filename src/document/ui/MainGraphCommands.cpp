@@ -67,31 +67,9 @@ QAction* MainGraph::addCommand(const char* controlName, const QString& caption, 
     return m_commands->addCommand(controlName, caption, std::move(run));
 }
 
-QAction* MainGraph::addButton(const char* controlName, const QString& toolTip, const QString& glyph, double widthFactor,
-                              void (MainGraph::*handler)())
-{
-    std::function<void()> run;
-    if (handler)
-        run = [this, handler] { (this->*handler)(); };
-    return m_commands->addButton(controlName, toolTip, glyph, widthFactor, std::move(run));
-}
-
 void MainGraph::createCommands()
 {
-    // The File menu's own entries (open, close, save, exit) exist already;
-    // the menu is rebuilt here in its full order.
-    m_menuBar->clear();
     m_commands = std::make_unique<Zyl::GraphCommands>(this, m_menuBar);
-    Zyl::FrameCommands::OwnCommands own;
-    own.make = [this](const char* name, const QString& caption, std::function<void()> handler) {
-        return m_commands->addCommand(name, caption, std::move(handler));
-    };
-    own.newOverlay = [this] { NewOverlay_Click(); };
-    own.openOverlay = [this] { OpenOverlay_Click(); };
-    own.helpContext = [this] { return HelpContextOfView(GraphShown()); };
-    m_frameCommands =
-        std::make_unique<Zyl::FrameCommands>(this, Zyl::FrameCommands::Owner::MeasurementWindow, std::move(own));
-
     Zyl::GraphWindowActions acts;
     // View entries switch without the toolbar's gating rule.
     acts.showView = [this](Zyl::ViewCode code, Zyl::ViewSwitch how) { ShowView(code, how == Zyl::ViewSwitch::Button); };
@@ -107,62 +85,47 @@ void MainGraph::createCommands()
     acts.sequential = run(&MainGraph::ShowSeqWindow_Click);
     acts.coOrdinates = run(&MainGraph::CoOrdinatesTitle_Click);
     acts.colourMenu = run(&MainGraph::ColoursTitle_Click);
+    acts.open = run(&MainGraph::OpenTitle_Click);
+    acts.save = [this] { SaveTitle_Click(); };
+    acts.saveAs = [this] { SaveAsTitle_Click(); };
     acts.printView = run(&MainGraph::PrintView);
     acts.exportData = run(&MainGraph::Export_Click);
     acts.copy = run(&MainGraph::Copytitle_Click);
     acts.propertiesEntry = run(&MainGraph::Prop_Click);
 
-    QMenu* file = m_menuBar->addMenu(tr("&File"));
-    m_openAct->setObjectName(QStringLiteral("OpenTitle"));
-    file->addAction(m_openAct);
-    m_frameCommands->addNewMeasurement(file);
-    m_closeAct->setObjectName(QStringLiteral("CloseTitle"));
-    file->addAction(m_closeAct);
-    file->addSeparator();
-    m_saveAct->setObjectName(QStringLiteral("SaveTitle"));
-    file->addAction(m_saveAct);
-    m_saveAsAct->setObjectName(QStringLiteral("SaveAsTitle"));
-    file->addAction(m_saveAsAct);
-    file->addSeparator();
-    Zyl::AddEntry(*m_commands, file, Zyl::GraphEntry::Print, acts);
-    file->addSeparator();
-    Zyl::AddEntry(*m_commands, file, Zyl::GraphEntry::Export, acts);
-    file->addAction(addCommand("ExportBode", tr("Export &Bode Response"), &MainGraph::ExportBode_Click));
-    file->addAction(addCommand("WriteAsWave", tr("&Write Impulse As *.pcm"), &MainGraph::WriteImpulseAsRawFile));
-    file->addSeparator();
-    file->addAction(addCommand("Prop", tr("&Properties"), &MainGraph::Prop_Click));
-    m_exitAct->setObjectName(QStringLiteral("ExitTitle"));
-    file->addAction(m_exitAct);
+    // The window's own entries.
+    acts.ownFile = [this](QMenu* file) {
+        file->addAction(addCommand("ExportBode", tr("Export &Bode Response"), &MainGraph::ExportBode_Click));
+        file->addAction(addCommand("WriteAsWave", tr("&Write Impulse As *.pcm"), &MainGraph::WriteImpulseAsRawFile));
+        file->addSeparator();
+        file->addAction(addCommand("Prop", tr("&Properties"), &MainGraph::Prop_Click));
+    };
+    acts.ownEdit = [this](QMenu* edit) {
+        edit->addAction(addCommand("WriteWave", tr("&Write Impulse As *.pcm"), &MainGraph::WriteImpulseAsRawFile));
+    };
+    acts.ownView = [this](QMenu* view) {
+        view->addAction(addCommand("MicrophoneSpeakDist", tr("&Microphone / Loudspeaker Distance"),
+                                   &MainGraph::MicrophoneSpeakDist_Click));
+        QMenu* waterfalls = view->addMenu(tr("&Waterfall Plots"));
+        waterfalls->menuAction()->setObjectName(QStringLiteral("WFP"));
+        const std::pair<Zyl::ViewCode, QString> entries[] = {
+            {Zyl::LowFrequencyWaterfallView, tr("Waterfall (&Low Frequency)")},
+            {Zyl::HighFrequencyWaterfallView, tr("&Waterfall (High Frequency)")},
+        };
+        for (const auto& [code, caption] : entries)
+            waterfalls->addAction(
+                m_commands->addCommand(Zyl::FindView(code)->entry, caption, [this, code] { ShowWaterfall(code); }));
+    };
+    acts.ownTools = [this](QMenu* tools) {
+        tools->addAction(addCommand("GatingTitle", tr("&Gating"), &MainGraph::ShowGatingPanel));
+    };
+    acts.newOverlay = [this] { NewOverlay_Click(); };
+    acts.openOverlay = [this] { OpenOverlay_Click(); };
+    acts.helpContext = [this] { return HelpContextOfView(GraphShown()); };
 
-    QMenu* overlay = m_menuBar->addMenu(tr("O&verlay"));
-    m_frameCommands->addOverlayCommands(overlay);
-
-    QMenu* edit = m_menuBar->addMenu(tr("&Edit"));
-    edit->addAction(addCommand("WriteWave", tr("&Write Impulse As *.pcm"), &MainGraph::WriteImpulseAsRawFile));
-    Zyl::AddEntry(*m_commands, edit, Zyl::GraphEntry::Copy, acts);
-
-    QMenu* view = m_menuBar->addMenu(tr("&View"));
-    Zyl::AddViewEntries(*m_commands, view, Zyl::GraphWindow::Measurement, acts);
-    view->addAction(addCommand("MicrophoneSpeakDist", tr("&Microphone / Loudspeaker Distance"),
-                               &MainGraph::MicrophoneSpeakDist_Click));
-    QMenu* waterfalls = view->addMenu(tr("&Waterfall Plots"));
-    waterfalls->menuAction()->setObjectName(QStringLiteral("WFP"));
-    QAction* wlf = addCommand("WLF", tr("Waterfall (&Low Frequency)"), nullptr);
-    connect(wlf, &QAction::triggered, this, [this] { ShowWaterfall(Zyl::LowFrequencyWaterfallView); });
-    waterfalls->addAction(wlf);
-    QAction* whf = addCommand("WHF", tr("&Waterfall (High Frequency)"), nullptr);
-    connect(whf, &QAction::triggered, this, [this] { ShowWaterfall(Zyl::HighFrequencyWaterfallView); });
-    waterfalls->addAction(whf);
-
-    QMenu* tools = m_menuBar->addMenu(tr("&Tools"));
-    tools->addAction(addCommand("GatingTitle", tr("&Gating"), &MainGraph::ShowGatingPanel));
-    Zyl::AddEntry(*m_commands, tools, Zyl::GraphEntry::Properties, acts);
-    m_frameCommands->addBufferSetting(tools);
-
-    Zyl::AddGraphicsMenu(*m_commands, m_menuBar, acts);
-    Zyl::AddWindowMenu(*m_commands, m_menuBar, this, [this] { return frameArea(); });
-
-    m_frameCommands->addHelpMenu(m_menuBar);
+    m_frameCommands = Zyl::AddMenus(*m_commands, m_menuBar, this, Zyl::GraphWindow::Measurement, acts,
+                                    [this] { return frameArea(); });
+    m_saveAct = action(QStringLiteral("SaveTitle"));
 
     // A view button runs the gating rule as part of its view switch; the
     // fractional-octave one enables gating.
@@ -171,50 +134,16 @@ void MainGraph::createCommands()
     updateActions();
 }
 
-void MainGraph::layoutButtons()
-{
-    // Lefts and sizes as designed; only the row's top follows the plot,
-    // and a window too narrow for the row cuts it into the overflow menu.
-    if (!m_commands)
-        return;
-    const QRect plot = m_plot->geometry();
-    m_commands->layoutButtons(plot.top() + plot.height() + 1, 5, width());
-}
-
-QAction* MainGraph::action(const QString& controlName) const
-{
-    return m_commands ? m_commands->action(controlName) : nullptr;
-}
-
-QToolButton* MainGraph::button(const QString& controlName) const
-{
-    return m_commands ? m_commands->button(controlName) : nullptr;
-}
-
-void MainGraph::disableControls(std::initializer_list<const char*> names)
-{
-    for (const char* n : names)
-        m_disabled.insert(QString::fromLatin1(n));
-}
-
 void MainGraph::updateActions()
 {
-    for (QAction* act : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!act->objectName().isEmpty())
-            act->setEnabled(!m_disabled.contains(act->objectName()));
-    }
-    for (const char* gating : {"GatingBut", "GatingTitle"}) {
-        if (QAction* act = action(QString::fromLatin1(gating)))
-            act->setEnabled(m_gatingEnabled && !m_disabled.contains(act->objectName()));
-    }
-    m_commands->setButtonShown(QStringLiteral("ShowSeqWindow"), !m_seqHidden);
+    Zyl::UpdateCommands(*m_commands, Zyl::GraphWindow::Measurement, m_commandState);
 }
 
 void MainGraph::applyGatingRule(bool enablesGating)
 {
     if (document().FormConfig.FileAverage != 1)
         return;
-    m_gatingEnabled = enablesGating;
+    m_commandState.gatingEnabled = enablesGating;
     updateActions();
 }
 

@@ -24,7 +24,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -38,10 +37,6 @@
 #include <vector>
 
 namespace {
-
-// The designed size of a new overlay window, pixels.
-constexpr int kDesignWidth = 792;
-constexpr int kDesignHeight = 463;
 
 const QString kOlyFilter = QStringLiteral("Overlay files (*.oly)|*.oly");
 
@@ -165,15 +160,14 @@ private:
 // --- creation ---------------------------------------------------------------
 
 OverlayGraph::OverlayGraph(QWidget* parent)
-    : QWidget(parent), m_doc(std::make_unique<Overlay::OverlayDocument>()), GraphShown(m_doc->GraphShown),
-      FileName(m_doc->FileName), SequentialTrue(m_doc->SequentialTrue), CurveCount(m_doc->CurveCount),
-      CreateCalibration(m_doc->CreateCalibration), OverlayIndex(m_doc->OverlayIndex),
+    : Zyl::GraphWindowWidget(parent), m_doc(std::make_unique<Overlay::OverlayDocument>()),
+      GraphShown(m_doc->GraphShown), FileName(m_doc->FileName), SequentialTrue(m_doc->SequentialTrue),
+      CurveCount(m_doc->CurveCount), CreateCalibration(m_doc->CreateCalibration), OverlayIndex(m_doc->OverlayIndex),
       m_graph(std::make_unique<Interface>(*this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("File Overlays"));
     setFocusPolicy(Qt::StrongFocus);
-    resize(kDesignWidth, kDesignHeight);
 
     // The menus show in the frame's menu bar while this window is active
     // (ui/DocumentMenus.h), never inside the window.
@@ -248,21 +242,6 @@ OverlayGraph* OverlayGraph::OpenOverlay(QMdiArea* area)
     return guard.data();
 }
 
-QSize OverlayGraph::sizeHint() const
-{
-    return QSize(kDesignWidth, kDesignHeight);
-}
-
-QMdiSubWindow* OverlayGraph::subWindow() const
-{
-    return qobject_cast<QMdiSubWindow*>(parentWidget());
-}
-
-QWidget* OverlayGraph::Picture1() const
-{
-    return m_plot;
-}
-
 QMdiArea* OverlayGraph::frameArea() const
 {
     if (QMdiSubWindow* sub = subWindow())
@@ -307,19 +286,6 @@ void OverlayGraph::createCommands()
     m_commands = std::make_unique<Zyl::GraphCommands>(this, m_menuBar);
     Zyl::GraphCommands& c = *m_commands;
     auto run = [this](void (OverlayGraph::*f)()) { return [this, f] { (this->*f)(); }; };
-    auto entry = [&](QMenu* menu, const char* name, const QString& caption, std::function<void()> handler) {
-        menu->addAction(c.addCommand(name, caption, std::move(handler)));
-    };
-    Zyl::FrameCommands::OwnCommands own;
-    own.make = [&c](const char* name, const QString& caption, std::function<void()> handler) {
-        return c.addCommand(name, caption, std::move(handler));
-    };
-    own.newOverlay = [this] { NewOverlay(frameArea()); };
-    own.openOverlay = [this] { OpenOverlay(frameArea()); };
-    own.helpContext = [this] { return Overlay::HelpContextOfView(GraphShown); };
-    m_frameCommands =
-        std::make_unique<Zyl::FrameCommands>(this, Zyl::FrameCommands::Owner::OverlayWindow, std::move(own));
-
     Zyl::GraphWindowActions acts;
     acts.showView = [this](Zyl::ViewCode code, Zyl::ViewSwitch how) {
         ShowView(code, how == Zyl::ViewSwitch::EntryKeepingActive);
@@ -334,73 +300,37 @@ void OverlayGraph::createCommands()
     acts.newMeasurement = run(&OverlayGraph::NewMeasurement_Click);
     acts.coOrdinates = run(&OverlayGraph::CoOrdinatesTitle_Click);
     acts.colourMenu = run(&OverlayGraph::ColoursTitle_Click);
+    acts.open = run(&OverlayGraph::OpenTitle_Click);
+    acts.save = [this] { SaveTitle_Click(); };
+    acts.saveAs = [this] { SaveAsTitle_Click(); };
     acts.printView = run(&OverlayGraph::PrintView);
     acts.exportData = run(&OverlayGraph::Export_Click);
     acts.copy = run(&OverlayGraph::Copytitle_Click);
     acts.propertiesEntry = run(&OverlayGraph::PropertiesTitle_Click);
+    acts.ownOverlay = [&c, run](QMenu* overlay) {
+        overlay->addAction(c.addCommand("AddCurve", tr("&Add Curve"), run(&OverlayGraph::AddCurve_Click)));
+    };
+    acts.newOverlay = [this] { NewOverlay(frameArea()); };
+    acts.openOverlay = [this] { OpenOverlay(frameArea()); };
+    acts.helpContext = [this] { return Overlay::HelpContextOfView(GraphShown); };
 
-    QMenu* file = m_menuBar->addMenu(tr("&File"));
-    entry(file, "OpenTitle", tr("&Open"), run(&OverlayGraph::OpenTitle_Click));
-    m_frameCommands->addNewMeasurement(file);
-    entry(file, "CloseTitle", tr("&Close"), [this] {
-        if (QMdiSubWindow* sub = subWindow())
-            sub->close();
-        else
-            close();
-    });
-    file->addSeparator();
-    entry(file, "SaveTitle", tr("&Save"), [this] { SaveTitle_Click(); });
-    entry(file, "SaveAsTitle", tr("S&ave As"), [this] { SaveAsTitle_Click(); });
-    file->addSeparator();
-    Zyl::AddEntry(c, file, Zyl::GraphEntry::Print, acts);
-    Zyl::AddEntry(c, file, Zyl::GraphEntry::Export, acts);
-    file->addSeparator();
-    entry(file, "ExitTitle", tr("&Exit"), [this] {
-        if (QWidget* top = window(); top && top != this)
-            top->close();
-    });
-
-    QMenu* overlay = m_menuBar->addMenu(tr("O&verlay"));
-    m_frameCommands->addOverlayCommands(overlay);
-    entry(overlay, "AddCurve", tr("&Add Curve"), run(&OverlayGraph::AddCurve_Click));
-
-    QMenu* edit = m_menuBar->addMenu(tr("&Edit"));
-    Zyl::AddEntry(c, edit, Zyl::GraphEntry::Copy, acts);
-
-    QMenu* view = m_menuBar->addMenu(tr("&View"));
-    Zyl::AddViewEntries(c, view, Zyl::GraphWindow::Overlay, acts);
-
-    QMenu* tools = m_menuBar->addMenu(tr("&Tools"));
-    Zyl::AddEntry(c, tools, Zyl::GraphEntry::Properties, acts);
-    m_frameCommands->addBufferSetting(tools);
-
-    Zyl::AddGraphicsMenu(c, m_menuBar, acts);
-    Zyl::AddWindowMenu(c, m_menuBar, this, [this] { return frameArea(); });
-
-    m_frameCommands->addHelpMenu(m_menuBar);
-
+    m_frameCommands =
+        Zyl::AddMenus(c, m_menuBar, this, Zyl::GraphWindow::Overlay, acts, [this] { return frameArea(); });
     // The toolbar, left to right, as designed.
     Zyl::AddToolbar(c, Zyl::GraphWindow::Overlay, acts);
 }
 
-QAction* OverlayGraph::action(const QString& controlName) const
-{
-    return m_commands ? m_commands->action(controlName) : nullptr;
-}
-
-QToolButton* OverlayGraph::button(const QString& controlName) const
-{
-    return m_commands ? m_commands->button(controlName) : nullptr;
-}
-
 void OverlayGraph::updateButtons()
 {
+    // The document keeps the view buttons off once a down-sampled or
+    // one-channel file came in, and the measured curve on while it holds
+    // one file only.
     const Overlay::OverlayButtons& b = document().Buttons;
-    const std::pair<const char*, bool> states[] = {
-        {"MeasNewCurve", b.MeasNewCurve}, {"LinFreqResp", b.LinFreqResp}, {"ETCBut", b.ETCBut}, {"SNBut", b.SNBut}};
-    for (const auto& [name, on] : states)
-        if (QAction* a = action(QString::fromLatin1(name)))
-            a->setEnabled(on);
+    Zyl::GraphWindowState state;
+    state.rule(Zyl::Ruling::NoMeasuredCurve, !b.MeasNewCurve);
+    state.rule(Zyl::Ruling::DownSampledSamples, !b.LinFreqResp || !b.ETCBut);
+    state.rule(Zyl::Ruling::OneChannelSamples, !b.SNBut);
+    Zyl::UpdateCommands(*m_commands, Zyl::GraphWindow::Overlay, state);
 }
 
 void OverlayGraph::ShowView(std::int32_t viewCode, bool keepActive)
@@ -715,23 +645,8 @@ void OverlayGraph::NewOverlaySub()
 
 bool OverlayGraph::CloseAllForShutdown()
 {
-    std::vector<QPointer<OverlayGraph>> windows;
-    for (OverlayGraph* w : Module1::OverlayWindows.windows())
-        windows.emplace_back(w);
-    for (const QPointer<OverlayGraph>& w : windows) {
-        if (w && !w->QueryUnload(true))
-            return false;
-    }
-    for (const QPointer<OverlayGraph>& w : windows) {
-        if (!w)
-            continue;
-        w->m_closeAgreed = true;
-        if (QMdiSubWindow* sub = w->subWindow())
-            sub->close();
-        else
-            w->close();
-    }
-    return true;
+    const std::vector<OverlayGraph*> windows = Module1::OverlayWindows.windows();
+    return CloseAllAsked({windows.begin(), windows.end()});
 }
 
 // --- editing through the interface ------------------------------------------------
@@ -827,47 +742,23 @@ void OverlayGraph::focusPicture1()
 
 // --- window events --------------------------------------------------------------
 
-void OverlayGraph::closeEvent(QCloseEvent* event)
+void OverlayGraph::windowClosed()
 {
-    if (!m_closeAgreed && !QueryUnload(false)) {
-        event->ignore();
-        return;
-    }
-    m_closeAgreed = true;
     forgetMe();
-    event->accept();
 }
 
-void OverlayGraph::resizeEvent(QResizeEvent* event)
+void OverlayGraph::plotPlaced()
 {
-    QWidget::resizeEvent(event);
-    const QRect r = Zyl::GraphCommands::PlotRect(m_plot->geometry(), size(), 0);
-    m_plot->setGeometry(r);
-    m_plot->setPictureTop(r.top());
     m_plot->hideMarker();
-    if (m_commands)
-        m_commands->layoutButtons(r.top() + r.height() + 1, 5, width());
 }
 
-void OverlayGraph::mousePressEvent(QMouseEvent* event)
+void OverlayGraph::windowActivated()
 {
-    m_plot->stopCursorTimers();
-    QWidget::mousePressEvent(event);
+    makeActiveWithCaption();
 }
 
-void OverlayGraph::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::ActivationChange) {
-        m_plot->stopCursorTimers();
-        if (isActiveWindow())
-            makeActiveWithCaption();
-    }
-    QWidget::changeEvent(event);
-}
-
-void OverlayGraph::focusInEvent(QFocusEvent* event)
+void OverlayGraph::windowFocused()
 {
     m_plot->repaintPicture();
     m_plot->redrawGraph();
-    QWidget::focusInEvent(event);
 }

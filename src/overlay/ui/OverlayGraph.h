@@ -15,7 +15,7 @@
 #include "document/GraphWindow.h"
 #include "display/ShownViewPicture.h"
 #include "overlay/OverlayDocument.h"
-#include "ui/DocumentMenus.h"
+#include "ui/GraphWindowWidget.h"
 
 #include <QString>
 #include <QWidget>
@@ -27,16 +27,13 @@
 class GraphCanvas;
 class QAction;
 class QMdiArea;
-class QMdiSubWindow;
-class QMenuBar;
-class QToolButton;
 
 namespace Zyl {
 class FrameCommands;
 class GraphCommands;
 } // namespace Zyl
 
-class OverlayGraph : public QWidget, public Zyl::DocumentMenus {
+class OverlayGraph : public Zyl::GraphWindowWidget {
     Q_OBJECT
     // Declared first: the public variables below refer into it.
     std::unique_ptr<Overlay::OverlayDocument> m_doc;
@@ -86,9 +83,8 @@ public:
     // File > Save and File > Save As; true when the file was written.
     bool SaveTitle_Click();
     bool SaveAsTitle_Click();
-    // The close question; `frameClosing` lets a cancelled save dialog
-    // close the window unsaved. True when the window may close.
-    bool QueryUnload(bool frameClosing);
+    // The close question (Zyl::GraphWindowWidget).
+    bool QueryUnload(bool frameClosing) override;
     // The frame's shutdown: every overlay asked in turn; false when one
     // stays open.
     static bool CloseAllForShutdown();
@@ -103,15 +99,6 @@ public:
     // What Copy and Print draw: the working view, the information lines,
     // the overlay's legend ("Gate Window:" on view 3 too).
     Zyl::ViewPictureSource pictureSource();
-
-    QAction* action(const QString& controlName) const;
-    QToolButton* button(const QString& controlName) const;
-    QMenuBar* menuBar() const { return m_menuBar; }
-    QMenuBar* documentMenuBar() const override { return m_menuBar; }
-    GraphCanvas* canvas() const { return m_plot; }
-    QWidget* Picture1() const;
-    QMdiSubWindow* subWindow() const;
-    QSize sizeHint() const override;
 
     // --- graph-window members ---
     std::int32_t LowerX();
@@ -143,11 +130,10 @@ public:
     void CreateReferenceCalibrationFile() {}
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
+    void windowClosed() override;
+    void windowActivated() override;
+    void windowFocused() override;
+    void plotPlaced() override;
 
 private:
     void createCommands();
@@ -176,12 +162,7 @@ private:
 
     class Interface;
     std::unique_ptr<Interface> m_graph;
-    QMenuBar* m_menuBar = nullptr;
-    GraphCanvas* m_plot = nullptr;
-    std::unique_ptr<Zyl::GraphCommands> m_commands;
     std::unique_ptr<Zyl::FrameCommands> m_frameCommands;
     int m_newForm = 0;
-    // Set once the close was agreed (shutdown): closeEvent asks nothing.
-    bool m_closeAgreed = false;
     bool m_frameClosing = false;
 };

@@ -1,0 +1,131 @@
+#include "ui/GraphWindowWidget.h"
+
+#include "ui/GraphCanvas.h"
+#include "ui/GraphCommands.h"
+
+#include <QCloseEvent>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace Zyl {
+
+namespace {
+
+// The designed size, 11880 x 6948 twips at 15 twips per pixel.
+constexpr int kDesignWidth = 792;
+constexpr int kDesignHeight = 463;
+
+} // namespace
+
+GraphWindowWidget::GraphWindowWidget(QWidget* parent) : QWidget(parent)
+{
+    resize(kDesignWidth, kDesignHeight);
+}
+
+GraphWindowWidget::~GraphWindowWidget() = default;
+
+QAction* GraphWindowWidget::action(const QString& controlName) const
+{
+    return m_commands ? m_commands->action(controlName) : nullptr;
+}
+
+QToolButton* GraphWindowWidget::button(const QString& controlName) const
+{
+    return m_commands ? m_commands->button(controlName) : nullptr;
+}
+
+QWidget* GraphWindowWidget::Picture1() const
+{
+    return m_plot;
+}
+
+QMdiSubWindow* GraphWindowWidget::subWindow() const
+{
+    return qobject_cast<QMdiSubWindow*>(parentWidget());
+}
+
+QSize GraphWindowWidget::sizeHint() const
+{
+    return QSize(kDesignWidth, kDesignHeight);
+}
+
+void GraphWindowWidget::closeWithoutQuestion()
+{
+    m_closeAgreed = true;
+    if (QMdiSubWindow* sub = subWindow())
+        sub->close();
+    else
+        close();
+}
+
+bool GraphWindowWidget::CloseAllAsked(const std::vector<GraphWindowWidget*>& windows)
+{
+    // Guarded: a question or dialog runs an event loop, in which a window
+    // may go away.
+    std::vector<QPointer<GraphWindowWidget>> guarded(windows.begin(), windows.end());
+    for (const QPointer<GraphWindowWidget>& w : guarded) {
+        if (w && !w->QueryUnload(true))
+            return false;
+    }
+    for (const QPointer<GraphWindowWidget>& w : guarded) {
+        if (w)
+            w->closeWithoutQuestion();
+    }
+    return true;
+}
+
+void GraphWindowWidget::closeEvent(QCloseEvent* event)
+{
+    if (!m_closeAgreed && !QueryUnload(false)) {
+        event->ignore();
+        return;
+    }
+    m_closeAgreed = true;
+    windowClosed();
+    event->accept();
+}
+
+void GraphWindowWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_plot)
+        return;
+    // The menus are in the frame's bar: the plot starts at the top.
+    const QRect r = GraphCommands::PlotRect(m_plot->geometry(), size(), 0);
+    m_plot->setGeometry(r);
+    m_plot->setPictureTop(r.top());
+    plotPlaced();
+    // Lefts and sizes as designed; only the row's top follows the plot,
+    // and a window too narrow for the row cuts it into the overflow menu.
+    if (m_commands)
+        m_commands->layoutButtons(r.top() + r.height() + 1, 5, width());
+}
+
+void GraphWindowWidget::mousePressEvent(QMouseEvent* event)
+{
+    // A click on the window's own surface stops a cursor moved by key.
+    if (m_plot)
+        m_plot->stopCursorTimers();
+    QWidget::mousePressEvent(event);
+}
+
+void GraphWindowWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange) {
+        // A cursor started with an arrow key stops when another window
+        // takes over.
+        if (m_plot)
+            m_plot->stopCursorTimers();
+        if (isActiveWindow())
+            windowActivated();
+    }
+    QWidget::changeEvent(event);
+}
+
+void GraphWindowWidget::focusInEvent(QFocusEvent* event)
+{
+    windowFocused();
+    QWidget::focusInEvent(event);
+}
+
+} // namespace Zyl
