@@ -21,68 +21,69 @@ enum class Kind { R2C, C2R, C2CF, C2CB };
 std::mutex g_planLock;
 
 // Plans live for the whole program: a handful of sizes are used, and a
-// cached plan can be executed on any buffer with FFTW's alignment.
-fftw_plan cachedPlan(Kind kind, int n)
+// cached plan can be executed on any buffer with FFTW's alignment. One
+// cache per precision; make() plans what is not there yet.
+template <class Plan, class Make>
+Plan cached(Kind kind, int n, Make make)
 {
     std::lock_guard<std::mutex> lock(g_planLock);
     // Never destroyed: plans stay valid through static destruction, and the
     // cache stays reachable, so leak checkers do not report the plans.
-    static auto& plans = *new std::map<std::pair<Kind, int>, fftw_plan>;
+    static auto& plans = *new std::map<std::pair<Kind, int>, Plan>;
     auto it = plans.find({kind, n});
     if (it != plans.end())
         return it->second;
-    double* r = fftw_alloc_real(static_cast<std::size_t>(n) + 2);
-    fftw_complex* c = fftw_alloc_complex(static_cast<std::size_t>(n));
-    fftw_plan p = nullptr;
-    switch (kind) {
-    case Kind::R2C:
-        p = fftw_plan_dft_r2c_1d(n, r, c, FFTW_ESTIMATE);
-        break;
-    case Kind::C2R:
-        p = fftw_plan_dft_c2r_1d(n, c, r, FFTW_ESTIMATE);
-        break;
-    case Kind::C2CF:
-        p = fftw_plan_dft_1d(n, c, c, FFTW_FORWARD, FFTW_ESTIMATE);
-        break;
-    case Kind::C2CB:
-        p = fftw_plan_dft_1d(n, c, c, FFTW_BACKWARD, FFTW_ESTIMATE);
-        break;
-    }
-    fftw_free(r);
-    fftw_free(c);
+    const Plan p = make();
     if (!p)
         throw std::bad_alloc();
     plans[{kind, n}] = p;
     return p;
 }
 
-// The single-precision plans (real forward, complex forward out of place,
-// complex inverse), as cachedPlan.
+fftw_plan cachedPlan(Kind kind, int n)
+{
+    return cached<fftw_plan>(kind, n, [kind, n] {
+        double* r = fftw_alloc_real(static_cast<std::size_t>(n) + 2);
+        fftw_complex* c = fftw_alloc_complex(static_cast<std::size_t>(n));
+        fftw_plan p = nullptr;
+        switch (kind) {
+        case Kind::R2C:
+            p = fftw_plan_dft_r2c_1d(n, r, c, FFTW_ESTIMATE);
+            break;
+        case Kind::C2R:
+            p = fftw_plan_dft_c2r_1d(n, c, r, FFTW_ESTIMATE);
+            break;
+        case Kind::C2CF:
+            p = fftw_plan_dft_1d(n, c, c, FFTW_FORWARD, FFTW_ESTIMATE);
+            break;
+        case Kind::C2CB:
+            p = fftw_plan_dft_1d(n, c, c, FFTW_BACKWARD, FFTW_ESTIMATE);
+            break;
+        }
+        fftw_free(r);
+        fftw_free(c);
+        return p;
+    });
+}
+
+// The single-precision plans: real forward, complex forward out of place
+// (from n complex points into another n), complex inverse in place.
 fftwf_plan cachedSinglePlan(Kind kind, int n)
 {
-    std::lock_guard<std::mutex> lock(g_planLock);
-    static auto& plans = *new std::map<std::pair<Kind, int>, fftwf_plan>;
-    auto it = plans.find({kind, n});
-    if (it != plans.end())
-        return it->second;
-    float* r = fftwf_alloc_real(static_cast<std::size_t>(n) + 2);
-    fftwf_complex* c = fftwf_alloc_complex(static_cast<std::size_t>(n));
-    fftwf_plan p = nullptr;
-    if (kind == Kind::R2C) {
-        p = fftwf_plan_dft_r2c_1d(n, r, c, FFTW_ESTIMATE);
-    } else if (kind == Kind::C2CB) {
-        p = fftwf_plan_dft_1d(n, c, c, FFTW_BACKWARD, FFTW_ESTIMATE);
-    } else if (kind == Kind::C2CF) { // out of place, from r (read as n complex points) into c
+    return cached<fftwf_plan>(kind, n, [kind, n] {
+        float* r = fftwf_alloc_real(2 * static_cast<std::size_t>(n) + 2);
+        fftwf_complex* c = fftwf_alloc_complex(static_cast<std::size_t>(n));
+        fftwf_plan p = nullptr;
+        if (kind == Kind::R2C)
+            p = fftwf_plan_dft_r2c_1d(n, r, c, FFTW_ESTIMATE);
+        else if (kind == Kind::C2CF)
+            p = fftwf_plan_dft_1d(n, reinterpret_cast<fftwf_complex*>(r), c, FFTW_FORWARD, FFTW_ESTIMATE);
+        else if (kind == Kind::C2CB)
+            p = fftwf_plan_dft_1d(n, c, c, FFTW_BACKWARD, FFTW_ESTIMATE);
         fftwf_free(r);
-        r = fftwf_alloc_real(2 * static_cast<std::size_t>(n));
-        p = fftwf_plan_dft_1d(n, reinterpret_cast<fftwf_complex*>(r), c, FFTW_FORWARD, FFTW_ESTIMATE);
-    }
-    fftwf_free(r);
-    fftwf_free(c);
-    if (!p)
-        throw std::bad_alloc();
-    plans[{kind, n}] = p;
-    return p;
+        fftwf_free(c);
+        return p;
+    });
 }
 
 // The current workspace's blocks of transform buffers, free for a lease.
