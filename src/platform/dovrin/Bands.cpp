@@ -406,6 +406,49 @@ double power(const fftw::ComplexSingle& z, double scale2)
     return (re * re + im * im) * scale2;
 }
 
+// prefix[0] = 0, prefix[j + 1] = prefix[j] + power(z[j], scale2) for j <
+// count. Over half a million points for the bands of one analysis, a
+// running sum is one long chain of additions, each waiting for the last;
+// where the processor has AVX2 four sums are formed side by side and
+// joined, which rounds in another order but to the same precision.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) int prefixOfPowers4(const fftw::ComplexSingle* z, int count, double scale2,
+                                                    double* prefix)
+{
+    const __m256d scale = _mm256_set1_pd(scale2);
+    const __m256d zero = _mm256_setzero_pd();
+    __m256d carry = zero;
+    int j = 0;
+    for (; j + 4 <= count; j += 4) {
+        // Four points' re, im as doubles, then their powers.
+        const __m256 f = _mm256_loadu_ps(reinterpret_cast<const float*>(z + j));
+        const __m256d lo = _mm256_cvtps_pd(_mm256_castps256_ps128(f));   // re0 im0 re1 im1
+        const __m256d hi = _mm256_cvtps_pd(_mm256_extractf128_ps(f, 1)); // re2 im2 re3 im3
+        const __m256d p = _mm256_mul_pd(
+            _mm256_permute4x64_pd(_mm256_hadd_pd(_mm256_mul_pd(lo, lo), _mm256_mul_pd(hi, hi)), 0xD8), scale);
+        // In-register prefix sum of p0..p3, then the running total.
+        __m256d v = _mm256_add_pd(p, _mm256_blend_pd(zero, _mm256_permute4x64_pd(p, 0x90), 0xE));
+        v = _mm256_add_pd(v, _mm256_blend_pd(zero, _mm256_permute4x64_pd(v, 0x40), 0xC));
+        v = _mm256_add_pd(v, carry);
+        _mm256_storeu_pd(prefix + j + 1, v);
+        carry = _mm256_permute4x64_pd(v, 0xFF);
+    }
+    return j;
+}
+#endif
+
+void prefixOfPowers(const fftw::ComplexSingle* z, int count, double scale2, double* prefix)
+{
+    prefix[0] = 0.0;
+    int j = 0;
+#if defined(__x86_64__)
+    if (haveAvx2())
+        j = prefixOfPowers4(z, count, scale2, prefix);
+#endif
+    for (; j < count; ++j)
+        prefix[j + 1] = prefix[j] + power(z[j], scale2);
+}
+
 Envelope powerOf(fftw::RealFft& segment, int length, int kLo, int kHi, double maxStep, auto fill)
 {
     Envelope env{scratch(kEnvelopeSlot)};
@@ -542,12 +585,7 @@ double SegmentSpectrum::envelopeSums(const BandWeights& weights, double maxStep,
                                              [prefix](const fftw::ComplexSingle* z, int count, double scale2) {
                                                  if (prefix.size() != static_cast<std::size_t>(count) + 1)
                                                      throw std::length_error("band envelope sums: wrong length");
-                                                 double sum = 0.0;
-                                                 prefix[0] = sum;
-                                                 for (int j = 0; j < count; ++j) {
-                                                     sum += power(z[j], scale2);
-                                                     prefix[static_cast<std::size_t>(j) + 1] = sum;
-                                                 }
+                                                 prefixOfPowers(z, count, scale2, prefix.data());
                                              });
 }
 
