@@ -263,8 +263,8 @@ TEST(Memory, BlocksStartAsAlignedZeros)
 
 // The program warms up on a thread of its own while the user may already be
 // analysing: results on the analysing thread are those of a quiet process.
-// (Under the thread sanitizer this also checks the shared plan cache and
-// weight table for races.)
+// (Under the thread sanitizer this also checks the shared plan caches for
+// races.)
 TEST(WarmUp, BesideRunningAnalysesChangesNoResult)
 {
     std::vector<std::int16_t> s(static_cast<std::size_t>(Dovrin::kDecaySamples), 0);

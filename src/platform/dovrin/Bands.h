@@ -73,7 +73,7 @@ struct BandWeights {
 BandWeights bandBins(const BandShape& shape, int n, double rateHz, double skirtDb);
 
 // The weights of bins k0..k1 (within kLo..kHi) into w[0..k1-k0]: the band's
-// magnitude to within 1e-14 of it.
+// magnitude to within 1e-6 of it.
 void weightsOf(const BandWeights& band, int k0, int k1, double* w);
 
 // Reusable buffers of the current workspace (Workspace.h), one per slot. Large buffers made
