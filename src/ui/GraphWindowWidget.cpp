@@ -1,5 +1,8 @@
 #include "ui/GraphWindowWidget.h"
 
+#include "document/Messages.h"
+#include "document/Module1Services.h"
+
 #include "ui/GraphCanvas.h"
 #include "ui/GraphCommands.h"
 
@@ -56,6 +59,20 @@ void GraphWindowWidget::closeWithoutQuestion()
         sub->close();
     else
         close();
+}
+
+bool GraphWindowWidget::SaveToOwnFile(const QString& path, const std::function<bool()>& saveAs,
+                                      const std::function<bool(const QString&)>& write)
+{
+    if (path.trimmed().isEmpty())
+        return saveAs();
+    if (Module1::FileExists(path)) {
+        const Zyl::MsgAnswer answer =
+            Zyl::AskQuestion(path + QStringLiteral(" Already Exists, Overwrite ?"), Zyl::MsgButtons::YesNo);
+        if (answer != Zyl::MsgAnswer::Yes)
+            return false;
+    }
+    return write(path);
 }
 
 bool GraphWindowWidget::CloseAllAsked(const std::vector<GraphWindowWidget*>& windows)

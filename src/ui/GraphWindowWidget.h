@@ -19,6 +19,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,12 @@ public:
 
 protected:
     explicit GraphWindowWidget(QWidget* parent);
+
+    // File > Save to the window's own file `path`: a window without a file
+    // name asks for one instead (saveAs), and an existing file is replaced
+    // only when the user agrees; write(path) writes it. True when saved.
+    static bool SaveToOwnFile(const QString& path, const std::function<bool()>& saveAs,
+                              const std::function<bool(const QString&)>& write);
 
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

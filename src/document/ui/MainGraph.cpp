@@ -309,17 +309,8 @@ bool MainGraph::SaveTitle_Click()
 {
     if (saved() != 0)
         return false;
-    const QString path = FormFileName();
-    // A window with no file name asks for one.
-    if (path.trimmed().isEmpty())
-        return SaveAsTitle_Click();
-    if (Module1::FileExists(path)) {
-        const Zyl::MsgAnswer answer =
-            Zyl::AskQuestion(path + QStringLiteral(" Already Exists, Overwrite ?"), Zyl::MsgButtons::YesNo);
-        if (answer != Zyl::MsgAnswer::Yes)
-            return false;
-    }
-    return writeTo(path);
+    return SaveToOwnFile(
+        FormFileName(), [this] { return SaveAsTitle_Click(); }, [this](const QString& path) { return writeTo(path); });
 }
 
 bool MainGraph::SaveAsTitle_Click()

@@ -554,15 +554,8 @@ bool OverlayGraph::writeTo(const QString& path)
 bool OverlayGraph::SaveTitle_Click()
 {
     // A window with no file (an Open cancelled or refused) asks for one.
-    if (FileName.trimmed().isEmpty())
-        return SaveAsTitle_Click();
-    if (Module1::FileExists(FileName)) {
-        const Zyl::MsgAnswer a =
-            Zyl::AskQuestion(FileName + QStringLiteral(" Already Exists, Overwrite ?"), Zyl::MsgButtons::YesNo);
-        if (a != Zyl::MsgAnswer::Yes)
-            return false;
-    }
-    return writeTo(FileName);
+    return SaveToOwnFile(
+        FileName, [this] { return SaveAsTitle_Click(); }, [this](const QString& path) { return writeTo(path); });
 }
 
 bool OverlayGraph::SaveAsTitle_Click()
