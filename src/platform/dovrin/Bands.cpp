@@ -396,13 +396,10 @@ double bandEnvelope(fftw::RealFft& segment, const Bin* x, int length, int kLo, i
     return grid.step;
 }
 
-// re^2 + im^2 written out: std::norm goes through a hypot per point.
-double power(const fftw::Complex& z, double scale2)
-{
-    return (z.real() * z.real() + z.imag() * z.imag()) * scale2;
-}
-
-double power(const fftw::ComplexSingle& z, double scale2)
+// re^2 + im^2 written out, in double precision: std::norm goes through a
+// hypot per point.
+template <class T>
+double power(const std::complex<T>& z, double scale2)
 {
     const double re = z.real(), im = z.imag();
     return (re * re + im * im) * scale2;
