@@ -354,6 +354,80 @@ TEST(EnergyTime, DownSampledCurveStartsTwoMillisecondsBeforeTheImpulse)
     EXPECT_NEAR(c.y[peak], 20.0 * std::log10(30000.0), 0.5);
 }
 
+// The program's own recording levels: an impulse of 32767 at 50 ms and a
+// noise tail of T = 0.5 s starting `belowDb` under it, rounded to 16 bits.
+// The quieter tails fall below one step of the samples within the fit and
+// then round to exact zeros, so no noise is ever measured.
+Samples diracAndTail(double belowDb, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::normal_distribution<double> g(0.0, 1.0);
+    Samples s(Dovrin::kDecaySamples, 0);
+    s[kPeak] = 32767;
+    const double start = 32767.0 * std::pow(10.0, -belowDb / 20.0);
+    for (int i = kPeak + 1; i < 4 * kRate; ++i)
+        s[static_cast<std::size_t>(i)] =
+            toSample(start * std::exp(-std::log(1000.0) * (i - kPeak) / (0.5 * kRate)) * g(gen));
+    return s;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+class QuietTail : public ::testing::TestWithParam<double> {};
+
+// The median over the thirds 500 Hz to 8 kHz and a few realisations of the
+// default fit, 50 to 200 ms: rounding to whole samples is no noise to take
+// off a tail that has gone to zeros.
+TEST_P(QuietTail, ReadsTheDecayOfTheTail)
+{
+    std::vector<double> rt;
+    for (unsigned seed = 0; seed < 12; ++seed) {
+        const std::vector<float> y = reverb(diracAndTail(GetParam(), 300 + seed), 50, 200, 60.0f);
+        for (int b = bandOf(500.f); b <= bandOf(8000.f); ++b)
+            rt.push_back(y[static_cast<std::size_t>(b)]);
+    }
+    EXPECT_NEAR(median(rt), 500.0, 5.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reverb, QuietTail, ::testing::Values(41.0, 61.0, 70.0));
+
+// Data whose noise was never measured, because they fall to exact zeros: no
+// fit that runs past where the decay meets the samples' rounding may give a
+// time, whatever the transforms' own rounding leaves down there.
+TEST(Reverberation, NoTimeWhereTheNoiseWasNeverMeasured)
+{
+    // A smooth decay: above some 160 Hz the bands see only their own
+    // filter's ringing of its start, then the staircase of its rounding.
+    Samples exponential(Dovrin::kDecaySamples, 0);
+    for (int i = kPeak; i < Dovrin::kDecaySamples; ++i)
+        exponential[static_cast<std::size_t>(i)] =
+            toSample(20000.0 * std::exp(-std::log(1000.0) * (i - kPeak) / (0.5 * kRate)));
+    Samples lone(Dovrin::kDecaySamples, 0);
+    lone[kPeak] = 20000;
+    struct Case {
+        const char* name;
+        Samples samples;
+        int start, finish;
+    };
+    const Case cases[] = {
+        {"exponential", exponential, 50, 200},
+        {"lone Dirac", lone, 50, 200},
+        {"tail past its zeros", diracAndTail(61.0, 5), 50, 700},
+        {"quiet tail past its zeros", diracAndTail(70.0, 5), 50, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<float> y = reverb(c.samples, c.start, c.finish, 60.0f);
+        for (int b = bandOf(200.f); b < kBands; ++b)
+            EXPECT_EQ(y[static_cast<std::size_t>(b)], 0.0f) << "band " << b;
+    }
+}
+
 // Edge inputs: finite results, nothing written past the stated length.
 struct EdgeCase {
     const char* name;

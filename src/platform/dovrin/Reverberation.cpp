@@ -39,7 +39,8 @@ struct BandDecay {
     double onset = 0.0;             // ISO 3382-1 onset, index
     double perSecond = 1.0;         // envelope indices per second
     double spread = 0.0;            // band filter's spread before the onset, index
-    decay::NoiseDecay noise;
+    decay::NoiseDecay noise;        // measured noise: subtracted, and where the integral ends
+    double fitLimit = 0.0;          // no reverberation fit may reach past this index
 
     double points() const { return static_cast<double>(prefix.size()) - 1.0; }
 };
@@ -142,16 +143,26 @@ private:
             const double edge = std::min(valid / 20.0, 2.0 * rateHz / bandwidth);
             const int noiseBegin = static_cast<int>(std::floor((valid - valid / 10.0) / d.step));
             const int noiseEnd = static_cast<int>(std::ceil((valid - edge) / d.step));
-            // Data that fall to exact zeros (a noise-free room) leave only the
-            // transforms' rounding in the noise window, which moves with the
-            // transform size; no 16-bit data are quieter than their own
-            // rounding to whole samples (variance 1/12 a sample; the band's
-            // share of it, its noise bandwidth being 1.05 times its width;
-            // twice in the analytic envelope's power).
-            const double rounding = 2.0 / 12.0 * 1.05 * bandwidth / (0.5 * rateHz);
-            d.noise = decay::analyseSums(d.prefix, static_cast<int>(std::floor(d.onset)), noiseBegin, noiseEnd,
-                                         d.perSecond, rounding);
+            const int from = static_cast<int>(std::floor(d.onset));
+            d.noise = decay::analyseSums(d.prefix, from, noiseBegin, noiseEnd, d.perSecond);
             d.valid = d.noise.valid;
+            d.fitLimit = d.noise.cross;
+            // Data that fall to exact zeros (a noise-free room, or a tail
+            // recorded below one step of the samples) leave only the
+            // transforms' rounding in the noise window, and the decay seen
+            // down there is the band filter's own, not the room's: no 16-bit
+            // data are known below their rounding to whole samples (variance
+            // 1/12 a sample; the band's share of it, its noise bandwidth
+            // being 1.05 times its width; twice in the analytic envelope's
+            // power). That level only bounds the fits; it is not noise to
+            // subtract, since the quiet data hold none of it, and taking it
+            // off would make the integral fall too fast.
+            const double rounding = 2.0 / 12.0 * 1.05 * bandwidth / (0.5 * rateHz);
+            if (d.valid && d.noise.noise < rounding) {
+                const decay::NoiseDecay floored =
+                    decay::analyseSums(d.prefix, from, noiseBegin, noiseEnd, d.perSecond, rounding);
+                d.fitLimit = floored.valid ? std::min(d.fitLimit, floored.cross) : -1.0;
+            }
         }
     }
 
@@ -181,7 +192,7 @@ double bandReverberation(const BandDecay& d, double startMs, double finishMs, do
         return 0.0;
     const double from = d.onset + startMs / 1000.0 * d.perSecond;
     const double to = d.onset + finishMs / 1000.0 * d.perSecond;
-    if (to > d.noise.cross || to > d.points() - 1.0)
+    if (to > d.fitLimit || to > d.points() - 1.0)
         return 0.0;
     const double first = std::max(0.0, std::ceil(from));
     std::vector<double> xs, ys;
