@@ -440,6 +440,12 @@ std::vector<EdgeCase> edgeCases()
     const Samples noise = decayingNoise(0.5, 5);
     Samples one(Dovrin::kDecaySamples, 0);
     one[kPeak] = 20000;
+    Samples brief(Dovrin::kDecaySamples, 0); // 4 ms of data, the valid length short of one noise window
+    for (int i = 0; i < 192; ++i)
+        brief[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i == 20 ? 20000 : (i * 37) % 9 - 4);
+    Samples two(Dovrin::kDecaySamples, 0);
+    two[0] = 1;
+    two[1] = -1;
     Samples full(Dovrin::kDecaySamples, 0);
     for (std::size_t i = 0; i < full.size(); ++i)
         full[i] = static_cast<std::int16_t>(i % 7 == 0 ? 30000 : -3);
@@ -453,6 +459,8 @@ std::vector<EdgeCase> edgeCases()
         {"negative pre", noise, kRate, -5000, 1000, 31, 50, 200, 50},
         {"rate 0", noise, 0, kPre, 1000, 31, 50, 200, 50},
         {"lone Dirac", one, kRate, kPre, 1000, 31, 50, 200, 50},
+        {"4 ms of data", brief, kRate, 0, 1000, 31, 1, 3, 2},
+        {"two samples", two, kRate, 0, 1000, 31, 0, 1, 1},
         {"data to the last index", full, kRate, kPre, 1000, 31, 50, 1200, 50},
         {"few points and bands", noise, kRate, kPre, 7, 3, 50, 200, 50},
         {"single point", noise, kRate, kPre, 1, 1, 0, 1, 1},
