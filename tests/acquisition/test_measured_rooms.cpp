@@ -204,6 +204,24 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
+// The measured impulse's figures against those of the file itself: RT
+// within 1.5 % (median over the bands), each band's C50 and C80 within cDb
+// and D50 within dPoints.
+void expectAsTheFile(const Acoustics& measured, const Acoustics& own, double cDb, double dPoints)
+{
+    ASSERT_EQ(measured.rtMs.size(), 5u);
+    ASSERT_EQ(own.rtMs.size(), 5u);
+    std::vector<double> rtErrors;
+    for (std::size_t b = 0; b < own.rtMs.size(); ++b) {
+        ASSERT_GT(own.rtMs[b], 0.0f) << b;
+        rtErrors.push_back(std::fabs(measured.rtMs[b] - own.rtMs[b]) / own.rtMs[b]);
+        EXPECT_NEAR(measured.c50Db[b], own.c50Db[b], cDb) << "band " << b;
+        EXPECT_NEAR(measured.c80Db[b], own.c80Db[b], cDb) << "band " << b;
+        EXPECT_NEAR(measured.d50[b], own.d50[b], dPoints) << "band " << b;
+    }
+    EXPECT_LT(median(rtErrors), 0.015);
+}
+
 bool printing()
 {
     return std::getenv("ZYL_PRINT_ROOMS") != nullptr;
@@ -251,15 +269,7 @@ TEST_P(MeasuredRoom, NoKindClipsAndTheImpulseKeepsTheRoomsDecay)
         const int pre = Acquisition::PreSamples(k.variant, kRate);
         const Acoustics measured = acousticsOf(m.micImpulse, r);
         const Acoustics own = acousticsOf(fileImpulse(mic, pre), r);
-        ASSERT_EQ(measured.rtMs.size(), 5u);
-        ASSERT_EQ(own.rtMs.size(), 5u);
-        std::vector<double> rtErrors;
-        for (std::size_t b = 0; b < own.rtMs.size(); ++b) {
-            ASSERT_GT(own.rtMs[b], 0.0f) << b;
-            rtErrors.push_back(std::fabs(measured.rtMs[b] - own.rtMs[b]) / own.rtMs[b]);
-            EXPECT_NEAR(measured.c80Db[b], own.c80Db[b], 0.3) << "band " << b;
-        }
-        EXPECT_LT(median(rtErrors), 0.015);
+        expectAsTheFile(measured, own, 0.3, 1.0);
         if (printing())
             for (std::size_t b = 0; b < own.rtMs.size(); ++b)
                 std::printf("   band %zu RT %7.1f / %7.1f ms (%+.2f %%)  C80 %+6.2f / %+6.2f dB\n", b, measured.rtMs[b],
@@ -300,16 +310,7 @@ TEST_F(MeasuredRoom, QuietImpulseReadsAsAtFullScale)
         EXPECT_LT(level, 2008);
         const Acoustics measured = acousticsOf(m.micImpulse, r);
         const Acoustics own = acousticsOf(fileImpulse(mic, Acquisition::PreSamples(k.variant, kRate)), r);
-        ASSERT_EQ(measured.rtMs.size(), 5u);
-        std::vector<double> rtErrors;
-        for (std::size_t b = 0; b < own.rtMs.size(); ++b) {
-            ASSERT_GT(own.rtMs[b], 0.0f) << b;
-            rtErrors.push_back(std::fabs(measured.rtMs[b] - own.rtMs[b]) / own.rtMs[b]);
-            EXPECT_NEAR(measured.c50Db[b], own.c50Db[b], 0.2) << "band " << b;
-            EXPECT_NEAR(measured.c80Db[b], own.c80Db[b], 0.2) << "band " << b;
-            EXPECT_NEAR(measured.d50[b], own.d50[b], 0.5) << "band " << b;
-        }
-        EXPECT_LT(median(rtErrors), 0.015);
+        expectAsTheFile(measured, own, 0.2, 0.5);
     }
 }
 
