@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace Zyl {
 
@@ -42,41 +43,58 @@ constexpr int InformationTop = 220;
 constexpr int InformationSpacing = 50;
 constexpr int InformationMargin = 10;
 
-// `text` cut into rows no wider than `width` as `surface` draws them: at
-// blanks, a word longer than a row cut where it must. An empty text is one
-// empty row.
+} // namespace
+
+// Each row measures only starts of about its own length: the longest start
+// that fits is found by doubling a length until it no longer fits and then
+// halving the interval between, so a line costs in proportion to its length
+// (times the logarithm of a row's), not to its length squared.
 std::vector<std::string> WrapToWidth(const PlotSurface& surface, const std::string& text, const TextFont& font,
                                      double width)
 {
     std::vector<std::string> rows;
-    std::string rest = text;
-    while (surface.textWidth(rest, font) > width) {
-        // The longest start that fits (at least one character), ended at a
-        // blank where there is one.
+    const std::string_view all(text);
+    std::size_t from = 0;
+    auto fitsWithin = [&](std::size_t length) {
+        return surface.textWidth(std::string(all.substr(from, length)), font) <= width;
+    };
+    for (;;) {
+        const std::size_t left = all.size() - from;
+        if (left == 0)
+            break;
+        // The longest start that fits (at least one character): `fits`
+        // fits, `over` does not.
         std::size_t fits = 1;
-        std::size_t over = rest.size();
+        std::size_t over = 2;
+        while (over <= left && fitsWithin(over)) {
+            fits = over;
+            over *= 2;
+        }
+        if (over > left) {
+            if (fitsWithin(left))
+                break;
+            over = left;
+        }
         while (over - fits > 1) {
             const std::size_t mid = fits + (over - fits) / 2;
-            if (surface.textWidth(rest.substr(0, mid), font) <= width)
+            if (fitsWithin(mid))
                 fits = mid;
             else
                 over = mid;
         }
-        const std::size_t blank = rest.rfind(' ', fits);
-        const std::size_t cut = blank != std::string::npos && blank > 0 ? blank : fits;
-        std::string row = rest.substr(0, cut);
+        const std::size_t blank = all.substr(from, fits + 1).rfind(' ');
+        const std::size_t cut = blank != std::string_view::npos && blank > 0 ? blank : fits;
+        std::string_view row = all.substr(from, cut);
         while (!row.empty() && row.back() == ' ')
-            row.pop_back();
-        rows.push_back(row);
-        rest.erase(0, cut);
-        while (!rest.empty() && rest.front() == ' ')
-            rest.erase(0, 1);
+            row.remove_suffix(1);
+        rows.emplace_back(row);
+        from += cut;
+        while (from < all.size() && all[from] == ' ')
+            ++from;
     }
-    rows.push_back(rest);
+    rows.emplace_back(all.substr(from));
     return rows;
 }
-
-} // namespace
 
 RenderProfile RenderProfile::Screen()
 {

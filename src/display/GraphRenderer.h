@@ -107,6 +107,12 @@ int LastCurveSlot(std::span<const CurveRecord> set);
 // 1 in `curve`. Empty for a LogX other than 0 and -1.
 std::vector<QPoint> CurvePolyline(const ViewRecord& record, CurveRecord& curve);
 
+// `text` cut into rows no wider than `width` as `surface` draws them: at
+// blanks, a word longer than a row cut where it must; blanks at a cut are
+// dropped. An empty text is one empty row.
+std::vector<std::string> WrapToWidth(const PlotSurface& surface, const std::string& text, const TextFont& font,
+                                     double width);
+
 class GraphRenderer {
 public:
     GraphRenderer(PlotSurface& surface, const RenderParameters& parameters);

@@ -266,7 +266,12 @@ TEST_F(AverageWindowTest, AveragedWindowKeepsItsLinesWhenSavedAndReopened)
         EXPECT_EQ(d.FormInfo[6], "Aperature =  30 ms");
     };
     expectLines(w->document());
-    ASSERT_TRUE(w->SaveTitle_Click());
+    {
+        // The name the average was given is proposed, and taken.
+        ZylTest::DialogSeamGuard dialogs;
+        Zyl::Dialogs().file = &ZylTest::TakeProposedName;
+        ASSERT_TRUE(w->SaveTitle_Click());
+    }
     const QString path = w->FormFileName();
     w->closeWithoutQuestion();
     flushDeletes();
@@ -413,7 +418,11 @@ TEST_F(AverageWindowTest, MeasuredFilesFromTheVirtualRoomAverageToTheirResponse)
         rec->analyzeButton()->click();
         MainGraph* measured = averagedWindow();
         ASSERT_NE(measured, nullptr);
-        ASSERT_TRUE(measured->SaveTitle_Click());
+        {
+            ZylTest::DialogSeamGuard dialogs;
+            Zyl::Dialogs().file = &ZylTest::TakeProposedName;
+            ASSERT_TRUE(measured->SaveTitle_Click());
+        }
         files << measured->FormFileName();
     }
     Zyl::ToolWindows().get<RecPlayfrm>()->hide();

@@ -204,6 +204,7 @@ bool MainGraph::OpenFile(const QString& path)
     }
     if (!result.notice.isEmpty())
         Zyl::ShowNotice(result.notice);
+    m_ownFile = true;
     // A file is never a new measurement: no sequential takes on it.
     const MeasurementConfig& config = document().FormConfig;
     m_commandState.rule(Zyl::Ruling::NotNewMeasurement);
@@ -336,6 +337,7 @@ bool MainGraph::SaveAsTitle_Click()
             return false;
         FileName() = path;
         FormFileName() = path;
+        m_ownFile = true;
         setCaption(path);
         return true;
     }
