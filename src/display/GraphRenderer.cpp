@@ -5,6 +5,7 @@
 #include "document/ViewTable.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -45,10 +46,12 @@ constexpr int InformationMargin = 10;
 
 } // namespace
 
-// Each row measures only starts of about its own length: the longest start
-// that fits is found by doubling a length until it no longer fits and then
-// halving the interval between, so a line costs in proportion to its length
-// (times the logarithm of a row's), not to its length squared.
+// A row is found from the widths of its characters, each measured once:
+// their sum tells where the row will end, and the row's start is then
+// measured whole there and one character further (more only where the
+// sum was off), never the rest of the line. So a line costs in proportion
+// to its length, not to its length squared; the rows are those a search
+// over the whole rest of the line for each row would give.
 std::vector<std::string> WrapToWidth(const PlotSurface& surface, const std::string& text, const TextFont& font,
                                      double width)
 {
@@ -58,22 +61,48 @@ std::vector<std::string> WrapToWidth(const PlotSurface& surface, const std::stri
     auto fitsWithin = [&](std::size_t length) {
         return surface.textWidth(std::string(all.substr(from, length)), font) <= width;
     };
+    std::array<double, 256> advances;
+    advances.fill(-1.0);
+    auto advance = [&](char c) {
+        double& a = advances[static_cast<unsigned char>(c)];
+        if (a < 0.0)
+            a = surface.textWidth(std::string(1, c), font);
+        return a;
+    };
     for (;;) {
         const std::size_t left = all.size() - from;
         if (left == 0)
             break;
-        // The longest start that fits (at least one character): `fits`
-        // fits, `over` does not.
+        std::size_t guess = 0;
+        for (double sum = 0.0; guess < left && (sum += advance(all[from + guess])) <= width;)
+            ++guess;
+        // The longest start that fits, at least one character: `fits`
+        // fits (or is that one), `over` does not.
         std::size_t fits = 1;
-        std::size_t over = 2;
-        while (over <= left && fitsWithin(over)) {
-            fits = over;
-            over *= 2;
-        }
-        if (over > left) {
-            if (fitsWithin(left))
+        std::size_t over = std::max<std::size_t>(guess, 1);
+        bool restFits = false;
+        if (fitsWithin(over)) {
+            for (std::size_t step = 1;; step *= 2) {
+                fits = over;
+                if (fits == left) {
+                    restFits = true;
+                    break;
+                }
+                over = std::min(fits + step, left);
+                if (!fitsWithin(over))
+                    break;
+            }
+            if (restFits)
                 break;
-            over = left;
+        } else {
+            for (std::size_t step = 1; over > 1; step *= 2) {
+                const std::size_t shorter = over > step + 1 ? over - step : 1;
+                if (shorter == 1 || fitsWithin(shorter)) {
+                    fits = shorter;
+                    break;
+                }
+                over = shorter;
+            }
         }
         while (over - fits > 1) {
             const std::size_t mid = fits + (over - fits) / 2;

@@ -68,9 +68,7 @@ QString AskSaveFileName(QWidget* parent, const QString& title, const QString& pr
 {
     FileQuestion question = OpenQuestion(parent, title, preset, filter);
     question.kind = kind;
-    // Whoever answers, a name without an extension is saved with the
-    // filter's, so the open dialog of the same kind lists the file.
-    return WithFilterExtension(Dialogs().file(question), filter);
+    return Dialogs().file(question);
 }
 
 } // namespace Zyl

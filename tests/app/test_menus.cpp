@@ -1033,7 +1033,7 @@ TEST_F(Menus, FileEntriesReachTheDocumentCommands)
     Zyl::Dialogs().file = [](const Zyl::FileQuestion& question) {
         titles << question.title;
         presets << question.preset;
-        return answer;
+        return Zyl::WithFilterExtension(answer, question.filter);
     };
     w->saved() = 0;
     trigger(w, "SaveTitle");

@@ -416,9 +416,10 @@ TEST_F(OverlayWindow, TheCloseQuestionSavesAsksOrStays)
     static Zyl::FileQuestion asked;
     static QString answer;
     answer = QDir(m_dir.path()).filePath("room");
+    // Answered as Qt's dialog does, which completes a name by its filter.
     Zyl::Dialogs().file = [](const Zyl::FileQuestion& question) {
         asked = question;
-        return answer;
+        return Zyl::WithFilterExtension(answer, question.filter);
     };
     trigger(n, "SaveTitle");
     EXPECT_EQ(asked.title, QStringLiteral("Save Overlay"));
