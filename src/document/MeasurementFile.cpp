@@ -206,8 +206,8 @@ QString checkCreationDate(BinaryReader in)
     for (const char c : date) {
         const auto code = static_cast<unsigned char>(c);
         if (code < 0x20 || code == 0x7f)
-            return QStringLiteral("It is not a measurement file: its creation date holds the control character %1, "
-                                  "which is no text.")
+            return QStringLiteral("It is not a measurement file: its creation date holds a control character "
+                                  "(code %1), which no date has.")
                 .arg(code);
     }
     return {};

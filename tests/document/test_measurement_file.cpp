@@ -477,9 +477,9 @@ TEST(MeasurementFile, FilesThatAreNoMeasurementAreRefusedWithTheirCause)
          "It is not a measurement file: 75000 bytes follow its settings, where a measurement file ends in a "
          "creation date of at most 64 characters."},
         {"a zero in the date", std::string("12/03/2024\0", 11), nullptr,
-         "It is not a measurement file: its creation date holds the control character 0, which is no text."},
+         "It is not a measurement file: its creation date holds a control character (code 0), which no date has."},
         {"a line feed in the date", "12/03/2024\n", nullptr,
-         "It is not a measurement file: its creation date holds the control character 10, which is no text."},
+         "It is not a measurement file: its creation date holds a control character (code 10), which no date has."},
         {"calibration count below 0", "12/03/2024 10:11:12", [](Bytes& b) { putInt32(b, 365086, -1); },
          "The calibration point count -1 is below 0."},
     };
