@@ -53,9 +53,11 @@ constexpr int InformationMargin = 10;
 // to its length, not to its length squared; the rows are those a search
 // over the whole rest of the line for each row would give.
 std::vector<std::string> WrapToWidth(const PlotSurface& surface, const std::string& text, const TextFont& font,
-                                     double width)
+                                     double width, std::size_t maxRows)
 {
     std::vector<std::string> rows;
+    if (maxRows == 0)
+        return rows;
     const std::string_view all(text);
     std::size_t from = 0;
     auto fitsWithin = [&](std::size_t length) {
@@ -117,6 +119,8 @@ std::vector<std::string> WrapToWidth(const PlotSurface& surface, const std::stri
         while (!row.empty() && row.back() == ' ')
             row.remove_suffix(1);
         rows.emplace_back(row);
+        if (rows.size() == maxRows)
+            return rows;
         from += cut;
         while (from < all.size() && all[from] == ' ')
             ++from;
@@ -359,13 +363,20 @@ void GraphRenderer::DrawInformationLines()
         const TextFont font{static_cast<int>(std::lround(kFrameFont.height * scale)),
                             static_cast<int>(std::lround(kFrameFont.width * scale)), 0};
         const int spacing = static_cast<int>(std::lround(InformationSpacing * scale));
+        // At a size that is not the last, wrapping stops one row past what
+        // the page holds: that row already says the size is too large.
+        const bool smallest = scale < 0.3;
+        const std::size_t pageRows =
+            static_cast<std::size_t>(std::max(0, (profile.logicalHeight - font.height - InformationTop) / spacing + 1));
         std::vector<std::string> rows;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::vector<std::string> pieces = WrapToWidth(m_surface, lines[i], font, width);
+        for (std::size_t i = 0; i < count && (smallest || rows.size() <= pageRows); ++i) {
+            const std::vector<std::string> pieces =
+                WrapToWidth(m_surface, lines[i], font, width,
+                            smallest ? std::numeric_limits<std::size_t>::max() : pageRows + 1 - rows.size());
             rows.insert(rows.end(), pieces.begin(), pieces.end());
         }
         const int last = InformationTop + spacing * (static_cast<int>(rows.size()) - 1);
-        if (last + font.height <= profile.logicalHeight || scale < 0.3) {
+        if (last + font.height <= profile.logicalHeight || smallest) {
             for (std::size_t r = 0; r < rows.size(); ++r)
                 m_surface.drawText(QPoint(InformationLeft, InformationTop + spacing * static_cast<int>(r)), rows[r],
                                    kBlack, font);

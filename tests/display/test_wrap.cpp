@@ -146,6 +146,12 @@ TEST(WrapToWidth, ALongLineCostsInProportionToItsLength)
         joined += (joined.empty() ? "" : " ") + row;
     }
     EXPECT_EQ(joined, line);
+    // The first rows alone, as the picture asks for them while it looks
+    // for a size at which every line fits the page.
+    surface.measured = 0;
+    EXPECT_EQ(WrapToWidth(surface, line, font, width, 3), std::vector<std::string>(rows.begin(), rows.begin() + 3));
+    EXPECT_LT(surface.measured, 20u * 3 * 40);
+    EXPECT_TRUE(WrapToWidth(surface, line, font, width, 0).empty());
 
     // One word of 75 KB, cut where it must.
     const std::string word(75000, 'W');
