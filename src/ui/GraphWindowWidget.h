@@ -75,9 +75,11 @@ protected:
     bool SaveToOwnFile(const QString& path, const std::function<bool()>& saveAs,
                        const std::function<bool(const QString&)>& write) const;
     // Whether the window's path names a file of its own: one it was opened
-    // from or saved to. A new measurement, average or overlay only has the
-    // name the program gave it ("NewOverlay 3", "NewTest_ 3.zyl"), under
-    // which nothing was chosen or written yet.
+    // from or saved to. A new overlay only has the name the program gave it
+    // ("NewOverlay 3": no folder, no extension), under which nothing was
+    // chosen or written yet. A measurement window's made-up name is a file
+    // in the start folder, with its extension ("NewTest_ 3.zyl"), that Save
+    // writes to without a question, so it counts as its own.
     bool m_ownFile = false;
 
     void closeEvent(QCloseEvent* event) override;

@@ -34,7 +34,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -1025,36 +1024,12 @@ TEST_F(Menus, FileEntriesReachTheDocumentCommands)
     EXPECT_EQ(titles, QStringList({"Open *.zyl File", "Save *.zyl File"}));
     EXPECT_EQ(Module1::MeasurementWindows.count(), 1) << "a cancelled open adds no window";
 
-    // The name a new measurement was given is no file of its own: Save
-    // asks for one as Save As does, from that name (here cancelled, so
-    // nothing is written), and once written Save writes there, no dialog.
-    static QStringList presets;
-    static QString answer;
-    Zyl::Dialogs().file = [](const Zyl::FileQuestion& question) {
-        titles << question.title;
-        presets << question.preset;
-        return Zyl::WithFilterExtension(answer, question.filter);
-    };
+    // Save writes a new measurement under its given name, no dialog.
     w->saved() = 0;
     trigger(w, "SaveTitle");
-    EXPECT_EQ(titles.mid(2), QStringList{"Save *.zyl File"});
-    EXPECT_EQ(presets, QStringList{w->FormFileName()});
-    EXPECT_FALSE(QFile::exists(w->FormFileName()));
-    EXPECT_EQ(w->saved(), 0);
-    answer = QFileInfo(w->FormFileName()).dir().filePath("kept");
-    trigger(w, "SaveTitle");
     EXPECT_EQ(w->saved(), -1);
-    EXPECT_EQ(w->FormFileName(), answer + ".zyl");
-    EXPECT_TRUE(QFile::exists(answer + ".zyl"));
-    {
-        Zyl::RecordingMessages messages;
-        messages.answer(Zyl::MsgAnswer::Yes);
-        w->saved() = 0;
-        trigger(w, "SaveTitle");
-        EXPECT_EQ(messages.texts(), QStringList{answer + ".zyl Already Exists, Overwrite ?"});
-    }
-    EXPECT_EQ(w->saved(), -1);
-    EXPECT_EQ(titles.size(), 4);
+    EXPECT_TRUE(QFile::exists(w->FormFileName()));
+    EXPECT_EQ(titles.size(), 2);
 
     // Exit closes the frame, which asks nothing of a saved window.
     trigger(w, "ExitTitle");
@@ -1158,16 +1133,13 @@ TEST_F(Menus, FrameBarShowsTheActiveWindowsMenusAndItsSaveSaves)
     }
     EXPECT_EQ(a->Picture1()->geometry().top(), 2) << "the plot starts at the window's top";
 
-    // File > Save of the frame's bar saves the active window (a new one,
-    // under the name it proposes).
+    // File > Save of the frame's bar saves the active window.
     Zyl::RecordingMessages messages;
     a->saved() = 0;
     QAction* save = EntryNamed(MenuTitled(frame->menuBar()->actions(), "&File"), "&Save");
     ASSERT_NE(save, nullptr);
     EXPECT_TRUE(save->isEnabled());
-    Zyl::Dialogs().file = &ZylTest::TakeProposedName;
     save->trigger();
-    Zyl::Dialogs().file = &ZylTest::CancelFile;
     EXPECT_TRUE(QFile::exists(a->FormFileName()));
     EXPECT_EQ(a->saved(), -1);
     EXPECT_FALSE(QFile::exists(b->FormFileName()));

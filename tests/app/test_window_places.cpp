@@ -446,13 +446,10 @@ TEST_F(Places, ANewMeasurementIsActiveAndInViewOfTheAcquisitionWindow)
         if (i == 0)
             Grab(frame, "places-after-analyze");
     }
-    // File > Save from the frame's bar reaches the new window, which asks
-    // for a name: the one it was given is proposed, and taken.
+    // File > Save from the frame's bar reaches the new window, no dialog.
     QAction* save = EntryNamed(ZylTest::MenuTitled(frame.menuBar()->actions(), "&File"), "&Save");
     ASSERT_NE(save, nullptr);
-    Zyl::Dialogs().file = &ZylTest::TakeProposedName;
     save->trigger();
-    Zyl::Dialogs().file = &ZylTest::CancelFile;
     EXPECT_TRUE(QFile::exists(made.last()->FormFileName()));
     EXPECT_EQ(made.last()->saved(), -1);
     Grab(frame, "places-three-measured");

@@ -266,12 +266,7 @@ TEST_F(AverageWindowTest, AveragedWindowKeepsItsLinesWhenSavedAndReopened)
         EXPECT_EQ(d.FormInfo[6], "Aperature =  30 ms");
     };
     expectLines(w->document());
-    {
-        // The name the average was given is proposed, and taken.
-        ZylTest::DialogSeamGuard dialogs;
-        Zyl::Dialogs().file = &ZylTest::TakeProposedName;
-        ASSERT_TRUE(w->SaveTitle_Click());
-    }
+    ASSERT_TRUE(w->SaveTitle_Click());
     const QString path = w->FormFileName();
     w->closeWithoutQuestion();
     flushDeletes();
@@ -418,11 +413,7 @@ TEST_F(AverageWindowTest, MeasuredFilesFromTheVirtualRoomAverageToTheirResponse)
         rec->analyzeButton()->click();
         MainGraph* measured = averagedWindow();
         ASSERT_NE(measured, nullptr);
-        {
-            ZylTest::DialogSeamGuard dialogs;
-            Zyl::Dialogs().file = &ZylTest::TakeProposedName;
-            ASSERT_TRUE(measured->SaveTitle_Click());
-        }
+        ASSERT_TRUE(measured->SaveTitle_Click());
         files << measured->FormFileName();
     }
     Zyl::ToolWindows().get<RecPlayfrm>()->hide();

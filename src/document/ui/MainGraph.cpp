@@ -59,6 +59,9 @@ const QString kOpenTitle = QStringLiteral("Open *.zyl File");
 MainGraph::MainGraph(QWidget* parent) : Zyl::GraphWindowWidget(parent), m_doc(std::make_unique<MeasurementDocument>())
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // A new measurement's made-up name is a file in the start folder that
+    // Save writes to as it stands.
+    m_ownFile = true;
     buildLayout();
     createCommands();
     createDeveloperCommand();
@@ -204,7 +207,6 @@ bool MainGraph::OpenFile(const QString& path)
     }
     if (!result.notice.isEmpty())
         Zyl::ShowNotice(result.notice);
-    m_ownFile = true;
     // A file is never a new measurement: no sequential takes on it.
     const MeasurementConfig& config = document().FormConfig;
     m_commandState.rule(Zyl::Ruling::NotNewMeasurement);
@@ -337,7 +339,6 @@ bool MainGraph::SaveAsTitle_Click()
             return false;
         FileName() = path;
         FormFileName() = path;
-        m_ownFile = true;
         setCaption(path);
         return true;
     }
