@@ -4,33 +4,11 @@
 # outside the file layer fails and names the file.
 set -u
 check=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-cases=0
+# shellcheck source=check_trees.sh
+. "$(dirname "$0")/check_trees.sh"
+line='%s\n'
 
-tree() { # files as "path|line of code" pairs
-  rm -rf "$tmp/t"; mkdir -p "$tmp/t"
-  for pair in "$@"; do
-    local f=${pair%%|*} code=${pair#*|}
-    mkdir -p "$tmp/t/$(dirname "$f")"
-    printf '%s\n' "$code" >> "$tmp/t/$f"
-  done
-}
-expect() { # expected exit code, case name, text the output must hold
-  local out rc
-  cases=$((cases + 1))
-  out=$("$check" "$tmp/t" 2>&1); rc=$?
-  if [ "$rc" -ne "$1" ]; then
-    echo "FAIL $2: exit $rc, expected $1"; echo "$out"; failures=$((failures + 1))
-  elif [ "$1" -ne 0 ] && ! grep -qF "$3" <<<"$out"; then
-    echo "FAIL $2: no line names $3"; echo "$out"; failures=$((failures + 1))
-  else
-    echo "ok   $2"
-  fi
-}
-
-tree 'src/display/P.cpp|QBuffer buffer(&svg); buffer.open(QIODevice::WriteOnly);' \
+tree "$line" 'src/display/P.cpp|QBuffer buffer(&svg); buffer.open(QIODevice::WriteOnly);' \
      'src/display/P.cpp|QSvgGenerator generator; generator.setOutputDevice(&buffer);' \
      'src/ui/O.cpp|QPdfWriter writer(&buffer);' \
      'src/ui/O.cpp|std::ostringstream text; std::stringstream more;' \
@@ -64,9 +42,8 @@ for c in \
   'const QPixmap icon(iconPath);|an image read from a path' \
   'QImageWriter writer;|an image file reader or writer'; do
   code=${c%%|*} why=${c#*|}
-  tree "src/display/Bypass.cpp|$code" 'src/ui/O.cpp|QBuffer buffer;'
+  tree "$line" "src/display/Bypass.cpp|$code" 'src/ui/O.cpp|QBuffer buffer;'
   expect 1 "$code" "src/display/Bypass.cpp:1: $why"
 done
 
-echo "$((cases - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish
