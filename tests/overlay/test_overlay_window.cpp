@@ -83,7 +83,7 @@ protected:
         frame->resize(1300, 900);
         frame->show();
         Zyl::Dialogs().file = &NextPath;
-        Zyl::Dialogs().printer = [](QWidget*, QPrinter&) { return false; };
+        Zyl::Dialogs().printer = [](QWidget*, Zyl::PrintJob&) { return false; };
         g_paths.clear();
         g_dialogTitles.clear();
         g_modals.clear();
@@ -536,9 +536,8 @@ TEST_F(OverlayWindow, ThePictureCarriesTheOverlaysLegendAndIsTheSameAtEverySize)
     static QString pdf;
     pdf = QDir(out).filePath("overlay_print.pdf");
     QFile::remove(pdf);
-    Zyl::Dialogs().printer = [](QWidget*, QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
+    Zyl::Dialogs().printer = [](QWidget*, Zyl::PrintJob& job) {
+        job.pdfFile = pdf;
         return true;
     };
     trigger(w, "PrintTitle");
