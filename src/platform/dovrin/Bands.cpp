@@ -329,6 +329,13 @@ EnvelopeGrid envelopeGrid(int n, int length, int kLo, int kHi, double maxStep, i
         // Fewer points than bins, where the band's own rate is above the
         // coarsest step's and that saves a fifth of the transform at least.
         g.m = ladderSize(rate);
+    } else if (rate > 0 && rate <= g.minPoints && 4 * bins >= 5 * g.minPoints) {
+        // Bands wider in bins than the coarsest step's points, though
+        // narrower than them at their own rate, take the coarsest step
+        // too, folded as above: they then share the transform (and its plan)
+        // of the narrower bands, and the first analysis makes one plan for
+        // all of them, not one per band.
+        g.m = niceFftSize(std::max(g.minPoints, 2));
     } else if (points > kPowerOfTwoBins && g.minPoints < n) {
         // A band wider than kPowerOfTwoBins bins (the upper bands of a long
         // segment) is sampled far finer than its passband needs, so a
