@@ -302,6 +302,12 @@ struct EnvelopeGrid {
 
 constexpr int kPowerOfTwoBins = 1 << 16;
 
+// The smallest transform of a folded band. Below it a band's transform
+// runs in less time than a plan of its size takes to make (and a first
+// analysis makes one for every size), so the narrower folded bands share
+// this size and its plan, sampled somewhat finer than they need.
+constexpr int kSmallestFold = 5 << 12;
+
 // Smallest size >= n of the form 2^a times 1, 9/8, 5/4, 3/2 or 15/8, and
 // above 2^14 of 2^a or 5 2^a only: FFTW's estimated plans for the others
 // run slower there than for the next of these, although smaller. The sums'
@@ -329,6 +335,8 @@ EnvelopeGrid envelopeGrid(int n, int length, int kLo, int kHi, double maxStep, i
         // Fewer points than bins, where the band's own rate is above the
         // coarsest step's and that saves a fifth of the transform at least.
         g.m = ladderSize(rate);
+        if (g.m < kSmallestFold && kSmallestFold < bins)
+            g.m = kSmallestFold;
     } else if (rate > 0 && rate <= g.minPoints && 4 * bins >= 5 * g.minPoints) {
         // Bands wider in bins than the coarsest step's points, though
         // narrower than them at their own rate, take the coarsest step
