@@ -5,6 +5,7 @@
 // workspaces that hold what the library keeps for each caller.
 
 #include "platform/dovrin/Bands.h"
+#include "platform/dovrin/Decay.h"
 #include "platform/dovrin/Dovrin.h"
 #include "platform/dovrin/Fft.h"
 #include "platform/dovrin/Memory.h"
@@ -259,6 +260,50 @@ TEST(Memory, BlocksStartAsAlignedZeros)
     EXPECT_EQ(w.size(), 1u << 17);
     Dovrin::memory::resizeForOverwrite(w, 10);
     EXPECT_EQ(w.size(), 10u);
+}
+
+// The onset search runs blocks of samples at a time: the first sample within
+// 20 dB of the peak, as a search sample by sample finds it, wherever it
+// falls in a block, at the exact threshold and at the most negative sample.
+TEST(Onset, FindsTheFirstSampleASampleBySampleSearchFinds)
+{
+    auto reference = [](const std::vector<std::int16_t>& s, int from) {
+        long peak = 0;
+        for (int i = std::max(0, from); i < static_cast<int>(s.size()); ++i)
+            peak = std::max(peak, static_cast<long>(s[i]) * s[i]);
+        for (int i = std::max(0, from); peak > 0 && i < static_cast<int>(s.size()); ++i)
+            if (100L * s[i] * s[i] >= peak)
+                return i;
+        return -1;
+    };
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> small(-99, 99);
+    struct Case {
+        int length, from, at, peakAt;
+        std::int16_t first, peak;
+    };
+    const Case cases[] = {
+        {1000, 0, 200, 300, 100, 1000},       // exactly 20 dB down
+        {1000, 0, 200, 300, 99, 1000},        // just short of it: the peak
+        {1000, 0, 63, 500, -3300, -32768},    // last of the first block
+        {1000, 0, 64, 500, 3300, -32768},     // first of the second
+        {1000, 10, 73, 900, 5000, 20000},     // blocks counted from `from`
+        {1000, 5, 3, 900, 5000, 20000},       // before `from`: not seen
+        {70, 0, 68, 69, 3000, 30000},         // in the tail after the blocks
+        {262145, 0, 200000, 200001, 50, 500}, // far in
+    };
+    for (const Case& c : cases) {
+        std::vector<std::int16_t> s(static_cast<std::size_t>(c.length));
+        for (std::int16_t& v : s)
+            v = static_cast<std::int16_t>(small(random) * std::abs(c.peak) / 1000); // over 20 dB down
+        s[static_cast<std::size_t>(c.at)] = c.first;
+        s[static_cast<std::size_t>(c.peakAt)] = c.peak;
+        const int want = reference(s, c.from);
+        EXPECT_EQ(Dovrin::decay::onsetSample(s.data(), c.from, c.length), want) << c.at << " " << c.from;
+    }
+    const std::vector<std::int16_t> silence(500, 0);
+    EXPECT_EQ(Dovrin::decay::onsetSample(silence.data(), 0, 500), -1);
+    EXPECT_EQ(Dovrin::decay::onsetSample(silence.data(), 600, 500), -1);
 }
 
 // The program warms up on a thread of its own while the user may already be
