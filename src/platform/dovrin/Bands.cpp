@@ -302,10 +302,11 @@ struct EnvelopeGrid {
 
 constexpr int kPowerOfTwoBins = 1 << 16;
 
-// The smallest transform of a folded band. Below it a band's transform
-// runs in less time than a plan of its size takes to make (and a first
-// analysis makes one for every size), so the narrower folded bands share
-// this size and its plan, sampled somewhat finer than they need.
+// The fewest points of a band's sums off the coarsest step's grid. Below
+// it a band's transform runs in less time than a plan of its size takes to
+// make (and a first analysis makes one for every size), so the bands that
+// would take fewer share this size and its plan, sampled somewhat finer
+// than they need.
 constexpr int kSmallestFold = 5 << 12;
 
 // Smallest size >= n of the form 2^a times 1, 9/8, 5/4, 3/2 or 15/8, and
@@ -335,8 +336,6 @@ EnvelopeGrid envelopeGrid(int n, int length, int kLo, int kHi, double maxStep, i
         // Fewer points than bins, where the band's own rate is above the
         // coarsest step's and that saves a fifth of the transform at least.
         g.m = ladderSize(rate);
-        if (g.m < kSmallestFold && kSmallestFold < bins)
-            g.m = kSmallestFold;
     } else if (rate > 0 && rate <= g.minPoints && 4 * bins >= 5 * g.minPoints) {
         // Bands wider in bins than the coarsest step's points, though
         // narrower than them at their own rate, take the coarsest step
@@ -355,6 +354,10 @@ EnvelopeGrid envelopeGrid(int n, int length, int kLo, int kHi, double maxStep, i
         // The others keep the smallest fast size.
         g.m = niceFftSize(points);
     }
+    // For the sums, a band off the coarsest step's grid takes at least
+    // kSmallestFold points.
+    if (rate > 0 && g.m > niceFftSize(std::max(g.minPoints, 2)) && g.m < kSmallestFold)
+        g.m = kSmallestFold;
     g.step = static_cast<double>(n) / g.m;
     g.count = std::max(0, std::min(g.m, static_cast<int>(std::ceil(length / g.step))));
     return g;
