@@ -309,21 +309,16 @@ constexpr int kPowerOfTwoBins = 1 << 16;
 // than they need.
 constexpr int kSmallestFold = 5 << 12;
 
-// Smallest size >= n of the form 2^a times 1, 9/8, 5/4, 3/2 or 15/8, and
-// above 2^14 of 2^a or 5 2^a only: FFTW's estimated plans for the others
-// run slower there than for the next of these, although smaller. The sums'
-// transforms are all of such sizes: few distinct sizes, so few plans for a
-// first analysis to make, and each quick to plan and to run.
+// Smallest size >= n of the form 2^a or 5 2^a: FFTW's estimated plans for
+// other sizes from 2^14 on run slower than for the next of these, although
+// smaller. The folded sums' transforms are all of such sizes (and at least
+// kSmallestFold): few distinct sizes, so few plans for a first analysis to
+// make, and each quick to plan and to run.
 int ladderSize(int n)
 {
-    long best = fftw::nextPowerOfTwo(std::max(1, n));
-    for (const long num : {9L, 5L, 3L, 15L}) {
-        const long den = num == 9 || num == 15 ? 8 : (num == 5 ? 4 : 2);
-        for (long p = 1; p * num / den < best; p <<= 1)
-            if (p % den == 0 && p * num / den >= n && (num == 5 || p * num / den <= (1L << 14)))
-                best = std::min(best, p * num / den);
-    }
-    return static_cast<int>(best);
+    const long p = fftw::nextPowerOfTwo(std::max(1, n));
+    const long five = p / 8 * 5; // 5 2^a, just above p / 2 and below p
+    return static_cast<int>(p >= 8 && five >= n ? five : p);
 }
 
 EnvelopeGrid envelopeGrid(int n, int length, int kLo, int kHi, double maxStep, int rate = 0)
