@@ -116,8 +116,9 @@ TEST(BandEnvelopes, DoNotDependOnTheBandsTakenBefore)
 // boundaries the analyses read (from just before the onset, the clarity
 // and definition times, the fit ranges) within 0.3 % of it, about a
 // hundredth of a decibel, for bands that keep a point per bin (a low one
-// and the top one) and bands that fold, on a direct sound and a decaying
-// room tail.
+// and the top one) and bands that fold (onto the 1 ms step, onto the
+// smallest fold's size, onto a size of their own), on a direct sound and a
+// decaying room tail.
 TEST(BandEnvelopes, FoldedSumsMatchAPointPerBin)
 {
     constexpr int kRate = 48000, kN = 288000, kLength = 262145, kOnset = 2400;
@@ -129,12 +130,12 @@ TEST(BandEnvelopes, FoldedSumsMatchAPointPerBin)
     s[kOnset] = 30000;
     const SegmentSpectrum single(s.data(), kLength, kN, SegmentSpectrum::Precision::Single);
     const SegmentSpectrum perBin(s.data(), kLength, kN);
-    for (const int b : {14, 20, 25, 30}) {
+    for (const int b : {8, 14, 20, 25, 30}) {
         const Dovrin::bands::BandWeights w = Dovrin::bands::bandBins(Dovrin::bands::thirdOctave(b), kN, kRate, 70.0);
         std::vector<double> folded(static_cast<std::size_t>(single.envelopePoints(w, 48.0, 4.0)) + 1);
         const double step = single.envelopeSums(w, 48.0, 4.0, folded);
         const double binStep = single.perBinStep(w, 48.0);
-        if (b == 20 || b == 25) {
+        if (b == 14 || b == 20 || b == 25) {
             EXPECT_GT(step, 1.5 * binStep) << "band " << b << " folds";
         }
         const BandShape shape = Dovrin::bands::thirdOctave(b);
