@@ -5,18 +5,21 @@
 // workspaces that hold what the library keeps for each caller.
 
 #include "platform/dovrin/Bands.h"
+#include "platform/dovrin/BuiltInWisdom.h"
 #include "platform/dovrin/Decay.h"
 #include "platform/dovrin/Dovrin.h"
 #include "platform/dovrin/Fft.h"
 #include "platform/dovrin/Memory.h"
 #include "platform/dovrin/Workspace.h"
 
+#include <fftw3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -214,6 +217,17 @@ TEST(Transforms, EachDirectionRunsItsOwnPlan)
     big.inverse();
     EXPECT_NEAR(big.time()[3], 288000.0, 1e-6);
     EXPECT_NEAR(big.time()[4], 0.0, 1e-6);
+}
+
+// The build's wisdom is FFTW's own text for this FFTW, so a first analysis
+// builds its plans without searching for them; broken or foreign text would
+// only cost that time again, unseen.
+TEST(Transforms, BuiltInWisdomIsTakenByThisFftw)
+{
+    const char* wisdom = Dovrin::fftw::builtInSingleWisdom();
+    ASSERT_NE(wisdom, nullptr);
+    EXPECT_NE(std::string(wisdom).find("fftwf_wisdom"), std::string::npos);
+    EXPECT_EQ(fftwf_import_wisdom_from_string(wisdom), 1);
 }
 
 // The single-precision forward transform (of even sizes through a complex
