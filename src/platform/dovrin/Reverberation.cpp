@@ -56,14 +56,14 @@ public:
     const std::vector<BandDecay>& analyse(const std::int16_t* s, int rateHz, int pre)
     {
         const int valid = bands::validLength(s, kDecaySamples);
-        if (m_filled && rateHz == m_rate && pre == m_pre && valid == static_cast<int>(m_samples.size()) &&
-            std::equal(s, s + valid, m_samples.begin()))
+        if (m_filled && rateHz == m_rate && pre == m_pre && valid == m_valid && std::equal(s, s + valid, samples()))
             return m_bands;
         m_filled = false;
         m_bands.assign(bands::kThirdOctaveBands, BandDecay{});
         compute(s, rateHz, pre, valid);
-        memory::resizeForOverwrite(m_samples, static_cast<std::size_t>(valid));
-        std::copy(s, s + valid, m_samples.begin());
+        sums(0); // the block, for the samples at least
+        std::copy(s, s + valid, samples());
+        m_valid = valid;
         m_rate = rateHz;
         m_pre = pre;
         m_filled = true;
@@ -71,17 +71,25 @@ public:
     }
 
 private:
+    // One block holds the data analysed last (the key) and the bands'
+    // prefix sums after them: the largest memory a first analysis writes,
+    // in as few pages as it can take.
+    static constexpr std::size_t kSamplesBytes = (kDecaySamples * sizeof(std::int16_t) + 63) / 64 * 64;
+
+    std::int16_t* samples() const { return static_cast<std::int16_t*>(m_block->data()); }
+
     // Room for `points` prefix sums: the block kept from earlier data when it
     // is large enough (data of one length need the same), otherwise a new
-    // one: the bands' sums are the largest memory a first analysis writes.
+    // one, which holds no samples yet.
     double* sums(std::size_t points)
     {
-        const std::size_t bytes = points * sizeof(double);
+        const std::size_t bytes = kSamplesBytes + points * sizeof(double);
         if (!m_block || m_block->size() < bytes) {
+            m_filled = false;
             m_block.reset();
             m_block = std::make_unique<memory::Block>(bytes, memory::Block::Unset{}); // written in full
         }
-        return static_cast<double*>(m_block->data());
+        return reinterpret_cast<double*>(static_cast<unsigned char*>(m_block->data()) + kSamplesBytes);
     }
 
     void compute(const std::int16_t* s, int rateHz, int pre, int valid)
@@ -169,7 +177,7 @@ private:
     bool m_filled = false;
     int m_rate = 0;
     int m_pre = 0;
-    std::vector<std::int16_t> m_samples;
+    int m_valid = 0;
     std::vector<BandDecay> m_bands;
     std::unique_ptr<memory::Block> m_block;
 };
