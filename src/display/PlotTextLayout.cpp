@@ -153,7 +153,9 @@ void PlotTextLayout::layInHeader(QPoint designed, const std::string& text, const
     const TextFont font = readable(design);
     const Region band = headerBand(record);
     const double width = widthOf(text, font);
-    const double gapX = kGapPixels / m_sx;
+    // Texts after one another in a row stand a least text height apart,
+    // so that neighbours do not read as one.
+    const double gapX = std::max<double>(kGapPixels, m_minimumPixels) / m_sx;
     const double step = font.height + kGapPixels / m_sy;
     std::vector<double> tops{static_cast<double>(designed.y())};
     for (double top = 0.0; top + font.height <= band.bottom; top += step)
