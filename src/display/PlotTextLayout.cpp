@@ -126,9 +126,8 @@ void PlotTextLayout::layXAxisTexts(const ViewRecord& record, const std::vector<X
     for (const XMark& mark : marks) {
         if (mark.kind == XMarkKind::Minor)
             continue;
-        const std::string text = NumberText(static_cast<std::int32_t>(
-            std::clamp<std::int64_t>(mark.value, std::numeric_limits<std::int32_t>::min(),
-                                     std::numeric_limits<std::int32_t>::max())));
+        const std::string text = NumberText(static_cast<std::int32_t>(std::clamp<std::int64_t>(
+            mark.value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())));
         const double width = widthOf(text, font);
         const double top = std::ceil(below.top);
         layAt({QPointF(mark.x - width / 2.0, top), QPointF(centredIn(mark.x, width, windowWidth), top)}, text, font,

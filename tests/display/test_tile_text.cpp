@@ -131,7 +131,8 @@ Drawn DrawTile(const View& v, QSize size, int minimumPixels = kLeast)
         c.Title = "NewTest_ " + std::to_string(slot);
         c.PointCount = 200;
         for (int i = 0; i < c.PointCount; ++i) {
-            c.X[static_cast<std::size_t>(i)] = static_cast<float>(shown.LowerX + i * (shown.UpperX - shown.LowerX) / 200.0);
+            c.X[static_cast<std::size_t>(i)] =
+                static_cast<float>(shown.LowerX + i * (shown.UpperX - shown.LowerX) / 200.0);
             c.Level[static_cast<std::size_t>(i)] = static_cast<float>(shown.LowerY + (i % 17) * 2);
         }
     }
@@ -205,8 +206,8 @@ void ExpectReadable(const Drawn& d, QSize size)
 
 TEST(TileText, EveryTextOfATileReadsWholeOrIsLeftOut)
 {
-    const View viewsDrawn[] = {{1, 1, "Blackman-Harris"}, {1, 4, "Blackman-Harris"}, {3, 6, "Hamming"},
-                               {5, 2, "Hanning"}};
+    const View viewsDrawn[] = {
+        {1, 1, "Blackman-Harris"}, {1, 4, "Blackman-Harris"}, {3, 6, "Hamming"}, {5, 2, "Hanning"}};
     for (const TileCase& tile : kTiles) {
         for (const View& v : viewsDrawn) {
             SCOPED_TRACE(std::string(tile.name) + ", view " + std::to_string(v.code) + " with " +
@@ -258,9 +259,8 @@ TEST(TileText, ReadoutValuesReadWholeOrAreLeftOut)
         SCOPED_TRACE(tile.name);
         const QSize size = tile.plot;
         const PictureGeometry picture{size.width(), size.height(), size.width(), size.height(), 2};
-        const CursorReadout readout =
-            ComputeCursorReadout(size.width() / 2.0, picture, shown, curves.span(), colours, ReadoutForm::Measurement(),
-                                 kLeast);
+        const CursorReadout readout = ComputeCursorReadout(size.width() / 2.0, picture, shown, curves.span(), colours,
+                                                           ReadoutForm::Measurement(), kLeast);
         ASSERT_GE(readout.pointIndex, 0);
         QImage image(size, QImage::Format_RGB32);
         image.fill(Qt::white);
