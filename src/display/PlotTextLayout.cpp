@@ -165,8 +165,15 @@ void PlotTextLayout::layInHeader(QPoint designed, const std::string& text, const
     for (const QRectF& box : m_boxes)
         after.push_back(std::ceil(box.right() / m_sx + gapX));
     std::sort(after.begin(), after.end());
-    std::vector<double> lefts{static_cast<double>(designed.x()), m_window.width() - width};
+    // A text designed for the right half (the gate lines) keeps to the
+    // right edge before it goes after another.
+    std::vector<double> lefts{static_cast<double>(designed.x())};
+    const bool rightHalf = designed.x() * 2 >= m_window.width();
+    if (rightHalf)
+        lefts.push_back(m_window.width() - width);
     lefts.insert(lefts.end(), after.begin(), after.end());
+    if (!rightHalf)
+        lefts.push_back(m_window.width() - width);
     std::vector<QPointF> candidates;
     for (double top : tops)
         for (double left : lefts)

@@ -57,9 +57,10 @@ public:
                        const TextFont& yCaptionDesign);
 
     // A text of the band above the plot (legend row, gate line) at its
-    // designed corner when that is free, else the first free place: right
-    // aligned in the same row, after a text already laid, in the rows from
-    // the top down.
+    // designed corner when that is free, else the first free place in its
+    // designed row, then in the rows from the top down: after a text
+    // already laid (leftmost first) or against the window's right edge,
+    // the edge first for a text designed in the right half.
     void layInHeader(QPoint designed, const std::string& text, const TextFont& design, QRgb colour,
                      const ViewRecord& record);
 
