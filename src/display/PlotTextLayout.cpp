@@ -21,6 +21,17 @@ double centredIn(double centre, double width, double windowWidth)
     return std::clamp(centre - width / 2.0, 0.0, std::max(0.0, windowWidth - width));
 }
 
+// An axis number without the blank that holds a sign's place: a margin
+// that takes "-100" at the least readable size may be too narrow for the
+// blank besides.
+std::string axisNumber(std::int32_t v)
+{
+    std::string text = NumberText(v);
+    if (!text.empty() && text.front() == ' ')
+        text.erase(0, 1);
+    return text;
+}
+
 QPoint rounded(QPointF at)
 {
     return {static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y()))};
@@ -97,7 +108,7 @@ void PlotTextLayout::layHeaderNeighbours(const ViewRecord& record, const TextFon
     const int labelLast = std::clamp(record.YLabelLast, -1, ViewRecord::kListUpper);
     for (int i = 0; i <= labelLast; ++i) {
         const std::int32_t v = record.YLabels[static_cast<std::size_t>(i)];
-        const std::string text = NumberText(v);
+        const std::string text = axisNumber(v);
         const double y = YPosition(record, v) - font.height / 2.0;
         layAt({QPointF(margin.right - widthOf(text, font), y)}, text, font, kBlack, margin);
     }
@@ -126,7 +137,7 @@ void PlotTextLayout::layXAxisTexts(const ViewRecord& record, const std::vector<X
     for (const XMark& mark : marks) {
         if (mark.kind == XMarkKind::Minor)
             continue;
-        const std::string text = NumberText(static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        const std::string text = axisNumber(static_cast<std::int32_t>(std::clamp<std::int64_t>(
             mark.value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())));
         const double width = widthOf(text, font);
         const double top = std::ceil(below.top);
