@@ -40,7 +40,7 @@ int CursorPointIndex(double v, const CurveRecord& curve)
 
 CursorReadout ComputeCursorReadout(double x, const PictureGeometry& picture, const ViewRecord& record,
                                    std::span<const CurveRecord> set, const ColourTableArray& colours,
-                                   const ReadoutForm& form)
+                                   const ReadoutForm& form, int minimumTextPixels)
 {
     CursorReadout out;
     const double sw = picture.scaleWidth;
@@ -51,6 +51,14 @@ CursorReadout ComputeCursorReadout(double x, const PictureGeometry& picture, con
     out.right = RoundHalfEven(sw - 2.0);
     out.bottom = RoundHalfEven(sh * 0.92);
     out.font = TextFont{out.rowHeight, RoundHalfEven(sw / 100.0), 0};
+    // Row k's top: k r as designed, or the rows below the x value spaced
+    // by the readable font where that is higher than r.
+    const TextFont readable = ReadableFont(out.font, 1.0, 1.0, minimumTextPixels);
+    out.leaveOutWhatDoesNotFit = !(readable == out.font);
+    out.font = readable;
+    const int step = std::max(out.rowHeight, out.leaveOutWhatDoesNotFit ? readable.height + 1 : 0);
+    auto rowTop = [&](int k) { return 2 * out.rowHeight + (k - 2) * step; };
+    auto fits = [&](int k) { return !out.leaveOutWhatDoesNotFit || rowTop(k) + out.font.height <= out.bottom; };
     if (picture.width <= 0)
         return out;
 
@@ -73,13 +81,15 @@ CursorReadout ComputeCursorReadout(double x, const PictureGeometry& picture, con
         const CurveRecord& curve = set[static_cast<std::size_t>(i)];
         const int j = form.eachCurveAtItsOwnPoint && i > 1 ? CursorPointIndex(v, curve) : k;
         if (j >= 0 && j < std::clamp(curve.PointCount, 0, CurvePointCapacity)) {
-            if (auto text = ReadoutValueText(curve.Level[static_cast<std::size_t>(j)], 0.01f, form.signPlace))
-                out.texts.push_back({QPoint(out.left, (i + 3) * out.rowHeight), *text,
-                                     TableColour(colours[static_cast<std::size_t>(i + 2)])});
+            if (auto text = ReadoutValueText(curve.Level[static_cast<std::size_t>(j)], 0.01f, form.signPlace);
+                text && fits(i + 3))
+                out.texts.push_back(
+                    {QPoint(out.left, rowTop(i + 3)), *text, TableColour(colours[static_cast<std::size_t>(i + 2)])});
         }
         if (i == 1) {
-            if (auto text = ReadoutValueText(first.X[static_cast<std::size_t>(k)], form.xStep, form.signPlace))
-                out.texts.push_back({QPoint(out.left, 2 * out.rowHeight), *text, kBlack});
+            if (auto text = ReadoutValueText(first.X[static_cast<std::size_t>(k)], form.xStep, form.signPlace);
+                text && fits(2))
+                out.texts.push_back({QPoint(out.left, rowTop(2)), *text, kBlack});
         }
     }
     return out;
@@ -89,8 +99,11 @@ void DrawCursorReadout(PlotSurface& pixels, const CursorReadout& readout, const 
 {
     const QRgb back = TableColour(colours[1]);
     pixels.drawRectangle(readout.left, readout.top, readout.right, readout.bottom, back, back);
-    for (const ReadoutText& t : readout.texts)
+    for (const ReadoutText& t : readout.texts) {
+        if (readout.leaveOutWhatDoesNotFit && t.topLeft.x() + pixels.textWidth(t.text, readout.font) > readout.right)
+            continue;
         pixels.drawText(t.topLeft, t.text, t.colour, readout.font);
+    }
 }
 
 // ---- state machine ------------------------------------------------------

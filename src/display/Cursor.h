@@ -62,6 +62,9 @@ struct CursorReadout {
     int right = 0;
     int bottom = 0;
     TextFont font;
+    // The font was made readable on a picture too small for the designed
+    // one: a text that would not fit in the box is left out whole.
+    bool leaveOutWhatDoesNotFit = false;
     // Left edge of the marker, pixels.
     double markerLeft = 0.0;
     // The curve point the read-out shows; -1 when it shows none (no curve,
@@ -105,11 +108,16 @@ int CursorPointIndex(double v, const CurveRecord& curve);
 // curve 1..UsedCurveCount(set) in colour entry i + 2 at (left, (i + 3) r),
 // with the x value of curve 1 in black at (left, 2r). Every curve is read
 // at the point found on curve 1; a curve with fewer points leaves its row
-// empty.
+// empty. Where the font of r by SW / 100 pixels would not read
+// (`minimumTextPixels`, 0 for none: ReadableFont), the rows take the least
+// readable font, lie at least its height apart below the x value, and a
+// row past the box's foot is left out.
 CursorReadout ComputeCursorReadout(double x, const PictureGeometry& picture, const ViewRecord& record,
                                    std::span<const CurveRecord> set, const ColourTableArray& colours,
-                                   const ReadoutForm& form = ReadoutForm::Measurement());
-// Draws the box and texts on a surface in pixel units.
+                                   const ReadoutForm& form = ReadoutForm::Measurement(), int minimumTextPixels = 0);
+// Draws the box and texts on a surface in pixel units; with
+// leaveOutWhatDoesNotFit, a text wider than the box from its left edge is
+// not drawn.
 void DrawCursorReadout(PlotSurface& pixels, const CursorReadout& readout, const ColourTableArray& colours);
 
 // ---- state machine ------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "display/GraphRenderer.h"
 
+#include "display/PlotTextLayout.h"
+
 #include "document/Axes.h"
 #include "document/Numbers.h"
 #include "document/ViewTable.h"
@@ -228,12 +230,26 @@ void GraphRenderer::RedrawGraphFrame(ViewRecord& record)
     drawFrame(record, false);
 }
 
-void GraphRenderer::drawXMarkLines(const ViewRecord& record, int x, std::int64_t value, LineStyle style, bool labelled)
+bool GraphRenderer::compactText() const
+{
+    const RenderProfile& profile = m_parameters.profile;
+    if (profile.minimumTextPixels <= 0)
+        return false;
+    const PlotTextLayout layout(m_surface, profile.minimumTextPixels,
+                                QSize(profile.logicalWidth, profile.logicalHeight));
+    // The upward caption is not asked: on a plot of the designed size its
+    // characters are already narrow, as designed.
+    return layout.compact(kFrameFont) || layout.compact(TextFont{profile.legendFontHeight, 10, 0});
+}
+
+void GraphRenderer::drawXMarkLines(const ViewRecord& record, int x, std::int64_t value, LineStyle style, bool ticked,
+                                   bool numbered)
 {
     m_surface.drawLine(QPoint(x, record.PlotTop), QPoint(x, record.PlotBottom), kBlack, style);
-    if (!labelled)
+    if (ticked)
+        m_surface.drawLine(QPoint(x, record.PlotBottom + 5), QPoint(x, record.PlotBottom + 15), kBlack, style);
+    if (!numbered)
         return;
-    m_surface.drawLine(QPoint(x, record.PlotBottom + 5), QPoint(x, record.PlotBottom + 15), kBlack, style);
     const std::string text = NumberText(markValue(value));
     m_surface.drawText(QPoint(x - 5 * textLength(text), record.PlotBottom + 20), text, kBlack, kFrameFont);
 }
@@ -250,6 +266,12 @@ void GraphRenderer::drawFrame(ViewRecord& record, bool background)
     }
 
     const std::vector<XMark> marks = PrepareFrame(record);
+    // On a plot too small for the designed texts the lines stay and the
+    // texts are laid out after them.
+    const bool designed = !compactText();
+    const bool ticked = designed || !PlotTextLayout(m_surface, profile.minimumTextPixels,
+                                                    QSize(profile.logicalWidth, profile.logicalHeight))
+                                         .xTicksGiveWay(record, kFrameFont);
 
     const int gridLast = std::clamp(record.YGridLast, -1, ViewRecord::kListUpper);
     for (int i = 0; i <= gridLast; ++i) {
@@ -261,6 +283,8 @@ void GraphRenderer::drawFrame(ViewRecord& record, bool background)
         const std::int32_t v = record.YLabels[static_cast<std::size_t>(i)];
         const std::int32_t y = YPosition(record, v);
         m_surface.drawLine(QPoint(record.PlotLeft - 10, y), QPoint(record.PlotLeft - 5, y), kBlack);
+        if (!designed)
+            continue;
         const std::string text = NumberText(v);
         m_surface.drawText(QPoint(record.PlotLeft - 19 - 12 * textLength(text), y - 15), text, kBlack, kFrameFont);
     }
@@ -274,18 +298,26 @@ void GraphRenderer::drawFrame(ViewRecord& record, bool background)
         case XMarkKind::Step:
         case XMarkKind::Decade:
             pen = LineStyle::Solid;
-            drawXMarkLines(record, mark.x, mark.value, pen, true);
+            drawXMarkLines(record, mark.x, mark.value, pen, ticked, designed);
             break;
         case XMarkKind::Minor:
             pen = profile.minorLineStyle;
-            drawXMarkLines(record, mark.x, mark.value, pen, false);
+            drawXMarkLines(record, mark.x, mark.value, pen, false, false);
             break;
         case XMarkKind::End:
-            drawXMarkLines(record, mark.x, mark.value, pen, true);
+            drawXMarkLines(record, mark.x, mark.value, pen, ticked, designed);
             break;
         }
     }
 
+    if (!designed) {
+        PlotTextLayout layout(m_surface, profile.minimumTextPixels, QSize(profile.logicalWidth, profile.logicalHeight));
+        layout.layHeaderNeighbours(record, kFrameFont);
+        layout.layXAxisTexts(record, marks, kFrameFont, kYCaptionFont);
+        for (const LaidText& t : layout.texts())
+            m_surface.drawText(t.topLeft, t.text, t.colour, t.font);
+        return;
+    }
     m_surface.drawText(QPoint(centredOverPlot(record, textLength(record.XCaption)), profile.xCaptionY), record.XCaption,
                        kBlack, kFrameFont);
     m_surface.drawText(QPoint(centredOverPlot(record, textLength(record.Title)), profile.titleY), record.Title, kBlack,
@@ -316,22 +348,46 @@ void GraphRenderer::DrawCurves(std::span<CurveRecord> set, const ViewRecord& rec
 void GraphRenderer::PlotCurves(std::span<CurveRecord> set, const ViewRecord& record)
 {
     DrawCurves(set, record);
-    DrawLegend(set);
+    DrawLegend(set, &record);
 }
 
-void GraphRenderer::DrawLegend(std::span<const CurveRecord> set)
+void GraphRenderer::DrawLegend(std::span<const CurveRecord> set, const ViewRecord* record)
 {
     if (set.empty())
         return;
     const RenderProfile& profile = m_parameters.profile;
     const TextFont font{profile.legendFontHeight, 10, 0};
+    std::vector<LaidText> texts;
     const int count = UsedCurveCount(set);
     for (int i = 1; i <= count; ++i) {
         const QPoint at(100 + 200 * ((i - 1) / 2), i % 2 == 1 ? 5 : profile.legendSecondRowY);
-        m_surface.drawText(at, set[static_cast<std::size_t>(i)].Title,
-                           TableColour(m_parameters.colours[static_cast<std::size_t>(i + 2)]), font);
+        texts.push_back({at, set[static_cast<std::size_t>(i)].Title, font,
+                         TableColour(m_parameters.colours[static_cast<std::size_t>(i + 2)])});
     }
+    appendGateText(set, texts);
 
+    if (record && compactText()) {
+        // Laid after the texts the frame put in the band, as the frame
+        // laid them.
+        PlotTextLayout layout(m_surface, profile.minimumTextPixels, QSize(profile.logicalWidth, profile.logicalHeight));
+        layout.layHeaderNeighbours(*record, kFrameFont);
+        const std::size_t frameTexts = layout.texts().size();
+        for (const LaidText& t : texts)
+            layout.layInHeader(t.topLeft, t.text, t.font, t.colour, *record);
+        for (std::size_t i = frameTexts; i < layout.texts().size(); ++i) {
+            const LaidText& t = layout.texts()[i];
+            m_surface.drawText(t.topLeft, t.text, t.colour, t.font);
+        }
+        return;
+    }
+    for (const LaidText& t : texts)
+        m_surface.drawText(t.topLeft, t.text, t.colour, t.font);
+}
+
+void GraphRenderer::appendGateText(std::span<const CurveRecord> set, std::vector<LaidText>& texts) const
+{
+    const RenderProfile& profile = m_parameters.profile;
+    const TextFont font{profile.legendFontHeight, 10, 0};
     const ViewInfo* view = FindView(m_parameters.graphShown);
     const LegendGate gate = view ? view->legendGate : LegendGate::Gate;
     if (gate == LegendGate::None)
@@ -341,8 +397,8 @@ void GraphRenderer::DrawLegend(std::span<const CurveRecord> set)
     const bool longLabel =
         profile.longGateWindowLabel && (gate != LegendGate::SmoothedGate || profile.longGateWindowLabelOnView3);
     const char* label = longLabel ? "Gate Window:" : "Window:";
-    m_surface.drawText(QPoint(900, 30), label + set[0].GateWindow, kBlack, font);
-    m_surface.drawText(QPoint(900, 60), "Gate Time:" + NumberText(set[0].GateTime) + " ms", kBlack, font);
+    texts.push_back({QPoint(900, 30), label + set[0].GateWindow, font, kBlack});
+    texts.push_back({QPoint(900, 60), "Gate Time:" + NumberText(set[0].GateTime) + " ms", font, kBlack});
 }
 
 void GraphRenderer::DrawInformationLines()
@@ -391,7 +447,7 @@ void GraphRenderer::DrawView(ViewRecord& record, std::span<CurveRecord> set)
     if (m_parameters.profile.informationLines) {
         DrawCurves(set, record);
         DrawInformationLines();
-        DrawLegend(set);
+        DrawLegend(set, &record);
     } else {
         PlotCurves(set, record);
     }

@@ -21,6 +21,7 @@
 // cursor read-out (display/Cursor.h), the waterfalls.
 
 #include "display/PlotSurface.h"
+#include "display/PlotTextLayout.h"
 #include "document/CurveRecord.h"
 #include "document/Module1State.h"
 #include "document/ViewRecord.h"
@@ -133,9 +134,12 @@ public:
     // The curves alone, without the legend (the picture's DrawCurves).
     void DrawCurves(std::span<CurveRecord> set, const ViewRecord& record);
     void PlotCurve(const ViewRecord& record, CurveRecord& curve, std::int32_t colourEntry);
-    // Curve titles in two rows and the gate text from the header.
-    void DrawLegend(std::span<const CurveRecord> set);
-    void RedrawLegend(std::span<const CurveRecord> set) { DrawLegend(set); }
+    // Curve titles in two rows and the gate text from the header. With
+    // the record, on a plot too small for the designed places, the texts
+    // share the band above the plot with the title (PlotTextLayout); the
+    // record is not used otherwise.
+    void DrawLegend(std::span<const CurveRecord> set, const ViewRecord* record = nullptr);
+    void RedrawLegend(std::span<const CurveRecord> set, const ViewRecord* record = nullptr) { DrawLegend(set, record); }
     // The information lines of the parameters, when the profile has them.
     void DrawInformationLines();
 
@@ -146,7 +150,14 @@ public:
 
 private:
     void drawFrame(ViewRecord& record, bool background);
-    void drawXMarkLines(const ViewRecord& record, int x, std::int64_t value, LineStyle style, bool labelled);
+    // A mark's grid line, and its tick and number where asked.
+    void drawXMarkLines(const ViewRecord& record, int x, std::int64_t value, LineStyle style, bool ticked,
+                        bool numbered);
+    // True where the designed fonts would not read on the target: the
+    // texts are laid out by PlotTextLayout instead.
+    bool compactText() const;
+    // The gate lines the shown view has in its legend.
+    void appendGateText(std::span<const CurveRecord> set, std::vector<LaidText>& texts) const;
 
     PlotSurface& m_surface;
     const RenderParameters& m_parameters;

@@ -9,12 +9,28 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Zyl {
 
 QRgb TableColour(std::int32_t entry)
 {
     return qRgb(entry & 0xFF, (entry >> 8) & 0xFF, (entry >> 16) & 0xFF);
+}
+
+TextFont ReadableFont(const TextFont& font, double along, double up, int minimumPixels)
+{
+    if (minimumPixels <= 0 || along <= 0.0 || up <= 0.0)
+        return font;
+    const double leastWidth = minimumPixels / 2.0;
+    if (font.height * up >= minimumPixels && font.width * along >= leastWidth)
+        return font;
+    // A hair under the whole unit, so that a size met exactly stays.
+    constexpr double slack = 1e-9;
+    TextFont readable = font;
+    readable.height = static_cast<int>(std::ceil(minimumPixels / up - slack));
+    readable.width = static_cast<int>(std::ceil(leastWidth / along - slack));
+    return readable;
 }
 
 namespace {
@@ -116,11 +132,28 @@ void PainterSurface::drawText(QPoint topLeft, const std::string& text, QRgb colo
         m_painter.restore();
         return;
     }
-    m_painter.scale(scaled.xScale, 1.0);
+    const QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     const QFontMetricsF metrics(scaled.font, m_painter.device());
-    m_painter.drawText(QPointF(0.0, metrics.ascent()),
-                       QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    {
+        const QTransform t = m_painter.combinedTransform();
+        const QPointF origin = t.map(QPointF(0.0, 0.0));
+        DrawnText drawn;
+        drawn.text = text;
+        drawn.box = t.mapRect(QRectF(0.0, 0.0, metrics.horizontalAdvance(shown) * scaled.xScale, font.height));
+        drawn.pixelHeight = QLineF(origin, t.map(QPointF(0.0, font.height))).length();
+        drawn.pixelCharWidth = QLineF(origin, t.map(QPointF(font.width, 0.0))).length();
+        m_drawn.push_back(std::move(drawn));
+    }
+    m_painter.scale(scaled.xScale, 1.0);
+    m_painter.drawText(QPointF(0.0, metrics.ascent()), shown);
     m_painter.restore();
+}
+
+QSizeF PainterSurface::pixelsPerUnit() const
+{
+    const QTransform t = m_painter.combinedTransform();
+    return {QLineF(t.map(QPointF(0.0, 0.0)), t.map(QPointF(1.0, 0.0))).length(),
+            QLineF(t.map(QPointF(0.0, 0.0)), t.map(QPointF(0.0, 1.0))).length()};
 }
 
 double PainterSurface::textWidth(const std::string& text, const TextFont& font) const
@@ -141,8 +174,11 @@ bool PainterSurface::growToMinimum(QPoint topLeft, std::size_t length, const Tex
     const double height = std::max(font.height, 1);
     if (up <= 0.0 || along <= 0.0)
         return true;
-    // As high as the minimum, and as wide as a font of that height is,
-    // where the plot's stretch leaves it lower or narrower.
+    // A text its caller made readable stays as it is. Any other: as high
+    // as the minimum, and as wide as a font of that height is, where the
+    // plot's stretch leaves it lower or narrower.
+    if (ReadableFont(font, along, up, m_minimumTextPixels) == font)
+        return true;
     const double growY = std::max(1.0, m_minimumTextPixels / (height * up));
     const double growX = std::max(1.0, m_minimumTextPixels / (height * along));
     if (growX == 1.0 && growY == 1.0)

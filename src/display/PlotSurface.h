@@ -15,6 +15,7 @@
 #include <QRect>
 #include <QRectF>
 #include <QRgb>
+#include <QSizeF>
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,24 @@ struct TextFont {
     int width = 10;
     int angle = 0;
     bool operator==(const TextFont&) const = default;
+};
+
+// `font` as it still reads where a logical unit is `along` device pixels
+// along the text and `up` across it: unchanged where its cell is at least
+// `minimumPixels` high and its average character half that wide;
+// otherwise the least readable cell, that high and half that wide. Sizes
+// are whole logical units, rounded up; 0 or a target without pixels keeps
+// the font.
+TextFont ReadableFont(const TextFont& font, double along, double up, int minimumPixels);
+
+// A text as a surface put it on its target: the device box of its cell
+// (the advance of its characters by the font's height), its cell height
+// and average character width in device pixels.
+struct DrawnText {
+    std::string text;
+    QRectF box;
+    double pixelHeight = 0.0;
+    double pixelCharWidth = 0.0;
 };
 
 // Colour-table entries are 0x00BBGGRR; the surfaces take QRgb.
@@ -62,6 +81,9 @@ public:
     {
         return static_cast<double>(font.width) * static_cast<double>(text.size());
     }
+    // Device pixels a logical unit covers across and down; a target
+    // without pixels (a recording) counts one each.
+    virtual QSizeF pixelsPerUnit() const { return {1.0, 1.0}; }
 };
 
 // Draws on `painter`, mapping the logical window (0, 0, logicalWidth,
@@ -71,7 +93,8 @@ class PainterSurface final : public PlotSurface {
 public:
     // A text whose cell would be less than `minimumTextPixels` device
     // pixels high is drawn that high, enlarged about the middle of its box
-    // (so that centred texts stay centred); 0 keeps every text to scale.
+    // (so that centred texts stay centred), unless its font is readable
+    // already (ReadableFont); 0 keeps every text to scale.
     PainterSurface(QPainter& painter, QSize logicalWindow, QRect target, bool antialiasText = true,
                    int minimumTextPixels = 0);
     ~PainterSurface() override;
@@ -83,6 +106,10 @@ public:
     void drawRectangle(int left, int top, int right, int bottom, QRgb fill, std::optional<QRgb> outline) override;
     void drawText(QPoint topLeft, const std::string& text, QRgb colour, const TextFont& font) override;
     double textWidth(const std::string& text, const TextFont& font) const override;
+    QSizeF pixelsPerUnit() const override;
+
+    // Every text drawn so far, in order, where it came out.
+    const std::vector<DrawnText>& drawnTexts() const { return m_drawn; }
 
 private:
     // Scales the painter, at a text's top left, so that the text comes out
@@ -94,6 +121,7 @@ private:
     bool m_antialiasText;
     int m_minimumTextPixels;
     std::vector<QRectF> m_grown; // device boxes of the grown texts drawn
+    std::vector<DrawnText> m_drawn;
 };
 
 // Keeps what was drawn, in order.

@@ -242,13 +242,14 @@ void GraphCanvas::renderPending()
         if (pending.curves)
             renderer.PlotCurves(v.curves, *v.record);
         else if (pending.legend)
-            renderer.RedrawLegend(v.curves);
+            renderer.RedrawLegend(v.curves, v.record);
     }
     if (pending.readout) {
         // The read-out works in pixels: one logical unit per pixel.
         Zyl::PainterSurface pixels(painter, size(), area, true, parameters.profile.minimumTextPixels);
-        const Zyl::CursorReadout readout = Zyl::ComputeCursorReadout(pending.readoutX, pictureGeometry(), *v.record,
-                                                                     v.curves, *m_colours, m_readoutForm);
+        const Zyl::CursorReadout readout =
+            Zyl::ComputeCursorReadout(pending.readoutX, pictureGeometry(), *v.record, v.curves, *m_colours,
+                                      m_readoutForm, parameters.profile.minimumTextPixels);
         Zyl::DrawCursorReadout(pixels, readout, *m_colours);
     }
 }
