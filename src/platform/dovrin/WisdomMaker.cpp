@@ -1,17 +1,17 @@
 // Build tool: runs the band analyses' first calls at 44.1 and 48 kHz on the
 // warm-up's synthetic room, every plan searched for (NoWisdom.cpp), and
 // writes FFTW's wisdom for their single-precision transforms as the source
-// of builtInSingleWisdom() to the file named on the command line (a
-// temporary file renamed over it, so a failed run leaves no half file).
+// of builtInSingleWisdom() to the file named on the command line, through
+// the program's safe writer, so a failed run leaves no half file.
 
 #include "platform/dovrin/Bands.h"
 #include "platform/dovrin/Dovrin.h"
+#include "platform/files/Files.h"
 
 #include <fftw3.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,16 +30,15 @@ int main(int argc, char** argv)
         return 1;
     const std::string text(wisdom);
     std::free(wisdom);
-    const std::string path = argv[1], temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << "// Made by the wisdom maker (WisdomMaker.cpp) when the library was built.\n"
-               "#include \"platform/dovrin/BuiltInWisdom.h\"\n\n"
-               "const char* Dovrin::fftw::builtInSingleWisdom()\n{\n    return R\"zylwisdom("
-            << text << ")zylwisdom\";\n}\n";
-        out.close();
-        if (!out)
-            return 1;
-    }
-    return std::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : 1;
+    const std::string source = "// Made by the wisdom maker (WisdomMaker.cpp) when the library was built.\n"
+                               "#include \"platform/dovrin/BuiltInWisdom.h\"\n\n"
+                               "const char* Dovrin::fftw::builtInSingleWisdom()\n{\n    return R\"zylwisdom(" +
+                               text + ")zylwisdom\";\n}\n";
+    QString error;
+    const bool written =
+        Files::SafeWriteFile(QString::fromLocal8Bit(argv[1]), source.data(), static_cast<qint64>(source.size()), &error,
+                             [](const QString&, const QString&) { return true; });
+    if (!written)
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+    return written ? 0 : 1;
 }
