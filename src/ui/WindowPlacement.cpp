@@ -532,19 +532,18 @@ public:
     }
 };
 
-// A showing or a resize leaves the frame of `window` off the screen: back
-// on it, as little moved as that takes.
+// A resize (grown controls, a long text) leaves the frame of `window` off
+// the screen or over the frame's bars: back below them, as little moved as
+// that takes.
 void KeepOnScreen(QWidget* window)
 {
     if (!window->isVisible() || !Framed(window))
         return;
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect available = screen->availableGeometry();
+    const QWidget* frame = window->parentWidget();
+    const QRect room = BelowBars(frame, ToolWindowArea(frame));
     const QRect r = window->frameGeometry();
-    if (!available.contains(r))
-        window->move(KeepInside(r, available).topLeft());
+    if (!room.isEmpty() && !room.contains(r))
+        window->move(KeepInside(r, room).topLeft());
 }
 
 } // namespace

@@ -37,12 +37,15 @@ namespace Zyl {
 // Moves the top-level `window` so that its frame, the window manager's
 // title bar included, has its top left at `frameTopLeft` (global), also
 // before its first showing, when the manager has not framed it yet: the
-// frame is then taken as wide as that of `frame` (an owner on the screen).
+// frame is then taken as wide as that of `frame` (an owner on the screen),
+// and KeepPendingFrame puts it where it was meant to go once it is framed.
 void MoveFrameTo(QWidget* window, QPoint frameTopLeft, const QWidget* frame);
 // Where the frame of the top-level `window` is, or goes to once framed.
 QPoint FrameTopLeft(const QWidget* window);
-// Called as `window` moves: once its manager has framed it, a window
-// MoveFrameTo placed before that is moved where its frame was meant to go.
+// Called as `window` moves, and a little after it shows: once its manager
+// has framed it, a window MoveFrameTo placed before that is moved where its
+// frame was meant to go, wherever the manager put it first (a few times at
+// most, should the manager insist on a place of its own).
 void KeepPendingFrame(QWidget* window);
 
 // The step between cascaded windows, in pixels.
@@ -153,7 +156,7 @@ void FollowDocumentWindow(QMdiSubWindow* sub);
 // the program (not the desktop's) places it by PlaceShownToolWindow once
 // its show handlers have run (`placed`: its WA_Moved before them); a move
 // finishes a placement made before its manager framed it; a resize that
-// would take it off the screen brings it back.
+// would take it off the screen or over the frame's bars brings it back.
 void FollowPlacementRule(QWidget* window, const QEvent* event, bool placed);
 
 // A window that follows the placement rule on every showing. Its event()
