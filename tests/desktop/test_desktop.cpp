@@ -198,8 +198,8 @@ protected:
 };
 
 // What a tool window must leave in view: the frame's menu and tool bars;
-// the window it serves, its title bar with its buttons and its cursor
-// read-out (the plot's right 140 of 1200 units); the acquisition window's
+// the window it serves, its title bar with its buttons, its cursor
+// read-out (the plot's right 140 of 1200 units) and its plot; the acquisition window's
 // title bar and buttons, unless it is the window looked at.
 struct Clear {
     std::string what;
@@ -220,6 +220,7 @@ QList<Clear> MustStayClear(const ORV_32& frame, const QWidget* looked)
             const QRect plot = Global(graph->Picture1());
             const int w = plot.width() * 140 / 1200;
             out.append({"the read-out of " + name, QRect(plot.right() + 1 - w, plot.top(), w, plot.height())});
+            out.append({"the plot of " + name, plot});
         }
     }
     const RecPlayfrm* rec = Zyl::ToolWindows().ifLoaded<RecPlayfrm>();
@@ -273,7 +274,10 @@ protected:
                 EXPECT_FALSE(r.intersects(c.rect)) << name << " over " << c.what;
             }
         }
-        m_noRoom += room ? 0 : 1;
+        if (!room) {
+            ++m_noRoom;
+            std::cout << "no room clear of what it serves: " << name << "\n";
+        }
         ++m_looked;
     }
 
