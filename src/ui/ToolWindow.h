@@ -142,8 +142,13 @@ public:
         m_defs.clear();
     }
 
-    // The parent of the tool windows (the frame).
-    void setParentWidget(QWidget* parent) { m_parent = parent; }
+    // The parent of the tool windows (the frame), which they keep below
+    // the bars of as it moves and changes size.
+    void setParentWidget(QWidget* parent)
+    {
+        m_parent = parent;
+        FollowFrame(parent);
+    }
 
     // The loaded instance, nullptr when there is none.
     ToolWindow* loaded(const QString& name) const

@@ -546,7 +546,44 @@ void KeepOnScreen(QWidget* window)
         window->move(KeepInside(r, room).topLeft());
 }
 
+// Keeps the shown windows of the frame it watches below its bars as the
+// frame moves or changes size (a narrow frame's menu bar takes two rows).
+class FrameWatch final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !m_pending) {
+            // After the frame's layout has placed its bars anew.
+            m_pending = true;
+            QTimer::singleShot(0, this, [this, frame = QPointer<QObject>(watched)] {
+                m_pending = false;
+                if (auto* w = qobject_cast<QWidget*>(frame.data()))
+                    KeepBelowBars(w);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static void KeepBelowBars(QWidget* frame)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != frame && w->parentWidget() == frame)
+                KeepOnScreen(w);
+    }
+    bool m_pending = false;
+};
+
 } // namespace
+
+void FollowFrame(QWidget* frame)
+{
+    if (!frame || frame->property("zylFollowed").toBool())
+        return;
+    frame->setProperty("zylFollowed", true);
+    frame->installEventFilter(new FrameWatch(frame));
+}
 
 void FollowDocumentWindow(QMdiSubWindow* sub)
 {

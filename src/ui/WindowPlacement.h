@@ -148,6 +148,10 @@ void PlaceShownToolWindow(QWidget* window, const QWidget* frame, bool placed);
 // the screen or covers `served` or another tool window.
 void KeepToolWindowsClear(const QWidget* served);
 
+// Makes every move and resize of `frame` (the owner of the tool windows)
+// keep its shown tool windows on the screen below its bars.
+void FollowFrame(QWidget* frame);
+
 // Makes every showing of the document window `sub` (a measurement made,
 // an average, an overlay) keep the tool windows clear of it.
 void FollowDocumentWindow(QMdiSubWindow* sub);

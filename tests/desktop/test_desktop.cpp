@@ -436,6 +436,15 @@ TEST_F(Placement, EveryToolWindowAndPanelOnEveryShowingIsClearOfWhatItServes)
     RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
     for (QMdiSubWindow* sub : m_frame->mdiArea()->subWindowList())
         EXPECT_FALSE(Global(sub).intersects(Global(rec))) << "the acquisition window over a tile";
+    // The frame moved down and made narrow, its menu bar in two rows: the
+    // shown tool windows keep below its bars.
+    m_frame->move(m_frame->x(), m_frame->y() + 150);
+    m_frame->resize(380, m_frame->height() - 150);
+    Settle(400);
+    Grab("desktop-frame-moved");
+    for (const QWidget* t : ownedWindows())
+        EXPECT_FALSE(Global(t).intersects(Global(m_frame->menuBar())))
+            << t->windowTitle().toStdString() << " over the menu bar of a moved frame";
     std::cout << m_looked << " showings looked at on " << ZylTest::XDesktop::screenSize() << ", " << m_noRoom
               << " of them with no room clear of what they serve\n";
 }
