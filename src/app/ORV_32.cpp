@@ -244,6 +244,8 @@ void ORV_32::Arrange(int arrangement)
         subs[i]->showNormal();
         subs[i]->setGeometry(r);
     }
+    // Where the tiles leave no room beside them, off the active one.
+    Zyl::KeepToolWindowsClear(m_mdi->currentSubWindow());
 }
 
 void ORV_32::StepWindow_Click()

@@ -53,7 +53,7 @@ QString HelpWindow::TopicFor(std::int32_t context)
 void HelpWindow::build()
 {
     // A window of its own, kept above the frame but not modal.
-    m_window = new QWidget(m_owner, Qt::Window);
+    m_window = new PlacedWindow<QWidget>(m_owner, Qt::Window);
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     m_window->setWindowTitle(QStringLiteral("ZYL Help"));
     m_browser = new QTextBrowser(m_window);
@@ -98,14 +98,13 @@ void HelpWindow::showContext(std::int32_t context)
     m_topic = topic;
     if (!m_window->isVisible()) {
         // The first showing: at the right of the frame's area, unless
-        // there is room beside the window the user reads about.
-        const bool placed = m_window->testAttribute(Qt::WA_Moved);
-        if (!placed) {
+        // there is room beside the window the user reads about (the
+        // showing's placement rule).
+        if (!m_window->testAttribute(Qt::WA_Moved)) {
             const QRect area = ToolWindowArea(m_owner);
             m_window->move(area.right() + 1 - m_window->width(), area.top());
             m_window->setAttribute(Qt::WA_Moved, false);
         }
-        PlaceShownToolWindow(m_window, m_owner, placed);
     }
     m_window->show();
     m_window->raise();

@@ -15,9 +15,11 @@
 // WA_DeleteOnClose dialog when its modal run ends, which would destroy the
 // window behind its opener's back and without its unload handler.
 //
-// Where it opens: inside the frame's area below the menu and tool bars
-// (ui/WindowPlacement.h), beside the window it serves when it has no
-// place of its own; a window that shows again opens where it was left.
+// Where it opens: by the placement rule (ui/WindowPlacement.h) on every
+// showing, which no tool window can leave out: on the screen, clear of the
+// frame's bars, of the window it serves and of the other tool windows
+// where there is room; beside the window it serves when it has no place
+// of its own; a window that shows again starts from where it was left.
 //
 // Part of the window kit below every window folder, so that each can derive
 // from ToolWindow and reach the registry without knowing the frame; the
@@ -27,7 +29,6 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMoveEvent>
 #include <QMap>
 #include <QPointer>
 #include <QPushButton>
@@ -41,9 +42,12 @@
 #include "document/ContextIDs.h"
 #include "ui/WindowPlacement.h"
 
-class ToolWindow : public QDialog {
+class ToolWindow : public Zyl::PlacedWindow<QDialog> {
 public:
-    explicit ToolWindow(QWidget* parent = nullptr) : QDialog(parent) { setAttribute(Qt::WA_DeleteOnClose); }
+    explicit ToolWindow(QWidget* parent = nullptr) : Zyl::PlacedWindow<QDialog>(parent)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
 
     // The load handler; the registry runs it once per creation.
     virtual void onLoad() {}
@@ -94,22 +98,6 @@ public:
     }
 
 protected:
-    void showEvent(QShowEvent* event) override
-    {
-        // Before QDialog centres a window nobody placed: a place given by
-        // its creator or a command, or an earlier showing, is kept.
-        const bool placed = testAttribute(Qt::WA_Moved);
-        QDialog::showEvent(event);
-        if (!event->spontaneous())
-            Zyl::PlaceShownToolWindow(this, parentWidget(), placed);
-    }
-
-    void moveEvent(QMoveEvent* event) override
-    {
-        QDialog::moveEvent(event);
-        Zyl::KeepPendingFrame(this);
-    }
-
     void closeEvent(QCloseEvent* event) override
     {
         if (!m_shutdown && hidesInsteadOfClosing()) {
@@ -154,8 +142,13 @@ public:
         m_defs.clear();
     }
 
-    // The parent of the tool windows (the frame).
-    void setParentWidget(QWidget* parent) { m_parent = parent; }
+    // The parent of the tool windows (the frame), which they keep below
+    // the bars of as it moves and changes size.
+    void setParentWidget(QWidget* parent)
+    {
+        m_parent = parent;
+        FollowFrame(parent);
+    }
 
     // The loaded instance, nullptr when there is none.
     ToolWindow* loaded(const QString& name) const

@@ -1,11 +1,17 @@
 #include "ui/WindowPlacement.h"
 
+#include "ui/GraphCanvas.h"
+#include "ui/GraphWindowWidget.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QLayout>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QVariant>
 #include <QWindow>
@@ -28,13 +34,13 @@ bool TooSmall(QSize size, QSize wanted)
     return size.width() < wanted.width() * CascadeMinimumShare || size.height() < wanted.height() * CascadeMinimumShare;
 }
 
-// Set on a window PlaceBeside put outside the frame's area, for its
-// showing to keep it there.
-const char* const BesideOutside = "zylBesideOutside";
-
 // Set on a window moved before it had a frame: its frame's top left and
 // the position given to its client area (a QRect's two corners).
 const char* const PendingFrame = "zylPendingFrame";
+// How often a pending frame was put right once the manager had framed the
+// window: a manager that keeps its own place is given up on.
+const char* const PendingTries = "zylPendingTries";
+constexpr int MostPendingTries = 3;
 
 // True once Qt knows the frame of the top-level `window`.
 bool Framed(const QWidget* window)
@@ -122,66 +128,98 @@ qint64 OverlapArea(const QRect& a, const QRect& b)
     return both.isEmpty() ? 0 : qint64(both.width()) * both.height();
 }
 
-// What a tool window being shown should leave in view: the document
-// window it serves (its plot above all), the other shown tool windows
-// (their controls), and every one's title bar with its buttons most.
-struct InView {
-    QRect window;
-    qint64 weight = 1;
-};
+// How much a pixel counts against a place that covers it: any part of the
+// document window served (its plot, where there is no room elsewhere);
+// far more another tool window (its controls), and most a title bar with
+// its buttons and the served window's read-out, so that a window with no
+// free place covers the plot rather than any of those.
 constexpr qint64 ServedWeight = 4;
-constexpr qint64 TitleBarWeight = 50;
+constexpr qint64 ToolWindowWeight = 200;
+constexpr qint64 TitleBarWeight = 1000;
+constexpr qint64 ReadoutWeight = 1000;
 
-qint64 CoverCost(const QRect& r, const QList<InView>& keep)
+// The cursor read-out's column: the right 140 of the plot picture's 1200
+// logical units, the box's left edge at 1060.
+constexpr double ReadoutShare = 140.0 / 1200.0;
+
+// The grid the rule tries places on, beside the places next to each
+// window it keeps in view, pixels.
+constexpr int PlaceGrid = 16;
+
+// The parts of the document window `served` (a sub-window, or a window of
+// its own) a tool window leaves in view.
+void AddServed(QList<InView>& keep, const QWidget* served)
 {
-    qint64 cost = 0;
-    for (const InView& k : keep) {
-        cost += OverlapArea(r, k.window) * k.weight;
-        cost += OverlapArea(r, QRect(k.window.topLeft(), QSize(k.window.width(), TitleBarAllowance))) * TitleBarWeight;
+    const QRect whole = GlobalRect(served);
+    keep.append({whole, ServedWeight});
+    int titleBar = TitleBarAllowance;
+    const QWidget* inner = served;
+    if (const auto* sub = qobject_cast<const QMdiSubWindow*>(served); sub && sub->widget()) {
+        inner = sub->widget();
+        titleBar = std::max(inner->mapTo(served, QPoint(0, 0)).y(), 16);
     }
-    return cost;
+    keep.append({QRect(whole.topLeft(), QSize(whole.width(), titleBar)), TitleBarWeight});
+    if (const auto* graph = dynamic_cast<const GraphWindowWidget*>(inner); graph && graph->canvas()) {
+        const QRect plot = GlobalRect(graph->canvas());
+        const int width = static_cast<int>(plot.width() * ReadoutShare) + 1;
+        keep.append({QRect(plot.right() + 1 - width, plot.top(), width, plot.height()) & whole, ReadoutWeight});
+    }
 }
 
-// `r` where it covers least of `keep` inside `area`: where it is when that
-// covers nothing, else beside the served window, beside another tool
-// window or in a corner of the area, the first that covers least.
-QRect LeastCovering(const QRect& r, const QList<InView>& keep, const QRect& area)
+// Every place the rule weighs for a window of `size` in `region`: where it
+// was going to open, beside each window kept in view (level with its top
+// or bottom, its left or right), the corners and a grid over the region;
+// each moved inside the region.
+QList<QRect> Candidates(QSize size, QPoint wanted, const QList<InView>& keep, const QRect& region)
 {
-    QList<QPoint> candidates{r.topLeft()};
-    for (const InView& k : keep)
-        for (const QPoint& at : AsidePlaces(k.window, r.size(), area))
-            candidates.append(at);
-    candidates.append({area.topLeft(), QPoint(area.right() - r.width() + 1, area.top()),
-                       QPoint(area.left(), area.bottom() - r.height() + 1),
-                       QPoint(area.right() - r.width() + 1, area.bottom() - r.height() + 1)});
-    QRect best = KeepInside(r, area);
-    qint64 bestCost = CoverCost(best, keep);
-    for (const QPoint& at : candidates) {
-        if (bestCost == 0)
-            break;
-        const QRect placed = KeepInside(QRect(at, r.size()), area);
-        const qint64 cost = CoverCost(placed, keep);
-        if (cost < bestCost) {
-            best = placed;
-            bestCost = cost;
+    QList<QRect> out;
+    const auto add = [&](QPoint at) { out.append(KeepInside(QRect(at, size), region)); };
+    add(wanted);
+    const int w = size.width();
+    const int h = size.height();
+    for (const InView& k : keep) {
+        const QRect& t = k.rect;
+        for (const int y : {t.top(), t.bottom() - h + 1, wanted.y()}) {
+            add(QPoint(t.right() + 1 + BesideGap, y));
+            add(QPoint(t.left() - BesideGap - w, y));
+        }
+        for (const int x : {t.left(), t.right() - w + 1, wanted.x()}) {
+            add(QPoint(x, t.bottom() + 1 + BesideGap));
+            add(QPoint(x, t.top() - BesideGap - h));
         }
     }
-    return best;
+    const int lastX = std::max(region.left(), region.right() - w + 1);
+    const int lastY = std::max(region.top(), region.bottom() - h + 1);
+    for (int y = region.top();; y = std::min(y + PlaceGrid, lastY)) {
+        for (int x = region.left();; x = std::min(x + PlaceGrid, lastX)) {
+            add(QPoint(x, y));
+            if (x == lastX)
+                break;
+        }
+        if (y == lastY)
+            break;
+    }
+    return out;
 }
 
-// What `window`, a tool window of `frame` being shown, should leave in
-// view (InView).
-QList<InView> KeptInView(const QWidget* window, const QWidget* frame)
+// The frame rectangle of the top-level `window` owned by `frame`, where it
+// is or goes to once framed.
+QRect FrameRect(const QWidget* window, const QWidget* frame)
 {
-    QList<InView> keep;
-    if (const QWidget* served = ServedWindow(frame))
-        keep.append({GlobalRect(served), ServedWeight});
-    for (const QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == window || w == frame || w->parentWidget() != frame || !w->isVisible() || w->isMinimized())
-            continue;
-        keep.append({QRect(FrameTopLeft(w), FrameSize(w, frame)), 1});
-    }
-    return keep;
+    return QRect(FrameTopLeft(window), FrameSize(window, frame));
+}
+
+// A window's frame cut to fit `room`: one that grew wider or taller than
+// the screen (a long line) is made smaller as far as its controls allow,
+// so that its title bar's buttons stay on the screen.
+void FitInto(QWidget* window, const QWidget* frame, const QRect& room)
+{
+    const QMargins margins = FrameMargins(window, frame);
+    const QSize most = room.size().shrunkBy(margins);
+    const QSize size = window->size();
+    if (size.width() <= most.width() && size.height() <= most.height())
+        return;
+    window->resize(size.boundedTo(most).expandedTo(window->minimumSize()));
 }
 
 } // namespace
@@ -194,7 +232,9 @@ void MoveFrameTo(QWidget* window, QPoint frameTopLeft, const QWidget* frame)
     // One made but never on the screen has no frame to Qt yet: a move
     // would place its client area there and the manager's title bar above
     // it, over whatever lies above (the frame's menus). It is moved by the
-    // frame it is going to get instead.
+    // frame it is going to get instead, and put right once it has it
+    // (KeepPendingFrame): the manager may frame it before or after the move
+    // reaches it, and with margins of its own.
     QPoint to = frameTopLeft;
     const bool unframed = !Framed(window) && window->testAttribute(Qt::WA_WState_Created);
     if (unframed) {
@@ -203,24 +243,28 @@ void MoveFrameTo(QWidget* window, QPoint frameTopLeft, const QWidget* frame)
     }
     // Before the move, whose move event may come at once.
     window->setProperty(PendingFrame, unframed ? QVariant(QRect(frameTopLeft, to)) : QVariant());
+    window->setProperty(PendingTries, 0);
     if (to != window->pos())
         window->move(to);
 }
 
 void KeepPendingFrame(QWidget* window)
 {
-    if (!window || !Framed(window))
+    if (!window || !window->isVisible() || !Framed(window))
         return;
     const QVariant pending = window->property(PendingFrame);
     if (!pending.isValid())
         return;
-    window->setProperty(PendingFrame, QVariant());
-    // Framed now, its client area where it was put: the frame where it was
-    // meant to be, should the manager have drawn it wider or taller than
-    // the frame it was taken from.
-    const QRect r = pending.toRect();
-    if (window->geometry().topLeft() == r.bottomRight() && window->pos() != r.topLeft())
-        window->move(r.topLeft());
+    // Framed now: the frame where it was meant to be, wherever the manager
+    // put it first.
+    const QPoint meant = pending.toRect().topLeft();
+    const int tries = window->property(PendingTries).toInt();
+    if (window->pos() == meant || tries >= MostPendingTries) {
+        window->setProperty(PendingFrame, QVariant());
+        return;
+    }
+    window->setProperty(PendingTries, tries + 1);
+    window->move(meant);
 }
 
 QPoint FrameTopLeft(const QWidget* window)
@@ -262,6 +306,7 @@ void PlaceNewSubWindow(QMdiArea* area, QMdiSubWindow* sub, QSize wanted)
     // An area not laid out yet (a frame never shown) has no size to keep to.
     const QSize room = area->isVisible() ? area->viewport()->size() : QSize(INT_MAX / 2, INT_MAX / 2);
     sub->setGeometry(CascadeGeometry(room, previous, wanted));
+    FollowDocumentWindow(sub);
 }
 
 void CascadeSubWindows(QMdiArea* area)
@@ -293,6 +338,7 @@ void CascadeSubWindows(QMdiArea* area)
     }
     if (active)
         area->setActiveSubWindow(active);
+    KeepToolWindowsClear(order.last());
 }
 
 QPoint BesidePosition(const QRect& target, QSize dialog, const QRect& screen)
@@ -328,8 +374,6 @@ void PlaceBeside(QWidget* dialog, const QWidget* target)
     const QRect wider = BelowBars(frame, area);
     const bool inArea = FitsBeside(plot, size, area) || !FitsBeside(plot, size, wider);
     MoveFrameTo(dialog, BesidePosition(plot, size, inArea ? area : wider), frame);
-    // Its next showing keeps it there, outside the frame's area if need be.
-    dialog->setProperty(BesideOutside, !inArea);
 }
 
 QRect ToolWindowArea(const QWidget* frame)
@@ -368,6 +412,60 @@ std::optional<QPoint> AsidePosition(const QRect& target, QSize size, const QRect
     return std::nullopt;
 }
 
+qint64 CoverCost(const QRect& window, const QList<InView>& keep)
+{
+    qint64 cost = 0;
+    for (const InView& k : keep)
+        cost += OverlapArea(window, k.rect) * k.weight;
+    return cost;
+}
+
+QRect RulePlace(QSize size, QPoint wanted, const QList<InView>& keep, const QRect& area, const QRect& wider)
+{
+    QRect best;
+    qint64 bestCost = -1;
+    bool bestInArea = false;
+    qint64 bestDistance = 0;
+    for (const QRect& region : {area, wider}) {
+        if (region.isEmpty())
+            continue;
+        // The rest of the screen only where the frame's area leaves none free.
+        if (bestCost == 0)
+            break;
+        const bool inArea = area.contains(region);
+        for (const QRect& r : Candidates(size, wanted, keep, region)) {
+            const qint64 cost = CoverCost(r, keep);
+            const QPoint step = r.topLeft() - wanted;
+            const qint64 distance = qint64(step.x()) * step.x() + qint64(step.y()) * step.y();
+            const bool better = bestCost < 0 || cost < bestCost ||
+                                (cost == bestCost && (inArea != bestInArea ? inArea : distance < bestDistance));
+            if (better) {
+                best = r;
+                bestCost = cost;
+                bestInArea = inArea;
+                bestDistance = distance;
+            }
+        }
+    }
+    return bestCost < 0 ? QRect(wanted, size) : best;
+}
+
+QList<InView> KeptInView(const QWidget* window, const QWidget* frame, const QWidget* served)
+{
+    QList<InView> keep;
+    if (served && served != window && served->isVisible())
+        AddServed(keep, served);
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == window || w == frame || !frame || w->parentWidget() != frame || !w->isVisible() || w->isMinimized())
+            continue;
+        const QRect r = FrameRect(w, frame);
+        const int titleBar = std::max(FrameMargins(w, frame).top(), 16);
+        keep.append({r, ToolWindowWeight});
+        keep.append({QRect(r.topLeft(), QSize(r.width(), titleBar)), TitleBarWeight});
+    }
+    return keep;
+}
+
 void PlaceShownToolWindow(QWidget* window, const QWidget* frame, bool placed)
 {
     if (!window)
@@ -375,58 +473,151 @@ void PlaceShownToolWindow(QWidget* window, const QWidget* frame, bool placed)
     const QRect area = ToolWindowArea(frame);
     if (area.isEmpty())
         return;
-    QRect r(FrameTopLeft(window), FrameSize(window, frame));
-    const QList<InView> keep = KeptInView(window, frame);
-    if (!placed) {
+    const QRect wider = BelowBars(frame, area);
+    // Its size as it opens: controls its show handlers changed (a long
+    // line) lay out first, and nothing grows past the screen.
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    FitInto(window, frame, wider);
+    const QRect r = FrameRect(window, frame);
+    const QWidget* served = ServedWindow(frame);
+    QPoint wanted = r.topLeft();
+    if (!placed && served) {
         // Nobody placed it: beside the window it serves where there is room.
-        if (!keep.isEmpty() && keep.first().weight == ServedWeight) {
-            if (const auto at = AsidePosition(keep.first().window, r.size(), area))
-                r.moveTopLeft(*at);
-        }
+        if (const auto at = AsidePosition(GlobalRect(served), r.size(), area))
+            wanted = *at;
     }
-    if (window->property(BesideOutside).isValid()) {
-        // Placed beside a plot by PlaceBeside: there, on the screen outside
-        // a small frame if need be, clear of the menus.
-        const bool outside = placed && window->property(BesideOutside).toBool();
-        window->setProperty(BesideOutside, false);
-        r = KeepInside(r, outside ? BelowBars(frame, area) : area);
-    } else {
-        // Any other keeps to the area, off what the user is working with
-        // where the area has room.
-        r = LeastCovering(r, keep, area);
-    }
-    MoveFrameTo(window, r.topLeft(), frame);
-    // Placed now: the next showing keeps this place, or the user's.
+    MoveFrameTo(window, RulePlace(r.size(), wanted, KeptInView(window, frame, served), area, wider).topLeft(), frame);
+    // Placed now: the next showing starts from this place, or the user's.
     window->setAttribute(Qt::WA_Moved);
 }
 
-void UncoverWindow(const QWidget* shown)
+void KeepToolWindowsClear(const QWidget* served)
 {
-    if (!shown || !shown->isVisible())
+    if (!served || !served->isVisible())
         return;
-    const QWidget* frame = shown->window();
-    if (!frame || frame == shown)
+    const QWidget* frame = served->window();
+    if (!frame || frame == served)
         return;
-    const QRect target = GlobalRect(shown);
     const QRect area = ToolWindowArea(frame);
+    if (area.isEmpty())
+        return;
+    const QRect wider = BelowBars(frame, area);
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w == frame || w->parentWidget() != frame || !w->isVisible() || w->isMinimized())
             continue;
-        const QSize size = FrameSize(w, frame);
-        if (!QRect(FrameTopLeft(w), size).intersects(target))
+        const QRect r = FrameRect(w, frame);
+        const QList<InView> keep = KeptInView(w, frame, served);
+        const qint64 cost = CoverCost(r, keep);
+        if (cost == 0 && wider.contains(r))
             continue;
-        std::optional<QPoint> at = AsidePosition(target, size, area);
-        if (!at)
-            at = AsidePosition(target, size, BelowBars(frame, area));
-        if (!at) {
-            // No room anywhere: over the side of the window that leaves its
-            // title bar and most of it in view.
-            QRect r = KeepInside(QRect(BesidePosition(target, size, area), size), area);
-            if (r.top() <= target.top() + TitleBarAllowance)
-                r.moveTop(std::min(target.top() + TitleBarAllowance, area.bottom() - r.height() + 1));
-            at = r.topLeft();
+        const QRect to = RulePlace(r.size(), r.topLeft(), keep, area, wider);
+        if (to.topLeft() != r.topLeft() && (CoverCost(to, keep) < cost || !wider.contains(r)))
+            MoveFrameTo(w, to.topLeft(), frame);
+    }
+}
+
+namespace {
+
+// Runs the rule for the tool windows as the document window it watches
+// shows.
+class DocumentWindowWatch final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !event->spontaneous())
+            KeepToolWindowsClear(static_cast<QWidget*>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A resize (grown controls, a long text) leaves the frame of `window` off
+// the screen or over the frame's bars: back below them, as little moved as
+// that takes.
+void KeepOnScreen(QWidget* window)
+{
+    if (!window->isVisible() || !Framed(window))
+        return;
+    const QWidget* frame = window->parentWidget();
+    const QRect room = BelowBars(frame, ToolWindowArea(frame));
+    const QRect r = window->frameGeometry();
+    if (!room.isEmpty() && !room.contains(r))
+        window->move(KeepInside(r, room).topLeft());
+}
+
+// Keeps the shown windows of the frame it watches below its bars as the
+// frame moves or changes size (a narrow frame's menu bar takes two rows).
+class FrameWatch final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !m_pending) {
+            // After the frame's layout has placed its bars anew.
+            m_pending = true;
+            QTimer::singleShot(0, this, [this, frame = QPointer<QObject>(watched)] {
+                m_pending = false;
+                if (auto* w = qobject_cast<QWidget*>(frame.data()))
+                    KeepBelowBars(w);
+            });
         }
-        MoveFrameTo(w, *at, frame);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static void KeepBelowBars(QWidget* frame)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != frame && w->parentWidget() == frame)
+                KeepOnScreen(w);
+    }
+    bool m_pending = false;
+};
+
+} // namespace
+
+void FollowFrame(QWidget* frame)
+{
+    if (!frame || frame->property("zylFollowed").toBool())
+        return;
+    frame->setProperty("zylFollowed", true);
+    frame->installEventFilter(new FrameWatch(frame));
+}
+
+void FollowDocumentWindow(QMdiSubWindow* sub)
+{
+    if (!sub || sub->property("zylFollowed").toBool())
+        return;
+    sub->setProperty("zylFollowed", true);
+    sub->installEventFilter(new DocumentWindowWatch(sub));
+}
+
+void FollowPlacementRule(QWidget* window, const QEvent* event, bool placed)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+        if (event->spontaneous())
+            return;
+        PlaceShownToolWindow(window, window->parentWidget(), placed);
+        // The manager frames it later: where it ends up is looked at again
+        // then (its move event), and a little after, should no move come.
+        for (const int ms : {100, 400, 1200}) {
+            QTimer::singleShot(ms, window, [w = QPointer<QWidget>(window)] {
+                if (w)
+                    KeepPendingFrame(w);
+            });
+        }
+        return;
+    case QEvent::Move:
+        KeepPendingFrame(window);
+        return;
+    case QEvent::Resize:
+        if (!window->property(PendingFrame).isValid())
+            KeepOnScreen(window);
+        return;
+    default:
+        return;
     }
 }
 
@@ -475,7 +666,7 @@ void BringNewWindowForward(QMdiSubWindow* sub)
     // otherwise: the user's next Save would not reach the new window.
     if (QWidget* frame = sub->window(); frame != sub && !QApplication::activeModalWidget())
         frame->activateWindow();
-    UncoverWindow(sub);
+    KeepToolWindowsClear(sub);
 }
 
 FramePlace FirstFramePlace(const QRect& available)

@@ -7,23 +7,20 @@
 // area's top left when the step would leave too little room. So a new
 // measurement never lands on the one the user was looking at.
 //
-// Tool windows (the dialogs and the help window, top-level windows owned
-// by the frame) keep to the frame's area below its menu and tool bars, so
-// that they never cover the menus. One that edits a plot opens beside it:
-// to its right where the area has room, else to its left, else the same
-// on the screen below the frame's bars, else on the side with more room.
-// One without a place of its own opens beside the document window it
-// serves where there is room; any showing moves a tool window (other than
-// those beside a plot) off the window it serves, the other tool windows
-// and their title bars, as far as the area has room. A window is placed by
-// its frame, the manager's title bar included, also before the manager has
-// framed it. A new measurement window moves the tool windows over it
-// aside, so its title bar and plot are in view, and Window > Tile lays the
-// tiles out beside the tool windows.
+// Tool windows (the dialogs, the panels and the help window, top-level
+// windows owned by the frame) follow one rule on every showing (below:
+// the placement rule): on the screen whole, clear of the frame's bars, of
+// the window they serve and of one another where the screen has room. A
+// showing of a document window (a new measurement, an average, an
+// overlay) and Window > Cascade run the rule again for the tool windows,
+// so that its title bar, read-out and plot are in view, and Window > Tile
+// lays the tiles out beside them. A window is placed by its frame, the
+// manager's title bar included, also before the manager has framed it.
 //
 // The frame itself opens at most of its screen, maximized on a small one,
 // or where the last run left it while that still fits a screen.
 
+#include <QEvent>
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -40,12 +37,15 @@ namespace Zyl {
 // Moves the top-level `window` so that its frame, the window manager's
 // title bar included, has its top left at `frameTopLeft` (global), also
 // before its first showing, when the manager has not framed it yet: the
-// frame is then taken as wide as that of `frame` (an owner on the screen).
+// frame is then taken as wide as that of `frame` (an owner on the screen),
+// and KeepPendingFrame puts it where it was meant to go once it is framed.
 void MoveFrameTo(QWidget* window, QPoint frameTopLeft, const QWidget* frame);
 // Where the frame of the top-level `window` is, or goes to once framed.
 QPoint FrameTopLeft(const QWidget* window);
-// Called as `window` moves: once its manager has framed it, a window
-// MoveFrameTo placed before that is moved where its frame was meant to go.
+// Called as `window` moves, and a little after it shows: once its manager
+// has framed it, a window MoveFrameTo placed before that is moved where its
+// frame was meant to go, wherever the manager put it first (a few times at
+// most, should the manager insist on a place of its own).
 void KeepPendingFrame(QWidget* window);
 
 // The step between cascaded windows, in pixels.
@@ -75,7 +75,9 @@ void CascadeSubWindows(QMdiArea* area);
 QPoint BesidePosition(const QRect& target, QSize dialog, const QRect& screen);
 
 // Moves `dialog` (a top-level window owned by the frame, or by nothing)
-// beside the widget `target`.
+// beside the widget `target`, inside the frame's area where that has room,
+// else on the screen below the frame's bars: where its showing's rule
+// starts from.
 void PlaceBeside(QWidget* dialog, const QWidget* target);
 
 // --- tool windows ---
@@ -100,23 +102,83 @@ QRect KeepInside(const QRect& window, const QRect& area);
 // allows. Nothing when none fits.
 std::optional<QPoint> AsidePosition(const QRect& target, QSize size, const QRect& area);
 
-// Called as a tool window shows (its own show event, before it is on the
-// screen): one without a place (`placed` false: never moved by its creator
-// or a command, never shown) opens beside the document window `frame` has
-// current where there is room; every showing keeps it inside
-// ToolWindowArea(frame), and, unless PlaceBeside put it beside a plot,
-// where it covers least of the served window, the other shown tool
-// windows and their title bars: where it is when that covers none of
-// them. A window placed so stays where it is the next time, wherever the
-// user moved it, as far as the area and those windows allow.
+// --- the placement rule ---
+//
+// Every tool window and panel, the help window and the acquisition window
+// among them, is placed by one rule on every showing: on the screen whole,
+// title bar and close button included (a window wider or taller than the
+// screen is cut to it); clear of the frame's menu and tool bars; clear of
+// the document window it serves (its title bar with its buttons, its
+// cursor read-out, its plot) and of the other shown tool windows (their
+// title bars, their controls) wherever the screen has room; where it has
+// none, where it covers least of them. The frame's area below its bars
+// comes first, then the rest of the screen below the bars; among equal
+// places the one nearest where the window was going to open (where its
+// creator or a command put it, where the user left it).
+
+// A part of the screen a window being placed leaves in view, and how much
+// each of its pixels counts against a place that covers it.
+struct InView {
+    QRect rect;
+    qint64 weight = 1;
+};
+
+// The weighted pixels of `keep` that `window` covers.
+qint64 CoverCost(const QRect& window, const QList<InView>& keep);
+
+// The rule's place (frame rectangle, global) for a window of frame size
+// `size` meant to open at `wanted`: the least covering of `keep` inside
+// `area`, else inside `wider` where that covers less, nearest `wanted`
+// among equals. A window larger than the region keeps to its top left.
+QRect RulePlace(QSize size, QPoint wanted, const QList<InView>& keep, const QRect& area, const QRect& wider);
+
+// What `window`, a window owned by `frame`, leaves in view: `served` (a
+// document window, nullptr for none) and the other shown windows `frame`
+// owns.
+QList<InView> KeptInView(const QWidget* window, const QWidget* frame, const QWidget* served);
+
+// The rule for a window `frame` owns, as it shows (after its own show
+// handlers, before it is on the screen): `placed` false (never moved by
+// its creator or a command, never shown) opens it beside the document
+// window `frame` has current where there is room, else where it is.
 void PlaceShownToolWindow(QWidget* window, const QWidget* frame, bool placed);
 
-// Moves every shown window owned by the top-level window of `shown` (the
-// tool windows, the help window) that covers `shown` (a document window,
-// just shown) aside: AsidePosition within the tool-window area, else on
-// the screen below the frame's bars, else to the side that leaves the
-// title bar and more of `shown` in view.
-void UncoverWindow(const QWidget* shown);
+// The rule again for every shown window owned by the top-level window of
+// `served` (a document window just shown, cascaded or tiled) that is off
+// the screen or covers `served` or another tool window.
+void KeepToolWindowsClear(const QWidget* served);
+
+// Makes every move and resize of `frame` (the owner of the tool windows)
+// keep its shown tool windows on the screen below its bars.
+void FollowFrame(QWidget* frame);
+
+// Makes every showing of the document window `sub` (a measurement made,
+// an average, an overlay) keep the tool windows clear of it.
+void FollowDocumentWindow(QMdiSubWindow* sub);
+
+// What a window following the rule does with its own events: a showing by
+// the program (not the desktop's) places it by PlaceShownToolWindow once
+// its show handlers have run (`placed`: its WA_Moved before them); a move
+// finishes a placement made before its manager framed it; a resize that
+// would take it off the screen or over the frame's bars brings it back.
+void FollowPlacementRule(QWidget* window, const QEvent* event, bool placed);
+
+// A window that follows the placement rule on every showing. Its event()
+// is final, so that no window derived from it can show without the rule.
+template <class Base>
+class PlacedWindow : public Base {
+public:
+    using Base::Base;
+
+protected:
+    bool event(QEvent* event) final
+    {
+        const bool placed = this->testAttribute(Qt::WA_Moved);
+        const bool done = Base::event(event);
+        FollowPlacementRule(this, event, placed);
+        return done;
+    }
+};
 
 // Window > Tile keeps the tiles to this share of the area's width and
 // height at least when it leaves room for the shown tool windows.
@@ -130,8 +192,8 @@ QRect TileArea(const QMdiArea* area);
 
 // A new document window just shown (a measurement made, an average):
 // made the active window of its area, the frame made the active window
-// (unless a modal dialog runs), so its menus and keys are live, and
-// uncovered (UncoverWindow).
+// (unless a modal dialog runs), so its menus and keys are live, and the
+// tool windows kept clear of it (KeepToolWindowsClear).
 void BringNewWindowForward(QMdiSubWindow* sub);
 
 // --- the frame ---

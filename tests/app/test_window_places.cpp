@@ -86,6 +86,14 @@ QList<QWidget*> OwnedWindows(const ORV_32& frame)
     return out;
 }
 
+// The screen below the frame's menu and tool bars: where a tool window
+// goes when the frame's area has no room.
+QRect BelowTheBars(const ORV_32& frame)
+{
+    const QRect screen = frame.screen()->availableGeometry();
+    return QRect(QPoint(screen.left(), Zyl::ToolWindowArea(&frame).top()), screen.bottomRight());
+}
+
 // Pixels of `target` under any of `windows`, counted on a grid of 4 px.
 double CoveredShare(const QRect& target, const QList<QWidget*>& windows)
 {
@@ -446,22 +454,24 @@ TEST_F(Places, NoToolWindowCoversTheFramesMenuBar)
     for (QWidget* shown : OwnedWindows(frame)) {
         SCOPED_TRACE(shown->objectName().toStdString() + " " + shown->windowTitle().toStdString());
         EXPECT_FALSE(Global(shown).intersects(bar));
-        EXPECT_TRUE(Zyl::ToolWindowArea(&frame).contains(Global(shown)));
+        EXPECT_TRUE(BelowTheBars(frame).contains(Global(shown)));
         shown->hide();
     }
     ASSERT_NE(frame.helpWindow()->window(), nullptr);
 
-    // Every tool window, however it is shown.
+    // Every tool window, however it is shown and wherever it was put
+    // before: off the screen, over the menus.
     for (const QString& name : Zyl::ToolWindows().definedNames()) {
         SCOPED_TRACE(name.toStdString());
         ToolWindow* t = Zyl::ToolWindows().window(name);
         ASSERT_NE(t, nullptr);
+        t->move(-400, -300);
         t->show();
         QCoreApplication::processEvents();
         if (!t->isVisible())
             continue; // nothing to act on: it hid itself
         EXPECT_FALSE(Global(t).intersects(bar));
-        EXPECT_TRUE(Zyl::ToolWindowArea(&frame).contains(Global(t)));
+        EXPECT_TRUE(BelowTheBars(frame).contains(Global(t)));
         t->hide();
     }
 }
@@ -549,6 +559,71 @@ TEST(ToolWindowPlace, AsideAndInside)
     EXPECT_EQ(Zyl::KeepInside(QRect(-10, 0, 300, 200), area), QRect(0, 20, 300, 200));
     EXPECT_EQ(Zyl::KeepInside(QRect(900, 700, 300, 200), area), QRect(700, 600, 300, 200));
     EXPECT_EQ(Zyl::KeepInside(QRect(50, 0, 1200, 900), area), QRect(0, 20, 1200, 900))
+        << "too large: its title bar stays in reach";
+}
+
+// The rule's place for a 300 x 200 window in a 1000 x 780 area below the
+// bars, with a wider screen below them to the right (1400 wide): where it
+// was going when that covers nothing; else covering nothing, inside the
+// area where it has room, else on the rest of the screen; where neither
+// has room, off the parts that count most.
+TEST(ToolWindowPlace, TheRuleTakesAFreePlaceElseTheLeastCovering)
+{
+    const QRect area(0, 20, 1000, 780);
+    const QRect wider(0, 20, 1400, 780);
+    const QSize size(300, 200);
+    const QRect served(0, 20, 700, 500);
+    const QRect acquisition(710, 20, 290, 300);
+    const QRect titleBar(0, 20, 1000, 30);
+    const QRect readout(600, 20, 400, 780);
+    enum class Expect { AtWanted, FreeInArea, FreeOutsideArea, OffHeavyParts };
+    const struct {
+        const char* name;
+        QPoint wanted;
+        QList<Zyl::InView> keep;
+        QRect wider;
+        Expect expect;
+    } cases[] = {
+        {"where it was going", QPoint(400, 560), {{served, 4}}, area, Expect::AtWanted},
+        {"off the served window", QPoint(300, 100), {{served, 4}}, area, Expect::FreeInArea},
+        {"off the served and the acquisition window",
+         QPoint(650, 60),
+         {{served, 4}, {acquisition, 8}},
+         area,
+         Expect::FreeInArea},
+        {"kept to the area", QPoint(-50, 900), {}, area, Expect::FreeInArea},
+        {"the rest of the screen where the area has none",
+         QPoint(100, 100),
+         {{area, 4}},
+         wider,
+         Expect::FreeOutsideArea},
+        {"no room anywhere", QPoint(100, 20), {{area, 4}, {titleBar, 50}, {readout, 50}}, area, Expect::OffHeavyParts},
+    };
+    for (const auto& c : cases) {
+        const QRect r = Zyl::RulePlace(size, c.wanted, c.keep, area, c.wider);
+        EXPECT_EQ(r.size(), size) << c.name;
+        EXPECT_TRUE(c.wider.contains(r)) << c.name;
+        switch (c.expect) {
+        case Expect::AtWanted:
+            EXPECT_EQ(r.topLeft(), c.wanted) << c.name;
+            break;
+        case Expect::FreeInArea:
+            EXPECT_EQ(Zyl::CoverCost(r, c.keep), 0) << c.name;
+            EXPECT_TRUE(area.contains(r)) << c.name;
+            break;
+        case Expect::FreeOutsideArea:
+            EXPECT_EQ(Zyl::CoverCost(r, c.keep), 0) << c.name;
+            break;
+        case Expect::OffHeavyParts:
+            EXPECT_FALSE(r.intersects(titleBar)) << c.name;
+            EXPECT_FALSE(r.intersects(readout)) << c.name;
+            break;
+        }
+    }
+    // Of the free places, the nearest to where it was going: right of the
+    // served window, level with it, not far below.
+    EXPECT_EQ(Zyl::RulePlace(size, QPoint(500, 100), {{served, 4}}, area, area).topLeft().y(), 100);
+    EXPECT_EQ(Zyl::RulePlace(QSize(1200, 900), QPoint(300, 300), {}, area, area).topLeft(), area.topLeft())
         << "too large: its title bar stays in reach";
 }
 

@@ -89,6 +89,12 @@ bool ManagerRunning()
     return ::testing::AddGlobalTestEnvironment(new XDesktop);
 }
 
+std::string XDesktop::screenSize()
+{
+    const char* size = std::getenv("ZYL_DESKTOP_SCREEN");
+    return size && *size ? size : "1400x1000";
+}
+
 bool XDesktop::startServer()
 {
     if (!OnPath("Xvfb")) {
@@ -103,8 +109,9 @@ bool XDesktop::startServer()
     // -displayfd: the server takes the first free display and writes its
     // number, so tests running at once never meet.
     const std::string fd = std::to_string(fds[1]);
+    const std::string screen = screenSize() + "x24";
     const char* const argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
-                                "1600x1000x24", "-nolisten",  "tcp",      "-noreset", nullptr};
+                                screen.c_str(), "-nolisten",  "tcp",      "-noreset", nullptr};
     m_server = Spawn(argv, fds[1]);
     close(fds[1]);
     std::string number;

@@ -6,6 +6,9 @@
 //
 //     [[maybe_unused]] const auto* const kDesktop = ZylTest::XDesktop::Install();
 //
+// The screen is ZYL_DESKTOP_SCREEN pixels ("1920x1080"), 1400 x 1000 when
+// that is not set.
+//
 // Where no X server can start (Xvfb missing or refused), the application
 // runs offscreen and XDesktop::skipReason() says why; the tests then skip.
 
@@ -24,6 +27,8 @@ public:
     static const std::string& skipReason() { return s_skipReason; }
     // The display's name (":12").
     static const std::string& display() { return s_display; }
+    // The screen's size, "1400x1000" unless ZYL_DESKTOP_SCREEN says another.
+    static std::string screenSize();
 
     void SetUp() override;
     void TearDown() override;

@@ -1,10 +1,11 @@
 // The program on a real X server with a window manager (Xvfb and openbox,
-// started by the test on a free display): where the tool windows appear
-// on their first and later showings, what an idle program costs, and a
+// started by the test on a free display, of the size ZYL_DESKTOP_SCREEN
+// gives): where every tool window and panel appears on its first and
+// later showings, what an idle program costs, and a
 // save through the real file dialog driven by typed keys. What offscreen
 // tests cannot see: a window's frame and title bar exist only here, and
 // only here does a paint lead to the next one.
-// ZYL_GRAB=1 saves screenshots of the display to /tmp (ImageMagick's import).
+// ZYL_GRAB=1 saves screenshots of the display to /tmp.
 
 #include "document/ui/MainGraph.h"
 #include "app/ORV_32.h"
@@ -14,6 +15,10 @@
 #include "ui/WindowPlacement.h"
 
 #include "acquisition/ui/RecPlayfrm.h"
+#include "document/ViewTable.h"
+#include "document/ui/PropertiesForm.h"
+#include "overlay/ui/Average.h"
+#include "ui/GraphWindowWidget.h"
 #include "document/Module1State.h"
 #include "overlay/ui/OverlayGraph.h"
 #include "platform/velk/VirtualRoom.h"
@@ -28,19 +33,26 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -90,8 +102,12 @@ void Type(const QStringList& args)
 
 void Grab(const char* name)
 {
-    if (std::getenv("ZYL_GRAB"))
-        QProcess::execute(QStringLiteral("import"), {"-window", "root", QStringLiteral("/tmp/%1.png").arg(name)});
+    if (!std::getenv("ZYL_GRAB"))
+        return;
+    QCoreApplication::processEvents();
+    const QString file =
+        QStringLiteral("/tmp/%1-%2.png").arg(name, QString::fromStdString(ZylTest::XDesktop::screenSize()));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(file)) << file.toStdString();
 }
 
 double ProcessCpuSeconds()
@@ -181,130 +197,256 @@ protected:
     std::unique_ptr<ORV_32> m_frame;
 };
 
-// Every tool window the user meets first, framed by the manager: on its
-// first showing and on the next, its frame (title bar included) keeps off
-// the frame's menu bar; a new measurement's title bar is in view.
-TEST_F(Desktop, ToolWindowFramesKeepOffTheMenuBarOnEveryShowing)
+// What a tool window must leave in view: the frame's menu and tool bars;
+// the window it serves, its title bar with its buttons, its cursor
+// read-out (the plot's right 140 of 1200 units) and its plot; the acquisition window's
+// title bar and buttons, unless it is the window looked at.
+struct Clear {
+    std::string what;
+    QRect rect;
+};
+
+QList<Clear> MustStayClear(const ORV_32& frame, const QWidget* looked)
 {
-    SKIP_WITHOUT_DESKTOP();
-    const QRect bar = menuBar();
-    ASSERT_FALSE(bar.isEmpty());
-    std::map<QString, QList<QRect>> seen;
-    const auto look = [&](QDialog* d) {
-        d->show();
-        WaitFramed(d);
-        seen[d->objectName()].append(Global(d));
-        d->hide();
-        Settle(50);
-    };
-    g_modal = look;
-    Zyl::Dialogs().modal = [](QDialog* d) { g_modal(d); };
-
-    for (int showing = 1; showing <= 2; ++showing) {
-        SCOPED_TRACE(showing == 1 ? "first showing" : "later showing");
-        m_frame->FFR_Click();
-        RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
-        WaitFramed(rec);
-        if (showing == 1)
-            Grab("desktop-acquisition-first");
-        EXPECT_FALSE(Global(rec).intersects(bar)) << "acquisition window";
-        rec->SPLCal_Click();
-        QWidget* help = showHelp();
-        ASSERT_NE(help, nullptr);
-        EXPECT_FALSE(Global(help).intersects(bar)) << "help";
-        help->hide();
-        rec->hide();
-        Settle(50);
-    }
-
-    MainGraph* w = measure();
-    ASSERT_NE(w, nullptr);
-    QMdiSubWindow* sub = w->subWindow();
-    ASSERT_NE(sub, nullptr);
-    const QRect whole = Global(sub);
-    const QRect titleBar(whole.topLeft(), QSize(whole.width(), w->mapTo(sub, QPoint(0, 0)).y()));
-    ASSERT_GT(titleBar.height(), 0);
-    EXPECT_TRUE(Zyl::ToolWindowArea(m_frame.get()).contains(titleBar));
-    for (QWidget* t : ownedWindows())
-        EXPECT_FALSE(Global(t).intersects(titleBar)) << t->windowTitle().toStdString() << " on the title bar";
-    Grab("desktop-measured");
-    for (int showing = 1; showing <= 2; ++showing) {
-        for (const char* control : {"Prop", "ShowSeqWindow"}) {
-            QAction* a = w->action(QString::fromLatin1(control));
-            ASSERT_NE(a, nullptr) << control;
-            a->setEnabled(true);
-            a->trigger();
-            Settle(50);
+    QList<Clear> out{{"the menu bar", Global(frame.menuBar())}};
+    for (const QToolBar* bar : frame.findChildren<QToolBar*>())
+        if (bar->isVisible())
+            out.append({"a tool bar", Global(bar)});
+    if (const QMdiSubWindow* sub = frame.mdiArea()->currentSubWindow(); sub && sub->isVisible() && sub->widget()) {
+        const QRect whole = Global(sub);
+        const std::string name = sub->widget()->windowTitle().toStdString();
+        out.append({"the title bar of " + name, QRect(whole.topLeft(), QSize(whole.width(), sub->widget()->y()))});
+        if (const auto* graph = dynamic_cast<const Zyl::GraphWindowWidget*>(sub->widget())) {
+            const QRect plot = Global(graph->Picture1());
+            const int w = plot.width() * 140 / 1200;
+            out.append({"the read-out of " + name, QRect(plot.right() + 1 - w, plot.top(), w, plot.height())});
+            out.append({"the plot of " + name, plot});
         }
     }
-    for (const char* name : {"SLPCalibrationForm", "PropertiesForm", "SeqForm"}) {
-        SCOPED_TRACE(name);
-        ASSERT_EQ(seen[name].size(), 2) << "shown twice";
-        for (const QRect& r : seen[name])
-            EXPECT_FALSE(r.intersects(bar)) << "frame at " << r.y() << ", menu bar to " << bar.bottom();
+    const RecPlayfrm* rec = Zyl::ToolWindows().ifLoaded<RecPlayfrm>();
+    if (rec && rec != looked && rec->isVisible()) {
+        const QRect whole = Global(rec);
+        out.append(
+            {"the acquisition window's title bar", QRect(whole.topLeft(), QSize(whole.width(), rec->y() - whole.y()))});
+        for (const QPushButton* b : rec->findChildren<QPushButton*>())
+            if (b->isVisible())
+                out.append({"the acquisition window's " + b->text().toStdString(), Global(b)});
     }
+    return out;
 }
 
-// Tool windows open clear of the window they serve and of each other
-// where the frame's area has room: the acquisition window off the new
-// measurement, the averaging window off the acquisition window, the tone
-// generator and the noise-shaping window off the acquisition window's
-// buttons, help off every title bar; tiling leaves the acquisition window
-// over no tile.
-TEST_F(Desktop, ToolWindowsOpenClearOfWhatTheyServe)
+// True when a window of frame size `size` fits somewhere on `screen`
+// clear of every one of `keep`, tried on a grid of 8 px.
+bool RoomClearOf(QSize size, const QRect& screen, const QList<Clear>& keep)
+{
+    for (int y = screen.top(); y + size.height() - 1 <= screen.bottom(); y += 8)
+        for (int x = screen.left(); x + size.width() - 1 <= screen.right(); x += 8) {
+            const QRect r(QPoint(x, y), size);
+            if (std::none_of(keep.begin(), keep.end(), [&r](const Clear& c) { return r.intersects(c.rect); }))
+                return true;
+        }
+    return false;
+}
+
+// Every tool window and panel on the desktop as the user opens them, after
+// a measurement, an averaging, a new overlay and a long Properties line:
+// each showing (the first and later ones) on the screen whole, clear of
+// the frame's bars, of the window it serves and of the acquisition
+// window's controls; the acquisition window clear of each new window,
+// after four measurements and after Window > Cascade.
+class Placement : public Desktop {
+protected:
+    void expectClear(const QWidget* w, const std::string& what)
+    {
+        const QRect r = Global(w);
+        const std::string name = what + " (" + w->objectName().toStdString() + " \"" + w->windowTitle().toStdString() +
+                                 "\") at " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
+                                 std::to_string(r.width()) + "x" + std::to_string(r.height());
+        const QRect screen = w->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(r)) << name << " off the screen";
+        const QList<Clear> keep = MustStayClear(*m_frame, w);
+        // Where the screen below the frame's bars has no room for it, the
+        // rule's least covering place is all there is.
+        const QRect belowBars(QPoint(screen.left(), Zyl::ToolWindowArea(m_frame.get()).top()), screen.bottomRight());
+        const bool room = RoomClearOf(r.size(), belowBars, keep);
+        for (const Clear& c : keep) {
+            if (room || c.what == "the menu bar" || c.what == "a tool bar") {
+                EXPECT_FALSE(r.intersects(c.rect)) << name << " over " << c.what;
+            }
+        }
+        if (!room) {
+            ++m_noRoom;
+            std::cout << "no room clear of what it serves: " << name << "\n";
+        }
+        ++m_looked;
+    }
+
+    // Looks at a window just shown, once its manager has framed it.
+    void look(QWidget* w)
+    {
+        WaitFramed(w);
+        expectClear(w, m_state);
+        m_seen.insert(w->objectName().isEmpty() ? w->windowTitle() : w->objectName());
+    }
+
+    // The windows the frame owns that are shown, the acquisition window
+    // aside: looked at and hidden.
+    void lookAtShown()
+    {
+        for (QWidget* w : ownedWindows())
+            if (w != Zyl::ToolWindows().ifLoaded<RecPlayfrm>()) {
+                look(w);
+                w->hide();
+            }
+    }
+
+    // Every tool window and panel once: the panels from the measurement
+    // window `w` (the gating panel of each view, beside its plot), the
+    // dialogs by their commands, help, and every other window of the
+    // registry shown as it is.
+    void showEach(MainGraph* w, const std::string& state)
+    {
+        SCOPED_TRACE(state);
+        m_state = state;
+        m_seen.clear();
+        g_modal = [this](QDialog* d) {
+            d->show();
+            look(d);
+            d->hide();
+        };
+        Zyl::Dialogs().modal = [](QDialog* d) { g_modal(d); };
+        if (w) {
+            for (const Zyl::ViewInfo& view : Zyl::kMeasurementViews) {
+                QAction* button = w->action(QString::fromLatin1(view.button));
+                ASSERT_NE(button, nullptr) << view.button;
+                button->setEnabled(true);
+                button->trigger();
+                w->action(QStringLiteral("GatingTitle"))->trigger();
+                lookAtShown();
+            }
+            w->action(QStringLiteral("ImpulseBut"))->trigger();
+            for (const char* control : {"Prop", "ShowSeqWindow", "Horizontal", "Colors", "SpkrMicDist", "BufferAdjust",
+                                        "ToneGen", "Distortion", "Export", "DeviDesigner"}) {
+                QAction* a = w->action(QString::fromLatin1(control));
+                ASSERT_NE(a, nullptr) << control;
+                a->setEnabled(true);
+                a->trigger();
+                lookAtShown();
+            }
+        }
+        look(showHelp());
+        m_frame->helpWindow()->window()->hide();
+        for (const QString& name : Zyl::ToolWindows().definedNames()) {
+            if (m_seen.count(name) || name == QLatin1String("RecPlayfrm"))
+                continue;
+            ToolWindow* t = Zyl::ToolWindows().window(name);
+            t->show();
+            Settle(30);
+            if (t->isVisible()) { // one with nothing to act on hides itself
+                look(t);
+                t->hide();
+            }
+        }
+        // The acquisition window itself, shown again.
+        RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
+        rec->hide();
+        m_frame->FFR_Click();
+        look(rec);
+    }
+
+    // The acquisition window clear of the window just made current.
+    void expectAcquisitionClear(const std::string& after)
+    {
+        Settle();
+        RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
+        ASSERT_TRUE(rec->isVisible()) << after;
+        expectClear(rec, "the acquisition window after " + after);
+    }
+
+    std::string m_state;
+    std::set<QString> m_seen;
+    int m_looked = 0;
+    int m_noRoom = 0;
+};
+
+TEST_F(Placement, EveryToolWindowAndPanelOnEveryShowingIsClearOfWhatItServes)
 {
     SKIP_WITHOUT_DESKTOP();
-    std::map<QString, QRect> seen;
-    g_modal = [&](QDialog* d) {
-        d->show();
-        WaitFramed(d);
-        seen[d->objectName()] = Global(d);
-        d->hide();
+    Zyl::Dialogs().file = [](const Zyl::FileQuestion& question) -> QString {
+        return question.parent && question.parent->property("zylAnswer").isValid()
+                   ? question.parent->property("zylAnswer").toString()
+                   : QString();
     };
-    Zyl::Dialogs().modal = [](QDialog* d) { g_modal(d); };
-    MainGraph* w = measure();
-    ASSERT_NE(w, nullptr);
-    const QRect measured = Global(w->subWindow());
-    RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
-    const QRect acquisition = Global(rec);
-    EXPECT_FALSE(acquisition.intersects(measured)) << "the acquisition window on the measurement";
+    MainGraph* first = measure();
+    ASSERT_NE(first, nullptr);
+    expectAcquisitionClear("a measurement");
+    Grab("desktop-measured");
+    showEach(first, "first showing, after a measurement");
+    showEach(first, "later showing, after a measurement");
+    EXPECT_EQ(m_seen.size(), Zyl::ToolWindows().definedNames().size() + 1) << "every tool window and help";
 
+    // File > Save, then File > New Measurement > Average of it twice, Done.
+    first->subWindow()->raise();
+    m_frame->mdiArea()->setActiveSubWindow(first->subWindow());
+    ASSERT_TRUE(first->SaveTitle_Click());
     m_frame->AverageMenu_Click();
-    ToolWindow* average = Zyl::ToolWindows().loaded(QStringLiteral("Average"));
+    Average* average = Zyl::ToolWindows().get<Average>();
     ASSERT_NE(average, nullptr);
-    WaitFramed(average);
-    Grab("desktop-average");
-    EXPECT_FALSE(Global(average).intersects(acquisition)) << "averaging on the acquisition window";
-    EXPECT_FALSE(Global(average).intersects(measured)) << "averaging on the measurement";
-    average->hide();
+    average->setProperty("zylAnswer", first->FormFileName());
+    average->AddFile()->click();
+    average->AddFile()->click();
+    average->DoneAverage()->click();
+    Settle();
+    auto* averaged = Module1::MeasurementWindows.item(Module1::MeasurementWindowCount);
+    ASSERT_NE(averaged, first) << "no averaged window";
+    ASSERT_EQ(m_frame->mdiArea()->currentSubWindow(), averaged->subWindow());
+    expectAcquisitionClear("averaging's Done");
+    Grab("desktop-averaged");
+    showEach(averaged, "after an averaging");
 
-    m_frame->ToneGen_Click();
-    ASSERT_TRUE(seen.count(QStringLiteral("ToneGenerator")));
-    EXPECT_FALSE(seen[QStringLiteral("ToneGenerator")].intersects(acquisition)) << "tone generator";
-    ToolWindow* psd = Zyl::ToolWindows().window(QStringLiteral("PSDForm"));
-    psd->show();
-    WaitFramed(psd);
-    Grab("desktop-noise-shaping");
-    EXPECT_FALSE(Global(psd).intersects(acquisition)) << "noise shaping on the acquisition window";
-    psd->hide();
+    m_frame->NewOverlay_Click();
+    expectAcquisitionClear("a new overlay");
+    Grab("desktop-overlay");
+    showEach(nullptr, "after a new overlay");
 
-    QWidget* help = showHelp();
-    ASSERT_NE(help, nullptr);
-    Grab("desktop-help");
-    for (const QRect& r : {measured, acquisition}) {
-        const QRect titleBar(r.topLeft(), QSize(r.width(), 30));
-        EXPECT_FALSE(Global(help).intersects(titleBar)) << "help on a title bar";
+    // A 200-character line in the last Properties box, and Properties again.
+    m_frame->mdiArea()->setActiveSubWindow(first->subWindow());
+    g_modal = [](QDialog* d) {
+        if (auto* p = qobject_cast<PropertiesForm*>(d)) {
+            p->text(9)->setText(QString(200, QLatin1Char('x')));
+            p->Close_Click();
+        }
+    };
+    first->action(QStringLiteral("Prop"))->trigger();
+    Settle();
+    showEach(first, "after a long Properties line");
+    Grab("desktop-long-line");
+
+    for (int i = 2; i <= 4; ++i) {
+        ASSERT_NE(measure(), nullptr) << "measurement " << i;
+        expectAcquisitionClear("measurement " + std::to_string(i));
     }
-    help->hide();
-
-    ASSERT_NE(measure(), nullptr);
-    ASSERT_NE(measure(), nullptr);
+    Grab("desktop-four-measured");
+    m_frame->Arrange(0);
+    expectAcquisitionClear("Window > Cascade");
+    Grab("desktop-cascaded");
     m_frame->Arrange(1);
     Settle();
     Grab("desktop-tiled");
-    ASSERT_TRUE(rec->isVisible());
+    RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
     for (QMdiSubWindow* sub : m_frame->mdiArea()->subWindowList())
         EXPECT_FALSE(Global(sub).intersects(Global(rec))) << "the acquisition window over a tile";
+    // The frame moved down and made narrow, its menu bar in two rows: the
+    // shown tool windows keep below its bars.
+    m_frame->move(m_frame->x(), m_frame->y() + 150);
+    m_frame->resize(380, m_frame->height() - 150);
+    Settle(400);
+    Grab("desktop-frame-moved");
+    for (const QWidget* t : ownedWindows())
+        EXPECT_FALSE(Global(t).intersects(Global(m_frame->menuBar())))
+            << t->windowTitle().toStdString() << " over the menu bar of a moved frame";
+    std::cout << m_looked << " showings looked at on " << ZylTest::XDesktop::screenSize() << ", " << m_noRoom
+              << " of them with no room clear of what they serve\n";
 }
 
 // An idle program with measurement and overlay windows open takes no
@@ -324,10 +466,10 @@ TEST_F(Desktop, AnIdleProgramTakesNoProcessorTime)
         Settle(ms);
         return (ProcessCpuSeconds() - before) * 1000.0 / ms;
     };
-    EXPECT_LT(idleShare(2000), 0.05) << "of a core, the windows as they opened";
+    EXPECT_LT(idleShare(20000), 0.05) << "of a core over 20 s, the windows as they opened";
     Grab("desktop-idle");
     m_frame->Arrange(1);
-    EXPECT_LT(idleShare(2000), 0.05) << "of a core, the windows tiled";
+    EXPECT_LT(idleShare(5000), 0.05) << "of a core, the windows tiled";
     Grab("desktop-idle-tiled");
 }
 

@@ -77,15 +77,18 @@ void PropertiesForm::reload()
 
 void PropertiesForm::fitLines()
 {
-    // Every box as wide as the longest line (within the screen) and showing
-    // its start: a box left scrolled to its end hides the first letters.
+    // Every box as wide as the longest line, up to two thirds of the
+    // screen, and showing its start: a box left scrolled to its end hides
+    // the first letters. A longer line scrolls in its box: a window as wide
+    // as its longest line would cover everything else, or reach past the
+    // screen with its title bar's Close.
     int widest = 0;
     for (QLineEdit* t : m_text) {
         t->setCursorPosition(0);
         widest = std::max(widest, t->fontMetrics().horizontalAdvance(t->text()));
     }
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const int room = screen ? screen->availableGeometry().width() - 60 : widest + 16;
+    const int room = screen ? screen->availableGeometry().width() * 2 / 3 : widest + 16;
     const int width = std::min(widest + 16, room);
     for (QLineEdit* t : m_text)
         t->setMinimumWidth(width);
