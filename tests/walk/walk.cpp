@@ -22,15 +22,20 @@
 //
 //   walk [--seed N] [--seeds A-B] [--steps K] [--seconds S] [--log FILE]
 //        [--replay FILE] [--systematic pairs|commands] [--part I/N]
-//        [--keep-frame] [--screen WxH] [--all] [--watchdog S]
+//        [--keep-frame] [--walk-seconds S] [--screen WxH] [--all]
+//        [--check-replay] [--watchdog S]
 //
 // Each walk runs in a process of its own (a range of seeds starts one per
 // seed), so that a walk starts from the program's own start state and its
 // replay from the same. --seconds walks seed after seed from --seed until
 // the time is spent; --log holds the walk under way (a failing one's steps
 // stay there); --keep-frame never closes the frame before the last step;
+// --walk-seconds ends each walk when its time is spent, if its steps are
+// not spent before;
 // --screen sets the offscreen screen (1400x1000 by default); --all walks
 // every seed of a range, failing or not, each logged to --log.SEED;
+// --check-replay walks each seed and replays its log, and fails unless the
+// replay takes the same steps, none unreachable, and ends as the walk did;
 // --systematic pairs opens every pair of tool windows in both orders and
 // closes them in both orders (--part I/N: every N-th order from the I-th);
 // --systematic commands runs every frame command with no window, with one
@@ -234,12 +239,18 @@ struct Step {
     {
         QString body = line;
         const int comment = body.indexOf(QLatin1String("  ; "));
-        if (comment >= 0)
+        QString note;
+        if (comment >= 0) {
+            note = body.mid(comment + 4);
             body.truncate(comment);
+        }
+        // What the walk said of the step stays; a skip is said anew.
+        note.remove(QRegularExpression(QStringLiteral("(  ; )?not reachable, skipped$")));
         const QStringList fields = body.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (fields.size() < 3 || !fields[0].startsWith(QLatin1Char('#')))
             return std::nullopt;
         Step s;
+        s.note = note;
         s.verb = fields[1];
         s.path = decode(fields[2]);
         for (int i = 3; i < fields.size(); ++i)
@@ -473,6 +484,12 @@ public:
     }
 
     void setScript(std::deque<Step> steps) { m_script = std::move(steps); }
+    // A random walk's own time: it ends when the time is spent.
+    void setTime(double seconds)
+    {
+        if (seconds > 0.0)
+            m_walkEnd.setRemainingTime(static_cast<qint64>(seconds * 1000.0));
+    }
     void setPlan(std::function<bool(Walker&)> plan) { m_plan = std::move(plan); }
 
     // Runs until the walk ends and the frame is gone.
@@ -595,9 +612,10 @@ private:
             return;
         }
         if (m_script.empty()) {
-            const bool more = m_mode == Mode::Random ? (m_done < m_budget && (randomStep(), true))
-                              : m_plan               ? m_plan(*this)
-                                                     : false;
+            const bool more = m_mode == Mode::Random
+                                  ? (m_done < m_budget && !m_walkEnd.hasExpired() && (randomStep(), true))
+                              : m_plan ? m_plan(*this)
+                                       : false;
             if (!more || m_script.empty()) {
                 if (!more)
                     m_ending = true;
@@ -1344,6 +1362,7 @@ private:
     QSet<QString> m_knownFiles;
     QSet<QString> m_filledFiles; // the scratch folder's files before the walk
     QString m_menuChoice;        // an entry of the popup a command opened
+    QDeadlineTimer m_walkEnd{QDeadlineTimer::Forever};
 };
 
 // --- one walk: a scratch folder, a frame started as the program starts it -------
@@ -1359,7 +1378,9 @@ struct Options {
     int part = 0;
     int parts = 1;
     bool keepFrame = false;
-    bool all = false; // every seed walked, failing or not
+    bool all = false;         // every seed walked, failing or not
+    bool checkReplay = false; // every seed walked and replayed
+    double walkSeconds = 0.0; // each walk's own time (0: its steps alone)
     QSize screen{1400, 1000};
 };
 
@@ -1843,6 +1864,7 @@ int RunOne(const Options& o, std::uint64_t seed, Walker::Mode mode, const std::d
     Module1::MixerQuestionAnswer = 0;
 
     Walker walker(mode, seed, o.steps, files, o.keepFrame);
+    walker.setTime(o.walkSeconds);
     if (mode == Walker::Mode::Replay)
         walker.setScript(script);
     QPointer<ORV_32> frame = new ORV_32;
@@ -1909,6 +1931,48 @@ int RunChildren(const Options& o, const QStringList& passOn)
     };
     int walks = 0;
     QStringList failed;
+    if (o.checkReplay) {
+        // Each seed walked and its log replayed: the replay takes the
+        // same steps, each reachable as it was, and ends as the walk did.
+        for (std::uint64_t seed = o.seed; seed <= o.lastSeed; ++seed) {
+            const QString log = QDir::temp().filePath(
+                QStringLiteral("zyl-walk-%1-%2.log").arg(QCoreApplication::applicationPid()).arg(seed));
+            const bool walked = run({QStringLiteral("--seed"), QString::number(seed), QStringLiteral("--log"), log});
+            const bool replayed = run({QStringLiteral("--replay"), log, QStringLiteral("--log"), log + ".replay"});
+            auto steps = [](const QString& path) {
+                QStringList out;
+                QFile f(path);
+                if (f.open(QIODevice::ReadOnly | QIODevice::Text))
+                    for (const QByteArray& line : f.readAll().split('\n'))
+                        if (line.startsWith('#'))
+                            out << QString::fromUtf8(line);
+                return out;
+            };
+            const QStringList a = steps(log), b = steps(log + ".replay");
+            qsizetype same = 0;
+            while (same < a.size() && same < b.size() && a[same] == b[same])
+                ++same;
+            const qsizetype skipped = b.filter(QStringLiteral("not reachable, skipped")).size();
+            ++walks;
+            std::printf("walk: seed %llu: %lld steps %s, the replay %lld (%lld the same, %lld not reachable), %s\n",
+                        static_cast<unsigned long long>(seed), static_cast<long long>(a.size()),
+                        walked ? "ending well" : "ending in a fault", static_cast<long long>(b.size()),
+                        static_cast<long long>(same), static_cast<long long>(skipped),
+                        replayed ? "ending well" : "ending in a fault");
+            if (a.isEmpty() || same != a.size() || same != b.size() || walked != replayed)
+                failed << QString::number(seed);
+            else {
+                QFile::remove(log);
+                QFile::remove(log + ".replay");
+            }
+        }
+        if (!failed.isEmpty()) {
+            std::printf("walk: %d replay(s) went astray: seeds %s\n", int(failed.size()), qPrintable(failed.join(' ')));
+            return 1;
+        }
+        std::printf("walk: %d walk(s) replayed faithfully\n", walks);
+        return 0;
+    }
     if (o.systematic.startsWith(QLatin1String("commands"))) {
         for (const char* holding : {"commands-none", "commands-measurement", "commands-overlay"}) {
             if (!run({QStringLiteral("--systematic"), QString::fromLatin1(holding)})) {
@@ -2003,8 +2067,15 @@ int main(int argc, char* argv[])
             o.part = value.section(QLatin1Char('/'), 0, 0).toInt();
             o.parts = std::max(1, value.section(QLatin1Char('/'), 1, 1).toInt());
             ++i;
+        } else if (a == QLatin1String("--walk-seconds")) {
+            o.walkSeconds = value.toDouble();
+            passOn << a << value;
+            ++i;
         } else if (a == QLatin1String("--all")) {
             o.all = true;
+        } else if (a == QLatin1String("--check-replay")) {
+            o.checkReplay = true;
+            multiple = true;
         } else if (a == QLatin1String("--keep-frame")) {
             o.keepFrame = true;
             passOn << a;
