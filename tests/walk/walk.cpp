@@ -646,7 +646,6 @@ private:
         ++m_depth;
         perform(s);
         --m_depth;
-        m_stuckTicks = 0;
         judge(n);
     }
 
