@@ -1,23 +1,51 @@
 // A seeded walk through the program as a user drives it: the frame is
-// started as the program's start-up starts it, and each step is a piece of
-// window-system input (a menu entry, a button, a typed text, a list or
-// slider choice, a click or key on a plot, Escape, a close, a resize, a
-// whole measurement on the virtual room) sent only where a user's click
-// could land: a visible, enabled widget of the open popup, else of the
-// modal dialog, else of any shown window. Messages are answered at random
-// and file dialogs inside a scratch folder. Every step is printed (and
-// written to --log) before it runs, so a failing walk replays as a list
+// started as the program's start-up starts it, and each step is an input
+// event sent inside the process (QTest's mouse and key events, a menu
+// entry clicked through its menus, a window's close or resize: what the
+// window system would deliver, not input through the window system) to a
+// menu entry, a button, a typed text, a list or slider choice, a click or
+// key on a plot, Escape, a close, a resize, a popup's entry, or a whole
+// measurement on the virtual room, sent only where a user's click could
+// land: a visible, enabled widget of the open popup, else of the modal
+// dialog, else of any shown window. Messages are answered at random and
+// file dialogs inside a scratch folder. Every step is printed (and written
+// to --log) before it runs, so a failing walk replays as a list
 // (--replay); a watchdog thread ends a hung walk with its steps printed.
 //
-//   walk [--seed N] [--seeds A-B] [--steps K] [--seconds S] [--log FILE]
-//        [--replay FILE] [--systematic pairs|commands] [--watchdog S]
+// After every step the walk judges the program's state: a step that has
+// not returned while no modal window or popup is open, more than one
+// modal tool window, a window off the screen, a tool window shown over the
+// frame's menu or tool bars, a file written without an extension, a
+// document window without its document (or a tool window serving no
+// document), and a Window menu that does not list the open documents are
+// faults, and end the walk as a crash does, its steps printed.
 //
-// --seconds walks seed after seed from --seed until the time is spent;
-// --log holds the walk under way (a failing one's steps stay there);
-// --systematic pairs opens and closes every pair of tool windows in both
-// orders; --systematic commands runs every frame command with no window,
-// with one measurement window and with one overlay window (or only one of
-// them: commands-none, commands-measurement, commands-overlay).
+//   walk [--seed N] [--seeds A-B] [--steps K] [--seconds S] [--log FILE]
+//        [--replay FILE] [--systematic pairs|commands] [--part I/N]
+//        [--keep-frame] [--walk-seconds S] [--screen WxH] [--all]
+//        [--check-replay] [--watchdog S]
+//
+// Each walk runs in a process of its own (a range of seeds starts one per
+// seed), so that a walk starts from the program's own start state and its
+// replay from the same. --seconds walks seed after seed from --seed until
+// the time is spent; --log holds the walk under way (a failing one's steps
+// stay there); --keep-frame never closes the frame before the last step;
+// --walk-seconds ends each walk when its time is spent, if its steps are
+// not spent before;
+// --screen sets the offscreen screen (1400x1000 by default); --all walks
+// every seed of a range, failing or not, each logged to --log.SEED;
+// --check-replay walks each seed and replays its log, and fails unless the
+// replay takes the same steps, none unreachable, and ends as the walk did;
+// --systematic pairs opens every pair of tool windows in both orders and
+// closes them in both orders (--part I/N: every N-th order from the I-th);
+// --systematic commands runs every frame command with no window, with one
+// measurement window and with one overlay window (or only one of them:
+// commands-none, commands-measurement, commands-overlay).
+//
+// Steps name what the walk made, never a run's own folder: the scratch
+// folder is written "<scratch>" (a Window-menu entry "&3 <scratch>/files/
+// NewTest_ 3.LF.zyl"), and the virtual room's noise follows the seed, so a
+// replay reaches the state the walk reached.
 //
 // A step list (tests/walk/steps/) is such a log, written or edited by
 // hand; its `expect <window> modal|shown|gone` steps check what a fix
@@ -27,8 +55,11 @@
 #include "analysis/WorkArrays.h"
 #include "app/ORV_32.h"
 #include "document/Module1State.h"
+#include "document/ui/MainGraph.h"
+#include "overlay/ui/OverlayGraph.h"
 #include "platform/dovrin/Dovrin.h"
 #include "platform/dovrin/Workspace.h"
+#include "platform/velk/VirtualRoom.h"
 #include "ui/GraphCanvas.h"
 #include "ui/QtMessages.h"
 #include "ui/ToolWindow.h"
@@ -42,6 +73,7 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
@@ -57,11 +89,18 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 #include <algorithm>
@@ -69,6 +108,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -76,6 +116,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,7 +150,7 @@ void LogLine(const std::string& line)
     }
 }
 
-void PrintStepsAndAbort(const std::string& why)
+[[noreturn]] void PrintStepsAndAbort(const std::string& why)
 {
     {
         const std::lock_guard<std::mutex> lock(g_logMutex);
@@ -152,6 +193,20 @@ void QtMessage(QtMsgType type, const QMessageLogContext& context, const QString&
 
 // --- steps ------------------------------------------------------------------------
 
+// The walk's scratch folder, which a step names "<scratch>": a log then
+// replays in another run's folder.
+QString g_scratch;
+const QString kScratchName = QStringLiteral("<scratch>");
+
+QString Pinned(const QString& s)
+{
+    return g_scratch.isEmpty() ? s : QString(s).replace(g_scratch, kScratchName);
+}
+QString Unpinned(const QString& s)
+{
+    return g_scratch.isEmpty() ? s : QString(s).replace(kScratchName, g_scratch);
+}
+
 // One piece of input: a verb, the path of its target and its arguments.
 // The text form is one line, each field percent-encoded:
 //   #<n> <verb> <path> <argument>...
@@ -163,24 +218,39 @@ struct Step {
 
     QString text(int n) const
     {
-        QStringList fields{QStringLiteral("#%1").arg(n), verb, encode(path)};
+        QStringList fields{QStringLiteral("#%1").arg(n), verb, encode(Pinned(path))};
         for (const QString& a : args)
-            fields << encode(a);
+            fields << encode(Pinned(a));
         QString line = fields.join(QLatin1Char(' '));
         if (!note.isEmpty())
-            line += QStringLiteral("  ; ") + QString(note).replace(QLatin1Char('\n'), QLatin1Char(' ')).left(60);
+            line += QStringLiteral("  ; ") + Pinned(note).replace(QLatin1Char('\n'), QLatin1Char(' ')).left(60);
         return line;
+    }
+    // The step in this run: its "<scratch>" is this run's folder.
+    Step here() const
+    {
+        Step s = *this;
+        s.path = Unpinned(path);
+        for (QString& a : s.args)
+            a = Unpinned(a);
+        return s;
     }
     static std::optional<Step> parse(const QString& line)
     {
         QString body = line;
         const int comment = body.indexOf(QLatin1String("  ; "));
-        if (comment >= 0)
+        QString note;
+        if (comment >= 0) {
+            note = body.mid(comment + 4);
             body.truncate(comment);
+        }
+        // What the walk said of the step stays; a skip is said anew.
+        note.remove(QRegularExpression(QStringLiteral("(  ; )?not reachable, skipped$")));
         const QStringList fields = body.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (fields.size() < 3 || !fields[0].startsWith(QLatin1Char('#')))
             return std::nullopt;
         Step s;
+        s.note = note;
         s.verb = fields[1];
         s.path = decode(fields[2]);
         for (int i = 3; i < fields.size(); ++i)
@@ -301,6 +371,15 @@ QList<QWidget*> InputWindows()
     return ShownWindows();
 }
 
+// Where a click presses a button: a check box or radio button takes clicks
+// only on its box and text, which a wide one's middle may miss.
+QPoint PressPoint(const QWidget* w)
+{
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
+        return {std::min(8, w->width() / 2), w->height() / 2};
+    return w->rect().center();
+}
+
 bool Reachable(const QWidget* w)
 {
     if (!w || !w->isVisible() || !w->isEnabled())
@@ -396,8 +475,8 @@ class Walker : public QObject {
 public:
     enum class Mode { Random, Replay, Pairs, Commands };
 
-    Walker(Mode mode, std::uint64_t seed, int steps, QString scratch)
-        : m_mode(mode), m_rng(seed), m_budget(steps), m_files(std::move(scratch))
+    Walker(Mode mode, std::uint64_t seed, int steps, QString scratch, bool keepFrame = false)
+        : m_mode(mode), m_rng(seed), m_budget(steps), m_files(std::move(scratch)), m_keepFrame(keepFrame)
     {
         m_tick.setSingleShot(true);
         m_tick.setInterval(0);
@@ -405,12 +484,23 @@ public:
     }
 
     void setScript(std::deque<Step> steps) { m_script = std::move(steps); }
+    // A random walk's own time: it ends when the time is spent.
+    void setTime(double seconds)
+    {
+        if (seconds > 0.0)
+            m_walkEnd.setRemainingTime(static_cast<qint64>(seconds * 1000.0));
+    }
     void setPlan(std::function<bool(Walker&)> plan) { m_plan = std::move(plan); }
 
     // Runs until the walk ends and the frame is gone.
     void run(QPointer<ORV_32>& frame)
     {
         m_frame = &frame;
+        for (const QString& f : QDir(m_files).entryList(QDir::Files))
+            m_filledFiles.insert(f);
+        for (const QString& dir : {m_files, QDir::currentPath()})
+            for (const QFileInfo& file : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+                m_knownFiles.insert(file.absoluteFilePath());
         QEventLoop loop;
         m_loop = &loop;
         m_tick.start();
@@ -421,6 +511,9 @@ public:
     // --- for the plans ---
     void queue(Step s) { m_script.push_back(std::move(s)); }
     bool idle() const { return m_script.empty() && !m_waitUntil; }
+    // Steps that could not be taken: their target not reachable, or
+    // their entry, command or menu bar not there.
+    int skipped() const { return m_skipped; }
     std::mt19937_64& rng() { return m_rng; }
     int pick(int n) { return n <= 1 ? 0 : static_cast<int>(m_rng() % static_cast<std::uint64_t>(n)); }
     bool chance(int percent) { return pick(100) < percent; }
@@ -431,6 +524,20 @@ public:
     bool answerOpenDialog(bool dismissOnly)
     {
         if (QWidget* popup = QApplication::activePopupWidget()) {
+            // A menu's entry chosen, as often as the menu dismissed.
+            if (auto* menu = qobject_cast<QMenu*>(popup); menu && !dismissOnly && chance(50)) {
+                QList<QAction*> entries;
+                for (QAction* a : menu->actions())
+                    if (!a->isSeparator() && a->isVisible() && a->isEnabled() && menu->actionGeometry(a).isValid())
+                        entries << a;
+                if (!entries.isEmpty()) {
+                    QAction* a = entries[pick(int(entries.size()))];
+                    Step s = clickOn(menu, menu->actionGeometry(a).center());
+                    s.note = a->text();
+                    queue(s);
+                    return true;
+                }
+            }
             queue({QStringLiteral("key"), PathOf(popup), {QString::number(Qt::Key_Escape)}, {}});
             return true;
         }
@@ -461,7 +568,7 @@ public:
     Step clickOn(QWidget* w, QPoint at = {}, Qt::MouseButton button = Qt::LeftButton)
     {
         if (at.isNull())
-            at = w->rect().center();
+            at = PressPoint(w);
         QString note;
         if (auto* b = qobject_cast<QAbstractButton*>(w))
             note = b->text().isEmpty() ? b->toolTip() : b->text();
@@ -476,6 +583,7 @@ private:
     {
         m_tick.start();
         g_lastTick = NowMs();
+        judgeStepUnderWay();
         if (m_waitUntil) {
             if (NowMs() < *m_waitUntil && !(m_waitIdle && !busy()))
                 return;
@@ -483,6 +591,17 @@ private:
                 PrintStepsAndAbort("a measurement did not end within its time (a hang)");
             m_waitUntil.reset();
             m_waitIdle = false;
+        }
+        if (!m_menuChoice.isEmpty()) {
+            // The entry a command opened a popup for.
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+                for (QAction* a : menu->actions())
+                    if (a->objectName() == m_menuChoice && menu->actionGeometry(a).isValid()) {
+                        Step s = clickOn(menu, menu->actionGeometry(a).center());
+                        s.note = a->text();
+                        m_script.push_front(s);
+                    }
+            m_menuChoice.clear();
         }
         if (m_ending) {
             end();
@@ -493,9 +612,10 @@ private:
             return;
         }
         if (m_script.empty()) {
-            const bool more = m_mode == Mode::Random ? (m_done < m_budget && (randomStep(), true))
-                              : m_plan               ? m_plan(*this)
-                                                     : false;
+            const bool more = m_mode == Mode::Random
+                                  ? (m_done < m_budget && !m_walkEnd.hasExpired() && (randomStep(), true))
+                              : m_plan ? m_plan(*this)
+                                       : false;
             if (!more || m_script.empty()) {
                 if (!more)
                     m_ending = true;
@@ -510,7 +630,7 @@ private:
     // when a user could not reach its target now.
     void runNext()
     {
-        const Step s = std::move(m_script.front());
+        const Step s = m_script.front().here();
         m_script.pop_front();
         const int n = ++m_number;
         // These find their target themselves, among what can be reached.
@@ -519,12 +639,216 @@ private:
                                     s.verb == QLatin1String("menu");
         if (!findsItsTarget && !Reachable(FindPath(s.path))) {
             LogLine((s.text(n) + QStringLiteral("  ; not reachable, skipped")).toStdString());
+            ++m_skipped;
             return;
         }
         LogLine(s.text(n).toStdString());
         ++m_depth;
         perform(s);
         --m_depth;
+        judge(n);
+    }
+
+    // --- the state after a step ---
+
+    [[noreturn]] static void fault(int step, const QString& what)
+    {
+        PrintStepsAndAbort(QStringLiteral("state fault after step #%1: %2").arg(step).arg(what).toStdString());
+    }
+
+    // A step still under way (its handler in a loop of its own) with no
+    // modal window or popup open has left every window taking input while
+    // its handler waits: a modal run that shows no modal window.
+    void judgeStepUnderWay()
+    {
+        if (m_depth == 0 || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+            m_stuckTicks = 0;
+            return;
+        }
+        if (++m_stuckTicks >= 3)
+            fault(m_number, QStringLiteral("a step is still under way with no modal window or popup open"));
+    }
+
+    // The state a step left, judged before the next step.
+    void judge(int step)
+    {
+        ORV_32* f = frame();
+        if (!f || !f->isVisible() || m_ending)
+            return;
+        judgeModalRuns(step);
+        judgeScreen(step, f);
+        judgeFiles(step);
+        judgeDocuments(step, f);
+    }
+
+    static bool isQuestion(const QWidget* w)
+    {
+        return qobject_cast<const QMessageBox*>(w) || qobject_cast<const QFileDialog*>(w) ||
+               qobject_cast<const QColorDialog*>(w) || w->inherits("QPrintDialog") ||
+               w->inherits("QAbstractPrintDialog") || w->inherits("QPageSetupDialog") || w->inherits("QInputDialog") ||
+               w->inherits("QProgressDialog");
+    }
+
+    // One modal tool window at a time: a second one's run nests inside
+    // the first, which its user cannot end before the second.
+    static void judgeModalRuns(int step)
+    {
+        QStringList modal;
+        for (QWidget* w : ShownWindows())
+            if (w->isModal() && !isQuestion(w) && w->windowType() != Qt::Popup)
+                modal << KeyOf(w);
+        if (modal.size() > 1)
+            fault(step, QStringLiteral("%1 modal windows at once: %2").arg(modal.size()).arg(modal.join(", ")));
+    }
+
+    static QString rectText(const QRect& r)
+    {
+        return QStringLiteral("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+    }
+
+    // Every shown window whole on its screen; a tool window that showed
+    // or moved since the last step clear of the frame's menu and tool bars.
+    void judgeScreen(int step, ORV_32* f)
+    {
+        QList<QRect> bars;
+        if (QMenuBar* bar = f->menuBar(); bar && bar->isVisible())
+            bars << QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        for (QToolBar* t : f->findChildren<QToolBar*>())
+            if (t->isVisible() && t->window() == f)
+                bars << QRect(t->mapToGlobal(QPoint(0, 0)), t->size());
+        QMap<QWidget*, QRect> now;
+        for (QWidget* w : ShownWindows()) {
+            if (w->windowType() == Qt::Popup)
+                continue;
+            // The window and its title bar; the manager's thin border may
+            // reach past the edge (Qt's own dialogs keep only one side's
+            // border on the screen).
+            const QRect g = w->frameGeometry();
+            const QRect reach = w->geometry().adjusted(0, g.top() - w->geometry().top(), 0, 0);
+            const QScreen* screen = w->screen();
+            if (screen && !screen->geometry().contains(reach))
+                fault(step, QStringLiteral("%1 is off the screen: %2 on a screen of %3")
+                                .arg(KeyOf(w), rectText(g), rectText(screen->geometry())));
+            if (!dynamic_cast<ToolWindow*>(w))
+                continue;
+            now.insert(w, g);
+            const auto before = m_toolPlaces.constFind(w);
+            if (before != m_toolPlaces.constEnd() && before->topLeft() == g.topLeft())
+                continue;
+            for (const QRect& b : bars)
+                if (g.intersects(b))
+                    fault(
+                        step,
+                        QStringLiteral("%1 (%2) covers the frame's bar at %3").arg(KeyOf(w), rectText(g), rectText(b)));
+        }
+        m_toolPlaces = now;
+    }
+
+    // Every file the program wrote in the walk's folders has an extension.
+    void judgeFiles(int step)
+    {
+        for (const QString& dir : {m_files, QDir::currentPath()}) {
+            const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+            for (const QFileInfo& file : files) {
+                if (m_knownFiles.contains(file.absoluteFilePath()))
+                    continue;
+                m_knownFiles.insert(file.absoluteFilePath());
+                if (file.suffix().isEmpty())
+                    fault(step, QStringLiteral("a file without an extension was written: %1")
+                                    .arg(Pinned(file.absoluteFilePath())));
+            }
+        }
+    }
+
+    // The tool windows that work on a document window's document.
+    static bool servesDocument(const QString& name)
+    {
+        static const QSet<QString> serving = {QStringLiteral("PropertiesForm"),
+                                              QStringLiteral("ColorForm"),
+                                              QStringLiteral("CoOrdinates"),
+                                              QStringLiteral("MicSpeaker"),
+                                              QStringLiteral("ImpulseControl"),
+                                              QStringLiteral("LinearFrequencyControl"),
+                                              QStringLiteral("LowFrequencyControl"),
+                                              QStringLiteral("RT60Control"),
+                                              QStringLiteral("LogFreqControl"),
+                                              QStringLiteral("PhaseControl"),
+                                              QStringLiteral("TDLFForm"),
+                                              QStringLiteral("TDCSDForm"),
+                                              QStringLiteral("CSDWindow"),
+                                              QStringLiteral("ETC"),
+                                              QStringLiteral("DataExport"),
+                                              QStringLiteral("OverlayUpdate"),
+                                              QStringLiteral("Overlayparms"),
+                                              QStringLiteral("SeqForm")};
+        return serving.contains(name);
+    }
+
+    // The document windows: each shown sub-window holds an open document,
+    // a tool window that serves a document has one, and the Window menu
+    // (while it is open) lists exactly the open documents.
+    void judgeDocuments(int step, ORV_32* f)
+    {
+        QSet<QObject*> documents;
+        for (MainGraph* g : Module1::MeasurementWindows.windows())
+            documents.insert(static_cast<QObject*>(g));
+        for (OverlayGraph* g : Module1::OverlayWindows.windows())
+            documents.insert(static_cast<QObject*>(g));
+        QStringList shownTitles;
+        for (QMdiSubWindow* sub : f->mdiArea()->subWindowList(QMdiArea::CreationOrder)) {
+            if (sub->isHidden())
+                continue;
+            QWidget* content = sub->widget();
+            if (!content || !documents.contains(content))
+                fault(
+                    step,
+                    QStringLiteral("the window \"%1\" is shown with no open document").arg(Pinned(sub->windowTitle())));
+            shownTitles << content->windowTitle();
+        }
+        if (documents.isEmpty())
+            for (QWidget* w : ShownWindows())
+                if (dynamic_cast<ToolWindow*>(w) && servesDocument(KeyOf(w)) && !w->isModal())
+                    fault(step, QStringLiteral("%1 is shown with no document window open").arg(KeyOf(w)));
+        for (MainGraph* g : Module1::MeasurementWindows.windows())
+            if (!qobject_cast<QMdiSubWindow*>(g->parentWidget()))
+                fault(step, QStringLiteral("the measurement \"%1\" has no window").arg(Pinned(g->windowTitle())));
+        for (OverlayGraph* g : Module1::OverlayWindows.windows())
+            if (!qobject_cast<QMdiSubWindow*>(g->parentWidget()))
+                fault(step, QStringLiteral("the overlay \"%1\" has no window").arg(Pinned(g->windowTitle())));
+        if (QMenu* menu = windowMenu(f); menu && menu->isVisible())
+            judgeWindowMenu(step, menu, shownTitles);
+    }
+
+    static QStringList shownDocumentTitles(ORV_32* f)
+    {
+        QStringList titles;
+        for (QMdiSubWindow* sub : f->mdiArea()->subWindowList(QMdiArea::CreationOrder))
+            if (!sub->isHidden() && sub->widget())
+                titles << sub->widget()->windowTitle();
+        return titles;
+    }
+
+    static void judgeWindowMenu(int step, QMenu* menu, const QStringList& shownTitles)
+    {
+        {
+            QStringList listed;
+            static const QRegularExpression entry(QStringLiteral("^&?\\d+ (.*)$"));
+            for (QAction* a : menu->actions())
+                if (a->isCheckable())
+                    if (const auto m = entry.match(a->text()); m.hasMatch())
+                        listed << m.captured(1);
+            if (listed != shownTitles)
+                fault(step, QStringLiteral("the Window menu lists [%1], the open documents are [%2]")
+                                .arg(Pinned(listed.join(" | ")), Pinned(shownTitles.join(" | "))));
+        }
+    }
+
+    static QMenu* windowMenu(ORV_32* f)
+    {
+        for (QAction* a : f->menuBar()->actions())
+            if (a->menu() && a->text() == QLatin1String("&Window"))
+                return a->menu();
+        return nullptr;
     }
 
     static bool busy() { return Module1::RecordBusy != 0 || Module1::PlayBusy != 0; }
@@ -581,6 +905,14 @@ private:
         suffixes.removeDuplicates();
         const QStringList existing = QDir(m_files).entryList(QDir::Files, QDir::Name);
         if (!existing.isEmpty() && chance(60)) {
+            // Half the time one the program wrote, of any kind: what a
+            // user opens again, or opens in the wrong window.
+            QStringList written;
+            for (const QString& f : existing)
+                if (!m_filledFiles.contains(f))
+                    written << f;
+            if (!written.isEmpty() && chance(50))
+                return written[pick(static_cast<int>(written.size()))];
             QStringList fitting;
             for (const QString& f : existing)
                 if (suffixes.isEmpty() || suffixes.contains(QFileInfo(f).suffix(), Qt::CaseInsensitive))
@@ -630,9 +962,12 @@ private:
         if (entries.isEmpty())
             return false;
         auto e = entries[pick(int(entries.size()))];
-        // Exit ends the walk: taken seldom.
-        if (e.first.back() == QLatin1String("&Exit") && !chance(10))
+        // Exit ends the walk: taken seldom, and never in a walk that keeps
+        // the frame open.
+        if (e.first.back() == QLatin1String("&Exit") && (m_keepFrame || !chance(10)))
             e = entries[pick(int(entries.size()))];
+        if (e.first.back() == QLatin1String("&Exit") && m_keepFrame)
+            return false;
         queue({QStringLiteral("menu"), PathOf(bar), e.first, e.second->objectName()});
         return true;
     }
@@ -663,7 +998,7 @@ private:
         QWidget* w = targets[pick(int(targets.size()))];
         const int r = pick(100);
         // The frame is closed seldom: that ends the walk.
-        if (r < 35 && (w != frame() || chance(5))) {
+        if (r < 35 && (w != frame() || (!m_keepFrame && chance(5)))) {
             queue({QStringLiteral("close"), PathOf(w), {}, {}});
         } else if (r < 45) {
             queue({QStringLiteral("key"), PathOf(w), {QString::number(Qt::Key_Escape)}, {}});
@@ -788,7 +1123,7 @@ private:
     // click on its entry, and the entry clicked: the menus' own updates
     // on showing run as for a user, and a disabled entry leaves its menu
     // open (the next step closes it).
-    static void clickThroughMenus(QMenuBar* bar, const QStringList& texts)
+    void clickThroughMenus(QMenuBar* bar, const QStringList& texts)
     {
         auto actionIn = [](const QList<QAction*>& actions, const QString& text) -> QAction* {
             for (QAction* a : actions)
@@ -799,18 +1134,23 @@ private:
         QAction* top = texts.isEmpty() ? nullptr : actionIn(bar->actions(), texts[0]);
         if (!top || !top->menu()) {
             LogLine("  ; the entry is not there");
+            ++m_skipped;
             return;
         }
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
         QPointer<QMenu> menu = top->menu();
+        if (ORV_32* f = frame(); f && menu && menu->isVisible() && menu == windowMenu(f))
+            judgeWindowMenu(m_number, menu, shownDocumentTitles(f));
         for (int i = 1; i < texts.size(); ++i) {
             if (!menu || !menu->isVisible()) {
                 LogLine("  ; the menu did not open");
+                ++m_skipped;
                 return;
             }
             QAction* a = actionIn(menu->actions(), texts[i]);
             if (!a) {
                 LogLine("  ; the entry is not there");
+                ++m_skipped;
                 QTest::keyClick(menu, Qt::Key_Escape);
                 return;
             }
@@ -860,6 +1200,7 @@ private:
                     return;
                 }
             LogLine("  ; the menu bar is not there");
+            ++m_skipped;
             return;
         }
         if (v == QLatin1String("command")) {
@@ -870,25 +1211,49 @@ private:
                         e.second->trigger();
                         return;
                     }
-            // Or a button of that name under a plot.
+            // Or a button of that name under a plot, the front window's
+            // first.
+            QList<QAbstractButton*> buttons;
+            if (ORV_32* f = frame())
+                if (QMdiSubWindow* front = f->mdiArea()->activeSubWindow())
+                    buttons = front->findChildren<QAbstractButton*>(s.path);
             for (QWidget* window : InputWindows())
-                for (QAbstractButton* b : window->findChildren<QAbstractButton*>(s.path))
-                    if (Reachable(b)) {
-                        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+                buttons += window->findChildren<QAbstractButton*>(s.path);
+            for (QAbstractButton* b : buttons)
+                if (Reachable(b)) {
+                    QTest::mouseClick(b, Qt::LeftButton, {}, PressPoint(b));
+                    return;
+                }
+            // Or a button cut off the row: its entry in the row's "More
+            // Buttons" menu, which the next step chooses.
+            for (QAbstractButton* b : buttons) {
+                auto* more = b->parentWidget() ? b->parentWidget()->findChild<QToolButton*>(
+                                                     QStringLiteral("MoreButtons"), Qt::FindDirectChildrenOnly)
+                                               : nullptr;
+                if (!Reachable(more) || !more->menu())
+                    continue;
+                for (QAction* a : more->menu()->actions())
+                    if (a->objectName() == s.path && a->isEnabled()) {
+                        if (m_mode != Mode::Replay)
+                            m_menuChoice = s.path;
+                        QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
                         return;
                     }
+            }
             LogLine("  ; the command is not there");
+            ++m_skipped;
             return;
         }
         if (v == QLatin1String("press")) {
             QWidget* window = FindPath(s.path);
-            if (!Reachable(window))
-                return;
-            for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
-                if (b->text() == arg(0) && Reachable(b)) {
-                    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-                    return;
-                }
+            if (Reachable(window))
+                for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+                    if (b->text() == arg(0) && Reachable(b)) {
+                        QTest::mouseClick(b, Qt::LeftButton, {}, PressPoint(b));
+                        return;
+                    }
+            LogLine("  ; the button is not there");
+            ++m_skipped;
             return;
         }
         QWidget* w = FindPath(s.path);
@@ -940,7 +1305,18 @@ private:
         } else if (v == QLatin1String("close")) {
             w->close();
         } else if (v == QLatin1String("resize")) {
-            w->resize(std::max(1, num(0)), std::max(1, num(1)));
+            // A user's drag of a window's corner ends on the screen.
+            QSize size(std::max(1, num(0)), std::max(1, num(1)));
+            if (w->isWindow() && w->screen()) {
+                const QRect screen = w->screen()->geometry();
+                const QRect frameRect = w->frameGeometry();
+                const QPoint inner = w->geometry().topLeft();
+                size =
+                    size.boundedTo(QSize(screen.right() - inner.x() - (frameRect.right() - w->geometry().right()),
+                                         screen.bottom() - inner.y() - (frameRect.bottom() - w->geometry().bottom())));
+                size = size.expandedTo(QSize(1, 1));
+            }
+            w->resize(size);
         } else if (v == QLatin1String("file")) {
             auto* dialog = qobject_cast<QFileDialog*>(w);
             if (!dialog)
@@ -965,6 +1341,7 @@ private:
     std::mt19937_64 m_rng;
     int m_budget;
     QString m_files;
+    bool m_keepFrame = false;
     QTimer m_tick;
     std::deque<Step> m_script;
     std::function<bool(Walker&)> m_plan;
@@ -978,6 +1355,13 @@ private:
     int m_done = 0;
     int m_number = 0;
     int m_depth = 0;
+    int m_skipped = 0;
+    int m_stuckTicks = 0;
+    QMap<QWidget*, QRect> m_toolPlaces;
+    QSet<QString> m_knownFiles;
+    QSet<QString> m_filledFiles; // the scratch folder's files before the walk
+    QString m_menuChoice;        // an entry of the popup a command opened
+    QDeadlineTimer m_walkEnd{QDeadlineTimer::Forever};
 };
 
 // --- one walk: a scratch folder, a frame started as the program starts it -------
@@ -990,7 +1374,21 @@ struct Options {
     QString log;
     QString replay;
     QString systematic;
+    int part = 0;
+    int parts = 1;
+    bool keepFrame = false;
+    bool all = false;         // every seed walked, failing or not
+    bool checkReplay = false; // every seed walked and replayed
+    double walkSeconds = 0.0; // each walk's own time (0: its steps alone)
+    QSize screen{1400, 1000};
 };
+
+// The virtual room's noise: one realisation, repeated, drawn from the
+// walk's seed (never 0, which would draw a new one every run).
+std::uint32_t NoiseSeedOf(std::uint64_t seed)
+{
+    return static_cast<std::uint32_t>(seed % 4294967295u) + 1u;
+}
 
 // The scratch folder's files: measurements written by the program's
 // writer, and files a reader must refuse.
@@ -1068,13 +1466,6 @@ void OpenMeasurement(Walker& w)
     }
 }
 
-// The tool windows and the input that opens each, from a measurement
-// window (whose menus the frame's bar shows) or from another tool window.
-struct Opener {
-    const char* window;
-    std::vector<Step> steps;
-};
-
 Step Command(const char* name)
 {
     return {QStringLiteral("command"), QString::fromLatin1(name), {}, {}};
@@ -1084,75 +1475,259 @@ Step Press(const char* window, const char* caption)
     return {QStringLiteral("press"), QString::fromLatin1(window), {QString::fromLatin1(caption)}, {}};
 }
 
+// The tool windows and the input that opens each, in the document window
+// it needs in front: a measurement the acquisition window made (which the
+// sequential window and the phase panel need), an overlay window, or any.
+enum class Needs { Anything, Measurement, Overlay };
+
+struct Opener {
+    const char* window;
+    Needs needs;
+    std::vector<Step> steps; // taken until the window shows
+};
+
 const std::vector<Opener>& Openers()
 {
+    auto panel = [](const char* window, const char* view) {
+        return Opener{window, Needs::Measurement, {Command(view), Command("GatingBut")}};
+    };
     static const std::vector<Opener> openers = {
-        {"RecPlayfrm", {Command("FFR")}},
-        {"DistForm", {Command("Distortion")}},
-        {"ToneGenerator", {Command("ToneGen")}},
-        {"Average", {Command("AverageMenue")}},
-        {"DeviceDesigner", {Command("DeviDesigner")}},
-        {"BufferSetting", {Command("BufferAdjust")}},
-        {"PropertiesForm", {Command("PropertiesTitle")}},
-        {"ColorForm", {Command("ColoursTitle")}},
-        {"CoOrdinates", {Command("CoOrdinatesTitle")}},
-        {"MicSpeaker", {Command("MicrophoneSpeakDist")}},
-        {"MicSpeaker", {Command("SpkrMicDist")}},
-        {"ImpulseControl", {Command("GatingTitle")}},
-        {"DataExport", {Command("Export")}},
-        {"HelpWindow", {Command("HelpTopics")}},
-        {"Mixer", {Command("FFR"), Press("RecPlayfrm", "Mixer")}},
-        {"PSDForm", {Command("FFR"), Press("RecPlayfrm", "PSD/Sweep")}},
-        {"SLPCalibrationForm", {Command("FFR"), Press("RecPlayfrm", "SPL Cal")}},
-        {"CDCalibrationForm", {Command("FFR"), Press("RecPlayfrm", "Test CD")}},
+        {"RecPlayfrm", Needs::Anything, {Command("FFR")}},
+        {"DistForm", Needs::Anything, {Command("Distortion")}},
+        {"ToneGenerator", Needs::Anything, {Command("ToneGen")}},
+        {"Average", Needs::Measurement, {Command("AverageMenue")}},
+        {"DeviceDesigner", Needs::Anything, {Command("DeviDesigner")}},
+        {"BufferSetting", Needs::Anything, {Command("BufferAdjust")}},
+        {"HelpWindow", Needs::Anything, {Command("HelpTopics")}},
+        {"Mixer", Needs::Anything, {Command("FFR"), Press("RecPlayfrm", "Mixer")}},
+        {"PSDForm", Needs::Anything, {Command("FFR"), Press("RecPlayfrm", "MLS"), Press("RecPlayfrm", "PSD/Sweep")}},
+        {"SLPCalibrationForm", Needs::Anything, {Command("FFR"), Press("RecPlayfrm", "SPL Cal")}},
+        {"CDCalibrationForm",
+         Needs::Anything,
+         {Command("FFR"), Press("RecPlayfrm", "Test CD"), Press("RecPlayfrm", "Test CD")}},
+        {"PropertiesForm", Needs::Measurement, {Command("PropertiesTitle")}},
+        {"ColorForm", Needs::Measurement, {Command("ColoursTitle")}},
+        {"CoOrdinates", Needs::Measurement, {Command("CoOrdinatesTitle")}},
+        {"MicSpeaker", Needs::Measurement, {Command("MicrophoneSpeakDist")}},
+        {"MicSpeaker", Needs::Measurement, {Command("SpkrMicDist")}},
+        {"DataExport", Needs::Measurement, {Command("ImpulseBut"), Command("Export")}},
+        {"SeqForm", Needs::Measurement, {Command("ShowSeqWindow")}},
+        panel("ImpulseControl", "ImpulseBut"),
+        panel("LinearFrequencyControl", "LinFreqResp"),
+        panel("LowFrequencyControl", "LowFreqBut"),
+        panel("RT60Control", "RT60But"),
+        panel("LogFreqControl", "LogFreqRespBut"),
+        panel("PhaseControl", "SNBut"),
+        panel("ETC", "ETCBut"),
+        panel("CSDWindow", "CSDButton"),
+        panel("TDLFForm", "LFTD"),
+        panel("TDCSDForm", "CSDTD"),
+        {"OverlayUpdate", Needs::Overlay, {Command("MeasNewCurve")}},
+        {"Overlayparms", Needs::Overlay, {Command("GatingBut")}},
     };
     return openers;
 }
 
-// Every ordered pair of openers: both opened, then closed first-opened
-// first and last-opened first.
-std::function<bool(Walker&)> PairsPlan()
+// Shows only while a test signal is built, inside the step that starts a
+// measurement: reached by the first measurement, never one of a pair.
+const char* const kTransientWindow = "TestSignalProgress";
+
+// The windows that showed during the walk, by name.
+class ShowRecorder : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            shown.insert(KeyOf(watched));
+        return false;
+    }
+    QSet<QString> shown;
+};
+
+struct PairsOutcome {
+    int orders = 0;
+    QStringList incomplete; // the orders that did not run every planned step
+};
+
+QWidget* ShownWindowNamed(const QString& name)
+{
+    for (QWidget* w : ShownWindows())
+        if (KeyOf(w) == name)
+            return w;
+    return nullptr;
+}
+
+// Answers what the plan did not ask for (a message, a file dialog, a
+// popup, one of Qt's dialogs); the tool windows it opened stay.
+bool Answer(Walker& w)
+{
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        w.queue({QStringLiteral("key"), PathOf(popup), {QString::number(Qt::Key_Escape)}, {}});
+        return true;
+    }
+    // A question gets the answer that goes on with the command.
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        QList<QAbstractButton*> buttons = box->buttons();
+        if (buttons.isEmpty())
+            return false;
+        QAbstractButton* b = buttons.front();
+        for (QAbstractButton* c : buttons)
+            if (box->buttonRole(c) == QMessageBox::YesRole || box->buttonRole(c) == QMessageBox::AcceptRole)
+                b = c;
+        w.queue(w.clickOn(b));
+        return true;
+    }
+    if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        w.queue({QStringLiteral("file"), PathOf(files), {QString()}, {}});
+        return true;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && !dynamic_cast<ToolWindow*>(modal)) {
+        w.queue({QStringLiteral("key"), PathOf(modal), {QString::number(Qt::Key_Escape)}, {}});
+        return true;
+    }
+    return false;
+}
+
+// Every ordered pair of tool windows (every --part-th order from its own):
+// the first opened, and closed again at once when it is modal, then the
+// second, then both closed first-opened first and last-opened first. Each
+// opener first brings the document window it needs to the front.
+std::function<bool(Walker&)> PairsPlan(int part, int parts, std::shared_ptr<PairsOutcome> outcome)
 {
     struct State {
-        bool started = false;
-        bool cleanup = false;
         std::size_t next = 0;
+        std::deque<std::function<void(Walker&)>> actions;
+        bool complete = true;
+        int skippedBefore = 0;
+        QString order;
     };
     auto state = std::make_shared<State>();
-    return [state](Walker& w) {
-        if (Settle(w))
+    // Through its Window-menu entry, as a user brings a window to the front.
+    auto activate = [](Walker& w, QWidget* document) {
+        ORV_32* f = w.frame();
+        auto* sub = document ? qobject_cast<QMdiSubWindow*>(document->parentWidget()) : nullptr;
+        if (!f || !sub || f->mdiArea()->activeSubWindow() == sub)
+            return;
+        int i = 0;
+        for (QMdiSubWindow* other : f->mdiArea()->subWindowList(QMdiArea::CreationOrder)) {
+            if (other->isHidden())
+                continue;
+            ++i;
+            if (other != sub)
+                continue;
+            const QString title = document->windowTitle();
+            const QString entry =
+                i <= 9 ? QStringLiteral("&%1 %2").arg(i).arg(title) : QStringLiteral("%1 %2").arg(i).arg(title);
+            w.queue(MenuStep(f->menuBar(), {QStringLiteral("&Window"), entry}));
+            return;
+        }
+    };
+    // The document window an opener needs, made when there is none.
+    auto prepare = [activate](Walker& w, Needs needs) {
+        if (needs == Needs::Anything)
+            return;
+        std::vector<MainGraph*> measurements = Module1::MeasurementWindows.windows();
+        if (measurements.empty()) {
+            w.queue(Command("FFR"));
+            w.queue(Press("RecPlayfrm", "Start"));
+            w.queue({QStringLiteral("waitidle"), QString(), {QStringLiteral("120000")}, {}});
+            w.queue(Press("RecPlayfrm", "Analyze"));
+            w.queue({QStringLiteral("close"), QStringLiteral("RecPlayfrm"), {}, {}});
+            return;
+        }
+        if (needs == Needs::Measurement) {
+            activate(w, measurements.front());
+            return;
+        }
+        std::vector<OverlayGraph*> overlays = Module1::OverlayWindows.windows();
+        if (overlays.empty()) {
+            // Holding one file's curve, which the measurement's curve
+            // (+M, the overlay update window) is added to.
+            activate(w, measurements.front());
+            w.queue(Command("NewOverlay"));
+            w.queue(Command("AddCurve"));
+            w.queue({QStringLiteral("file"), QStringLiteral("QFileDialog"), {QStringLiteral("near wall.zyl")}, {}});
+            return;
+        }
+        activate(w, overlays.front());
+    };
+    auto open = [state, prepare](const Opener& o) {
+        state->actions.push_back([prepare, needs = o.needs](Walker& w) { prepare(w, needs); });
+        for (const Step& s : o.steps)
+            state->actions.push_back([s, name = QString::fromLatin1(o.window)](Walker& w) {
+                if (!ShownWindowNamed(name))
+                    w.queue(s);
+            });
+        state->actions.push_back([state, name = QString::fromLatin1(o.window)](Walker&) {
+            if (!ShownWindowNamed(name)) {
+                state->complete = false;
+                LogLine(QStringLiteral("  ; %1 did not show").arg(name).toStdString());
+            }
+        });
+    };
+    // Both closed in the order asked for, unless the other one is modal:
+    // then it is in front of this one, and closed first.
+    auto close = [state](const char* window, const char* other) {
+        state->actions.push_back([name = QString::fromLatin1(window), other = QString::fromLatin1(other)](Walker& w) {
+            QWidget* shown = ShownWindowNamed(name);
+            QWidget* front = ShownWindowNamed(other);
+            if (front && front != shown && front == QApplication::activeModalWidget())
+                w.queue({QStringLiteral("close"), PathOf(front), {}, {}});
+            if (shown)
+                w.queue({QStringLiteral("close"), name, {}, {}});
+        });
+    };
+    return [=](Walker& w) {
+        if (Answer(w))
             return true;
-        if (!state->started) {
-            state->started = true;
-            OpenMeasurement(w);
+        if (!state->actions.empty()) {
+            auto action = std::move(state->actions.front());
+            state->actions.pop_front();
+            action(w);
             return true;
         }
-        if (state->cleanup) {
-            state->cleanup = false;
+        if (!state->order.isEmpty()) {
+            if (w.skipped() != state->skippedBefore)
+                state->complete = false;
+            if (!state->complete)
+                outcome->incomplete << state->order;
+            state->order.clear();
             if (CloseToolWindows(w))
                 return true;
         }
-        if (Module1::MeasurementWindows.count() == 0) {
-            OpenMeasurement(w);
+        if (!state->next) {
+            // The first order's measurement also builds the test signal,
+            // which shows the transient window.
+            prepare(w, Needs::Measurement);
+            state->next = 1;
             return true;
         }
         const std::size_t n = Openers().size();
         const std::size_t total = n * n * 2;
-        while (state->next < total) {
-            const std::size_t c = state->next++;
+        while (state->next - 1 < total) {
+            const std::size_t c = state->next++ - 1;
             const Opener& a = Openers()[c / 2 / n];
             const Opener& b = Openers()[c / 2 % n];
-            if (&a == &b)
+            if (&a == &b || std::strcmp(a.window, b.window) == 0 || int(c % std::size_t(parts)) != part)
                 continue;
-            for (const Step& s : a.steps)
-                w.queue(s);
-            for (const Step& s : b.steps)
-                w.queue(s);
             const bool firstOpenedFirst = c % 2 == 0;
-            for (const Opener* o :
-                 firstOpenedFirst ? std::vector<const Opener*>{&a, &b} : std::vector<const Opener*>{&b, &a})
-                w.queue({QStringLiteral("close"), QString::fromLatin1(o->window), {}, {}});
-            state->cleanup = true;
+            state->order = QStringLiteral("%1 then %2, %3 closed first")
+                               .arg(QString::fromLatin1(a.window), QString::fromLatin1(b.window),
+                                    QString::fromLatin1(firstOpenedFirst ? a.window : b.window));
+            LogLine(("  ; " + state->order).toStdString());
+            state->complete = true;
+            state->skippedBefore = w.skipped();
+            ++outcome->orders;
+            open(a);
+            // A modal first window is closed before the second opens: its
+            // run holds every other window.
+            state->actions.push_back([state, name = QString::fromLatin1(a.window)](Walker& w) {
+                if (QWidget* shown = ShownWindowNamed(name); shown && shown == QApplication::activeModalWidget())
+                    w.queue({QStringLiteral("close"), PathOf(shown), {}, {}});
+            });
+            open(b);
+            close(firstOpenedFirst ? a.window : b.window, firstOpenedFirst ? b.window : a.window);
+            close(firstOpenedFirst ? b.window : a.window, firstOpenedFirst ? a.window : b.window);
             return true;
         }
         return false;
@@ -1255,8 +1830,12 @@ int RunOne(const Options& o, std::uint64_t seed, Walker::Mode mode, const std::d
     g_lastTick = NowMs();
     qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
     QDir::setCurrent(start);
+    g_scratch = QDir(scratch.path()).absolutePath();
     std::mt19937_64 fileRng(seed);
     FillScratch(files, fileRng);
+    Velk::VirtualRoomSettings room;
+    room.noiseSeed = NoiseSeedOf(seed);
+    (void)Velk::SaveVirtualRoomSettings(room, Velk::VirtualRoomSettingsPath());
     {
         // The log holds the walk under way: a failing one replays from it.
         const std::lock_guard<std::mutex> lock(g_logMutex);
@@ -1269,7 +1848,12 @@ int RunOne(const Options& o, std::uint64_t seed, Walker::Mode mode, const std::d
     const QString kind = mode == Walker::Mode::Replay ? QStringLiteral("replay")
                          : o.systematic.isEmpty()     ? QStringLiteral("random")
                                                       : o.systematic;
-    LogLine(QStringLiteral("walk seed %1 %2").arg(seed).arg(kind).toStdString());
+    LogLine(QStringLiteral("walk seed %1 %2 on %3x%4")
+                .arg(seed)
+                .arg(kind)
+                .arg(o.screen.width())
+                .arg(o.screen.height())
+                .toStdString());
     // The desktop's volume control is never started: a fake one is there
     // or not, by the seed.
     const bool volumeControl = (seed & 1) != 0;
@@ -1278,15 +1862,19 @@ int RunOne(const Options& o, std::uint64_t seed, Walker::Mode mode, const std::d
         [](const QString&) { return true; });
     Module1::MixerQuestionAnswer = 0;
 
-    Walker walker(mode, seed, o.steps, files);
+    Walker walker(mode, seed, o.steps, files, o.keepFrame);
+    walker.setTime(o.walkSeconds);
     if (mode == Walker::Mode::Replay)
         walker.setScript(script);
     QPointer<ORV_32> frame = new ORV_32;
     Zyl::QtMessages messages(frame);
     Zyl::SetMessageSink(&messages);
     frame->show();
+    auto pairs = std::make_shared<PairsOutcome>();
+    ShowRecorder shows;
+    qApp->installEventFilter(&shows);
     if (mode == Walker::Mode::Pairs)
-        walker.setPlan(PairsPlan());
+        walker.setPlan(PairsPlan(o.part, o.parts, pairs));
     else if (mode == Walker::Mode::Commands)
         walker.setPlan(CommandsPlan(holding));
     walker.run(frame);
@@ -1296,30 +1884,155 @@ int RunOne(const Options& o, std::uint64_t seed, Walker::Mode mode, const std::d
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
+    qApp->removeEventFilter(&shows);
     Zyl::ResetVolumeControlSeams();
     LogLine(QStringLiteral("walk seed %1 ended").arg(seed).toStdString());
+    if (mode != Walker::Mode::Pairs)
+        return 0;
+    // The pairs reach every tool window and the help window.
+    QStringList windows{QString::fromLatin1(kTransientWindow)};
+    for (const Opener& op : Openers())
+        windows << QString::fromLatin1(op.window);
+    windows.removeDuplicates();
+    QStringList missed;
+    for (const QString& name : windows)
+        if (!shows.shown.contains(name))
+            missed << name;
+    std::printf("walk: the pairs reached %d of %d windows; %d of %d orders ran every planned step\n",
+                int(windows.size() - missed.size()), int(windows.size()), int(pairs->orders - pairs->incomplete.size()),
+                pairs->orders);
+    for (const QString& order : pairs->incomplete)
+        std::printf("walk: not every step ran: %s\n", qPrintable(order));
+    if (!missed.isEmpty()) {
+        std::fprintf(stderr, "walk: the pairs never showed %s\n", qPrintable(missed.join(", ")));
+        return 1;
+    }
     return 0;
+}
+
+} // namespace
+
+namespace {
+
+// The walks a run asks for, each in a process of its own: this program
+// again with one seed (or one systematic state) and the run's options.
+int RunChildren(const Options& o, const QStringList& passOn)
+{
+    auto run = [&](QStringList which) {
+        if (!o.log.isEmpty() && !which.contains(QLatin1String("--log")))
+            which << QStringLiteral("--log") << o.log;
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), which + passOn);
+        if (!child.waitForStarted(-1) || !child.waitForFinished(-1))
+            return false;
+        return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    };
+    int walks = 0;
+    QStringList failed;
+    if (o.checkReplay) {
+        // Each seed walked and its log replayed: the replay takes the
+        // same steps, each reachable as it was, and ends as the walk did.
+        for (std::uint64_t seed = o.seed; seed <= o.lastSeed; ++seed) {
+            const QString log = QDir::temp().filePath(
+                QStringLiteral("zyl-walk-%1-%2.log").arg(QCoreApplication::applicationPid()).arg(seed));
+            const bool walked = run({QStringLiteral("--seed"), QString::number(seed), QStringLiteral("--log"), log});
+            const bool replayed = run({QStringLiteral("--replay"), log, QStringLiteral("--log"), log + ".replay"});
+            auto steps = [](const QString& path) {
+                QStringList out;
+                QFile f(path);
+                if (f.open(QIODevice::ReadOnly | QIODevice::Text))
+                    for (const QByteArray& line : f.readAll().split('\n'))
+                        if (line.startsWith('#'))
+                            out << QString::fromUtf8(line);
+                return out;
+            };
+            const QStringList a = steps(log), b = steps(log + ".replay");
+            qsizetype same = 0;
+            while (same < a.size() && same < b.size() && a[same] == b[same])
+                ++same;
+            const qsizetype skipped = b.filter(QStringLiteral("not reachable, skipped")).size();
+            ++walks;
+            std::printf("walk: seed %llu: %lld steps %s, the replay %lld (%lld the same, %lld not reachable), %s\n",
+                        static_cast<unsigned long long>(seed), static_cast<long long>(a.size()),
+                        walked ? "ending well" : "ending in a fault", static_cast<long long>(b.size()),
+                        static_cast<long long>(same), static_cast<long long>(skipped),
+                        replayed ? "ending well" : "ending in a fault");
+            if (a.isEmpty() || same != a.size() || same != b.size() || walked != replayed)
+                failed << QString::number(seed);
+            else {
+                QFile::remove(log);
+                QFile::remove(log + ".replay");
+            }
+        }
+        if (!failed.isEmpty()) {
+            std::printf("walk: %d replay(s) went astray: seeds %s\n", int(failed.size()), qPrintable(failed.join(' ')));
+            return 1;
+        }
+        std::printf("walk: %d walk(s) replayed faithfully\n", walks);
+        return 0;
+    }
+    if (o.systematic.startsWith(QLatin1String("commands"))) {
+        for (const char* holding : {"commands-none", "commands-measurement", "commands-overlay"}) {
+            if (!run({QStringLiteral("--systematic"), QString::fromLatin1(holding)})) {
+                std::fprintf(stderr, "walk: the walk of %s failed\n", holding);
+                return 1;
+            }
+            ++walks;
+        }
+    } else {
+        const QDeadlineTimer runEnd(static_cast<qint64>(o.seconds * 1000.0));
+        for (std::uint64_t seed = o.seed;; ++seed) {
+            QStringList which{QStringLiteral("--seed"), QString::number(seed)};
+            // With --all each walk logs to a file of its own.
+            if (o.all && !o.log.isEmpty())
+                which << QStringLiteral("--log") << QStringLiteral("%1.%2").arg(o.log).arg(seed);
+            ++walks;
+            if (!run(which)) {
+                std::fprintf(stderr, "walk: the walk of seed %llu failed%s%s%s\n",
+                             static_cast<unsigned long long>(seed), o.log.isEmpty() ? "" : "; its steps are in ",
+                             qPrintable(o.log),
+                             o.all && !o.log.isEmpty() ? qPrintable(QStringLiteral(".%1").arg(seed)) : "");
+                if (!o.all)
+                    return 1;
+                failed << QString::number(seed);
+            }
+            if (o.seconds > 0.0 ? runEnd.hasExpired() : seed >= o.lastSeed)
+                break;
+        }
+    }
+    if (!failed.isEmpty()) {
+        std::printf("walk: %d walk(s), %d failed: seeds %s\n", walks, int(failed.size()), qPrintable(failed.join(' ')));
+        return 1;
+    }
+    std::printf("walk: %d walk(s), nothing found\n", walks);
+    return 0;
+}
+
+// The offscreen screen of the walk's size, before the application
+// starts: Qt's offscreen platform reads its screens from a file.
+void SetScreen(QSize size, const std::string& file)
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen")
+        return;
+    std::ofstream out(file, std::ios::out | std::ios::trunc);
+    out << "{\"screens\":[{\"name\":\"walk\",\"x\":0,\"y\":0,\"width\":" << size.width()
+        << ",\"height\":" << size.height() << "}]}\n";
+    out.close();
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(file));
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    // As the program's start-up: the names that place the settings, the
-    // interface thread's work set, the plans made beside the walk.
-    // Offscreen, the file dialogs are Qt's own, which the walk answers;
-    // the measurements run on the virtual room.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("ZYL_AUDIO", "virtual");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ZYL5"));
-    QApplication::setOrganizationName(QStringLiteral("ZYL"));
-    const Dovrin::Workspace::Use interfaceLibrary(Analysis::InterfaceWork().Library);
-    const std::jthread warmUp([] { Dovrin::WarmUp(Module1::SampleFrequency); });
-
     Options o;
-    const QStringList args = QCoreApplication::arguments();
+    QStringList passOn; // the options every walk of a run shares
+    bool multiple = false;
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
         const QString value = i + 1 < args.size() ? args[i + 1] : QString();
@@ -1329,12 +2042,15 @@ int main(int argc, char* argv[])
         } else if (a == QLatin1String("--seeds")) {
             o.seed = value.section(QLatin1Char('-'), 0, 0).toULongLong();
             o.lastSeed = value.section(QLatin1Char('-'), 1, 1).toULongLong();
+            multiple = multiple || o.lastSeed > o.seed;
             ++i;
         } else if (a == QLatin1String("--steps")) {
             o.steps = value.toInt();
+            passOn << a << value;
             ++i;
         } else if (a == QLatin1String("--seconds")) {
             o.seconds = value.toDouble();
+            multiple = true;
             ++i;
         } else if (a == QLatin1String("--log")) {
             o.log = value;
@@ -1344,62 +2060,115 @@ int main(int argc, char* argv[])
             ++i;
         } else if (a == QLatin1String("--systematic")) {
             o.systematic = value;
+            multiple = multiple || value == QLatin1String("commands");
+            ++i;
+        } else if (a == QLatin1String("--part")) {
+            o.part = value.section(QLatin1Char('/'), 0, 0).toInt();
+            o.parts = std::max(1, value.section(QLatin1Char('/'), 1, 1).toInt());
+            ++i;
+        } else if (a == QLatin1String("--walk-seconds")) {
+            o.walkSeconds = value.toDouble();
+            passOn << a << value;
+            ++i;
+        } else if (a == QLatin1String("--all")) {
+            o.all = true;
+        } else if (a == QLatin1String("--check-replay")) {
+            o.checkReplay = true;
+            multiple = true;
+        } else if (a == QLatin1String("--keep-frame")) {
+            o.keepFrame = true;
+            passOn << a;
+        } else if (a == QLatin1String("--screen")) {
+            o.screen =
+                QSize(value.section(QLatin1Char('x'), 0, 0).toInt(), value.section(QLatin1Char('x'), 1, 1).toInt());
+            passOn << a << value;
             ++i;
         } else if (a == QLatin1String("--watchdog")) {
             g_watchdogSeconds = value.toInt();
+            passOn << a << value;
             ++i;
         } else {
             std::fprintf(stderr, "walk: unknown argument %s\n", qPrintable(a));
             return 2;
         }
     }
-    g_previousHandler = qInstallMessageHandler(&QtMessage);
-    std::thread watchdog(&Watchdog);
+    if (o.screen.width() < 200 || o.screen.height() < 200) {
+        std::fprintf(stderr, "walk: --screen WxH, each at least 200\n");
+        return 2;
+    }
+    if (o.part < 0 || o.part >= o.parts) {
+        std::fprintf(stderr, "walk: --part I/N with 0 <= I < N\n");
+        return 2;
+    }
+    if (!o.systematic.isEmpty() && o.systematic != QLatin1String("pairs") &&
+        !o.systematic.startsWith(QLatin1String("commands"))) {
+        std::fprintf(stderr, "walk: --systematic pairs|commands|commands-none|commands-measurement|commands-overlay\n");
+        return 2;
+    }
+    if (multiple && o.replay.isEmpty()) {
+        const QCoreApplication app(argc, argv);
+        return RunChildren(o, passOn);
+    }
 
-    int walks = 0;
+    // A replay walks on the screen and from the seed of the walk it logs.
+    std::deque<Step> script;
     if (!o.replay.isEmpty()) {
-        QFile f(o.replay);
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::ifstream f(o.replay.toStdString());
+        if (!f) {
             std::fprintf(stderr, "walk: cannot read %s\n", qPrintable(o.replay));
             return 2;
         }
-        std::deque<Step> script;
-        std::uint64_t seed = o.seed;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            const QString text = QString::fromUtf8(line);
-            if (text.startsWith(QLatin1String("walk seed ")) && !text.endsWith(QLatin1String("ended")))
-                seed = text.section(QLatin1Char(' '), 2, 2).toULongLong();
+        for (std::string line; std::getline(f, line);) {
+            const QString text = QString::fromStdString(line);
+            if (text.startsWith(QLatin1String("walk seed ")) && !text.endsWith(QLatin1String("ended"))) {
+                o.seed = text.section(QLatin1Char(' '), 2, 2).toULongLong();
+                if (text.section(QLatin1Char(' '), 4, 4) == QLatin1String("on")) {
+                    const QString size = text.section(QLatin1Char(' '), 5, 5);
+                    o.screen = QSize(size.section(QLatin1Char('x'), 0, 0).toInt(),
+                                     size.section(QLatin1Char('x'), 1, 1).toInt());
+                }
+            }
             if (auto s = Step::parse(text))
                 script.push_back(*s);
         }
-        RunOne(o, seed, Walker::Mode::Replay, script);
-        walks = 1;
+    }
+
+    // As the program's start-up: the names that place the settings, the
+    // interface thread's work set, the plans made beside the walk.
+    // Offscreen, the file dialogs are Qt's own, which the walk answers;
+    // the measurements run on the virtual room.
+    const std::string screenFile =
+        QDir::temp()
+            .filePath(QStringLiteral("zyl-walk-screen-%1.json").arg(QCoreApplication::applicationPid()))
+            .toStdString();
+    SetScreen(o.screen, screenFile);
+    qputenv("ZYL_AUDIO", "virtual");
+    QApplication app(argc, argv);
+    std::remove(screenFile.c_str());
+    QApplication::setApplicationName(QStringLiteral("ZYL5"));
+    QApplication::setOrganizationName(QStringLiteral("ZYL"));
+    const Dovrin::Workspace::Use interfaceLibrary(Analysis::InterfaceWork().Library);
+    const std::jthread warmUp([] { Dovrin::WarmUp(Module1::SampleFrequency); });
+
+    g_previousHandler = qInstallMessageHandler(&QtMessage);
+    std::thread watchdog(&Watchdog);
+    int result = 0;
+    if (!o.replay.isEmpty()) {
+        result = RunOne(o, o.seed, Walker::Mode::Replay, script);
     } else if (o.systematic == QLatin1String("pairs")) {
-        RunOne(o, o.seed, Walker::Mode::Pairs, {});
-        walks = 1;
-    } else if (o.systematic.startsWith(QLatin1String("commands"))) {
+        result = RunOne(o, o.seed, Walker::Mode::Pairs, {});
+    } else if (o.systematic.startsWith(QLatin1String("commands-"))) {
         const QString which = o.systematic.section(QLatin1Char('-'), 1, 1);
-        const std::pair<const char*, Holding> holdings[] = {
-            {"none", Holding::Nothing}, {"measurement", Holding::Measurement}, {"overlay", Holding::Overlay}};
-        for (const auto& [name, holding] : holdings)
-            if (which.isEmpty() || which == QLatin1String(name)) {
-                RunOne(o, o.seed, Walker::Mode::Commands, {}, holding);
-                ++walks;
-            }
-    } else if (!o.systematic.isEmpty()) {
-        std::fprintf(stderr, "walk: --systematic pairs|commands|commands-none|commands-measurement|commands-overlay\n");
-        return 2;
+        const Holding holding = which == QLatin1String("measurement") ? Holding::Measurement
+                                : which == QLatin1String("overlay")   ? Holding::Overlay
+                                                                      : Holding::Nothing;
+        result = RunOne(o, o.seed, Walker::Mode::Commands, {}, holding);
     } else {
-        const QDeadlineTimer runEnd(static_cast<qint64>(o.seconds * 1000.0));
-        for (std::uint64_t seed = o.seed;; ++seed) {
-            RunOne(o, seed, Walker::Mode::Random, {});
-            ++walks;
-            if (o.seconds > 0.0 ? runEnd.hasExpired() : seed >= o.lastSeed)
-                break;
-        }
+        result = RunOne(o, o.seed, Walker::Mode::Random, {});
     }
     g_watchdogQuit = true;
     watchdog.join();
-    std::printf("walk: %d walk(s), nothing found\n", walks);
-    return 0;
+    if (result == 0)
+        std::printf("walk: 1 walk, nothing found\n");
+    return result;
 }
