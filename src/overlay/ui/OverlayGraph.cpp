@@ -493,6 +493,8 @@ void OverlayGraph::OpenOverlayFile()
     FileName = path;
     setCaption(QStringLiteral("File Overlays  ") + path);
     LoadGraphics();
+    if (!result.notice.isEmpty())
+        Zyl::ShowNotice(result.notice);
 }
 
 void OverlayGraph::AddCurve_Click()
