@@ -117,7 +117,8 @@ inline std::string RecalculateAndDrawEveryView(MeasurementDocument& doc)
 
 // One view of a file just opened, as its window meets it: drawn from the
 // curves it was stored with, then recalculated as its panel's Update does
-// (a waterfall computed again from the stored impulse) and drawn again.
+// and drawn again (a waterfall, which a file does not store, is computed
+// from the stored impulse and drawn once).
 // `step` picks the view: 0..7 a recalculation and its view, 8 and 9 the
 // low- and high-frequency waterfalls; a view the window does not offer
 // (a low-frequency window has no linear, decay, reverberation or
@@ -150,16 +151,13 @@ inline std::string RecalculateAndDrawView(MeasurementDocument& doc, int step)
         return {};
     QImage image(400, 300, QImage::Format_RGB32);
     if (std::string bad = DrawView(doc, *view, image); !bad.empty())
-        return "as stored, " + bad;
-    if (waterfall) {
-        Analysis::DoneFlagOf(doc, code == Zyl::LowFrequencyWaterfallView ? Analysis::WaterfallKind::LowFrequency
-                                                                         : Analysis::WaterfallKind::HighFrequency) = 0;
-    } else {
-        const Step& s = kSteps[static_cast<std::size_t>(step)];
-        if (s.fullRangeOnly && lowFrequency)
-            return {};
-        Analysis::Recalculate(doc, Analysis::InterfaceWork(), s.which);
-    }
+        return (waterfall ? "computed, " : "as stored, ") + bad;
+    if (waterfall)
+        return {};
+    const Step& s = kSteps[static_cast<std::size_t>(step)];
+    if (s.fullRangeOnly && lowFrequency)
+        return {};
+    Analysis::Recalculate(doc, Analysis::InterfaceWork(), s.which);
     if (std::string bad = DrawView(doc, *view, image); !bad.empty())
         return "recalculated, " + bad;
     return {};
