@@ -226,9 +226,10 @@ QString NonFiniteCurveValuesNotice(int count)
 {
     if (count <= 0)
         return {};
-    return QStringLiteral("%1 curve values stored in the file are not finite numbers; a point takes the nearest "
-                          "finite value of its curve, a gate time 0.")
-        .arg(count);
+    const QString what = count == 1
+                             ? QStringLiteral("1 curve value stored in the file is not a finite number")
+                             : QStringLiteral("%1 curve values stored in the file are not finite numbers").arg(count);
+    return what + QStringLiteral("; a point takes the nearest finite value of its curve, a gate time 0.");
 }
 
 QString CurveSetRefusalCause(CurveReadError why, const char* set, std::size_t textBytes)

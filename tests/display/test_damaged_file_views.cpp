@@ -266,12 +266,12 @@ TEST(DamagedFileViews, AnOverlayWithANonFiniteStoredFloatOpensWithFiniteCurvesAn
                          [set, j, heldLevel](const Overlay::OverlayDocument& d) {
                              return d.OverlayCurves[set][2].Level[j] == heldLevel;
                          },
-                         "curve values"});
+                         "curve value"});
         cases.push_back(
             {"x value in set " + std::to_string(k),
              [set, j](Overlay::OverlayDocument& d, float v) { d.OverlayCurves[set][2].X[j] = v; },
              [set, j, heldX](const Overlay::OverlayDocument& d) { return d.OverlayCurves[set][2].X[j] == heldX; },
-             "curve values"});
+             "curve value"});
     }
     cases.push_back({"first level of a curve",
                      [](Overlay::OverlayDocument& d, float v) { d.OverlayCurves[Overlay::LinearSet][1].Level[0] = v; },
@@ -279,12 +279,12 @@ TEST(DamagedFileViews, AnOverlayWithANonFiniteStoredFloatOpensWithFiniteCurvesAn
                          const CurveRecord& r = d.OverlayCurves[Overlay::LinearSet][1];
                          return r.Level[0] == r.Level[1];
                      },
-                     "curve values"});
+                     "curve value"});
     cases.push_back(
         {"gate time of a curve",
          [](Overlay::OverlayDocument& d, float v) { d.OverlayCurves[Overlay::PhaseSet][0].GateTime = v; },
          [](const Overlay::OverlayDocument& d) { return d.OverlayCurves[Overlay::PhaseSet][0].GateTime == 0.0f; },
-         "curve values"});
+         "curve value"});
 
     // The impulse pair the next curve of the overlay would be made from.
     AnalysisTest::Synthetic synthetic;

@@ -248,7 +248,7 @@ TEST(MeasurementFile, NonFiniteStoredFloatsAreReplacedWithANotice)
         {"calibration frequency", 353074 + 4 * 7, std::bit_cast<std::uint32_t>(inf), true,
          [](const MeasurementDocument& m) { return m.FormMicCalibration.Frequency[7]; }, 0.0f, "calibration"},
         {"curve level", levelZero, 0x7fa00001u, true,
-         [](const MeasurementDocument& m) { return m.ImpulseCurves[0].Level[0]; }, 0.0f, "curve values"},
+         [](const MeasurementDocument& m) { return m.ImpulseCurves[0].Level[0]; }, 0.0f, "curve value"},
         {"curve level takes the point before it", curveOneLevelFive, std::bit_cast<std::uint32_t>(inf), true,
          [](const MeasurementDocument& m) { return m.ImpulseCurves[1].Level[5]; }, -2.0f, "nearest finite value"},
         {"SPL level", tail.six + 8, std::bit_cast<std::uint32_t>(inf), true,
