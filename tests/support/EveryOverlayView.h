@@ -38,16 +38,9 @@ inline std::string DrawOverlayView(Overlay::OverlayDocument& doc, int code)
     Overlay::LoadGraphics(doc);
     QImage image(400, 300, QImage::Format_RGB32);
     {
-        Zyl::ViewPictureSource s;
-        s.record = &doc.CurrentView;
-        s.curves = doc.CurrentCurves;
-        s.graphShown = doc.GraphShown;
-        s.psycOnOff = doc.OverlayConfig.PsycOnOff;
-        s.informationLines.assign(doc.FormInfo.begin(), doc.FormInfo.end());
-        s.gateWindowLabelOnView3 = true;
         QPainter painter(&image);
         Zyl::PainterSurface surface(painter, QSize(Zyl::PictureWidth, Zyl::PictureHeight), image.rect());
-        Zyl::DrawShownViewPicture(surface, s, Zyl::DefaultColourTable());
+        Zyl::DrawShownViewPicture(surface, Zyl::OverlayPictureSourceOf(doc), Zyl::DefaultColourTable());
     }
     const int set = Overlay::CurveSetOfView(code);
     for (const std::string& bad :
