@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -503,6 +504,9 @@ TEST_F(Panels, LowFrequencyGateIsBoundByTheRecordingAndTheSlices)
         {"low frequency short, 6 x 80 leaves 574", 1024, 64, 6, 80, 1000.0f, false, 57, 570.0f},
         {"slices beyond the recording", 1024, 64, 6, 800, 300.0f, false, 150, 300.0f},
         {"4 ms left", 1024, 64, 2, 970, 300.0f, false, 1, 10.0f},
+        // A count no panel sets, from a file: the span of the slices
+        // computed (none) bounds the gate.
+        {"a slice count of -2^31", 1024, 64, std::numeric_limits<std::int32_t>::min(), 80, 300.0f, false, 105, 300.0f},
     };
     LowFrequencyControl panel;
     for (const Case& c : cases) {
