@@ -21,6 +21,19 @@ inline constexpr float kFloorDb = -300.0f;
 // gate gives 0; a rate of 0 or less leaves the gate as it is.
 float LibraryGate(double gateMs, int startSample, int rateHz, int lastSample = 262144);
 
+// Settings that become sample positions or counts, held to the range
+// their panels offer, so that no value a file holds reaches the integer
+// arithmetic outside it (the document keeps what was stored, and a save
+// writes it back as read). Values inside the range pass unchanged; one
+// that is no finite number gives the default of a new measurement.
+// The decay panel's slice spacings run from 0.25 to 3 ms,
+float HeldDecaySliceSpacing(float storedMs);
+// the low-frequency panel's from 10 to 160 ms,
+float HeldLowFrequencySliceSpacing(float storedMs);
+// and a set holds curves 1..8, one a slice: a count below 0 computes none
+// (0 is what the overlay's settings hold), one above 8 computes 8.
+std::int32_t HeldSliceCount(std::int32_t stored);
+
 // A reference response that reads the floor everywhere (y[0..n-1]) had no
 // energy in its window (a one-channel low-frequency window's synthetic
 // pulse lies beyond it); it is set flat (0 dB) so that it subtracts nothing

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -61,14 +62,11 @@ float libraryGate(double gateMs, int startSample, int rateHz)
     return LibraryGate(gateMs, startSample, rateHz, kLastSample);
 }
 
+// The spacing is a held one: eight slices of 160 ms at 48 kHz lie within
+// 62000 samples.
 int sliceStart(int pre, float spacingMs, int slice, int rateHz)
 {
     return pre + Zyl::RoundHalfEven(static_cast<double>(slice) * spacingMs * rateHz / 1000.0);
-}
-
-int slicesToCompute(std::int32_t stored)
-{
-    return std::clamp<std::int32_t>(stored, 0, kMostSlices);
 }
 
 int calibrationCount(const MeasurementDocument& doc)
@@ -375,8 +373,9 @@ void RecalculateLF(MeasurementDocument& doc, WorkArrays& w)
 {
     const Dovrin::Workspace::Use library(w.Library);
     const MeasurementConfig& c = doc.FormConfig;
-    const float t =
-        c.LowFreqSliceSpacing * static_cast<float>(c.LowFreqSliceNum - 1) + c.LowFreqGateTime * 1.25f + 50.0f;
+    const float spacing = HeldLowFrequencySliceSpacing(c.LowFreqSliceSpacing);
+    const int slices = HeldSliceCount(c.LowFreqSliceNum);
+    const float t = spacing * static_cast<float>(slices - 1) + c.LowFreqGateTime * 1.25f + 50.0f;
     if (CheckGateTime(t) != 0)
         return;
 
@@ -389,21 +388,20 @@ void RecalculateLF(MeasurementDocument& doc, WorkArrays& w)
     const std::string gw = GateWindowName(c.LowFreqGateType);
     const std::int32_t order = LowFrequencyOrder(c.LowFreqGateTime, r.fs, r.dsf);
     const double gate = static_cast<double>(c.LowFreqGateTime) * r.g;
-    const int slices = slicesToCompute(c.LowFreqSliceNum);
 
     for (int k = 0; k < slices; ++k) {
-        const float g = libraryGate(gate, sliceStart(r.p48, c.LowFreqSliceSpacing, k, r.rate), r.rate);
+        const float g = libraryGate(gate, sliceStart(r.p48, spacing, k, r.rate), r.rate);
         Dovrin::CalcLFResponse(doc.SystemSamples.data(), w.WorkX.data(), w.WorkY.data(), kPoints, g, c.LowFreqGateType,
-                               r.p48, r.rate, 0, order, c.LowFreqSliceSpacing, k);
+                               r.p48, r.rate, 0, order, spacing, k);
         amplitudeCalibration(w, doc, kPoints);
         bufferFrom(w, w.WorkX, w.WorkY, kPoints, c.LowFreqGateTime);
-        AddComputedCurve(set, w.CurveBuffer, SliceTitle(c.LowFreqSliceSpacing * static_cast<float>(k)), gw);
+        AddComputedCurve(set, w.CurveBuffer, SliceTitle(spacing * static_cast<float>(k)), gw);
     }
 
     if (c.TwoChannel == 1) {
         Dovrin::CalcLFResponse(doc.ReferenceSamples.data(), w.WorkX2.data(), w.WorkY2.data(), kPoints,
-                               libraryGate(gate, r.p48, r.rate), c.LowFreqGateType, r.p48, r.rate, 0, order,
-                               c.LowFreqSliceSpacing, 0);
+                               libraryGate(gate, r.p48, r.rate), c.LowFreqGateType, r.p48, r.rate, 0, order, spacing,
+                               0);
         Module1::SubtractReferenceFromCurveArray(set, w.WorkX2, w.WorkY2, kPoints, c.LowFreqGateTime);
     }
 
@@ -432,7 +430,8 @@ void RecalculateCSD(MeasurementDocument& doc, WorkArrays& w)
     const Rates r = ratesOf(doc);
     const std::string gw = GateWindowName(c.CSDGateType);
     constexpr std::int32_t order = 11;
-    const int slices = slicesToCompute(c.CSDNumSlices);
+    const int slices = HeldSliceCount(c.CSDNumSlices);
+    const float spacing = HeldDecaySliceSpacing(c.CSDSliceSpacing);
 
     for (int k = 0; k < slices; ++k) {
         if (k == 0) {
@@ -441,13 +440,13 @@ void RecalculateCSD(MeasurementDocument& doc, WorkArrays& w)
                                    r.f48, r.fs, 0, order, 0.0f, 0);
             Dovrin::RemoveLowFrequency(w.WorkX.data(), w.WorkY.data(), c.CSDGateTime, kPoints);
         } else {
-            const float g = libraryGate(c.CSDGateTime, sliceStart(r.f48, c.CSDSliceSpacing, k, r.fs), r.fs);
+            const float g = libraryGate(c.CSDGateTime, sliceStart(r.f48, spacing, k, r.fs), r.fs);
             Dovrin::CalcLFResponse(doc.SystemSamples.data(), w.WorkX.data(), w.WorkY.data(), kPoints, g, c.CSDGateType,
-                                   r.f48, r.fs, 0, order, c.CSDSliceSpacing, k);
+                                   r.f48, r.fs, 0, order, spacing, k);
         }
         amplitudeCalibration(w, doc, kPoints);
         bufferFrom(w, w.WorkX, w.WorkY, kPoints, c.CSDGateTime);
-        AddComputedCurve(set, w.CurveBuffer, SliceTitle(c.CSDSliceSpacing * static_cast<float>(k)), gw);
+        AddComputedCurve(set, w.CurveBuffer, SliceTitle(spacing * static_cast<float>(k)), gw);
     }
 
     if (c.TwoChannel == 1) {
@@ -521,8 +520,33 @@ float LibraryGate(double gateMs, int startSample, int rateHz, int lastSample)
         return 0.0f;
     if (rateHz <= 0)
         return static_cast<float>(gateMs);
-    const double longest = std::max(0.0, (lastSample - startSample) * 1000.0 / rateHz - 2.0);
+    const double samplesLeft = static_cast<double>(lastSample) - startSample;
+    const double longest = std::max(0.0, samplesLeft * 1000.0 / rateHz - 2.0);
     return static_cast<float>(std::min(gateMs, longest));
+}
+
+namespace {
+
+float heldSpacing(float storedMs, float lowestMs, float highestMs, float defaultMs)
+{
+    return std::isfinite(storedMs) ? std::clamp(storedMs, lowestMs, highestMs) : defaultMs;
+}
+
+} // namespace
+
+float HeldDecaySliceSpacing(float storedMs)
+{
+    return heldSpacing(storedMs, 0.25f, 3.0f, 1.0f);
+}
+
+float HeldLowFrequencySliceSpacing(float storedMs)
+{
+    return heldSpacing(storedMs, 10.0f, 160.0f, 80.0f);
+}
+
+std::int32_t HeldSliceCount(std::int32_t stored)
+{
+    return std::clamp<std::int32_t>(stored, 0, kMostSlices);
 }
 
 void FlattenSilentReference(std::vector<float>& y, int n)
@@ -782,13 +806,16 @@ void AlignImpulse(MeasurementDocument& doc, std::int32_t n)
 {
     std::vector<std::int16_t>& s = doc.SystemSamples;
     const std::int64_t count = static_cast<std::int64_t>(s.size());
+    // A delay from a file may lie anywhere in its 32 bits: the sum stops
+    // at their ends rather than wrapping.
+    doc.FormSampleDelay = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(doc.FormSampleDelay) + n,
+                                 std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
     if (n < 0) {
-        doc.FormSampleDelay += n;
         const std::int64_t m = -static_cast<std::int64_t>(n);
         for (std::int64_t i = 0; i + m < count; ++i)
             s[i] = s[i + m];
     } else if (n > 0) {
-        doc.FormSampleDelay += n;
         const std::int64_t m = std::min<std::int64_t>(n, count);
         std::move_backward(s.begin(), s.end() - m, s.end());
         std::fill_n(s.begin(), m, std::int16_t{0});

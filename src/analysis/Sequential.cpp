@@ -1,5 +1,6 @@
 #include "analysis/Sequential.h"
 
+#include "analysis/AnalysisShared.h"
 #include "analysis/Recalculate.h"
 #include "analysis/WorkArrays.h"
 #include "document/Axes.h"
@@ -17,7 +18,6 @@ namespace Analysis {
 namespace {
 
 constexpr int kPoints = 1000;
-constexpr int kMostSlices = 8;
 
 const QString kGateLimit = QStringLiteral(
     "SliceSpacing, Number of Slices, GateTime or RT/60 Finish Time is too high for Sequential measurements. - "
@@ -48,7 +48,7 @@ void UpdateSequentialGraph(MeasurementDocument& doc, WorkArrays& work, const Ana
     case Zyl::SequentialUpdate::LowFrequencyWithinLimits: {
         // The slices actually computed: a count above 8 from a file is cut
         // to 8 there, so the limit judges that span.
-        const int slices = std::clamp<std::int32_t>(c.LowFreqSliceNum, 0, kMostSlices);
+        const int slices = HeldSliceCount(c.LowFreqSliceNum);
         const double span = static_cast<double>(c.LowFreqSliceSpacing) * slices;
         if (span + c.LowFreqGateTime * 1.5 > 800.0) {
             Zyl::ShowWarning(QStringLiteral("The low frequency gate times and / or spacing must be reduced to total "

@@ -55,6 +55,22 @@ struct ViewPictureSource {
 };
 // The source of a measurement window's picture.
 ViewPictureSource PictureSourceOf(MeasurementDocument& doc);
+// The source of an overlay window's picture, from its document (an
+// Overlay::OverlayDocument, taken by its members so that the display
+// core needs no overlay header): its working record and curves, the
+// view shown, its PsycOnOff and information lines, the overlay's legend.
+template <typename OverlayDocument>
+ViewPictureSource OverlayPictureSourceOf(OverlayDocument& d)
+{
+    ViewPictureSource s;
+    s.record = &d.CurrentView;
+    s.curves = d.CurrentCurves;
+    s.graphShown = d.GraphShown;
+    s.psycOnOff = d.OverlayConfig.PsycOnOff;
+    s.informationLines.assign(d.FormInfo.begin(), d.FormInfo.end());
+    s.gateWindowLabelOnView3 = true;
+    return s;
+}
 
 // The renderer parameters of the picture: the picture profile with the web
 // caption, the colours, the shown view's code, PsycOnOff and the

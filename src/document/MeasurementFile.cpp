@@ -108,6 +108,26 @@ int replaceNonFinite(std::span<float> values, float by)
     return n;
 }
 
+// Points 0..n-1 of a curve: each value that is no finite number takes the
+// nearest finite value before it (the first ones the first finite value
+// after them), so the curve keeps its course and its x values their order;
+// a curve with no finite value at all reads 0. How many were replaced.
+int holdNonFinitePoints(std::span<float> points)
+{
+    const auto firstFinite = std::find_if(points.begin(), points.end(), [](float v) { return std::isfinite(v); });
+    float held = firstFinite == points.end() ? 0.0f : *firstFinite;
+    int n = 0;
+    for (float& v : points) {
+        if (std::isfinite(v)) {
+            held = v;
+        } else {
+            v = held;
+            ++n;
+        }
+    }
+    return n;
+}
+
 // Every other stored float the document keeps (settings, calibration,
 // curves, SPL levels) that is no finite number: what a new measurement has
 // there takes its place, so no view computes or draws from it and a save
@@ -120,16 +140,7 @@ QString replaceNonFiniteHead(MeasurementDocument& d)
     MeasurementConfig defaults;
     Module1::SetDefaultConfiguration(defaults);
     defaults.PsycGateTime = 0.0f;
-    QStringList settings;
-    for (const StoredSetting& s : kStoredSettings)
-        if (!std::isfinite(d.FormConfig.*s.field)) {
-            d.FormConfig.*s.field = defaults.*s.field;
-            settings << QLatin1String(s.words);
-        }
-    if (!settings.isEmpty())
-        replaced << QStringLiteral("The %1 stored in the file %2 not a finite number; the default is used.")
-                        .arg(settings.join(QStringLiteral(", ")),
-                             settings.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+    replaced << ReplaceNonFiniteSettings(d.FormConfig, defaults);
     MicCalibrationTable& cal = d.FormMicCalibration;
     const int calibration = replaceNonFinite(cal.Frequency, 0.0f) + replaceNonFinite(cal.Magnitude, 0.0f) +
                             replaceNonFinite(cal.Phase, 0.0f);
@@ -138,15 +149,9 @@ QString replaceNonFiniteHead(MeasurementDocument& d)
                                    "used for them.")
                         .arg(calibration);
     int points = 0;
-    forEachStoredSet(d, [&](auto& set) {
-        for (CurveRecord& r : set) {
-            points += replaceNonFinite(r.Level, 0.0f) + replaceNonFinite(r.X, 0.0f) +
-                      replaceNonFinite(std::span<float>(&r.GateTime, 1), 0.0f);
-        }
-    });
-    if (points > 0)
-        replaced << QStringLiteral("%1 curve values stored in the file are not finite numbers; 0 is used for them.")
-                        .arg(points);
+    forEachStoredSet(d, [&](auto& set) { points += ReplaceNonFiniteCurveValues(set.span()); });
+    replaced << NonFiniteCurveValuesNotice(points);
+    replaced.removeAll(QString());
     return replaced.join(QLatin1Char(' '));
 }
 
@@ -243,6 +248,45 @@ const char* const StoredCurveSetNames[8] = {
     "impulse", "linear frequency",          "fractional-octave", "low-frequency", "reverberation", "energy-time",
     "phase",   "cumulative spectral decay",
 };
+
+QString ReplaceNonFiniteSettings(MeasurementConfig& config, const MeasurementConfig& defaults)
+{
+    QStringList settings;
+    for (const StoredSetting& s : kStoredSettings)
+        if (!std::isfinite(config.*s.field)) {
+            config.*s.field = defaults.*s.field;
+            settings << QLatin1String(s.words);
+        }
+    if (settings.isEmpty())
+        return {};
+    return QStringLiteral("The %1 stored in the file %2 not a finite number; the default is used.")
+        .arg(settings.join(QStringLiteral(", ")), settings.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+}
+
+int ReplaceNonFiniteCurveValues(std::span<CurveRecord> set)
+{
+    int n = 0;
+    for (CurveRecord& r : set) {
+        const auto points = static_cast<std::size_t>(std::clamp(r.PointCount, 0, CurvePointCapacity));
+        // Points past the count are kept but never drawn or exported.
+        n += holdNonFinitePoints(std::span<float>(r.Level).first(points)) +
+             holdNonFinitePoints(std::span<float>(r.X).first(points)) +
+             replaceNonFinite(std::span<float>(r.Level).subspan(points), 0.0f) +
+             replaceNonFinite(std::span<float>(r.X).subspan(points), 0.0f) +
+             replaceNonFinite(std::span<float>(&r.GateTime, 1), 0.0f);
+    }
+    return n;
+}
+
+QString NonFiniteCurveValuesNotice(int count)
+{
+    if (count <= 0)
+        return {};
+    const QString what = count == 1
+                             ? QStringLiteral("1 curve value stored in the file is not a finite number")
+                             : QStringLiteral("%1 curve values stored in the file are not finite numbers").arg(count);
+    return what + QStringLiteral("; a point takes the nearest finite value of its curve, a gate time 0.");
+}
 
 QString CurveSetRefusalCause(CurveReadError why, const char* set, std::size_t textBytes)
 {

@@ -92,6 +92,22 @@ extern const char* const StoredCurveSetNames[8];
 // `textBytes` is the length a text announced (StringTooLong).
 QString CurveSetRefusalCause(CurveReadError why, const char* set, std::size_t textBytes);
 
+// The judgement of stored floats that every reader of a file with a
+// settings block or curve sets makes (measurement and overlay files), so
+// that no value that is no finite number is shown, computed from or
+// saved again. Each returns the words of a notice ("" when nothing was
+// replaced):
+// every float of the settings block that is no finite number takes its
+// value in `defaults`;
+QString ReplaceNonFiniteSettings(MeasurementConfig& config, const MeasurementConfig& defaults);
+// in every record of `set`, a level or x value of points 0..PointCount-1
+// that is no finite number takes the nearest finite value of its curve
+// (the one before it, for the first points the one after; 0 when the
+// curve has none), one past the count and a gate time 0. How many were
+// replaced, for NonFiniteCurveValuesNotice.
+int ReplaceNonFiniteCurveValues(std::span<CurveRecord> set);
+QString NonFiniteCurveValuesNotice(int count);
+
 // Walks `count` stored information lines (16-bit length and the bytes)
 // without storing them; the cause of a refusal in words ("The file is cut
 // short in information line 3.", "Information line 11 holds a text of
@@ -149,9 +165,10 @@ struct MeasurementReadResult {
     // that is no finite number is never kept: a speed of sound or distance
     // becomes a new measurement's (343 m/s, 0 m); a float of the settings
     // block its default (the psycho-acoustic gate time 0, so the whole
-    // psycho-acoustic group is taken from the defaults); a calibration
-    // value, a curve value or an SPL level 0; a waterfall setting that of a
-    // file without waterfall settings.
+    // psycho-acoustic group is taken from the defaults); a curve point the
+    // nearest finite value of its curve (ReplaceNonFiniteCurveValues); a
+    // calibration value, a curve's gate time or an SPL level 0; a waterfall
+    // setting that of a file without waterfall settings.
     QString notice;
 };
 

@@ -201,7 +201,8 @@ void OverlayLF(const AnalysisInput& in, std::span<CurveRecord> set, const std::s
     if (c.LowFreqGateTime > 500.0f)
         c.LowFreqGateTime = 500.0f;
     const float gateMs = c.LowFreqGateTime;
-    const float t = c.LowFreqSliceSpacing * static_cast<float>(c.LowFreqSliceNum - 1) + gateMs * 1.25f + 50.0f;
+    const float t = c.LowFreqSliceSpacing * static_cast<float>(Analysis::HeldSliceCount(c.LowFreqSliceNum) - 1) +
+                    gateMs * 1.25f + 50.0f;
     if (CheckGateTime(in.sequentialTrue, t) != QLatin1String("0"))
         return;
 

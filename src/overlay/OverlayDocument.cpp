@@ -12,6 +12,8 @@
 #include "overlay/OverlayView.h"
 #include "overlay/OverlayViews.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -262,8 +264,19 @@ OverlayReadResult DecodeOverlayFile(const Zyl::Bytes& data, OverlayDocument& doc
     Zyl::BinaryReader in(data);
     doc.OverlayConfig.readBlock(in);
     doc.CurveCount = in.readInt32();
-    for (int k = 0; k < StoredCurveSets; ++k)
-        Zyl::ReadCheckedCurveSet(in, doc.OverlayCurves[static_cast<std::size_t>(k)].span());
+    int points = 0;
+    for (int k = 0; k < StoredCurveSets; ++k) {
+        const std::span<CurveRecord> set = doc.OverlayCurves[static_cast<std::size_t>(k)].span();
+        Zyl::ReadCheckedCurveSet(in, set);
+        points += Zyl::ReplaceNonFiniteCurveValues(set);
+    }
+    // The settings the overlay's next curves are analysed with, as a new
+    // measurement has them where the file holds no finite number.
+    MeasurementConfig defaults;
+    Module1::SetDefaultConfiguration(defaults);
+    QStringList replaced = {Zyl::ReplaceNonFiniteSettings(doc.OverlayConfig, defaults),
+                            Zyl::NonFiniteCurveValuesNotice(points)};
+    replaced.removeAll(QString());
     for (std::string& line : doc.FormInfo)
         in.readString(line);
     doc.OverlayChanged = 0;
@@ -276,6 +289,7 @@ OverlayReadResult DecodeOverlayFile(const Zyl::Bytes& data, OverlayDocument& doc
     OverlayReadResult r;
     r.ok = true;
     r.earlierLayout = earlierLayout;
+    r.notice = replaced.join(QLatin1Char(' '));
     return r;
 }
 

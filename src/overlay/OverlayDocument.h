@@ -184,6 +184,12 @@ struct OverlayReadResult {
     // length out of range.
     QString cause;
     bool earlierLayout = false; // ended after the information lines
+    // On success: what the reader replaced, in words for a notice; empty
+    // when nothing was. A stored float that is no finite number is never
+    // kept: one of the settings block becomes a new measurement's default,
+    // a curve point the nearest finite value of its curve, a gate time 0
+    // (as the measurement reader replaces them).
+    QString notice;
 };
 // The message a refused overlay file gives.
 QString OverlayFileRefusedMessage(const QString& path);

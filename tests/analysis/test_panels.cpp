@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -503,6 +504,9 @@ TEST_F(Panels, LowFrequencyGateIsBoundByTheRecordingAndTheSlices)
         {"low frequency short, 6 x 80 leaves 574", 1024, 64, 6, 80, 1000.0f, false, 57, 570.0f},
         {"slices beyond the recording", 1024, 64, 6, 800, 300.0f, false, 150, 300.0f},
         {"4 ms left", 1024, 64, 2, 970, 300.0f, false, 1, 10.0f},
+        // A count no panel sets, from a file: the span of the slices
+        // computed (none) bounds the gate.
+        {"a slice count of -2^31", 1024, 64, std::numeric_limits<std::int32_t>::min(), 80, 300.0f, false, 105, 300.0f},
     };
     LowFrequencyControl panel;
     for (const Case& c : cases) {
@@ -673,6 +677,15 @@ TEST_F(Panels, ReverberationStartStaysBeforeFinish)
     Click(&panel, "UpdateRT60");
     EXPECT_EQ(window.calls.mid(0, 3), (QStringList{"SRTStart(100)", "SRTFinish(120)", "RecalculateRT"}));
     panel.hide();
+
+    // A start from a file at the top of 32 bits: the finish that follows it
+    // stops there rather than wrapping.
+    window.doc.FormConfig.RTStart = std::numeric_limits<std::int32_t>::max();
+    window.doc.FormConfig.RTFinish = 200;
+    open(panel);
+    Child<QSlider>(&panel, "FinishSlider")->setValue(300);
+    EXPECT_EQ(panel.finishTime(), std::numeric_limits<std::int32_t>::max());
+    panel.hide();
 }
 
 // --- fractional octave ---------------------------------------------------------------------
@@ -709,6 +722,15 @@ protected:
 
 TEST_F(LogPanel, UpdateWritesFractionsGateAndValidParameters)
 {
+    // A gate from a file at either end of 32 bits puts the slider at its end.
+    for (const std::int32_t stored :
+         {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()}) {
+        window.doc.FormConfig.LogGateTime = stored;
+        open(panel);
+        EXPECT_EQ(Child<QSlider>(&panel, "LogFreqSlider")->value(), stored > 0 ? 2000 : 20);
+        panel.hide();
+    }
+    window.doc.FormConfig.LogGateTime = 20;
     open(panel);
     EXPECT_EQ(panel.windowTitle(), QStringLiteral("NewTest_ 1.zyl - Frequency Response Gating "));
     EXPECT_EQ(Child<QSlider>(&panel, "LogFreqSlider")->value(), 200);

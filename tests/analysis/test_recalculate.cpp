@@ -504,7 +504,9 @@ TEST(Robustness, LongGatesHugeSliceCountsAndAveragedWindowsStayInside)
     recalculateAll(*doc);
     EXPECT_EQ(doc->LFCurves[0].CurveCount, 8);
     EXPECT_EQ(doc->CSDCurves[0].CurveCount, 8);
-    EXPECT_EQ(doc->LFCurves[8].Title, "t= 3500 ms.");
+    // The spacing is held to the panel's largest, 160 ms: slice 8 is 7 x 160 ms on.
+    EXPECT_EQ(doc->LFCurves[8].Title, "t= 1120 ms.");
+    EXPECT_EQ(doc->CSDCurves[8].Title, "t= 21 ms.");
     for (const SetView& v : kAllSets) {
         SCOPED_TRACE(v.name);
         EXPECT_TRUE(allFinite(v.of(*doc)));

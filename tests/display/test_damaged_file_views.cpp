@@ -3,10 +3,17 @@
 // recalculated and drawn again. One case per group of stored floats, in a
 // full-range and a low-frequency window, and the same values put straight
 // into a document, which the recalculations meet without the reader.
+// Settings far outside every panel's range (slice spacings of 1e38, slice
+// counts and delays at the ends of 32 bits) recalculate every view without
+// leaving the integers (the sanitizer build aborts on an overflow) and are
+// saved back as read.
 
+#include "analysis/Recalculate.h"
+#include "analysis/Sequential.h"
 #include "analysis/SyntheticMeasurement.h"
 #include "document/CurveRecord.h"
 #include "document/MeasurementFile.h"
+#include "document/ViewTable.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +119,73 @@ TEST(DamagedFileViews, RecalculationsKeepCurvesFiniteForAnySplLevel)
             doc->FormRefLowAverageSPL = spl;
             EXPECT_EQ(ZylTest::RecalculateAndDrawEveryView(*doc), "");
         }
+}
+
+// Settings a file may hold far outside the ranges of the panels that set
+// them: every view is recalculated (the decay and low-frequency views by
+// their panels' Update and the sequential update too) with finite curves
+// and without an integer leaving its range, and a save writes the stored
+// value back as it was read.
+TEST(DamagedFileViews, SettingsOutsideEveryPanelsRangeRecalculateEveryViewAndAreKept)
+{
+    constexpr float kMax = std::numeric_limits<float>::max();
+    constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        const char* setting;
+        int dsf;
+        std::function<void(MeasurementDocument&)> put;
+    };
+    const Case cases[] = {
+        {"decay slice spacing 1e38", 1, [](MeasurementDocument& d) { d.FormConfig.CSDSliceSpacing = 1e38f; }},
+        {"decay slice spacing 3.4e38", 1, [](MeasurementDocument& d) { d.FormConfig.CSDSliceSpacing = 3.4e38f; }},
+        {"decay slice spacing -1e38", 1, [](MeasurementDocument& d) { d.FormConfig.CSDSliceSpacing = -1e38f; }},
+        {"decay slice spacing -max", 1, [](MeasurementDocument& d) { d.FormConfig.CSDSliceSpacing = -kMax; }},
+        {"decay slice spacing 0", 1, [](MeasurementDocument& d) { d.FormConfig.CSDSliceSpacing = 0.0f; }},
+        {"low-frequency slice spacing 1e38", 64,
+         [](MeasurementDocument& d) { d.FormConfig.LowFreqSliceSpacing = 1e38f; }},
+        {"low-frequency slice spacing -1e38", 1,
+         [](MeasurementDocument& d) { d.FormConfig.LowFreqSliceSpacing = -1e38f; }},
+        {"low-frequency slice spacing max", 64,
+         [](MeasurementDocument& d) { d.FormConfig.LowFreqSliceSpacing = kMax; }},
+        {"slice counts at the ends of 32 bits", 1,
+         [](MeasurementDocument& d) {
+             d.FormConfig.LowFreqSliceNum = kMin32;
+             d.FormConfig.CSDNumSlices = kMax32;
+         }},
+        {"slice counts at the other ends", 64,
+         [](MeasurementDocument& d) {
+             d.FormConfig.LowFreqSliceNum = kMax32;
+             d.FormConfig.CSDNumSlices = kMin32;
+             d.FormConfig.LowFreqSliceSpacing = 1e38f;
+         }},
+        {"sample delay at the top of 32 bits", 1, [](MeasurementDocument& d) { d.FormSampleDelay = kMax32; }},
+        {"sample delay at the bottom of 32 bits", 1, [](MeasurementDocument& d) { d.FormSampleDelay = kMin32; }},
+    };
+    std::unique_ptr<MeasurementDocument> saved[2] = {savedMeasurement(1), savedMeasurement(64)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        MeasurementDocument& from = *saved[c.dsf > 1 ? 1 : 0];
+        auto damaged = std::make_unique<MeasurementDocument>(from);
+        c.put(*damaged);
+        const Zyl::Bytes file = Zyl::EncodeMeasurementFile(*damaged);
+        auto doc = std::make_unique<MeasurementDocument>();
+        const Zyl::MeasurementReadResult r = Zyl::DecodeMeasurementFile(file, *doc);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(ZylTest::RecalculateAndDrawEveryView(*doc), "");
+        // What the panels' Update and a sequential take recalculate.
+        Analysis::AlignImpulse(*doc, 20);
+        Analysis::AlignImpulse(*doc, -20);
+        Analysis::AlignImpulse(*doc, -20);
+        for (const int view : {Zyl::CumulativeDecayView, Zyl::LowFrequencyView}) {
+            doc->GraphShown = view;
+            Analysis::UpdateSequentialGraph(*doc);
+            EXPECT_EQ(ZylTest::FirstNonFinitePoint(CurveSetOfView(*doc, view), "sequential"), "");
+        }
+        // Saved as read: only the shift the impulse panel applied is new.
+        doc->FormSampleDelay = damaged->FormSampleDelay;
+        EXPECT_EQ(doc->FormConfig, damaged->FormConfig);
+    }
 }
 
 } // namespace

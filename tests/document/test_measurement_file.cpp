@@ -225,6 +225,8 @@ TEST(MeasurementFile, NonFiniteStoredFloatsAreReplacedWithANotice)
     const Bytes good = Zyl::EncodeMeasurementFile(*d);
     const Tail tail(good, *d);
     const std::size_t levelZero = kSets + 12 + 2 + d->ImpulseCurves[0].GateWindow.size() + 8;
+    const std::size_t curveOneLevelFive = kSets + Zyl::StoredCurveRecordSize(d->ImpulseCurves[0]) + 12 + 2 +
+                                          d->ImpulseCurves[1].GateWindow.size() + 8 + 4 * 5;
     struct Case {
         const char* group;
         std::size_t at;
@@ -246,7 +248,9 @@ TEST(MeasurementFile, NonFiniteStoredFloatsAreReplacedWithANotice)
         {"calibration frequency", 353074 + 4 * 7, std::bit_cast<std::uint32_t>(inf), true,
          [](const MeasurementDocument& m) { return m.FormMicCalibration.Frequency[7]; }, 0.0f, "calibration"},
         {"curve level", levelZero, 0x7fa00001u, true,
-         [](const MeasurementDocument& m) { return m.ImpulseCurves[0].Level[0]; }, 0.0f, "curve values"},
+         [](const MeasurementDocument& m) { return m.ImpulseCurves[0].Level[0]; }, 0.0f, "curve value"},
+        {"curve level takes the point before it", curveOneLevelFive, std::bit_cast<std::uint32_t>(inf), true,
+         [](const MeasurementDocument& m) { return m.ImpulseCurves[1].Level[5]; }, -2.0f, "nearest finite value"},
         {"SPL level", tail.six + 8, std::bit_cast<std::uint32_t>(inf), true,
          [](const MeasurementDocument& m) { return m.FormRefAverageSPL; }, 0.0f, "SPL"},
         {"low SPL level", tail.six + 12, 0xffc00000u, true,

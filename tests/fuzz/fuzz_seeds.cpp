@@ -96,12 +96,21 @@ int main(int argc, char** argv)
     put("fuzz_measurement_add", "edits",
         Zyl::Bytes{0, 1, 1, 0, 8, 0, 0, 0, 1, 3, 0, 0xe9, 3, 0, 0, 3, 200, 0, 7, 0, 0, 0});
 
-    // The views' files: no edit on each, then a NaN and a huge number in
-    // two fields, and a gate time of 0.
-    put("fuzz_measurement_views", "base0", Zyl::Bytes{0});
-    put("fuzz_measurement_views", "base1", Zyl::Bytes{1});
+    // The views' files (two measurements, two overlays each with a
+    // full-range and a down-sampled next curve) in each of their views with
+    // no edit; then a NaN and a huge number in two fields and a gate time
+    // of 0; the largest float as the decay slice spacing; a NaN linear gate
+    // time in an overlay.
+    for (int file = 0; file < 6; ++file)
+        for (int view = 0; view < (file < 2 ? 10 : 6); ++view) {
+            const std::string name = "file" + std::to_string(file) + "view" + std::to_string(view);
+            put("fuzz_measurement_views", name.c_str(),
+                Zyl::Bytes{static_cast<std::uint8_t>(file), static_cast<std::uint8_t>(view)});
+        }
     put("fuzz_measurement_views", "edits",
-        Zyl::Bytes{0, 1, 4, 0, 0, 0, 0, 0, 1, 200, 0, 3, 0, 0, 0, 3, 22, 0, 50, 0, 0, 0});
+        Zyl::Bytes{0, 3, 1, 4, 0, 0, 0, 0, 0, 1, 200, 0, 3, 0, 0, 0, 3, 22, 0, 50, 0, 0, 0});
+    put("fuzz_measurement_views", "spacing", Zyl::Bytes{0, 7, 1, 10, 0, 3, 0, 0, 0});
+    put("fuzz_measurement_views", "overlay", Zyl::Bytes{2, 1, 1, 4, 0, 0, 0, 0, 0});
 
     // Overlay files from the writer, one of the earlier layout (no axis
     // groups), and edit scripts on them.

@@ -42,7 +42,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
+#include <limits>
+#include <memory>
 
 namespace {
 
@@ -208,6 +211,27 @@ TEST_F(OverlayWindow, SavedAndReopenedTheOverlayShowsTheSameCurves)
     EXPECT_EQ(refused->CurveCount, 0);
     ASSERT_EQ(m_messages.shown().size(), 1u);
     EXPECT_TRUE(m_messages.texts()[0].contains("cut.oly"));
+
+    // Stored floats that are no finite numbers: the file opens with finite
+    // curves, and one notice says what was replaced.
+    auto damaged = std::make_unique<Overlay::OverlayDocument>();
+    ASSERT_TRUE(Overlay::DecodeOverlayFile(saved, *damaged).ok);
+    damaged->OverlayConfig.LinearGateTime = std::numeric_limits<float>::infinity();
+    damaged->OverlayCurves[Overlay::LinearSet][1].Level[3] = std::numeric_limits<float>::quiet_NaN();
+    const QString nonFinite = QDir(m_dir.path()).filePath("non-finite.oly");
+    ZylTest::WriteRaw(nonFinite, Overlay::EncodeOverlayFile(*damaged));
+    m_messages.clear();
+    g_paths = {nonFinite};
+    frame->OpenOverlay_Click();
+    OverlayGraph* opened = Module1::OverlayWindows.item(Module1::OverlayWindowCount);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->CurveCount, 3);
+    EXPECT_TRUE(std::isfinite(opened->document().OverlayConfig.LinearGateTime));
+    const CurveRecord& held = opened->document().OverlayCurves[Overlay::LinearSet][1];
+    EXPECT_EQ(held.Level[3], held.Level[2]);
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_TRUE(m_messages.texts()[0].contains("linear gate time")) << m_messages.texts()[0].toStdString();
+    EXPECT_TRUE(m_messages.texts()[0].contains("1 curve value stored")) << m_messages.texts()[0].toStdString();
 }
 
 namespace {

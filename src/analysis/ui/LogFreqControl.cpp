@@ -139,7 +139,8 @@ void LogFreqControl::reload(MeasurementGraphWindow& w)
     if (!average && wasOn == m_switch->isChecked())
         UpdatePsycControls();
 
-    showGate(m_combo, m_type, m_gateText, PanelNumberText(m_gate), m_slider, m_gate * 10);
+    showGate(m_combo, m_type, m_gateText, PanelNumberText(m_gate), m_slider,
+             Zyl::RoundHalfEven(static_cast<double>(m_gate) * 10.0));
 
     for (std::size_t i = 0; i < flags.size(); ++i)
         m_fractions[i]->setChecked(flags[i] == 1);

@@ -1,5 +1,6 @@
 #include "analysis/ui/LowFrequencyControl.h"
 
+#include "analysis/AnalysisShared.h"
 #include "document/GraphWindow.h"
 #include "document/Numbers.h"
 
@@ -117,7 +118,10 @@ void LowFrequencyControl::reload(MeasurementGraphWindow& w)
 
 void LowFrequencyControl::UpdateGateSliderMax()
 {
-    float remainder = static_cast<float>(m_usable) - m_spacing * static_cast<float>(m_slices - 1);
+    // A count from a file may lie anywhere in its 32 bits; the span is that
+    // of the slices the recalculation computes.
+    float remainder =
+        static_cast<float>(m_usable) - m_spacing * static_cast<float>(Analysis::HeldSliceCount(m_slices) - 1);
     if (remainder < 0.0f || remainder > LongestGate)
         remainder = LongestGate;
     // A remainder of 5 ms or less would give a maximum below the slider's

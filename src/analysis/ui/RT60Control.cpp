@@ -18,6 +18,10 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace {
 
 struct Option {
@@ -153,8 +157,10 @@ void RT60Control::showStartFinish()
 void RT60Control::sliderMoved(bool start, int position)
 {
     (start ? m_start : m_finish) = position;
+    // A start loaded from a file may lie anywhere in its 32 bits.
     if (m_start >= m_finish)
-        m_finish = m_start + 20;
+        m_finish = static_cast<std::int32_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(m_start) + 20, std::numeric_limits<std::int32_t>::max()));
     showStartFinish();
 }
 

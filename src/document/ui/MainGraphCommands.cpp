@@ -12,6 +12,7 @@
 #include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 
+#include "analysis/AnalysisShared.h"
 #include "analysis/Sequential.h"
 #include "analysis/Waterfall.h"
 #include "display/Exports.h"
@@ -262,9 +263,10 @@ void MainGraph::ShowSequentialWindow()
         refused = Analysis::CheckSequentialTDGateTime(g * 1.25f + 50.0f + doc.LFTDTimeSpan);
         break;
     case Zyl::SequentialCheck::LowFrequencySlices:
-        refused = Analysis::CheckSequentialGateTime(doc.FormConfig.LowFreqSliceSpacing *
-                                                        static_cast<float>(doc.FormConfig.LowFreqSliceNum - 1) +
-                                                    g * 1.25f + 50.0f);
+        refused = Analysis::CheckSequentialGateTime(
+            doc.FormConfig.LowFreqSliceSpacing *
+                static_cast<float>(Analysis::HeldSliceCount(doc.FormConfig.LowFreqSliceNum) - 1) +
+            g * 1.25f + 50.0f);
         break;
     case Zyl::SequentialCheck::ReverberationEnd:
         refused = Analysis::CheckSequentialGateTime(static_cast<float>(doc.FormConfig.RTFinish) + 50.0f);

@@ -437,15 +437,7 @@ void OverlayGraph::Export_Click()
 
 Zyl::ViewPictureSource OverlayGraph::pictureSource()
 {
-    Overlay::OverlayDocument& d = document();
-    Zyl::ViewPictureSource s;
-    s.record = &d.CurrentView;
-    s.curves = d.CurrentCurves;
-    s.graphShown = d.GraphShown;
-    s.psycOnOff = d.OverlayConfig.PsycOnOff;
-    s.informationLines.assign(d.FormInfo.begin(), d.FormInfo.end());
-    s.gateWindowLabelOnView3 = true;
-    return s;
+    return Zyl::OverlayPictureSourceOf(document());
 }
 
 void OverlayGraph::Copytitle_Click()
@@ -494,6 +486,8 @@ void OverlayGraph::OpenOverlayFile()
     m_ownFile = true;
     setCaption(QStringLiteral("File Overlays  ") + path);
     LoadGraphics();
+    if (!result.notice.isEmpty())
+        Zyl::ShowNotice(result.notice);
 }
 
 void OverlayGraph::AddCurve_Click()
