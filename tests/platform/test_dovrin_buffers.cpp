@@ -263,8 +263,9 @@ TEST(Memory, BlocksStartAsAlignedZeros)
 
 // The program warms up on a thread of its own while the user may already be
 // analysing: results on the analysing thread are those of a quiet process.
-// (Under the thread sanitizer this also checks the shared plan caches for
-// races.)
+// It checks results only: no pass of the project's tests builds with a
+// thread sanitizer, so a race in the shared plan caches that leaves the
+// numbers alone goes unseen here.
 TEST(WarmUp, BesideRunningAnalysesChangesNoResult)
 {
     std::vector<std::int16_t> s(static_cast<std::size_t>(Dovrin::kDecaySamples), 0);
