@@ -6,6 +6,12 @@
 // takes the wall time as the iteration's time and reports the processor
 // time as the counter cpu_ms (the figure to read on a busy machine).
 //
+// Where the child is given the steady call too, it then times that, on
+// other data each time, in the same process and so under the same load,
+// and the parent reports its processor time (steady_cpu_ms) and the first
+// call's ratio to it (ratio_to_steady_cpu, the median of the processes'
+// ratios): on a shared machine both figures vary by more than their ratio.
+//
 // With --after-warm-up the child first does what the program does at
 // start-up, the warm-up on a thread of its own (it makes the transform plans
 // and keeps nothing else), before timing: the first call a user meets when
@@ -14,12 +20,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -32,9 +41,21 @@ inline double ProcessCpuMs()
 
 // Prints the wall and processor time of fn(), ms, as the first-call child;
 // after the start-up warm-up when asked for: warmUp() on a thread of its
-// own.
+// own. Then, given steady(i) (a call on other data than the last one), the
+// median processor time of kSteadyCalls of them.
+constexpr int kSteadyCalls = 9;
+
+inline double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t h = v.size() / 2;
+    return v.size() % 2 != 0 ? v[h] : 0.5 * (v[h - 1] + v[h]);
+}
+
 template <class WarmUp, class Fn>
-void PrintFirstCallTimes(bool afterWarmUp, WarmUp&& warmUp, Fn&& fn)
+void PrintFirstCallTimes(bool afterWarmUp, WarmUp&& warmUp, Fn&& fn, const std::function<void(int)>& steady = {})
 {
     if (afterWarmUp)
         std::thread(warmUp).join();
@@ -42,7 +63,14 @@ void PrintFirstCallTimes(bool afterWarmUp, WarmUp&& warmUp, Fn&& fn)
     const auto t0 = std::chrono::steady_clock::now();
     fn();
     const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("%.3f %.3f\n", wall, ProcessCpuMs() - cpu0);
+    const double cpu = ProcessCpuMs() - cpu0;
+    std::vector<double> steadyMs;
+    for (int i = 0; steady && i < kSteadyCalls; ++i) {
+        const double s0 = ProcessCpuMs();
+        steady(i);
+        steadyMs.push_back(ProcessCpuMs() - s0);
+    }
+    std::printf("%.3f %.3f %.3f\n", wall, cpu, Median(steadyMs));
 }
 
 inline bool AfterWarmUpAsked(int argc, char** argv)
@@ -63,10 +91,11 @@ inline void RunFirstCallInFreshProcess(benchmark::State& state, const std::strin
     const std::string command = std::string("'") + self + "' --first-call" + (name.empty() ? "" : " " + name) +
                                 (afterWarmUp ? " --after-warm-up" : "");
     double cpuMs = 0.0;
+    std::vector<double> steadyMs, ratios;
     for (auto _ : state) {
         FILE* child = popen(command.c_str(), "r");
-        double ms = -1.0, cpu = -1.0;
-        const bool read = child && std::fscanf(child, "%lf %lf", &ms, &cpu) == 2;
+        double ms = -1.0, cpu = -1.0, steady = 0.0;
+        const bool read = child && std::fscanf(child, "%lf %lf %lf", &ms, &cpu, &steady) == 3;
         const int status = child ? pclose(child) : -1;
         if (!read || status != 0 || !(ms >= 0.0)) {
             state.SkipWithError("the first-call process did not report");
@@ -74,8 +103,16 @@ inline void RunFirstCallInFreshProcess(benchmark::State& state, const std::strin
         }
         state.SetIterationTime(ms / 1000.0);
         cpuMs += cpu;
+        if (steady > 0.0) {
+            steadyMs.push_back(steady);
+            ratios.push_back(cpu / steady);
+        }
     }
     state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
+    if (!ratios.empty()) {
+        state.counters["steady_cpu_ms"] = Median(steadyMs);
+        state.counters["ratio_to_steady_cpu"] = Median(ratios);
+    }
 }
 
 // The benchmarks' own run, for a main() that first looks for --first-call.

@@ -1,6 +1,7 @@
 // Drawing costs of the graph display. Run by hand:
 //   QT_QPA_PLATFORM=offscreen ./bench_display
 
+#include "display/ShownViewPicture.h"
 #include "display/WaterfallRenderer.h"
 #include "document/MeasurementDocument.h"
 #include "document/Module1State.h"
@@ -12,6 +13,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -62,6 +64,30 @@ void BM_WaterfallScreen35Slices(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WaterfallScreen35Slices)->Arg(200)->Arg(1500)->Unit(benchmark::kMillisecond);
+
+// Edit > Copy of a view whose information lines are long: the picture
+// recorded, then its SVG and bitmap for the clipboard (Print plays the same
+// picture). Argument 0: one line of 75 KB, as the rest of a foreign file
+// once came in as the date; 1: every line as long as a file can bring it
+// (lines 0..8 held to 32767 characters, 9 and 10 of 65535).
+void BM_CopyPictureWithLongInformationLines(benchmark::State& state)
+{
+    static MeasurementDocument doc;
+    doc.GraphShown = 1;
+    std::string words;
+    for (int i = 0; words.size() < 75000; ++i)
+        words += "word" + std::to_string(i % 1000) + ' ';
+    for (std::size_t i = 0; i < doc.FormInfo.size(); ++i)
+        doc.FormInfo[i] = state.range(0) == 0 ? (i == 5 ? words.substr(0, 75000) : std::string("line"))
+                                              : words.substr(0, i < 9 ? 32767 : 65535);
+    const Zyl::ColourTableArray colours = Zyl::DefaultColourTable();
+    for (auto _ : state) {
+        const QPicture picture = Zyl::RecordShownViewPicture(doc, colours);
+        benchmark::DoNotOptimize(Zyl::PictureToSvg(picture).size());
+        benchmark::DoNotOptimize(Zyl::PictureToImage(picture).constBits());
+    }
+}
+BENCHMARK(BM_CopyPictureWithLongInformationLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

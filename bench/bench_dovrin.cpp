@@ -412,13 +412,14 @@ static void BM_Fft2e18(benchmark::State& state)
 }
 BENCHMARK(BM_Fft2e18)->Unit(benchmark::kMillisecond);
 
-// The first call of a process (transform plans, band weights for the rate,
-// first-touch memory) against the steady cost of a new measurement
-// afterwards, per valid length of the data. Targets: the steady cost at
-// most 5 transforms of 2^18 points (the counter fft_units), the first call
-// at most 3 times the steady one at every length. Each first call runs in a
-// fresh process (this program started again with --first-call <length>),
-// so no earlier benchmark has warmed it.
+// The first call of a process (transform plans, first-touch memory)
+// against the steady cost of a new measurement afterwards, per valid
+// length of the data. Targets: the steady cost at most 4 transforms of
+// 2^18 points (the counter fft_units), the first call at most 3 times the
+// steady one in processor time at every length (ratio_to_steady_cpu, both
+// timed in the first call's process). Each first call runs in a fresh
+// process (this program started again with --first-call <length>), so no
+// earlier benchmark has warmed it.
 constexpr int kLengths[] = {20000, 23350, 32768, 65536, 100000, 154350, 200000, 262145};
 
 // The room cut to `length` valid samples (zeros after, the last one kept
@@ -431,12 +432,15 @@ static std::vector<std::int16_t> roomOfLength(int length, bool other)
     return s;
 }
 
+// The first call, then the steady ones in the same process, each on other
+// data than the last.
 static void firstCall(int length, bool afterWarmUp)
 {
-    const std::vector<std::int16_t> s = roomOfLength(length, false);
+    const std::vector<std::int16_t> a = roomOfLength(length, false), b = roomOfLength(length, true);
     Work w;
     PrintFirstCallTimes(
-        afterWarmUp, [] { Dovrin::WarmUp(kRate); }, [&] { roomAnalyses(s, w); });
+        afterWarmUp, [] { Dovrin::WarmUp(kRate); }, [&] { roomAnalyses(a, w); },
+        [&](int i) { roomAnalyses(i % 2 == 0 ? b : a, w); });
 }
 
 static void BM_RoomAnalyses_FirstCall(benchmark::State& state)
@@ -493,11 +497,11 @@ static void lengths(benchmark::internal::Benchmark* b)
     for (const int length : kLengths)
         b->Arg(length);
 }
-BENCHMARK(BM_RoomAnalyses_FirstCall)->Apply(lengths)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoomAnalyses_FirstCall)->Apply(lengths)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoomAnalyses_FirstCallAfterWarmUp)
     ->Apply(lengths)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoomAnalyses_Steady)->Apply(lengths)->UseManualTime()->Unit(benchmark::kMillisecond);
 

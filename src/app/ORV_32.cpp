@@ -23,6 +23,8 @@
 #include "document/Module1Services.h"
 #include "document/Module1State.h"
 #include "document/TestSignalKinds.h"
+#include "document/BinaryIO.h"
+#include "platform/files/IniSettings.h"
 #include "platform/velk/VirtualSoundLevelMeter.h"
 
 #include <QApplication>
@@ -36,7 +38,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
 
@@ -168,7 +169,14 @@ void ORV_32::restorePlace()
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens())
         screens.append(screen->availableGeometry());
-    const QSettings settings(placeFilePath(), QSettings::IniFormat);
+    // The bounded reader: a file far larger than a place needs (2 GB, say)
+    // is refused by its size without being read, and a broken one is not
+    // used at all; the frame then opens where it would on a first start.
+    Files::IniSettings settings;
+    QString error;
+    if (Files::ReadSettingsFile(placeFilePath(), &settings, &error) == Files::SettingsFileRead::Refused)
+        Zyl::ShowNotice(
+            QStringLiteral("The frame's place is not used: %1. The frame opens at its default place.").arg(error));
     const QRect saved = settings.value(QString::fromLatin1(GeometryKey)).toRect();
     const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
     if (Zyl::FitsOneScreen(saved, screens, titleBar)) {
@@ -190,14 +198,19 @@ void ORV_32::restorePlace()
 void ORV_32::savePlace()
 {
     // The normal geometry of a maximized frame: it opens maximized again,
-    // and returns to that size when the user restores it. A place that
-    // cannot be written is not worth a message: the next run opens at the
-    // screen's size instead.
-    QSettings settings(placeFilePath(), QSettings::IniFormat);
+    // and returns to that size when the user restores it. Whatever else a
+    // readable file holds stays; a refused one is replaced. A place that
+    // cannot be written does not stop the shutdown (nothing of the user's
+    // is lost: the next run opens at the screen's size), but says why.
+    const QString path = placeFilePath();
+    Files::IniSettings settings;
+    Files::ReadSettingsFile(path, &settings);
     settings.setValue(QString::fromLatin1(GeometryKey),
                       isMaximized() || isFullScreen() ? normalGeometry() : geometry());
     settings.setValue(QString::fromLatin1(MaximizedKey), isMaximized());
-    settings.sync();
+    QString error;
+    if (!Files::WriteSettingsFile(path, settings, &error, Zyl::AskToReplaceProtected))
+        Zyl::ShowNotice(QStringLiteral("The frame's place could not be kept: %1").arg(error));
 }
 
 // --- window area ------------------------------------------------------------

@@ -18,6 +18,10 @@ int main(int argc, char* argv[])
     // interface thread's work set, also the calls made outside the
     // recalculations (acquisition, overlays), so the thread holds one pool.
     const Dovrin::Workspace::Use interfaceLibrary(Analysis::InterfaceWork().Library);
+    // What the start-up itself says (a settings file set aside) comes
+    // before there is a frame to own its box.
+    Zyl::QtMessages startUp;
+    Zyl::SetMessageSink(&startUp);
     ORV_32 frame;
     Zyl::QtMessages messages(&frame);
     Zyl::SetMessageSink(&messages);

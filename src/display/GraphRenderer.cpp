@@ -5,8 +5,10 @@
 #include "document/ViewTable.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace Zyl {
 
@@ -42,41 +44,90 @@ constexpr int InformationTop = 220;
 constexpr int InformationSpacing = 50;
 constexpr int InformationMargin = 10;
 
-// `text` cut into rows no wider than `width` as `surface` draws them: at
-// blanks, a word longer than a row cut where it must. An empty text is one
-// empty row.
+} // namespace
+
+// A row is found from the widths of its characters, each measured once:
+// their sum tells where the row will end, and the row's start is then
+// measured whole there and one character further (more only where the
+// sum was off), never the rest of the line. So a line costs in proportion
+// to its length, not to its length squared; the rows are those a search
+// over the whole rest of the line for each row would give.
 std::vector<std::string> WrapToWidth(const PlotSurface& surface, const std::string& text, const TextFont& font,
-                                     double width)
+                                     double width, std::size_t maxRows)
 {
     std::vector<std::string> rows;
-    std::string rest = text;
-    while (surface.textWidth(rest, font) > width) {
-        // The longest start that fits (at least one character), ended at a
-        // blank where there is one.
+    if (maxRows == 0)
+        return rows;
+    const std::string_view all(text);
+    std::size_t from = 0;
+    auto fitsWithin = [&](std::size_t length) {
+        return surface.textWidth(std::string(all.substr(from, length)), font) <= width;
+    };
+    std::array<double, 256> advances;
+    advances.fill(-1.0);
+    auto advance = [&](char c) {
+        double& a = advances[static_cast<unsigned char>(c)];
+        if (a < 0.0)
+            a = surface.textWidth(std::string(1, c), font);
+        return a;
+    };
+    for (;;) {
+        const std::size_t left = all.size() - from;
+        if (left == 0)
+            break;
+        std::size_t guess = 0;
+        for (double sum = 0.0; guess < left && (sum += advance(all[from + guess])) <= width;)
+            ++guess;
+        // The longest start that fits, at least one character: `fits`
+        // fits (or is that one), `over` does not.
         std::size_t fits = 1;
-        std::size_t over = rest.size();
+        std::size_t over = std::max<std::size_t>(guess, 1);
+        bool restFits = false;
+        if (fitsWithin(over)) {
+            for (std::size_t step = 1;; step *= 2) {
+                fits = over;
+                if (fits == left) {
+                    restFits = true;
+                    break;
+                }
+                over = std::min(fits + step, left);
+                if (!fitsWithin(over))
+                    break;
+            }
+            if (restFits)
+                break;
+        } else {
+            for (std::size_t step = 1; over > 1; step *= 2) {
+                const std::size_t shorter = over > step + 1 ? over - step : 1;
+                if (shorter == 1 || fitsWithin(shorter)) {
+                    fits = shorter;
+                    break;
+                }
+                over = shorter;
+            }
+        }
         while (over - fits > 1) {
             const std::size_t mid = fits + (over - fits) / 2;
-            if (surface.textWidth(rest.substr(0, mid), font) <= width)
+            if (fitsWithin(mid))
                 fits = mid;
             else
                 over = mid;
         }
-        const std::size_t blank = rest.rfind(' ', fits);
-        const std::size_t cut = blank != std::string::npos && blank > 0 ? blank : fits;
-        std::string row = rest.substr(0, cut);
+        const std::size_t blank = all.substr(from, fits + 1).rfind(' ');
+        const std::size_t cut = blank != std::string_view::npos && blank > 0 ? blank : fits;
+        std::string_view row = all.substr(from, cut);
         while (!row.empty() && row.back() == ' ')
-            row.pop_back();
-        rows.push_back(row);
-        rest.erase(0, cut);
-        while (!rest.empty() && rest.front() == ' ')
-            rest.erase(0, 1);
+            row.remove_suffix(1);
+        rows.emplace_back(row);
+        if (rows.size() == maxRows)
+            return rows;
+        from += cut;
+        while (from < all.size() && all[from] == ' ')
+            ++from;
     }
-    rows.push_back(rest);
+    rows.emplace_back(all.substr(from));
     return rows;
 }
-
-} // namespace
 
 RenderProfile RenderProfile::Screen()
 {
@@ -312,13 +363,20 @@ void GraphRenderer::DrawInformationLines()
         const TextFont font{static_cast<int>(std::lround(kFrameFont.height * scale)),
                             static_cast<int>(std::lround(kFrameFont.width * scale)), 0};
         const int spacing = static_cast<int>(std::lround(InformationSpacing * scale));
+        // At a size that is not the last, wrapping stops one row past what
+        // the page holds: that row already says the size is too large.
+        const bool smallest = scale < 0.3;
+        const std::size_t pageRows =
+            static_cast<std::size_t>(std::max(0, (profile.logicalHeight - font.height - InformationTop) / spacing + 1));
         std::vector<std::string> rows;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::vector<std::string> pieces = WrapToWidth(m_surface, lines[i], font, width);
+        for (std::size_t i = 0; i < count && (smallest || rows.size() <= pageRows); ++i) {
+            const std::vector<std::string> pieces =
+                WrapToWidth(m_surface, lines[i], font, width,
+                            smallest ? std::numeric_limits<std::size_t>::max() : pageRows + 1 - rows.size());
             rows.insert(rows.end(), pieces.begin(), pieces.end());
         }
         const int last = InformationTop + spacing * (static_cast<int>(rows.size()) - 1);
-        if (last + font.height <= profile.logicalHeight || scale < 0.3) {
+        if (last + font.height <= profile.logicalHeight || smallest) {
             for (std::size_t r = 0; r < rows.size(); ++r)
                 m_surface.drawText(QPoint(InformationLeft, InformationTop + spacing * static_cast<int>(r)), rows[r],
                                    kBlack, font);

@@ -25,6 +25,7 @@
 #include "document/Module1State.h"
 #include "document/ViewRecord.h"
 
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -106,6 +107,13 @@ int LastCurveSlot(std::span<const CurveRecord> set);
 // to 0..1001). On a log axis x values below 1 met while positioning become
 // 1 in `curve`. Empty for a LogX other than 0 and -1.
 std::vector<QPoint> CurvePolyline(const ViewRecord& record, CurveRecord& curve);
+
+// `text` cut into rows no wider than `width` as `surface` draws them: at
+// blanks, a word longer than a row cut where it must; blanks at a cut are
+// dropped. An empty text is one empty row. Only the first `maxRows` rows
+// are made (the rest of the text is left out).
+std::vector<std::string> WrapToWidth(const PlotSurface& surface, const std::string& text, const TextFont& font,
+                                     double width, std::size_t maxRows = std::numeric_limits<std::size_t>::max());
 
 class GraphRenderer {
 public:

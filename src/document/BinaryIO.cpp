@@ -179,26 +179,20 @@ void BinaryWriter::writeChars(const std::string& s)
     m_bytes.insert(m_bytes.end(), s.begin(), s.end());
 }
 
-namespace {
-
-// A write-protected file is replaced only when the user says so, as a save
-// dialog asks.
-bool askToReplaceProtected(const QString& path, const QString&)
+bool AskToReplaceProtected(const QString& path, const QString&)
 {
     return AskQuestion(path + QStringLiteral(" Is Write-Protected, Overwrite ?"), MsgButtons::YesNo) == MsgAnswer::Yes;
 }
 
-} // namespace
-
 bool SafeWriteFile(const QString& path, const Bytes& data, QString* error)
 {
     return Files::SafeWriteFile(path, reinterpret_cast<const char*>(data.data()), static_cast<qint64>(data.size()),
-                                error, askToReplaceProtected);
+                                error, AskToReplaceProtected);
 }
 
 bool SafeWriteFile(const QString& path, const std::string& text, QString* error)
 {
-    return Files::SafeWriteFile(path, text.data(), static_cast<qint64>(text.size()), error, askToReplaceProtected);
+    return Files::SafeWriteFile(path, text.data(), static_cast<qint64>(text.size()), error, AskToReplaceProtected);
 }
 
 QString FromLatin1(const std::string& s)

@@ -117,6 +117,9 @@ private:
 // "ZYL5.x"); anything but Yes writes nothing and false comes back with the
 // cause ("Cannot write <path>: the file is write-protected").
 bool SafeWriteFile(const QString& path, const Bytes& data, QString* error = nullptr);
+// The question itself, for a writer that hands the safe writer its own
+// bytes (a settings file): true when the user answers Yes.
+bool AskToReplaceProtected(const QString& path, const QString& realFile);
 bool SafeWriteFile(const QString& path, const std::string& text, QString* error = nullptr);
 using Files::SafeWriteTemporaryPath;
 

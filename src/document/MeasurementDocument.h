@@ -38,6 +38,14 @@ public:
     static constexpr int SampleCount = 262145;
     // Information lines 0..10.
     static constexpr int InfoLineCount = 11;
+    // Lines 0..8 are those the Properties window shows and gives back; its
+    // text boxes hold 32767 characters each, so a longer line could be
+    // neither seen there nor kept through an edit.
+    static constexpr int ShownInfoLineCount = 9;
+    static constexpr std::size_t InfoLineCapacity = 32767;
+    // The longest creation date a measurement file ends in: a date and
+    // time as text, in whatever form the program that wrote it used.
+    static constexpr std::size_t CreationDateCapacity = 64;
 
     MeasurementDocument();
 

@@ -181,6 +181,62 @@ QString joined(std::initializer_list<QString> notices)
 
 constexpr std::size_t kCalibrationCountAt = 365086;
 
+// What a file of the current layout holds between its information lines
+// and its creation date: the six values up to SequentialTrue, the RT
+// group, the axis groups and the waterfall settings.
+constexpr std::size_t kSettingsAfterLinesBytes = 4 * 6 + 4 * 3 + 8 * kAxisGroupBytes + 24;
+
+// A file that is no measurement but as long as one (a CD calibration, a
+// raw impulse export, an overlay) gets through the counts and lengths
+// with its zeros or its samples, and what is left after them would be
+// taken for the date: tens of kilobytes of anything. A measurement ends
+// in a short date of text; an earlier-layout file in none.
+QString checkCreationDate(BinaryReader in)
+{
+    if (in.remaining() <= kSettingsAfterLinesBytes)
+        return {};
+    in.skip(kSettingsAfterLinesBytes);
+    const std::size_t length = in.remaining();
+    if (length > MeasurementDocument::CreationDateCapacity)
+        return QStringLiteral("It is not a measurement file: %1 bytes follow its settings, where a measurement file "
+                              "ends in a creation date of at most %2 characters.")
+            .arg(length)
+            .arg(MeasurementDocument::CreationDateCapacity);
+    const std::string date = in.readRest();
+    for (const char c : date) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 0x20 || code == 0x7f)
+            return QStringLiteral("It is not a measurement file: its creation date holds a control character "
+                                  "(code %1), which no date has.")
+                .arg(code);
+    }
+    return {};
+}
+
+// Lines longer than the Properties window's boxes hold are cut to that
+// length, so that no window is handed a text it cannot show and no edit
+// loses the rest of it unseen.
+QString holdShownInformationLines(MeasurementDocument& d)
+{
+    QStringList cut;
+    for (int i = 0; i < MeasurementDocument::ShownInfoLineCount; ++i) {
+        std::string& line = d.FormInfo[static_cast<std::size_t>(i)];
+        if (line.size() > MeasurementDocument::InfoLineCapacity) {
+            cut << QString::number(i + 1);
+            line.resize(MeasurementDocument::InfoLineCapacity);
+        }
+    }
+    if (cut.isEmpty())
+        return {};
+    const bool one = cut.size() == 1;
+    return QStringLiteral("%1 %2 stored in the file %3 longer than the %4 characters a window shows; only %5 first "
+                          "%4 are kept.")
+        .arg(one ? QStringLiteral("Information line") : QStringLiteral("Information lines"),
+             cut.join(QStringLiteral(", ")), one ? QStringLiteral("is") : QStringLiteral("are"))
+        .arg(MeasurementDocument::InfoLineCapacity)
+        .arg(one ? QStringLiteral("its") : QStringLiteral("their"));
+}
+
 } // namespace
 
 const char* const StoredCurveSetNames[8] = {
@@ -368,6 +424,8 @@ MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocume
             return refused(QStringLiteral("The calibration point count %1 is above %2.")
                                .arg(calibrationCount)
                                .arg(MicCalibrationTable::Capacity));
+        if (calibrationCount < 0)
+            return refused(QStringLiteral("The calibration point count %1 is below 0.").arg(calibrationCount));
         probe.seek(MeasurementFixedHeadBytes);
         int setIndex = 0;
         QString cause;
@@ -382,6 +440,8 @@ MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocume
         });
         if (cause.isEmpty())
             cause = CheckInformationLines(probe, MeasurementDocument::InfoLineCount);
+        if (cause.isEmpty())
+            cause = checkCreationDate(probe);
         if (cause.isEmpty() && options.stopAfterSequentialFlag) {
             // A file ending before them reads 0, which the callers take for
             // their defaults.
@@ -417,6 +477,7 @@ MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocume
     forEachStoredSet(d, [&](auto& set) { ReadCheckedCurveSet(in, set.span()); });
     for (std::string& line : d.FormInfo)
         in.readString(line);
+    const QString linesNotice = holdShownInformationLines(d);
 
     // From here on a missing value reads as 0: files of the earlier layout
     // stop somewhere after SequentialTrue.
@@ -426,7 +487,8 @@ MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocume
     d.FormRefLowAverageSPL = in.readFloat();
     d.FormSPLCalibrated = in.readInt32();
     d.SequentialTrue = in.readInt32();
-    const QString headNotice = joined({replaceNonFiniteDistance(d), replaceNonFiniteHead(d), replaceNonFiniteSpl(d)});
+    const QString headNotice =
+        joined({replaceNonFiniteDistance(d), replaceNonFiniteHead(d), linesNotice, replaceNonFiniteSpl(d)});
     if (options.stopAfterSequentialFlag) {
         MeasurementReadResult prefix;
         prefix.ok = true;

@@ -158,11 +158,17 @@ struct MeasurementReadResult {
 // psycho-acoustic settings taken from the defaults; MLSLength from
 // SequentialTrue and the factor; the impulse block unpacked; saved = -1.
 //
-// Refused ("Error 2951") only where reading on would leave the file or an
+// Refused ("Error 2951") where reading on would leave the file or an
 // array: the file cannot be read, ends inside the fixed head, the curve
 // sets or the information lines, a text length (0..65535) runs past the
 // end, a set's curve count exceeds its last index, a point count of one of
-// curves 1..count, or the calibration point count, exceeds 1001. On
+// curves 1..count exceeds 1001, or the calibration point count lies outside
+// 0..1001; and where the file is no measurement at all: what follows the
+// settings is more than a creation date can be (64 characters) or holds
+// control characters, as the program's other files of a measurement's
+// size (CD calibration, raw impulse export, overlay) do. Information lines
+// 0..8 longer than the Properties window holds (32767 characters) are cut
+// to that length, with a notice. On
 // refusal `doc` is exactly as it was: the whole file is judged before
 // anything is read into it, and reading reuses the document's arrays.
 //

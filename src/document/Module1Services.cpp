@@ -166,7 +166,10 @@ QString SampleRateFilePath()
 void LoadSampleRateSettings()
 {
     Zyl::SampleRateSettings s;
-    Zyl::ReadSampleRateFile(SampleRateFilePath(), &s);
+    QString cause;
+    if (Zyl::ReadSampleRateFile(SampleRateFilePath(), &s, &cause) == Zyl::SettingsRead::Unreadable)
+        Zyl::ShowNotice(
+            QStringLiteral("The sample rate and buffer size are not read: %1. The defaults are used.").arg(cause));
     SampleFrequency = s.sampleFrequency;
     BufferSize = s.bufferSize;
 }
@@ -194,8 +197,9 @@ QString ColourFilePath()
 void LoadColourTable()
 {
     const QString path = ColourFilePath();
-    if (FileExists(path))
-        Zyl::ReadColourFile(path, ColourTable);
+    QString cause;
+    if (FileExists(path) && Zyl::ReadColourFile(path, ColourTable, &cause) == Zyl::SettingsRead::Unreadable)
+        Zyl::ShowNotice(QStringLiteral("The colours are not read: %1. The default colours are used.").arg(cause));
 }
 
 bool SaveColourTable(QString* error)

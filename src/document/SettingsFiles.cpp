@@ -10,11 +10,13 @@ namespace {
 // programs' colour values may carry flags there.
 constexpr std::int32_t ColourMask = 0x00FFFFFF;
 
-SettingsRead ReadSettingsBytes(const QString& path, std::size_t size, Bytes* bytes)
+SettingsRead ReadSettingsBytes(const QString& path, std::size_t size, Bytes* bytes, QString* cause)
 {
     if (!QFileInfo::exists(path))
         return SettingsRead::Missing;
-    if (!QFileInfo(path).isFile() || !ReadWholeFile(path, bytes))
+    // No regular file, or far larger than a settings file: refused without
+    // being read, with the cause.
+    if (!ReadWholeFile(path, bytes, cause, Files::SettingsFileLimit))
         return SettingsRead::Unreadable;
     if (bytes->size() < size)
         return SettingsRead::Short;
@@ -41,10 +43,10 @@ bool ParseColourFile(const Bytes& bytes, ColourTableArray& table)
     return true;
 }
 
-SettingsRead ReadColourFile(const QString& path, ColourTableArray& table)
+SettingsRead ReadColourFile(const QString& path, ColourTableArray& table, QString* cause)
 {
     Bytes bytes;
-    const SettingsRead r = ReadSettingsBytes(path, ColourFileSize, &bytes);
+    const SettingsRead r = ReadSettingsBytes(path, ColourFileSize, &bytes, cause);
     if (r == SettingsRead::Read)
         ParseColourFile(bytes, table);
     return r;
@@ -95,10 +97,10 @@ SampleRateSettings ParseSampleRateFile(const Bytes& bytes, bool* ok)
     return ValidatedSampleRate(s);
 }
 
-SettingsRead ReadSampleRateFile(const QString& path, SampleRateSettings* out)
+SettingsRead ReadSampleRateFile(const QString& path, SampleRateSettings* out, QString* cause)
 {
     Bytes bytes;
-    const SettingsRead r = ReadSettingsBytes(path, SampleRateFileSize, &bytes);
+    const SettingsRead r = ReadSettingsBytes(path, SampleRateFileSize, &bytes, cause);
     *out = r == SettingsRead::Read ? ParseSampleRateFile(bytes) : SampleRateSettings{};
     return r;
 }

@@ -38,7 +38,8 @@ inline const QString SampleRateFileName = QStringLiteral("ZYLSampleRate.cfg");
 enum class SettingsRead {
     Read,       // the file's values were taken
     Missing,    // no file: defaults
-    Unreadable, // exists but could not be read: defaults
+    Unreadable, // exists but could not be read, or is far larger than a
+                // settings file (Files::SettingsFileLimit): defaults
     Short,      // fewer bytes than the layout: defaults
 };
 
@@ -48,8 +49,9 @@ Bytes ColourFileBytes(const ColourTableArray& table);
 // (table untouched) when there are fewer than 48 bytes.
 bool ParseColourFile(const Bytes& bytes, ColourTableArray& table);
 // Reads `path` into entries 0..11 of `table`; on anything but Read the
-// table is left as it was (the caller has put the defaults there).
-SettingsRead ReadColourFile(const QString& path, ColourTableArray& table);
+// table is left as it was (the caller has put the defaults there). For
+// Unreadable, *cause (when given) says why.
+SettingsRead ReadColourFile(const QString& path, ColourTableArray& table, QString* cause = nullptr);
 bool WriteColourFile(const QString& path, const ColourTableArray& table, QString* error = nullptr);
 
 // --- sample-rate file ---
@@ -65,7 +67,7 @@ SampleRateSettings ValidatedSampleRate(SampleRateSettings raw);
 Bytes SampleRateFileBytes(const SampleRateSettings& settings);
 // Validated values; defaults when there are fewer than 8 bytes (*ok false).
 SampleRateSettings ParseSampleRateFile(const Bytes& bytes, bool* ok = nullptr);
-SettingsRead ReadSampleRateFile(const QString& path, SampleRateSettings* out);
+SettingsRead ReadSampleRateFile(const QString& path, SampleRateSettings* out, QString* cause = nullptr);
 bool WriteSampleRateFile(const QString& path, const SampleRateSettings& settings, QString* error = nullptr);
 
 } // namespace Zyl

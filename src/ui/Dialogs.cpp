@@ -9,7 +9,7 @@
 
 namespace Zyl {
 
-bool RunPrinterSetup(QWidget* parent, QPrinter& printer)
+bool RunPrinterSetup(QWidget* parent, PrintJob& job)
 {
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
         // No printer configured: the page goes to a PDF file instead.
@@ -17,11 +17,10 @@ bool RunPrinterSetup(QWidget* parent, QPrinter& printer)
                                              QObject::tr("PDF files (*.pdf)"), FileDialogKind::SaveReplacing);
         if (path.isEmpty())
             return false;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
+        job.pdfFile = path;
         return true;
     }
-    QPrintDialog dialog(&printer, parent);
+    QPrintDialog dialog(&job.printer, parent);
     // One page, one copy: there is nothing to choose a range of.
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);

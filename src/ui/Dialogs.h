@@ -20,10 +20,19 @@ class QWidget;
 
 namespace Zyl {
 
+// One print job as its set-up leaves it: the printer as the dialog chose
+// it, or, where no printer is configured, the PDF file the page goes to.
+// The printer never writes that file itself: the page is made in memory
+// and handed to the safe writer (ui/OutputCommands.h).
+struct PrintJob {
+    QPrinter& printer;
+    QString pdfFile = {};
+};
+
 // Qt's print dialog, or, where no printer is configured, a save dialog
 // for a PDF file the page goes to (asked through the seam). False when the
 // user cancelled.
-bool RunPrinterSetup(QWidget* parent, QPrinter& printer);
+bool RunPrinterSetup(QWidget* parent, PrintJob& job);
 // Qt's colour dialog, starting from `initial`; nullopt when cancelled.
 std::optional<QColor> RunColourDialog(QWidget* parent, const QColor& initial);
 // `dialog->exec()`.
@@ -33,7 +42,7 @@ struct DialogSeam {
     // The chosen path, or empty when the user cancelled.
     std::function<QString(const FileQuestion& question)> file = &RunFileDialog;
     // Prepares the printer for one print job; false when cancelled.
-    std::function<bool(QWidget* parent, QPrinter& printer)> printer = &RunPrinterSetup;
+    std::function<bool(QWidget* parent, PrintJob& job)> printer = &RunPrinterSetup;
     // The colour chosen starting from `initial`; nullopt when cancelled.
     std::function<std::optional<QColor>(QWidget* parent, const QColor& initial)> colour = &RunColourDialog;
     // Shows the dialog modally and returns when it hides or closes. The

@@ -62,9 +62,9 @@ void GraphWindowWidget::closeWithoutQuestion()
 }
 
 bool GraphWindowWidget::SaveToOwnFile(const QString& path, const std::function<bool()>& saveAs,
-                                      const std::function<bool(const QString&)>& write)
+                                      const std::function<bool(const QString&)>& write) const
 {
-    if (path.trimmed().isEmpty())
+    if (!m_ownFile || path.trimmed().isEmpty())
         return saveAs();
     if (Module1::FileExists(path)) {
         const Zyl::MsgAnswer answer =

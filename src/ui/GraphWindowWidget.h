@@ -69,10 +69,18 @@ protected:
     explicit GraphWindowWidget(QWidget* parent);
 
     // File > Save to the window's own file `path`: a window without a file
-    // name asks for one instead (saveAs), and an existing file is replaced
-    // only when the user agrees; write(path) writes it. True when saved.
-    static bool SaveToOwnFile(const QString& path, const std::function<bool()>& saveAs,
-                              const std::function<bool(const QString&)>& write);
+    // of its own (no name, or one the program made up for a new window)
+    // asks for one instead (saveAs), and an existing file is replaced only
+    // when the user agrees; write(path) writes it. True when saved.
+    bool SaveToOwnFile(const QString& path, const std::function<bool()>& saveAs,
+                       const std::function<bool(const QString&)>& write) const;
+    // Whether the window's path names a file of its own: one it was opened
+    // from or saved to. A new overlay only has the name the program gave it
+    // ("NewOverlay 3": no folder, no extension), under which nothing was
+    // chosen or written yet. A measurement window's made-up name is a file
+    // in the start folder, with its extension ("NewTest_ 3.zyl"), that Save
+    // writes to without a question, so it counts as its own.
+    bool m_ownFile = false;
 
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

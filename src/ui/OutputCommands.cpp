@@ -1,9 +1,11 @@
 #include "ui/OutputCommands.h"
 
+#include "document/BinaryIO.h"
 #include "document/Messages.h"
 #include "document/Numbers.h"
 #include "ui/Dialogs.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include <QMimeData>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 
 namespace Zyl {
@@ -42,8 +45,78 @@ void CopyPictureToClipboard(const QPicture& picture)
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
-bool PrintPicture(QPrinter& printer, const QPicture& picture)
+namespace {
+
+// The picture on the middle 80 % of the page the painter is on.
+void PlayOnPage(QPainter& painter, const QPicture& picture, int w, int h)
 {
+    const QRectF target(RoundHalfEven(0.1 * w), RoundHalfEven(0.1 * h), RoundHalfEven(0.8 * w), RoundHalfEven(0.8 * h));
+    PlayPicture(painter, picture, target);
+}
+
+// The page on a printer: the engine's own answer is all there is to judge.
+bool PrintOnPrinter(QPrinter& printer, const QPicture& picture)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    PlayOnPage(painter, picture, printer.width(), printer.height());
+    const bool stateOk = printer.printerState() != QPrinter::Error;
+    // Ending the painter ends the job in every case, so a failure never
+    // leaves a half-spooled document behind.
+    const bool ended = painter.end();
+    return stateOk && ended;
+}
+
+// The page as a PDF document in memory, laid out as the printer would lay
+// it out, then written by the safe writer; false with the cause.
+bool PrintToFile(const QPrinter& printer, const QPicture& picture, const QString& file, QString* cause)
+{
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(printer.resolution());
+        writer.setPageLayout(printer.pageLayout());
+        writer.setTitle(printer.docName());
+        writer.setCreator(printer.creator());
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            *cause = QStringLiteral("the PDF document could not be started");
+            return false;
+        }
+        PlayOnPage(painter, picture, writer.width(), writer.height());
+        painter.end();
+    }
+    if (!IsWholePdf(pdf)) {
+        *cause = QStringLiteral("the PDF document came out incomplete (%1 bytes)").arg(pdf.size());
+        return false;
+    }
+    QString error;
+    if (SafeWriteFile(file, Bytes(pdf.begin(), pdf.end()), &error))
+        return true;
+    // The path is in the message already.
+    *cause = Files::ErrorCause(error, file);
+    return false;
+}
+
+} // namespace
+
+bool IsWholePdf(const QByteArray& bytes)
+{
+    if (!bytes.startsWith("%PDF-"))
+        return false;
+    // "%%EOF" and at most an end of line after it.
+    QByteArrayView end(bytes);
+    while (!end.isEmpty() && (end.back() == '\n' || end.back() == '\r'))
+        end.chop(1);
+    return end.endsWith("%%EOF");
+}
+
+bool PrintPicture(PrintJob& job, const QPicture& picture)
+{
+    QPrinter& printer = job.printer;
     // Landscape whatever the dialog chose, as the page layout of the
     // picture (4 by 3) wants; the printer object lives for this job only,
     // so no setting outlasts it.
@@ -51,28 +124,21 @@ bool PrintPicture(QPrinter& printer, const QPicture& picture)
     printer.setCopyCount(1);
     printer.setPrintRange(QPrinter::AllPages);
 
-    const QString where =
-        printer.outputFileName().isEmpty() ? printer.printerName() : QDir::toNativeSeparators(printer.outputFileName());
-    const QString failed = QStringLiteral("Printing failed (%1); the print job was ended").arg(where);
-
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        ShowWarning(failed);
+    // Qt's own print dialog may send the page to a file as well ("Print to
+    // File"): that file goes through the same door as the PDF file.
+    const QString file = job.pdfFile.isEmpty() ? printer.outputFileName() : job.pdfFile;
+    const QString where = file.isEmpty() ? printer.printerName() : QDir::toNativeSeparators(file);
+    if (file.isEmpty()) {
+        if (PrintOnPrinter(printer, picture))
+            return true;
+        ShowWarning(QStringLiteral("Printing failed (%1); the print job was ended").arg(where));
         return false;
     }
-    const int w = printer.width();
-    const int h = printer.height();
-    const QRectF target(RoundHalfEven(0.1 * w), RoundHalfEven(0.1 * h), RoundHalfEven(0.8 * w), RoundHalfEven(0.8 * h));
-    PlayPicture(painter, picture, target);
-    const bool stateOk = printer.printerState() != QPrinter::Error;
-    // Ending the painter ends the job in every case, so a failure never
-    // leaves a half-spooled document behind.
-    const bool ended = painter.end();
-    if (!stateOk || !ended) {
-        ShowWarning(failed);
-        return false;
-    }
-    return true;
+    QString cause;
+    if (PrintToFile(printer, picture, file, &cause))
+        return true;
+    ShowWarning(QStringLiteral("Printing failed (%1): %2; the print job was ended").arg(where, cause));
+    return false;
 }
 
 namespace {
@@ -81,9 +147,10 @@ namespace {
 bool PrintPrepared(const QPicture& picture, QWidget* parent, const PrinterSetup& setup)
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (!(setup ? setup(printer) : Dialogs().printer(parent, printer)))
+    PrintJob job{printer};
+    if (!(setup ? setup(job) : Dialogs().printer(parent, job)))
         return false;
-    return PrintPicture(printer, picture);
+    return PrintPicture(job, picture);
 }
 
 } // namespace

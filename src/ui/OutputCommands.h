@@ -21,6 +21,8 @@ class QWidget;
 
 namespace Zyl {
 
+struct PrintJob;
+
 // MIME type of the clipboard's vector form.
 inline const QString SvgMimeType = QStringLiteral("image/svg+xml");
 
@@ -37,14 +39,28 @@ void CopyShownViewToClipboard(const ViewPictureSource& source, const ColourTable
 // A recorded picture on the clipboard, as SVG and as the bitmap.
 void CopyPictureToClipboard(const QPicture& picture);
 
-// Prepares the printer for one job; false when the user cancelled.
-using PrinterSetup = std::function<bool(QPrinter& printer)>;
+// Prepares the printer (or the PDF file) for one job; false when the user
+// cancelled.
+using PrinterSetup = std::function<bool(PrintJob& job)>;
 
 // Prints `picture` on one page of a prepared printer: landscape, high
 // resolution, one copy, the picture stretched onto the middle 80 % of the
 // printable area. A job that cannot be started or finished is ended and
 // reported ("ZYL5.xxx"); returns false then.
-bool PrintPicture(QPrinter& printer, const QPicture& picture);
+//
+// A page for a file (the job's PDF file, or the file Qt's own print dialog
+// chose to print to) is made in memory and written by the safe writer as
+// every save is: a failed or killed print leaves the old file byte for
+// byte, a chain of links is printed through to the file it ends at, a
+// write-protected file is asked about first, and a failure says its cause
+// ("Printing failed (<path>): No space left on device; ..."). The bytes are
+// judged, not the PDF engine's answer: a document that is empty, does not
+// start as a PDF or has no end of file ("%%EOF") is never written.
+bool PrintPicture(PrintJob& job, const QPicture& picture);
+
+// Whether `bytes` hold a whole PDF document: its header, and its end of
+// file after the last object.
+bool IsWholePdf(const QByteArray& bytes);
 
 // File > Print: builds the picture, runs `setup` (the dialog seam's print
 // set-up, Dialogs().printer, when empty) and prints. False when cancelled or failed.

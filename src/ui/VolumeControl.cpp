@@ -5,8 +5,8 @@
 #include "document/Messages.h"
 #include "document/Module1State.h"
 #include "mixer/MixerCore.h"
+#include "platform/files/Files.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
@@ -41,10 +41,15 @@ bool StartedCopyRuns()
 {
     if (g_startedPid <= 0)
         return false;
-    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(g_startedPid));
-    if (!cmdline.open(QIODevice::ReadOnly))
+    // Through the bounded reader as every file: a command line is at most
+    // a few pages.
+    Files::Bytes cmdline;
+    if (!Files::ReadWholeFile(QStringLiteral("/proc/%1/cmdline").arg(g_startedPid), &cmdline, nullptr, 1 << 20))
         return false;
-    const QByteArray argv0 = cmdline.readAll().split('\0').value(0);
+    const QByteArray argv0 =
+        QByteArray(reinterpret_cast<const char*>(cmdline.data()), static_cast<qsizetype>(cmdline.size()))
+            .split('\0')
+            .value(0);
     return !argv0.isEmpty() &&
            QFileInfo(QString::fromLocal8Bit(argv0)).fileName() == QFileInfo(g_startedProgram).fileName();
 }

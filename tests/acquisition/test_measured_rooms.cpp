@@ -168,26 +168,31 @@ std::vector<std::int16_t> fileImpulse(const std::vector<double>& h, int pre)
     return out;
 }
 
-// RT/60 and C80 in the third-octave bands at the octave centres 250 Hz
-// to 4 kHz.
+// RT/60, C50, C80 and D50 in the third-octave bands at the octave centres
+// 250 Hz to 4 kHz.
 struct Acoustics {
-    std::vector<float> rtMs, c80Db;
+    std::vector<float> rtMs, c50Db, c80Db, d50;
 };
 
 Acoustics acousticsOf(std::vector<std::int16_t> impulse, const WavRoom& room)
 {
     impulse.resize(MeasurementDocument::SampleCount, 0);
-    std::vector<float> x(64, 0.0f), rt(64, 0.0f), c80(64, 0.0f);
+    std::vector<float> x(64, 0.0f), rt(64, 0.0f), c50(64, 0.0f), c80(64, 0.0f), d50(64, 0.0f);
     const int pre = Zyl::RoundHalfEven(0.048 * kRate);
     Dovrin::ReverberationTime(impulse.data(), x.data(), rt.data(), kRate, pre, room.fitStartMs, room.fitFinishMs, 31,
                               16, 60.0f);
+    Dovrin::RTClarity(impulse.data(), x.data(), c50.data(), kRate, pre, 31, 16, 50);
     Dovrin::RTClarity(impulse.data(), x.data(), c80.data(), kRate, pre, 31, 16, 80);
+    Dovrin::RTDefinition(impulse.data(), x.data(), d50.data(), kRate, pre, 31, 16, 50);
     Acoustics a;
     for (int b = 0; b < 31; ++b)
         for (float centre : {250.0f, 500.0f, 1000.0f, 2000.0f, 4000.0f})
             if (std::fabs(x[static_cast<std::size_t>(b)] - centre) < 1.0f) {
-                a.rtMs.push_back(rt[static_cast<std::size_t>(b)]);
-                a.c80Db.push_back(c80[static_cast<std::size_t>(b)]);
+                const auto i = static_cast<std::size_t>(b);
+                a.rtMs.push_back(rt[i]);
+                a.c50Db.push_back(c50[i]);
+                a.c80Db.push_back(c80[i]);
+                a.d50.push_back(d50[i]);
             }
     return a;
 }
@@ -197,6 +202,24 @@ double median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// The measured impulse's figures against those of the file itself: RT
+// within 1.5 % (median over the bands), each band's C50 and C80 within cDb
+// and D50 within dPoints.
+void expectAsTheFile(const Acoustics& measured, const Acoustics& own, double cDb, double dPoints)
+{
+    ASSERT_EQ(measured.rtMs.size(), 5u);
+    ASSERT_EQ(own.rtMs.size(), 5u);
+    std::vector<double> rtErrors;
+    for (std::size_t b = 0; b < own.rtMs.size(); ++b) {
+        ASSERT_GT(own.rtMs[b], 0.0f) << b;
+        rtErrors.push_back(std::fabs(measured.rtMs[b] - own.rtMs[b]) / own.rtMs[b]);
+        EXPECT_NEAR(measured.c50Db[b], own.c50Db[b], cDb) << "band " << b;
+        EXPECT_NEAR(measured.c80Db[b], own.c80Db[b], cDb) << "band " << b;
+        EXPECT_NEAR(measured.d50[b], own.d50[b], dPoints) << "band " << b;
+    }
+    EXPECT_LT(median(rtErrors), 0.015);
 }
 
 bool printing()
@@ -246,15 +269,7 @@ TEST_P(MeasuredRoom, NoKindClipsAndTheImpulseKeepsTheRoomsDecay)
         const int pre = Acquisition::PreSamples(k.variant, kRate);
         const Acoustics measured = acousticsOf(m.micImpulse, r);
         const Acoustics own = acousticsOf(fileImpulse(mic, pre), r);
-        ASSERT_EQ(measured.rtMs.size(), 5u);
-        ASSERT_EQ(own.rtMs.size(), 5u);
-        std::vector<double> rtErrors;
-        for (std::size_t b = 0; b < own.rtMs.size(); ++b) {
-            ASSERT_GT(own.rtMs[b], 0.0f) << b;
-            rtErrors.push_back(std::fabs(measured.rtMs[b] - own.rtMs[b]) / own.rtMs[b]);
-            EXPECT_NEAR(measured.c80Db[b], own.c80Db[b], 0.3) << "band " << b;
-        }
-        EXPECT_LT(median(rtErrors), 0.015);
+        expectAsTheFile(measured, own, 0.3, 1.0);
         if (printing())
             for (std::size_t b = 0; b < own.rtMs.size(); ++b)
                 std::printf("   band %zu RT %7.1f / %7.1f ms (%+.2f %%)  C80 %+6.2f / %+6.2f dB\n", b, measured.rtMs[b],
@@ -267,5 +282,36 @@ TEST_P(MeasuredRoom, NoKindClipsAndTheImpulseKeepsTheRoomsDecay)
 
 INSTANTIATE_TEST_SUITE_P(Rooms, MeasuredRoom, ::testing::ValuesIn(kRooms),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A room whose reverberant sound carries 16 times the direct sound's energy:
+// at default gains its impulse peaks near 750 of 32767, as the program's own
+// measurements do, so the tail within the default fit (50 to 200 ms) comes
+// within 20 dB of one step of the samples and then rounds to zeros. Its
+// reverberation, clarity and definition are still those of the same room
+// analysed at full scale.
+TEST_F(MeasuredRoom, QuietImpulseReadsAsAtFullScale)
+{
+    const WavRoom r{"LiveMono", 0.4, 16.0, false, 50, 200};
+    ASSERT_TRUE(s_dir->isValid());
+    const std::vector<double> mic = roomResponse(r, 11);
+    const QString path = s_dir->filePath(QStringLiteral("LiveMono.wav"));
+    ASSERT_TRUE(writeFloatWav(path, {mic}));
+    Velk::VirtualRoomSettings room;
+    room.room = Velk::VirtualRoomSettings::Room::Measured;
+    room.wavPath = path;
+    room.noiseSeed = 3;
+    for (const Kind& k : {kKinds[0], kKinds[4]}) { // long MLS, long sweep
+        SCOPED_TRACE(kindName(k));
+        const Measured m = measure(k, room);
+        int level = 0;
+        for (std::int16_t v : m.micImpulse)
+            level = std::max(level, std::abs(static_cast<int>(v)));
+        EXPECT_GT(level, 247);
+        EXPECT_LT(level, 2008);
+        const Acoustics measured = acousticsOf(m.micImpulse, r);
+        const Acoustics own = acousticsOf(fileImpulse(mic, Acquisition::PreSamples(k.variant, kRate)), r);
+        expectAsTheFile(measured, own, 0.2, 0.5);
+    }
+}
 
 } // namespace

@@ -424,9 +424,12 @@ TEST_F(Frame, AColourFileThatCannotBeWrittenIsReportedAndTheShutdownGoesOn)
     ORV_32& frame = start();
     Zyl::RecordingMessages messages;
     EXPECT_TRUE(frame.close());
-    ASSERT_EQ(messages.shown().size(), 1u);
+    ASSERT_EQ(messages.shown().size(), 2u);
     EXPECT_TRUE(messages.shown()[0].text.startsWith("The colours could not be saved to "));
     EXPECT_EQ(messages.shown()[0].title, Zyl::WarningTitle);
+    // The frame's place has no folder either, and says so.
+    EXPECT_EQ(messages.shown()[1].text,
+              "The frame's place could not be kept: Cannot write " + ORV_32::placeFilePath() + ": Not a directory");
     EXPECT_EQ(ReadAll(rateFile()).size(), 8u) << "the rest of the shutdown ran";
 }
 

@@ -206,6 +206,22 @@ TEST(ColourFile, ShortUnreadableAndFlaggedFiles)
     t = defaults;
     EXPECT_EQ(Zyl::ReadColourFile(folder, t), Zyl::SettingsRead::Unreadable);
     EXPECT_EQ(t, defaults);
+
+    // A file of 2 GB (sparse) is refused by its size, never read, with the
+    // cause; the colours stay the defaults.
+    const QString huge = dir.filePath("huge.cfg");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64{2} * 1024 * 1024 * 1024));
+    }
+    QString cause;
+    EXPECT_EQ(Zyl::ReadColourFile(huge, t, &cause), Zyl::SettingsRead::Unreadable);
+    EXPECT_EQ(cause, "Cannot read " + huge + ": it is larger than 262144 bytes");
+    EXPECT_EQ(t, defaults);
+    Zyl::SampleRateSettings rate{44100, 4096};
+    EXPECT_EQ(Zyl::ReadSampleRateFile(huge, &rate, &cause), Zyl::SettingsRead::Unreadable);
+    EXPECT_EQ(rate.sampleFrequency, Zyl::DefaultSampleFrequency);
 }
 
 TEST(SampleRateFile, BytesAndValidation)

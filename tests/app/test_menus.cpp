@@ -154,7 +154,7 @@ protected:
         Zyl::Dialogs().modal = &RecordModal;
         // No file or print dialog may block a test: each is cancelled.
         Zyl::Dialogs().file = &ZylTest::CancelFile;
-        Zyl::Dialogs().printer = [](QWidget*, QPrinter&) { return false; };
+        Zyl::Dialogs().printer = [](QWidget*, Zyl::PrintJob&) { return false; };
         g_modals.clear();
         g_duringModal = nullptr;
         frame = new ORV_32;

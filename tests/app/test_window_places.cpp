@@ -15,6 +15,7 @@
 #include "ui/Windows.h"
 
 #include "acquisition/ui/RecPlayfrm.h"
+#include "document/Messages.h"
 #include "document/Module1State.h"
 #include "overlay/ui/OverlayGraph.h"
 #include "platform/velk/VirtualRoom.h"
@@ -23,11 +24,13 @@
 #include "support/DialogSeam.h"
 #include "support/MenuLookup.h"
 #include "support/QtTestApp.h"
+#include "support/TestFiles.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -43,6 +46,9 @@
 
 #include <functional>
 #include <map>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -271,6 +277,134 @@ TEST_F(Places, FrameOpensAtMostOfTheScreenAndWhereItWasLeftWhileThatFits)
         EXPECT_TRUE(screen.contains(frame.frameGeometry()));
         m_frame.reset();
     }
+}
+
+// A place file that is too large (a sparse 2 GB one is refused by its
+// size, never read) or broken, or a loop of links, is set aside with a
+// message: the frame opens as on a first start. The shutdown then writes a
+// good file in place of the large or broken one, and says why it cannot
+// where the links loop.
+TEST_F(Places, FrameFileTooLargeOrBrokenIsSetAsideWithAMessage)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString path = ORV_32::placeFilePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        QString cause;
+        bool rewritten;
+    } cases[] = {
+        {"a sparse file of 2 GB",
+         [&] {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_EQ(::ftruncate(f.handle(), qint64{2} * 1024 * 1024 * 1024), 0);
+         },
+         QStringLiteral("Cannot read %1: it is larger than 262144 bytes").arg(path), true},
+        {"broken text",
+         [&] {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("[Frame]\nGeometry=@Rect(100 80 900 700)\n\x01\x02 not a key\n");
+         },
+         QStringLiteral("Cannot read %1: line 3 is neither a section, a key nor a comment").arg(path), true},
+        {"a loop of links",
+         [&] { ASSERT_EQ(::symlink(QFile::encodeName(path).constData(), QFile::encodeName(path).constData()), 0); },
+         QStringLiteral("Cannot open %1: ").arg(path), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        c.make();
+        Zyl::RecordingMessages messages;
+        ORV_32& frame = start();
+        EXPECT_EQ(frame.frameGeometry().topLeft(), screen.topLeft());
+        EXPECT_EQ(frame.width(), 1260);
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.texts()[0].startsWith("The frame's place is not used: " + c.cause))
+            << messages.texts()[0].toStdString();
+        EXPECT_TRUE(messages.texts()[0].endsWith(". The frame opens at its default place."));
+        messages.clear();
+        frame.setGeometry(100, 80, 900, 700);
+        EXPECT_TRUE(frame.close());
+        m_frame.reset();
+        if (c.rewritten) {
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("; ").toStdString();
+            EXPECT_LT(QFileInfo(path).size(), 200);
+            EXPECT_EQ(start().geometry(), QRect(100, 80, 900, 700));
+            m_frame.reset();
+        } else {
+            ASSERT_EQ(messages.texts().size(), 1);
+            EXPECT_EQ(messages.texts()[0], "The frame's place could not be kept: Cannot write " + path +
+                                               ": Too many levels of symbolic links");
+            EXPECT_TRUE(QFileInfo(path).isSymLink());
+        }
+    }
+    QFile::remove(path);
+}
+
+// The place is saved as every file is: through a chain of links to the
+// file it ends at, keeping its mode (and its owner and group where the
+// user may set them), and a write-protected one only when the user says
+// so.
+TEST_F(Places, SavingThePlaceKeepsTheFileItReplaces)
+{
+    const QString path = ORV_32::placeFilePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const QString real = m_start.filePath("real-frame.ini");
+    const QString middle = m_start.filePath("middle.ini");
+    {
+        QFile f(real);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Frame]\nGeometry=@Rect(0 0 10 10)\n[Other]\nkept=yes\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(real).constData(), 1000, 1000), 0);
+    }
+    ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(middle).constData()), 0);
+    QFile::remove(path);
+    ASSERT_EQ(::symlink(QFile::encodeName(middle).constData(), QFile::encodeName(path).constData()), 0);
+
+    {
+        Zyl::RecordingMessages messages;
+        ORV_32& frame = start();
+        frame.setGeometry(100, 80, 900, 700);
+        EXPECT_TRUE(frame.close());
+        m_frame.reset();
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("; ").toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_TRUE(QFileInfo(middle).isSymLink());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 1000u);
+        EXPECT_EQ(st.st_gid, 1000u);
+    }
+    const Zyl::Bytes saved = ZylTest::ReadAll(real);
+    EXPECT_EQ(std::string(saved.begin(), saved.end()),
+              "[Frame]\nGeometry=@Rect(100 80 900 700)\nMaximized=false\n\n[Other]\nkept=yes\n");
+
+    // Write-protected: the question, and No keeps the file as it was.
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0444), 0);
+    const Zyl::Bytes before = ZylTest::ReadAll(real);
+    {
+        Zyl::RecordingMessages messages;
+        messages.answer(Zyl::MsgAnswer::No);
+        ORV_32& frame = start();
+        frame.setGeometry(120, 90, 900, 700);
+        EXPECT_TRUE(frame.close()) << "a place not kept does not stop the shutdown";
+        m_frame.reset();
+        ASSERT_EQ(messages.texts().size(), 2);
+        EXPECT_EQ(messages.texts()[0], path + " Is Write-Protected, Overwrite ?");
+        EXPECT_EQ(messages.texts()[1],
+                  "The frame's place could not be kept: Cannot write " + path + ": the file is write-protected");
+    }
+    EXPECT_EQ(ZylTest::ReadAll(real), before);
 }
 
 // --- tool windows ------------------------------------------------------------------

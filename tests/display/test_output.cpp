@@ -15,12 +15,15 @@
 #include <gtest/gtest.h>
 
 #include "support/DialogSeam.h"
+#include "support/FailingDisk.h"
 #include "support/QtTestApp.h"
+#include "support/ReadOnlyMount.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocale>
 #include <QMimeData>
@@ -30,8 +33,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -604,10 +611,9 @@ TEST(Copy, ClipboardHoldsSvgAndBitmap)
 
 PrinterSetup PdfTo(const QString& path)
 {
-    return [path](QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        printer.setPageOrientation(QPageLayout::Portrait); // the job turns it
+    return [path](PrintJob& job) {
+        job.pdfFile = path;
+        job.printer.setPageOrientation(QPageLayout::Portrait); // the job turns it
         return true;
     };
 }
@@ -649,9 +655,108 @@ TEST(Print, FailedJobIsEndedAndReported)
     const QString pdf = QStringLiteral("/nonexistent-folder-of-zyl/print.pdf");
     EXPECT_FALSE(PrintShownView(*doc, nullptr, PdfTo(pdf), DefaultColourTable()));
     ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_TRUE(messages.shown()[0].text.startsWith("Printing failed")) << messages.shown()[0].text.toStdString();
+    EXPECT_EQ(messages.shown()[0].text,
+              "Printing failed (" + pdf + "): No such file or directory; the print job was ended");
     EXPECT_EQ(messages.shown()[0].title, "ZYL5.xxx");
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// A print to a file that fails for any cause leaves the earlier PDF as it
+// was, byte for byte, and says the cause; nothing is left beside it.
+TEST(Print, FailedPrintKeepsTheOldPdfAndSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString pdf = QDir(dir.path()).filePath("old.pdf");
+    const std::string old = "%PDF-1.4\nthe user's earlier document\n%%EOF\n";
+    const QString loop = QDir(dir.path()).filePath("loop.pdf");
+    ASSERT_EQ(::symlink("loop.pdf", QFile::encodeName(loop).constData()), 0);
+    const QString roFolder = QDir(dir.path()).filePath("ro");
+    ASSERT_TRUE(QDir().mkpath(roFolder));
+    const ZylTest::ReadOnlyMount readOnly(roFolder);
+    struct Case {
+        const char* name;
+        QString path;
+        std::function<std::unique_ptr<ZylTest::FailingDisk>()> fault;
+        QString cause;
+    } cases[] = {
+        {"a full disk at the first byte", pdf, [] { return std::make_unique<ZylTest::FailingDisk>(0, ENOSPC, 0); },
+         "No space left on device"},
+        {"a full disk after 4096 bytes", pdf, [] { return std::make_unique<ZylTest::FailingDisk>(4096, ENOSPC, 0); },
+         "No space left on device"},
+        {"a sync that fails", pdf, [] { return std::make_unique<ZylTest::FailingDisk>(0, 0, EIO); },
+         "Input/output error"},
+        {"a loop of links", loop, [] { return nullptr; }, "Too many levels of symbolic links"},
+        {"a read-only file system", QDir(roFolder).filePath("new.pdf"), [] { return nullptr; },
+         "Read-only file system"},
+    };
+    auto doc = ShownLinearView();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.cause == "Read-only file system" && !readOnly.mounted())
+            continue; // only where the test may mount
+        WriteFile(pdf, old);
+        RecordingMessages messages;
+        {
+            const auto fault = c.fault();
+            EXPECT_FALSE(PrintShownView(*doc, nullptr, PdfTo(c.path), DefaultColourTable()));
+        }
+        EXPECT_EQ(ReadAll(pdf), old);
+        EXPECT_FALSE(QFile::exists(SafeWriteTemporaryPath(pdf)));
+        EXPECT_TRUE(QFileInfo(loop).isSymLink());
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].text, QStringLiteral("Printing failed (%1): %2; the print job was ended")
+                                                .arg(QDir::toNativeSeparators(c.path), c.cause));
+    }
+}
+
+// A write-protected PDF is asked about as every save asks; a chain of links
+// is printed through to the file it ends at, whose mode stays.
+TEST(Print, WriteProtectedAskedAndLinksPrintedThrough)
+{
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    const QString real = d.filePath("real.pdf");
+    const std::string old = "%PDF-1.4\nearlier\n%%EOF\n";
+    WriteFile(real, old);
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0444), 0);
+    ASSERT_EQ(::symlink("real.pdf", QFile::encodeName(d.filePath("b.pdf")).constData()), 0);
+    ASSERT_EQ(::symlink("b.pdf", QFile::encodeName(d.filePath("a.pdf")).constData()), 0);
+    const QString link = d.filePath("a.pdf");
+    auto doc = ShownLinearView();
+    {
+        RecordingMessages messages;
+        messages.answer(MsgAnswer::No);
+        EXPECT_FALSE(PrintShownView(*doc, nullptr, PdfTo(link), DefaultColourTable()));
+        EXPECT_EQ(ReadAll(real), old);
+        ASSERT_EQ(messages.shown().size(), 2u);
+        EXPECT_EQ(messages.shown()[0].text, link + " Is Write-Protected, Overwrite ?");
+        EXPECT_EQ(messages.shown()[1].text,
+                  "Printing failed (" + link + "): the file is write-protected; the print job was ended");
+    }
+    {
+        RecordingMessages messages;
+        messages.answer(MsgAnswer::Yes);
+        EXPECT_TRUE(PrintShownView(*doc, nullptr, PdfTo(link), DefaultColourTable()));
+        ASSERT_EQ(messages.shown().size(), 1u);
+    }
+    const std::string printed = ReadAll(real);
+    EXPECT_TRUE(IsWholePdf(QByteArray::fromStdString(printed)));
+    EXPECT_GT(printed.size(), 1000u);
+    EXPECT_EQ(QFileInfo(d.filePath("a.pdf")).symLinkTarget(), d.filePath("b.pdf"));
+    EXPECT_EQ(QFileInfo(d.filePath("b.pdf")).symLinkTarget(), real);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+TEST(Print, WholePdfMeansHeaderAndEndOfFile)
+{
+    EXPECT_TRUE(IsWholePdf("%PDF-1.4\n1 0 obj\nendobj\n%%EOF\n"));
+    EXPECT_TRUE(IsWholePdf("%PDF-1.4\n%%EOF"));
+    EXPECT_TRUE(IsWholePdf("%PDF-1.4\n%%EOF\r\n"));
+    EXPECT_FALSE(IsWholePdf(""));
+    EXPECT_FALSE(IsWholePdf("%PDF-1.4\n1 0 obj\n")) << "torn: no end of file";
+    EXPECT_FALSE(IsWholePdf("<html>%%EOF"));
 }
 
 TEST(Print, CancelledSetupPrintsNothing)
@@ -659,7 +764,7 @@ TEST(Print, CancelledSetupPrintsNothing)
     RecordingMessages messages;
     auto doc = ShownLinearView();
     EXPECT_FALSE(PrintShownView(
-        *doc, nullptr, [](QPrinter&) { return false; }, DefaultColourTable()));
+        *doc, nullptr, [](PrintJob&) { return false; }, DefaultColourTable()));
     EXPECT_TRUE(messages.shown().empty());
 }
 

@@ -290,6 +290,28 @@ TEST_F(DistortionWindow, LevelCheckBoundary)
     EXPECT_TRUE(w->IMD()->text().isEmpty());
 }
 
+// A recording that holds none of the tones, after a run that did: no
+// results, and no export, which could only repeat the earlier run's levels.
+TEST_F(DistortionWindow, ASilentRecordingShowsAndExportsNothing)
+{
+    Velk::SetVirtualRoomSettings(Room(0.05));
+    ASSERT_TRUE(Run());
+    ASSERT_TRUE(w->Export()->isEnabled());
+    ASSERT_FALSE(w->Total()->text().isEmpty());
+    Velk::VirtualRoomSettings silent = Room();
+    silent.microphoneGain = 0.0;
+    Velk::SetVirtualRoomSettings(silent);
+    messages.clear();
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(w->powers().E, 0.0f);
+    EXPECT_TRUE(w->Total()->text().isEmpty());
+    EXPECT_TRUE(w->IMD()->text().isEmpty());
+    EXPECT_TRUE(w->HD()->text().isEmpty());
+    EXPECT_FALSE(w->Export()->isEnabled());
+    EXPECT_TRUE(w->AnalyzeBut()->isEnabled());
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+}
+
 TEST_F(DistortionWindow, CloseDuringEitherPassLeavesTheFlagsClear)
 {
     for (bool noisePass : {true, false}) {

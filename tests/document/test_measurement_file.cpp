@@ -455,6 +455,89 @@ TEST(MeasurementFile, FilesThatWouldReadOutsideTheDataAreRefused)
     }
 }
 
+// What a measurement ends in is a short date of text; a file that ends in
+// more, or in bytes that are no text, is another kind of file of the same
+// size. A calibration point count below 0 is none the writer makes either.
+TEST(MeasurementFile, FilesThatAreNoMeasurementAreRefusedWithTheirCause)
+{
+    auto d = filledDocument();
+    struct Case {
+        const char* name;
+        std::string date;
+        std::function<void(Bytes&)> spoil;
+        const char* cause; // empty: opens
+    };
+    const Case cases[] = {
+        {"a date of 64 characters", std::string(64, '1'), nullptr, ""},
+        {"a date in another form", "Wed 17. Dez 2026 10:37:38 \xe0 m.", nullptr, ""},
+        {"a date of 65 characters", std::string(65, '1'), nullptr,
+         "It is not a measurement file: 65 bytes follow its settings, where a measurement file ends in a creation "
+         "date of at most 64 characters."},
+        {"75 kilobytes of zeros after the settings", std::string(75000, '\0'), nullptr,
+         "It is not a measurement file: 75000 bytes follow its settings, where a measurement file ends in a "
+         "creation date of at most 64 characters."},
+        {"a zero in the date", std::string("12/03/2024\0", 11), nullptr,
+         "It is not a measurement file: its creation date holds a control character (code 0), which no date has."},
+        {"a line feed in the date", "12/03/2024\n", nullptr,
+         "It is not a measurement file: its creation date holds a control character (code 10), which no date has."},
+        {"calibration count below 0", "12/03/2024 10:11:12", [](Bytes& b) { putInt32(b, 365086, -1); },
+         "The calibration point count -1 is below 0."},
+    };
+    for (const Case& c : cases) {
+        d->CreationDate = c.date;
+        Bytes file = Zyl::EncodeMeasurementFile(*d);
+        if (c.spoil)
+            c.spoil(file);
+        for (bool prefix : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (prefix ? ", shortened read" : ""));
+            Zyl::MeasurementReadOptions options;
+            options.stopAfterSequentialFlag = prefix;
+            auto target = std::make_unique<MeasurementDocument>();
+            target->FormInfo[0] = "untouched";
+            const auto result = Zyl::DecodeMeasurementFile(file, *target, options);
+            EXPECT_EQ(result.ok, std::string(c.cause).empty());
+            EXPECT_EQ(result.cause.toStdString(), c.cause);
+            if (result.ok) {
+                EXPECT_EQ(target->CreationDate, prefix ? std::string() : c.date);
+            } else {
+                EXPECT_EQ(result.message, "Error 2951");
+                EXPECT_EQ(target->FormInfo[0], "untouched");
+            }
+        }
+    }
+}
+
+// Lines 0..8 are held to what the Properties window's boxes hold, with a
+// notice; the file stays readable and is written back held.
+TEST(MeasurementFile, ShownInformationLinesAreHeldToWhatAWindowHolds)
+{
+    auto d = filledDocument();
+    d->FormInfo[0] = std::string(32767, 'a');
+    d->FormInfo[4] = std::string(60000, 'f') + "end";
+    d->FormInfo[8] = std::string(32768, 'n');
+    d->FormInfo[10] = std::string(40000, 't'); // only stored: kept whole
+    const Bytes file = Zyl::EncodeMeasurementFile(*d);
+    auto back = std::make_unique<MeasurementDocument>();
+    const auto result = Zyl::DecodeMeasurementFile(file, *back);
+    ASSERT_TRUE(result.ok) << result.cause.toStdString();
+    EXPECT_EQ(result.notice.toStdString(),
+              "Information lines 5, 9 stored in the file are longer than the 32767 characters a window shows; only "
+              "their first 32767 are kept.");
+    EXPECT_EQ(back->FormInfo[0], d->FormInfo[0]);
+    EXPECT_EQ(back->FormInfo[4], std::string(32767, 'f'));
+    EXPECT_EQ(back->FormInfo[8], std::string(32767, 'n'));
+    EXPECT_EQ(back->FormInfo[10], d->FormInfo[10]);
+    EXPECT_EQ(back->FormInfo[5], d->FormInfo[5]);
+    EXPECT_EQ(back->CreationDate, d->CreationDate);
+    EXPECT_EQ(back->LFTDTimeSpan, 301.0f) << "what follows the lines is read in its place";
+
+    auto again = std::make_unique<MeasurementDocument>();
+    const auto reread = Zyl::DecodeMeasurementFile(Zyl::EncodeMeasurementFile(*back), *again);
+    ASSERT_TRUE(reread.ok);
+    EXPECT_TRUE(reread.notice.isEmpty());
+    EXPECT_EQ(again->FormInfo, back->FormInfo);
+}
+
 // Paths that are no file to read (a device, a pipe, nothing) are refused
 // with their cause before anything is read: "/dev/zero" never ends.
 TEST(MeasurementFile, DevicesPipesAndMissingPathsAreRefusedUnread)

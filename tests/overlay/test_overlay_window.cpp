@@ -31,6 +31,7 @@
 #include <QStandardPaths>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -82,7 +83,7 @@ protected:
         frame->resize(1300, 900);
         frame->show();
         Zyl::Dialogs().file = &NextPath;
-        Zyl::Dialogs().printer = [](QWidget*, QPrinter&) { return false; };
+        Zyl::Dialogs().printer = [](QWidget*, Zyl::PrintJob&) { return false; };
         g_paths.clear();
         g_dialogTitles.clear();
         g_modals.clear();
@@ -404,15 +405,43 @@ TEST_F(OverlayWindow, TheCloseQuestionSavesAsksOrStays)
     EXPECT_EQ(g_dialogTitles, QStringList{QStringLiteral("Save Overlay")});
     EXPECT_EQ(ZylTest::ReadAll(path).size() > Overlay::EmptyOverlayFileBytes, true);
 
-    // File > Save of a new overlay writes its plain name, asking before it
-    // replaces one.
+    // File > Save of a new overlay: the name the program gave it is no
+    // file, so Save asks for one as Save As does, starting from that name.
+    // A name typed without its extension is saved as an overlay file, which
+    // Overlay > Open lists; from then on Save writes there, asking before
+    // it replaces it.
     OverlayGraph* n = newOverlay();
+    const QString madeUp = n->FileName;
+    ASSERT_TRUE(madeUp.startsWith(QStringLiteral("NewOverlay ")));
+    static Zyl::FileQuestion asked;
+    static QString answer;
+    answer = QDir(m_dir.path()).filePath("room");
+    // Answered as Qt's dialog does, which completes a name by its filter.
+    Zyl::Dialogs().file = [](const Zyl::FileQuestion& question) {
+        asked = question;
+        return Zyl::WithFilterExtension(answer, question.filter);
+    };
     trigger(n, "SaveTitle");
-    EXPECT_EQ(ZylTest::ReadAll(QDir(m_dir.path()).filePath(n->FileName)).size(), Overlay::EmptyOverlayFileBytes);
+    EXPECT_EQ(asked.title, QStringLiteral("Save Overlay"));
+    EXPECT_EQ(asked.preset, madeUp);
+    const QString saved = QDir(m_dir.path()).filePath("room.oly");
+    EXPECT_EQ(ZylTest::ReadAll(saved).size(), Overlay::EmptyOverlayFileBytes);
+    EXPECT_FALSE(QFile::exists(QDir(m_dir.path()).filePath(madeUp)));
+    EXPECT_EQ(n->FileName, saved);
+    EXPECT_EQ(n->windowTitle(), saved);
+    answer.clear();
+    frame->OpenOverlay_Click();
+    EXPECT_EQ(asked.title, QStringLiteral("Open Overlay File"));
+    EXPECT_TRUE(QDir(m_dir.path())
+                    .entryList({QStringLiteral("*.") + Zyl::FilterExtension(asked.filter)})
+                    .contains(QStringLiteral("room.oly")));
+    asked = {};
     m_messages.clear();
     m_messages.answer(Zyl::MsgAnswer::No);
     trigger(n, "SaveTitle");
-    EXPECT_TRUE(m_messages.texts().value(0).endsWith(QStringLiteral(" Already Exists, Overwrite ?")));
+    EXPECT_TRUE(asked.title.isEmpty()) << "no dialog once the window has its file";
+    EXPECT_EQ(m_messages.texts().value(0), saved + QStringLiteral(" Already Exists, Overwrite ?"));
+    Zyl::Dialogs().file = &NextPath;
 
     // Save As onto an existing file: Cancel asks for a name again, No
     // writes nothing and keeps the caption.
@@ -507,9 +536,8 @@ TEST_F(OverlayWindow, ThePictureCarriesTheOverlaysLegendAndIsTheSameAtEverySize)
     static QString pdf;
     pdf = QDir(out).filePath("overlay_print.pdf");
     QFile::remove(pdf);
-    Zyl::Dialogs().printer = [](QWidget*, QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
+    Zyl::Dialogs().printer = [](QWidget*, Zyl::PrintJob& job) {
+        job.pdfFile = pdf;
         return true;
     };
     trigger(w, "PrintTitle");

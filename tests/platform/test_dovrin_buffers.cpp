@@ -5,17 +5,21 @@
 // workspaces that hold what the library keeps for each caller.
 
 #include "platform/dovrin/Bands.h"
+#include "platform/dovrin/BuiltInWisdom.h"
+#include "platform/dovrin/Decay.h"
 #include "platform/dovrin/Dovrin.h"
 #include "platform/dovrin/Fft.h"
 #include "platform/dovrin/Memory.h"
 #include "platform/dovrin/Workspace.h"
 
+#include <fftw3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -115,8 +119,9 @@ TEST(BandEnvelopes, DoNotDependOnTheBandsTakenBefore)
 // boundaries the analyses read (from just before the onset, the clarity
 // and definition times, the fit ranges) within 0.3 % of it, about a
 // hundredth of a decibel, for bands that keep a point per bin (a low one
-// and the top one) and bands that fold, on a direct sound and a decaying
-// room tail.
+// and the top one) and bands that fold (onto the 1 ms step, onto the
+// smallest fold's size, onto a size of their own), on a direct sound and a
+// decaying room tail.
 TEST(BandEnvelopes, FoldedSumsMatchAPointPerBin)
 {
     constexpr int kRate = 48000, kN = 288000, kLength = 262145, kOnset = 2400;
@@ -128,12 +133,12 @@ TEST(BandEnvelopes, FoldedSumsMatchAPointPerBin)
     s[kOnset] = 30000;
     const SegmentSpectrum single(s.data(), kLength, kN, SegmentSpectrum::Precision::Single);
     const SegmentSpectrum perBin(s.data(), kLength, kN);
-    for (const int b : {14, 20, 25, 30}) {
+    for (const int b : {8, 14, 20, 25, 30}) {
         const Dovrin::bands::BandWeights w = Dovrin::bands::bandBins(Dovrin::bands::thirdOctave(b), kN, kRate, 70.0);
         std::vector<double> folded(static_cast<std::size_t>(single.envelopePoints(w, 48.0, 4.0)) + 1);
         const double step = single.envelopeSums(w, 48.0, 4.0, folded);
         const double binStep = single.perBinStep(w, 48.0);
-        if (b == 20 || b == 25) {
+        if (b == 14 || b == 20 || b == 25) {
             EXPECT_GT(step, 1.5 * binStep) << "band " << b << " folds";
         }
         const BandShape shape = Dovrin::bands::thirdOctave(b);
@@ -214,6 +219,17 @@ TEST(Transforms, EachDirectionRunsItsOwnPlan)
     EXPECT_NEAR(big.time()[4], 0.0, 1e-6);
 }
 
+// The build's wisdom is FFTW's own text for this FFTW, so a first analysis
+// builds its plans without searching for them; broken or foreign text would
+// only cost that time again, unseen.
+TEST(Transforms, BuiltInWisdomIsTakenByThisFftw)
+{
+    const char* wisdom = Dovrin::fftw::builtInSingleWisdom();
+    ASSERT_NE(wisdom, nullptr);
+    EXPECT_NE(std::string(wisdom).find("fftwf_wisdom"), std::string::npos);
+    EXPECT_EQ(fftwf_import_wisdom_from_string(wisdom), 1);
+}
+
 // The single-precision forward transform (of even sizes through a complex
 // transform of half the size) gives the double-precision spectrum to
 // single precision, at every bin: 0, the Nyquist bin, a quarter of the
@@ -259,6 +275,50 @@ TEST(Memory, BlocksStartAsAlignedZeros)
     EXPECT_EQ(w.size(), 1u << 17);
     Dovrin::memory::resizeForOverwrite(w, 10);
     EXPECT_EQ(w.size(), 10u);
+}
+
+// The onset search runs blocks of samples at a time: the first sample within
+// 20 dB of the peak, as a search sample by sample finds it, wherever it
+// falls in a block, at the exact threshold and at the most negative sample.
+TEST(Onset, FindsTheFirstSampleASampleBySampleSearchFinds)
+{
+    auto reference = [](const std::vector<std::int16_t>& s, int from) {
+        long peak = 0;
+        for (int i = std::max(0, from); i < static_cast<int>(s.size()); ++i)
+            peak = std::max(peak, static_cast<long>(s[i]) * s[i]);
+        for (int i = std::max(0, from); peak > 0 && i < static_cast<int>(s.size()); ++i)
+            if (100L * s[i] * s[i] >= peak)
+                return i;
+        return -1;
+    };
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> small(-99, 99);
+    struct Case {
+        int length, from, at, peakAt;
+        std::int16_t first, peak;
+    };
+    const Case cases[] = {
+        {1000, 0, 200, 300, 100, 1000},       // exactly 20 dB down
+        {1000, 0, 200, 300, 99, 1000},        // just short of it: the peak
+        {1000, 0, 63, 500, -3300, -32768},    // last of the first block
+        {1000, 0, 64, 500, 3300, -32768},     // first of the second
+        {1000, 10, 73, 900, 5000, 20000},     // blocks counted from `from`
+        {1000, 5, 3, 900, 5000, 20000},       // before `from`: not seen
+        {70, 0, 68, 69, 3000, 30000},         // in the tail after the blocks
+        {262145, 0, 200000, 200001, 50, 500}, // far in
+    };
+    for (const Case& c : cases) {
+        std::vector<std::int16_t> s(static_cast<std::size_t>(c.length));
+        for (std::int16_t& v : s)
+            v = static_cast<std::int16_t>(small(random) * std::abs(c.peak) / 1000); // over 20 dB down
+        s[static_cast<std::size_t>(c.at)] = c.first;
+        s[static_cast<std::size_t>(c.peakAt)] = c.peak;
+        const int want = reference(s, c.from);
+        EXPECT_EQ(Dovrin::decay::onsetSample(s.data(), c.from, c.length), want) << c.at << " " << c.from;
+    }
+    const std::vector<std::int16_t> silence(500, 0);
+    EXPECT_EQ(Dovrin::decay::onsetSample(silence.data(), 0, 500), -1);
+    EXPECT_EQ(Dovrin::decay::onsetSample(silence.data(), 600, 500), -1);
 }
 
 // The program warms up on a thread of its own while the user may already be

@@ -354,6 +354,80 @@ TEST(EnergyTime, DownSampledCurveStartsTwoMillisecondsBeforeTheImpulse)
     EXPECT_NEAR(c.y[peak], 20.0 * std::log10(30000.0), 0.5);
 }
 
+// The program's own recording levels: an impulse of 32767 at 50 ms and a
+// noise tail of T = 0.5 s starting `belowDb` under it, rounded to 16 bits.
+// The quieter tails fall below one step of the samples within the fit and
+// then round to exact zeros, so no noise is ever measured.
+Samples diracAndTail(double belowDb, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::normal_distribution<double> g(0.0, 1.0);
+    Samples s(Dovrin::kDecaySamples, 0);
+    s[kPeak] = 32767;
+    const double start = 32767.0 * std::pow(10.0, -belowDb / 20.0);
+    for (int i = kPeak + 1; i < 4 * kRate; ++i)
+        s[static_cast<std::size_t>(i)] =
+            toSample(start * std::exp(-std::log(1000.0) * (i - kPeak) / (0.5 * kRate)) * g(gen));
+    return s;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+class QuietTail : public ::testing::TestWithParam<double> {};
+
+// The median over the thirds 500 Hz to 8 kHz and a few realisations of the
+// default fit, 50 to 200 ms: rounding to whole samples is no noise to take
+// off a tail that has gone to zeros.
+TEST_P(QuietTail, ReadsTheDecayOfTheTail)
+{
+    std::vector<double> rt;
+    for (unsigned seed = 0; seed < 12; ++seed) {
+        const std::vector<float> y = reverb(diracAndTail(GetParam(), 300 + seed), 50, 200, 60.0f);
+        for (int b = bandOf(500.f); b <= bandOf(8000.f); ++b)
+            rt.push_back(y[static_cast<std::size_t>(b)]);
+    }
+    EXPECT_NEAR(median(rt), 500.0, 5.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reverb, QuietTail, ::testing::Values(41.0, 61.0, 70.0));
+
+// Data whose noise was never measured, because they fall to exact zeros: no
+// fit that runs past where the decay meets the samples' rounding may give a
+// time, whatever the transforms' own rounding leaves down there.
+TEST(Reverberation, NoTimeWhereTheNoiseWasNeverMeasured)
+{
+    // A smooth decay: above some 160 Hz the bands see only their own
+    // filter's ringing of its start, then the staircase of its rounding.
+    Samples exponential(Dovrin::kDecaySamples, 0);
+    for (int i = kPeak; i < Dovrin::kDecaySamples; ++i)
+        exponential[static_cast<std::size_t>(i)] =
+            toSample(20000.0 * std::exp(-std::log(1000.0) * (i - kPeak) / (0.5 * kRate)));
+    Samples lone(Dovrin::kDecaySamples, 0);
+    lone[kPeak] = 20000;
+    struct Case {
+        const char* name;
+        Samples samples;
+        int start, finish;
+    };
+    const Case cases[] = {
+        {"exponential", exponential, 50, 200},
+        {"lone Dirac", lone, 50, 200},
+        {"tail past its zeros", diracAndTail(61.0, 5), 50, 700},
+        {"quiet tail past its zeros", diracAndTail(70.0, 5), 50, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<float> y = reverb(c.samples, c.start, c.finish, 60.0f);
+        for (int b = bandOf(200.f); b < kBands; ++b)
+            EXPECT_EQ(y[static_cast<std::size_t>(b)], 0.0f) << "band " << b;
+    }
+}
+
 // Edge inputs: finite results, nothing written past the stated length.
 struct EdgeCase {
     const char* name;
@@ -366,6 +440,12 @@ std::vector<EdgeCase> edgeCases()
     const Samples noise = decayingNoise(0.5, 5);
     Samples one(Dovrin::kDecaySamples, 0);
     one[kPeak] = 20000;
+    Samples brief(Dovrin::kDecaySamples, 0); // 4 ms of data, the valid length short of one noise window
+    for (int i = 0; i < 192; ++i)
+        brief[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i == 20 ? 20000 : (i * 37) % 9 - 4);
+    Samples two(Dovrin::kDecaySamples, 0);
+    two[0] = 1;
+    two[1] = -1;
     Samples full(Dovrin::kDecaySamples, 0);
     for (std::size_t i = 0; i < full.size(); ++i)
         full[i] = static_cast<std::int16_t>(i % 7 == 0 ? 30000 : -3);
@@ -379,6 +459,8 @@ std::vector<EdgeCase> edgeCases()
         {"negative pre", noise, kRate, -5000, 1000, 31, 50, 200, 50},
         {"rate 0", noise, 0, kPre, 1000, 31, 50, 200, 50},
         {"lone Dirac", one, kRate, kPre, 1000, 31, 50, 200, 50},
+        {"4 ms of data", brief, kRate, 0, 1000, 31, 1, 3, 2},
+        {"two samples", two, kRate, 0, 1000, 31, 0, 1, 1},
         {"data to the last index", full, kRate, kPre, 1000, 31, 50, 1200, 50},
         {"few points and bands", noise, kRate, kPre, 7, 3, 50, 200, 50},
         {"single point", noise, kRate, kPre, 1, 1, 0, 1, 1},

@@ -30,5 +30,11 @@ inline QString CancelFile(const Zyl::FileQuestion&)
     return QString();
 }
 inline void SkipModal(QDialog*) {}
+// A save dialog where the user takes the name it proposes (a new window's
+// made-up name, say).
+inline QString TakeProposedName(const Zyl::FileQuestion& question)
+{
+    return question.preset;
+}
 
 } // namespace ZylTest

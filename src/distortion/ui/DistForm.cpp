@@ -219,6 +219,8 @@ void DistForm::buildLayout()
     m_export = new QPushButton(QStringLiteral("Export"), results);
     m_export->setObjectName(QStringLiteral("Export"));
     m_export->setEnabled(false);
+    m_export->setToolTip(QStringLiteral("Write the level of every product to a text file (after a run without NR "
+                                        "that recorded the tones)"));
     r->addWidget(m_imd, 0, 0);
     r->addWidget(m_imdUnits, 0, 1);
     r->addWidget(m_percent, 0, 2);
@@ -672,6 +674,11 @@ void DistForm::AnalyzeDistortion()
         m_powers = Distortion::MeasureBands(MicRecording, noise, m_runRate, ExcitationFrequencies, IMDFrequencies,
                                             HDFrequencies);
         ShowDistortionResults();
+        // A recording that holds none of the tones (E = 0: nothing reached
+        // the input) gives no level of its own; an export then could only
+        // repeat the rows of an earlier run under this one's results, which
+        // would report distortion that was never measured. So it stays off,
+        // as the results stay blank.
         m_export->setEnabled(m_runWithoutNoise && m_powers.E > 0.0f);
     }
     setBusyPointer(wasBusy);

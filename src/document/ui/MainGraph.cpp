@@ -59,6 +59,9 @@ const QString kOpenTitle = QStringLiteral("Open *.zyl File");
 MainGraph::MainGraph(QWidget* parent) : Zyl::GraphWindowWidget(parent), m_doc(std::make_unique<MeasurementDocument>())
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // A new measurement's made-up name is a file in the start folder that
+    // Save writes to as it stands.
+    m_ownFile = true;
     buildLayout();
     createCommands();
     createDeveloperCommand();

@@ -487,6 +487,7 @@ void OverlayGraph::OpenOverlayFile()
         return;
     }
     FileName = path;
+    m_ownFile = true;
     setCaption(QStringLiteral("File Overlays  ") + path);
     LoadGraphics();
 }
@@ -549,7 +550,8 @@ bool OverlayGraph::writeTo(const QString& path)
 
 bool OverlayGraph::SaveTitle_Click()
 {
-    // A window with no file (an Open cancelled or refused) asks for one.
+    // A window with no file (a new overlay, an Open cancelled or refused)
+    // asks for one.
     return SaveToOwnFile(
         FileName, [this] { return SaveAsTitle_Click(); }, [this](const QString& path) { return writeTo(path); });
 }
@@ -571,6 +573,7 @@ bool OverlayGraph::SaveAsTitle_Click()
         }
         if (!writeTo(path))
             return false;
+        m_ownFile = true;
         setCaption(FileName);
         return true;
     }
@@ -611,8 +614,8 @@ void OverlayGraph::SaveExistingQuery()
                 FileName = path;
                 const Zyl::MsgAnswer write =
                     Zyl::AskQuestion(path + QStringLiteral(" Aready exists, Overwrite ? "), Zyl::MsgButtons::YesNo);
-                if (write == Zyl::MsgAnswer::Yes)
-                    writeTo(path);
+                if (write == Zyl::MsgAnswer::Yes && writeTo(path))
+                    m_ownFile = true;
                 if (write != Zyl::MsgAnswer::No)
                     document().CurrentView.Metafile = 0;
             }
@@ -629,6 +632,7 @@ void OverlayGraph::NewOverlaySub()
     Overlay::ClearOverlayCurves(document());
     LoadGraphics();
     FileName = QStringLiteral(" ");
+    m_ownFile = false;
     setCaption(QStringLiteral("File Overlays ") + FileName);
 }
 

@@ -302,21 +302,23 @@ struct EnvelopeGrid {
 
 constexpr int kPowerOfTwoBins = 1 << 16;
 
-// Smallest size >= n of the form 2^a times 1, 9/8, 5/4, 3/2 or 15/8, and
-// above 2^14 of 2^a or 5 2^a only: FFTW's estimated plans for the others
-// run slower there than for the next of these, although smaller. The sums'
-// transforms are all of such sizes: few distinct sizes, so few plans for a
-// first analysis to make, and each quick to plan and to run.
+// The fewest points of a band's sums off the coarsest step's grid. Below
+// it a band's transform runs in less time than a plan of its size takes to
+// make (and a first analysis makes one for every size), so the bands that
+// would take fewer share this size and its plan, sampled somewhat finer
+// than they need.
+constexpr int kSmallestFold = 5 << 12;
+
+// Smallest size >= n of the form 2^a or 5 2^a: FFTW's estimated plans for
+// other sizes from 2^14 on run slower than for the next of these, although
+// smaller. The folded sums' transforms are all of such sizes (and at least
+// kSmallestFold): few distinct sizes, so few plans for a first analysis to
+// make, and each quick to plan and to run.
 int ladderSize(int n)
 {
-    long best = fftw::nextPowerOfTwo(std::max(1, n));
-    for (const long num : {9L, 5L, 3L, 15L}) {
-        const long den = num == 9 || num == 15 ? 8 : (num == 5 ? 4 : 2);
-        for (long p = 1; p * num / den < best; p <<= 1)
-            if (p % den == 0 && p * num / den >= n && (num == 5 || p * num / den <= (1L << 14)))
-                best = std::min(best, p * num / den);
-    }
-    return static_cast<int>(best);
+    const long p = fftw::nextPowerOfTwo(std::max(1, n));
+    const long five = p / 8 * 5; // 5 2^a, just above p / 2 and below p
+    return static_cast<int>(p >= 8 && five >= n ? five : p);
 }
 
 EnvelopeGrid envelopeGrid(int n, int length, int kLo, int kHi, double maxStep, int rate = 0)
@@ -329,6 +331,13 @@ EnvelopeGrid envelopeGrid(int n, int length, int kLo, int kHi, double maxStep, i
         // Fewer points than bins, where the band's own rate is above the
         // coarsest step's and that saves a fifth of the transform at least.
         g.m = ladderSize(rate);
+    } else if (rate > 0 && rate <= g.minPoints && 4 * bins >= 5 * g.minPoints) {
+        // Bands wider in bins than the coarsest step's points, though
+        // narrower than them at their own rate, take the coarsest step
+        // too, folded as above: they then share the transform (and its plan)
+        // of the narrower bands, and the first analysis makes one plan for
+        // all of them, not one per band.
+        g.m = niceFftSize(std::max(g.minPoints, 2));
     } else if (points > kPowerOfTwoBins && g.minPoints < n) {
         // A band wider than kPowerOfTwoBins bins (the upper bands of a long
         // segment) is sampled far finer than its passband needs, so a
@@ -340,6 +349,10 @@ EnvelopeGrid envelopeGrid(int n, int length, int kLo, int kHi, double maxStep, i
         // The others keep the smallest fast size.
         g.m = niceFftSize(points);
     }
+    // For the sums, a band off the coarsest step's grid takes at least
+    // kSmallestFold points.
+    if (rate > 0 && g.m > niceFftSize(std::max(g.minPoints, 2)) && g.m < kSmallestFold)
+        g.m = kSmallestFold;
     g.step = static_cast<double>(n) / g.m;
     g.count = std::max(0, std::min(g.m, static_cast<int>(std::ceil(length / g.step))));
     return g;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace Dovrin::decay {
 
@@ -43,14 +44,35 @@ int onsetSample(const int16_t* s, int from, int length)
 {
     if (from < 0)
         from = 0;
-    long peak = 0;
-    for (int i = from; i < length; ++i)
-        peak = std::max(peak, static_cast<long>(s[i]) * s[i]);
+    // The square of a 16-bit sample fits 32 bits, so both passes run many
+    // samples at a time: the largest square in a plain loop the compiler
+    // vectorises, then the first block of samples that holds one within 20
+    // dB of it, searched sample by sample only then.
+    std::int32_t peak = 0;
+    for (int i = from; i < length; ++i) {
+        const std::int32_t v = s[i];
+        peak = std::max(peak, v * v);
+    }
     if (peak == 0)
         return -1;
-    for (int i = from; i < length; ++i)
-        if (100L * s[i] * s[i] >= peak)
+    // 100 s^2 >= peak in whole numbers: s^2 >= peak / 100 rounded up.
+    const std::int32_t threshold = (peak + 99) / 100;
+    constexpr int kBlock = 64;
+    int i = from;
+    for (; i + kBlock <= length; i += kBlock) {
+        int hits = 0;
+        for (int j = 0; j < kBlock; ++j) {
+            const std::int32_t v = s[i + j];
+            hits += v * v >= threshold ? 1 : 0;
+        }
+        if (hits > 0)
+            break;
+    }
+    for (; i < length; ++i) {
+        const std::int32_t v = s[i];
+        if (v * v >= threshold)
             return i;
+    }
     return -1;
 }
 

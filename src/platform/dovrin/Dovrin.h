@@ -247,7 +247,10 @@ void GetDownSampledETC(const std::int16_t* samples, float* x, float* y, std::int
 // y = the time that line takes
 // to fall by decayRangeDb (60, 30 or 20), so an exponential decay of
 // reverberation time T gives T, T/2 and T/3. y = 0 for a band whose decay
-// does not stand clear of the noise up to finishMs, whose upper edge lies
+// does not stand clear of the noise up to finishMs, nor of the samples' own
+// rounding to whole numbers where the data hold less noise than that (a
+// tail that falls to zeros: the rounding bounds the fit but is not
+// subtracted, as the zeros hold none of it), whose upper edge lies
 // above rateHz / 2, when the interval lies past the data, or when
 // startMs >= finishMs. `reserved` (16 from the callers) has no meaning here.
 void ReverberationTime(const std::int16_t* samples, float* x, float* y, std::int32_t rateHz, std::int32_t pre,

@@ -1,4 +1,5 @@
 #include "platform/dovrin/Fft.h"
+#include "platform/dovrin/BuiltInWisdom.h"
 #include "platform/dovrin/Dovrin.h"
 #include "platform/dovrin/Memory.h"
 #include "platform/dovrin/WorkspaceItem.h"
@@ -66,11 +67,24 @@ fftw_plan cachedPlan(Kind kind, int n)
     });
 }
 
+// The build's wisdom for the single-precision plans, taken before the first
+// of them is made (under the plan lock, as FFTW's planner needs).
+void takeBuiltInWisdom()
+{
+    static bool taken = false;
+    if (taken)
+        return;
+    taken = true;
+    if (const char* wisdom = builtInSingleWisdom(); wisdom && *wisdom)
+        (void)fftwf_import_wisdom_from_string(wisdom);
+}
+
 // The single-precision plans: real forward, complex forward out of place
 // (from n complex points into another n), complex inverse in place.
 fftwf_plan cachedSinglePlan(Kind kind, int n)
 {
     return cached<fftwf_plan>(kind, n, [kind, n] {
+        takeBuiltInWisdom();
         float* r = fftwf_alloc_real(2 * static_cast<std::size_t>(n) + 2);
         fftwf_complex* c = fftwf_alloc_complex(static_cast<std::size_t>(n));
         fftwf_plan p = nullptr;

@@ -8,7 +8,8 @@ namespace Dovrin::memory {
 
 // Zeroed memory for a large buffer kept for long (the bands' sums, pooled
 // transforms), aligned to 64 bytes, at least what FFTW allocates, so
-// transforms planned on FFTW's arrays run on it.
+// transforms planned on FFTW's arrays run on it; from 2 MiB on, on huge
+// pages where the system has them.
 class Block {
 public:
     Block() = default;

@@ -39,7 +39,8 @@ struct BandDecay {
     double onset = 0.0;             // ISO 3382-1 onset, index
     double perSecond = 1.0;         // envelope indices per second
     double spread = 0.0;            // band filter's spread before the onset, index
-    decay::NoiseDecay noise;
+    decay::NoiseDecay noise;        // measured noise: subtracted, and where the integral ends
+    double fitLimit = 0.0;          // no reverberation fit may reach past this index
 
     double points() const { return static_cast<double>(prefix.size()) - 1.0; }
 };
@@ -55,14 +56,14 @@ public:
     const std::vector<BandDecay>& analyse(const std::int16_t* s, int rateHz, int pre)
     {
         const int valid = bands::validLength(s, kDecaySamples);
-        if (m_filled && rateHz == m_rate && pre == m_pre && valid == static_cast<int>(m_samples.size()) &&
-            std::equal(s, s + valid, m_samples.begin()))
+        if (m_filled && rateHz == m_rate && pre == m_pre && valid == m_valid && std::equal(s, s + valid, samples()))
             return m_bands;
         m_filled = false;
         m_bands.assign(bands::kThirdOctaveBands, BandDecay{});
         compute(s, rateHz, pre, valid);
-        memory::resizeForOverwrite(m_samples, static_cast<std::size_t>(valid));
-        std::copy(s, s + valid, m_samples.begin());
+        sums(0); // the block, for the samples at least
+        std::copy(s, s + valid, samples());
+        m_valid = valid;
         m_rate = rateHz;
         m_pre = pre;
         m_filled = true;
@@ -70,17 +71,25 @@ public:
     }
 
 private:
+    // One block holds the data analysed last (the key) and the bands'
+    // prefix sums after them: the largest memory a first analysis writes,
+    // in as few pages as it can take.
+    static constexpr std::size_t kSamplesBytes = (kDecaySamples * sizeof(std::int16_t) + 63) / 64 * 64;
+
+    std::int16_t* samples() const { return static_cast<std::int16_t*>(m_block->data()); }
+
     // Room for `points` prefix sums: the block kept from earlier data when it
     // is large enough (data of one length need the same), otherwise a new
-    // one: the bands' sums are the largest memory a first analysis writes.
+    // one, which holds no samples yet.
     double* sums(std::size_t points)
     {
-        const std::size_t bytes = points * sizeof(double);
+        const std::size_t bytes = kSamplesBytes + points * sizeof(double);
         if (!m_block || m_block->size() < bytes) {
+            m_filled = false;
             m_block.reset();
             m_block = std::make_unique<memory::Block>(bytes, memory::Block::Unset{}); // written in full
         }
-        return static_cast<double*>(m_block->data());
+        return reinterpret_cast<double*>(static_cast<unsigned char*>(m_block->data()) + kSamplesBytes);
     }
 
     void compute(const std::int16_t* s, int rateHz, int pre, int valid)
@@ -142,23 +151,33 @@ private:
             const double edge = std::min(valid / 20.0, 2.0 * rateHz / bandwidth);
             const int noiseBegin = static_cast<int>(std::floor((valid - valid / 10.0) / d.step));
             const int noiseEnd = static_cast<int>(std::ceil((valid - edge) / d.step));
-            // Data that fall to exact zeros (a noise-free room) leave only the
-            // transforms' rounding in the noise window, which moves with the
-            // transform size; no 16-bit data are quieter than their own
-            // rounding to whole samples (variance 1/12 a sample; the band's
-            // share of it, its noise bandwidth being 1.05 times its width;
-            // twice in the analytic envelope's power).
-            const double rounding = 2.0 / 12.0 * 1.05 * bandwidth / (0.5 * rateHz);
-            d.noise = decay::analyseSums(d.prefix, static_cast<int>(std::floor(d.onset)), noiseBegin, noiseEnd,
-                                         d.perSecond, rounding);
+            const int from = static_cast<int>(std::floor(d.onset));
+            d.noise = decay::analyseSums(d.prefix, from, noiseBegin, noiseEnd, d.perSecond);
             d.valid = d.noise.valid;
+            d.fitLimit = d.noise.cross;
+            // Data that fall to exact zeros (a noise-free room, or a tail
+            // recorded below one step of the samples) leave only the
+            // transforms' rounding in the noise window, and the decay seen
+            // down there is the band filter's own, not the room's: no 16-bit
+            // data are known below their rounding to whole samples (variance
+            // 1/12 a sample; the band's share of it, its noise bandwidth
+            // being 1.05 times its width; twice in the analytic envelope's
+            // power). That level only bounds the fits; it is not noise to
+            // subtract, since the quiet data hold none of it, and taking it
+            // off would make the integral fall too fast.
+            const double rounding = 2.0 / 12.0 * 1.05 * bandwidth / (0.5 * rateHz);
+            if (d.valid && d.noise.noise < rounding) {
+                const decay::NoiseDecay floored =
+                    decay::analyseSums(d.prefix, from, noiseBegin, noiseEnd, d.perSecond, rounding);
+                d.fitLimit = floored.valid ? std::min(d.fitLimit, floored.cross) : -1.0;
+            }
         }
     }
 
     bool m_filled = false;
     int m_rate = 0;
     int m_pre = 0;
-    std::vector<std::int16_t> m_samples;
+    int m_valid = 0;
     std::vector<BandDecay> m_bands;
     std::unique_ptr<memory::Block> m_block;
 };
@@ -181,7 +200,7 @@ double bandReverberation(const BandDecay& d, double startMs, double finishMs, do
         return 0.0;
     const double from = d.onset + startMs / 1000.0 * d.perSecond;
     const double to = d.onset + finishMs / 1000.0 * d.perSecond;
-    if (to > d.noise.cross || to > d.points() - 1.0)
+    if (to > d.fitLimit || to > d.points() - 1.0)
         return 0.0;
     const double first = std::max(0.0, std::ceil(from));
     std::vector<double> xs, ys;

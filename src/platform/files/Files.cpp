@@ -255,4 +255,14 @@ bool ReadWholeFile(const QString& path, Bytes* out, QString* error, qint64 maxBy
     return true;
 }
 
+QString ErrorCause(const QString& error, const QString& path)
+{
+    for (const char* verb : {"Cannot write ", "Cannot open ", "Cannot read "}) {
+        const QString lead = QLatin1String(verb) + path + QStringLiteral(": ");
+        if (error.startsWith(lead))
+            return error.mid(lead.size());
+    }
+    return error;
+}
+
 } // namespace Files

@@ -66,5 +66,14 @@ inline constexpr qint64 ReadWholeFileLimit = 256LL * 1024 * 1024;
 // and the cause in *error) when it cannot be opened or read, is no regular
 // file (a device, a pipe), or holds more than maxBytes.
 bool ReadWholeFile(const QString& path, Bytes* out, QString* error = nullptr, qint64 maxBytes = ReadWholeFileLimit);
+// The most a settings file of the program holds by far (its own are a few
+// hundred bytes); anything longer is no settings file of this program and
+// is refused by its size, never read.
+inline constexpr qint64 SettingsFileLimit = 256 * 1024;
+
+// The cause alone in an error the safe writer or the bounded reader gave
+// for `path` (what follows "Cannot write <path>: ", "Cannot open <path>: "
+// or "Cannot read <path>: "), for a message that names the file itself.
+QString ErrorCause(const QString& error, const QString& path);
 
 } // namespace Files

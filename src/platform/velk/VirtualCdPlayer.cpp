@@ -2,10 +2,8 @@
 
 #include "platform/dovrin/TestCd.h"
 #include "platform/velk/TestSignal.h"
+#include "platform/files/IniSettings.h"
 #include "platform/velk/VirtualRoom.h"
-
-#include <QFileInfo>
-#include <QSettings>
 
 #include <algorithm>
 #include <cmath>
@@ -66,9 +64,9 @@ VirtualCdPlayerSettings LoadVirtualCdPlayerSettings(const QString& path)
     VirtualCdPlayerSettings p;
     // The room's file, within the room's bound (the room says why it is
     // refused).
-    if (!QFileInfo(path).isFile() || !VirtualRoomFileRefusal(path).isEmpty())
+    Files::IniSettings ini;
+    if (!ReadVirtualRoomFile(path, &ini).isEmpty())
         return p;
-    QSettings ini(path, QSettings::IniFormat);
     bool ok = false;
     const double ppm = ini.value(QStringLiteral("cdPlayer/clockOffsetPpm")).toDouble(&ok);
     if (ok)

@@ -2,6 +2,7 @@
 
 #include "platform/dovrin/Fft.h"
 #include "platform/files/Files.h"
+#include "platform/files/IniSettings.h"
 #include "platform/velk/Backend.h"
 #include "platform/velk/VirtualCard.h"
 #include "platform/velk/VirtualCdPlayer.h"
@@ -16,9 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -659,8 +658,9 @@ QString VirtualRoomSettingsPath()
     return QDir(dir).filePath(QStringLiteral("VirtualRoom.ini"));
 }
 
-QString VirtualRoomFileRefusal(const QString& path)
+QString ReadVirtualRoomFile(const QString& path, Files::IniSettings* ini)
 {
+    *ini = Files::IniSettings();
     const QFileInfo info(path);
     if (!info.exists())
         return {};
@@ -681,7 +681,16 @@ QString VirtualRoomFileRefusal(const QString& path)
     QString error;
     if (!Files::ReadWholeFile(path, &bytes, &error, VirtualRoomFileLimit))
         return QStringLiteral("The virtual room settings cannot be read. %1.").arg(error);
+    // A line that is no key is passed over, as an editor's stray line
+    // always was: every key still present is judged on its own.
+    ini->parse(bytes);
     return {};
+}
+
+QString VirtualRoomFileRefusal(const QString& path)
+{
+    Files::IniSettings ini;
+    return ReadVirtualRoomFile(path, &ini);
 }
 
 VirtualRoomSettings LoadVirtualRoomSettings(const QString& path, QString* badKey, QString* refusal)
@@ -689,12 +698,12 @@ VirtualRoomSettings LoadVirtualRoomSettings(const QString& path, QString* badKey
     VirtualRoomSettings s;
     if (badKey)
         badKey->clear();
-    const QString refused = VirtualRoomFileRefusal(path);
+    Files::IniSettings ini;
+    const QString refused = ReadVirtualRoomFile(path, &ini);
     if (refusal)
         *refusal = refused;
-    if (!refused.isEmpty() || !QFileInfo(path).isFile())
+    if (!refused.isEmpty())
         return s;
-    QSettings ini(path, QSettings::IniFormat);
     // The first key present whose value is not usable as it stands.
     auto bad = [&](const char* key) {
         if (badKey && badKey->isEmpty())
@@ -809,15 +818,11 @@ Status SaveVirtualRoomSettings(const VirtualRoomSettings& settings, const QStrin
         return Status::failure(QStringLiteral("The virtual room settings could not be written to %1: %2.")
                                    .arg(QDir::toNativeSeparators(path), cause));
     };
-    // The text as QSettings writes it, made in a folder of its own and then
-    // saved by the one safe writer: through links to the real file, its
-    // mode, owner and group kept, a full disk leaving the old file whole,
-    // and every failure with its cause.
-    const QTemporaryDir scratch;
-    if (!scratch.isValid())
-        return failed(QStringLiteral("no temporary folder for its text: %1").arg(scratch.errorString()));
-    const QString textPath = scratch.filePath(QStringLiteral("VirtualRoom.ini"));
-    QSettings ini(textPath, QSettings::IniFormat);
+    // The text QSettings would write, made in memory and saved by the one
+    // safe writer: through links to the real file, its mode, owner and
+    // group kept, a full disk leaving the old file whole, and every failure
+    // with its cause.
+    Files::IniSettings ini;
     // The test-CD player keeps its own keys in the same file.
     const VirtualCdPlayerSettings player = CurrentVirtualCdPlayerSettings();
     ini.setValue(QStringLiteral("cdPlayer/clockOffsetPpm"), player.clockOffsetPpm);
@@ -847,18 +852,11 @@ Status SaveVirtualRoomSettings(const VirtualRoomSettings& settings, const QStrin
     ini.setValue(QStringLiteral("loudspeakerA3"), s.loudspeakerA3);
     ini.setValue(QStringLiteral("referenceNoiseSlope"), s.referenceNoiseSlope);
     ini.setValue(QStringLiteral("microphoneNoiseSlope"), s.microphoneNoiseSlope);
-    ini.sync();
-    Files::Bytes text;
     QString error;
-    if (ini.status() != QSettings::NoError || !Files::ReadWholeFile(textPath, &text, &error, VirtualRoomFileLimit))
-        return failed(error.isEmpty() ? QStringLiteral("its text could not be made") : error);
-    QDir().mkpath(QFileInfo(path).absolutePath());
     // Nobody to ask here: the room writes only a file that is missing, and
     // a caller that replaces one keeps its permissions.
-    if (!Files::SafeWriteFile(path, reinterpret_cast<const char*>(text.data()), static_cast<qint64>(text.size()),
-                              &error, [](const QString&, const QString&) { return true; })) {
-        const QString lead = QStringLiteral("Cannot write %1: ").arg(path);
-        return failed(error.startsWith(lead) ? error.mid(lead.size()) : error);
+    if (!Files::WriteSettingsFile(path, ini, &error, [](const QString&, const QString&) { return true; })) {
+        return failed(Files::ErrorCause(error, path));
     }
     return Status::ok();
 }

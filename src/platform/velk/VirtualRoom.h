@@ -58,6 +58,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace Files {
+class IniSettings;
+}
+
 namespace Velk {
 
 struct VirtualRoomSettings {
@@ -123,6 +127,9 @@ inline constexpr qint64 VirtualRoomFileLimit = 256 * 1024;
 // readable (with the system's cause). Judged from its size before a byte
 // is read.
 QString VirtualRoomFileRefusal(const QString& path);
+// The same, reading the file (through the bounded reader) into *ini when
+// it is not refused; *ini is left empty for a missing or refused file.
+QString ReadVirtualRoomFile(const QString& path, Files::IniSettings* ini);
 // Missing file or keys give the defaults, and so does a refused file
 // (VirtualRoomFileRefusal; its cause in `refusal` when given, else it is
 // emptied); bad values are validated (a value that does not read gives

@@ -1,7 +1,8 @@
 #include "platform/velk/WavFile.h"
 
+#include "platform/files/Files.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <sndfile.h>
@@ -147,17 +148,17 @@ Status ReadWavFile(const QString& path, WavData& out)
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
         return failure(path, QStringLiteral("it is not a regular file."));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(path, file.errorString());
-    if (file.size() > WavFileMaxBytes)
+    if (info.size() > WavFileMaxBytes)
         return failure(path, QStringLiteral("the file is too large."));
-    // At most one byte past the bound, whatever the size said.
-    const QByteArray bytes = file.read(WavFileMaxBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return failure(path, file.errorString());
-    if (bytes.size() > WavFileMaxBytes)
-        return failure(path, QStringLiteral("the file is too large."));
+    // The bounded reader reads at most one byte past the bound, whatever
+    // the size said.
+    Files::Bytes read;
+    QString error;
+    if (!Files::ReadWholeFile(path, &read, &error, WavFileMaxBytes))
+        return failure(path, QFileInfo(path).size() > WavFileMaxBytes ? QStringLiteral("the file is too large.")
+                                                                      : Files::ErrorCause(error, path));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(read.data()), static_cast<qsizetype>(read.size()));
     return DecodeWavFile(bytes, out, path);
 }
 
