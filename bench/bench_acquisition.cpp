@@ -62,7 +62,7 @@ Sweep longSweep()
     for (int i = 1; i <= 16384; ++i)
         table[i] = static_cast<float>(-5.0 * std::log10(static_cast<double>(i)));
     std::vector<std::int16_t> s(p);
-    Velk::BuildTestSignal(table.data(), 16384, s.data(), p, 15000, 48000, 20.0f, 23995.2f, nullptr);
+    Velk::BuildTestSignal(table.data(), 16384, s.data(), p, 15000, 48000, 20.0f, 23995.2f);
     Sweep w;
     w.twoPeriods = s;
     w.twoPeriods.insert(w.twoPeriods.end(), s.begin(), s.end());

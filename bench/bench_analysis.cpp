@@ -157,11 +157,22 @@ struct Recalculation {
     void (*fn)(MeasurementDocument&);
 };
 
+// Each on the interface thread's work set, as the windows run them.
+template <void (*Recalculate)(MeasurementDocument&, Analysis::WorkArrays&)>
+void onInterfaceWork(MeasurementDocument& doc)
+{
+    Recalculate(doc, Analysis::InterfaceWork());
+}
+
 constexpr Recalculation kRecalculations[] = {
-    {"RecalculateImpulse", impulseView},          {"RecalculatePhase", Analysis::RecalculatePhase},
-    {"RecalculateCSD", Analysis::RecalculateCSD}, {"RecalculateETC", Analysis::RecalculateETC},
-    {"RecalcLog", Analysis::RecalcLog},           {"RecalculateLinearFrequency", Analysis::RecalculateLinearFrequency},
-    {"RecalculateLF", Analysis::RecalculateLF},   {"RecalculateRT", Analysis::RecalculateRT},
+    {"RecalculateImpulse", impulseView},
+    {"RecalculatePhase", onInterfaceWork<Analysis::RecalculatePhase>},
+    {"RecalculateCSD", onInterfaceWork<Analysis::RecalculateCSD>},
+    {"RecalculateETC", onInterfaceWork<Analysis::RecalculateETC>},
+    {"RecalcLog", onInterfaceWork<Analysis::RecalcLog>},
+    {"RecalculateLinearFrequency", onInterfaceWork<Analysis::RecalculateLinearFrequency>},
+    {"RecalculateLF", onInterfaceWork<Analysis::RecalculateLF>},
+    {"RecalculateRT", onInterfaceWork<Analysis::RecalculateRT>},
     {"WholeMeasurement", wholeMeasurement},
 };
 

@@ -103,8 +103,7 @@ void buildTwoPeriodSweep(const Constants& c, std::int32_t rate)
     const float endHz = c.fullBandSweep ? static_cast<float>(0.4999 * rate) : 220.0f;
     // The reference is built at the amplitude that was played.
     Velk::BuildTestSignal(Module1::DistributionTable.data(), Module1::DistributionTableBound, Module1::MLSWork.data(),
-                          c.sweepPeriod, static_cast<std::int32_t>(kSweepAmplitude), rate, c.sweepStartHz, endHz,
-                          Module1::SweepWorkBuffer.data());
+                          c.sweepPeriod, static_cast<std::int32_t>(kSweepAmplitude), rate, c.sweepStartHz, endHz);
     std::int16_t* two = Module1::TwoPeriodSignal.data();
     const std::int16_t* w = Module1::MLSWork.data();
     for (std::int32_t i = 0; i <= c.sweepPeriod; ++i)

@@ -24,7 +24,6 @@ std::vector<std::int16_t> ShortLowSignal(ShortLowSignalBound + 1);
 std::vector<std::int16_t> ShortLowSignalCopy(ShortLowSignalBound + 1);
 std::vector<std::int16_t> TwoPeriodSignal(WorkSignalBound + 1);
 std::vector<std::int16_t> MLSWork(WorkSignalBound + 1);
-std::vector<float> SweepWorkBuffer(262145);
 std::vector<float> DistributionTable(DistributionTableBound + 1);
 std::int32_t BuiltTestSignalRate = 0;
 
@@ -114,7 +113,7 @@ void buildSweep(std::vector<std::int16_t>& buffer, std::vector<std::int16_t>& co
                 std::int32_t rate, float startHz, float endHz)
 {
     Velk::BuildTestSignal(Module1::DistributionTable.data(), Module1::DistributionTableBound, buffer.data(), period,
-                          kLevel, rate, startHz, endHz, Module1::SweepWorkBuffer.data());
+                          kLevel, rate, startHz, endHz);
     CopyPeriodicDataToNewBuffer(buffer.data(), copy.data(), period);
 }
 

@@ -43,8 +43,6 @@ extern std::vector<std::int16_t> ShortLowSignalCopy;
 inline constexpr int WorkSignalBound = 524288;
 extern std::vector<std::int16_t> TwoPeriodSignal;
 extern std::vector<std::int16_t> MLSWork;
-// Scratch of every BuildTestSignal call, elements 0..262144.
-extern std::vector<float> SweepWorkBuffer;
 
 // The sweep's power-spectrum shape, dB at i * rate / 32768 Hz, elements
 // 0..16384: all 0 at start-up, the pink weighting after each build of the
@@ -63,10 +61,12 @@ extern std::int32_t BuiltTestSignalRate;
 namespace Zyl {
 
 // Progress-bar values (0..5) the caller's bar shows while building.
-// Window (the progress window): 0 when a rebuild starts; then kind 1:
-// 1, 2, 3, 4, 5; kind 2: 0, 1, 2, 3, 5; kind 0: 1, 2, 3, 4 and 0 at the end.
+// Window (the progress window): 0 when a rebuild starts; then the swept
+// sine 1, 2, 3, 4, 5; the noise-shaped sweep 0, 1, 2, 3, 5; the maximum-
+// length sequence 1, 2, 3, 4 and 0 at the end.
 // Overlay (the overlay measurement window): 5 on every call, rebuild or
-// not; then kind 1: 1..5; kind 2: 1, 2, 3, 5; kind 0: 1, 2, 3, 4, 5.
+// not; then the swept sine 1..5; the noise-shaped sweep 1, 2, 3, 5; the
+// sequence 1, 2, 3, 4, 5.
 enum class ProgressSequence { Window, Overlay };
 
 struct TestSignalBuildOptions {
@@ -92,14 +92,14 @@ struct TestSignalResult {
     QString error; // for Refused: a sentence for the caller to show
 };
 
-// Makes the play buffers hold test signals of `signalType` (0 maximum-
-// length sequence, 1 sweep, 2 noise-shaped sweep) for `sampleRate` Hz.
+// Makes the play buffers hold test signals of `signalType` (a
+// TestSignalKind of document/TestSignalKinds.h) for `sampleRate` Hz.
 // Rebuilds when the kind differs from BuiltTestSignalType, and for the two
 // sweep kinds also when the rate or DistributionTable differs from what
 // they were built with (the analyses rebuild their reference from the
 // current rate and table, so the buffers must have been built from them
 // too); a sequence does not depend on the rate. A rebuild clears all eight
-// buffers, builds (kind 1 writes the pink table first) and records kind,
+// buffers, builds (the swept sine writes the pink table first) and records kind,
 // rate and table. An unknown kind or a rate that is not positive is
 // refused before anything changes.
 TestSignalResult BuildTestSignals(std::int32_t sampleRate, std::int32_t signalType,

@@ -96,59 +96,27 @@ void AddComputedCurve(std::span<CurveRecord> set, const std::string& title, cons
 // window a failure of the compensation shows "error 8732. Repeat
 // Measurement", a later one "error 8733"; the curves appended before stay
 // and GraphShown is not changed.
-void RecalculateImpulse(MeasurementDocument& doc, WorkArrays& work, const AnalysisHooks& hooks = {});
-inline void RecalculateImpulse(MeasurementDocument& doc, const AnalysisHooks& hooks = {})
-{
-    RecalculateImpulse(doc, InterfaceWork(), hooks);
-}
+void RecalculateImpulse(MeasurementDocument& doc, WorkArrays& work = InterfaceWork(), const AnalysisHooks& hooks = {});
 // Linear frequency view (2); ShownCurves is not emptied.
-void RecalculateLinearFrequency(MeasurementDocument& doc, WorkArrays& work);
-inline void RecalculateLinearFrequency(MeasurementDocument& doc)
-{
-    RecalculateLinearFrequency(doc, InterfaceWork());
-}
+void RecalculateLinearFrequency(MeasurementDocument& doc, WorkArrays& work = InterfaceWork());
 // Low-frequency view (4): one curve per time slice, reference subtracted
 // in a two-channel window, blanked above the view's band limit.
-void RecalculateLF(MeasurementDocument& doc, WorkArrays& work);
-inline void RecalculateLF(MeasurementDocument& doc)
-{
-    RecalculateLF(doc, InterfaceWork());
-}
+void RecalculateLF(MeasurementDocument& doc, WorkArrays& work = InterfaceWork());
 // Cumulative spectral decay (10).
-void RecalculateCSD(MeasurementDocument& doc, WorkArrays& work);
-inline void RecalculateCSD(MeasurementDocument& doc)
-{
-    RecalculateCSD(doc, InterfaceWork());
-}
+void RecalculateCSD(MeasurementDocument& doc, WorkArrays& work = InterfaceWork());
 // Phase view (7): "Phase Response" (two-channel windows), then "Minimum
 // Phase". GraphShown is left as it was.
-void RecalculatePhase(MeasurementDocument& doc, WorkArrays& work);
-inline void RecalculatePhase(MeasurementDocument& doc)
-{
-    RecalculatePhase(doc, InterfaceWork());
-}
+void RecalculatePhase(MeasurementDocument& doc, WorkArrays& work = InterfaceWork());
 // Fractional-octave and psycho-acoustic response (3); sets the view
 // record's title. The gate notices and the averaged-file notice do not end
 // the recalculation.
-void RecalcLog(MeasurementDocument& doc, WorkArrays& work);
-inline void RecalcLog(MeasurementDocument& doc)
-{
-    RecalcLog(doc, InterfaceWork());
-}
+void RecalcLog(MeasurementDocument& doc, WorkArrays& work = InterfaceWork());
 // Energy-time curves (6).
-void RecalculateETC(MeasurementDocument& doc, WorkArrays& work);
-inline void RecalculateETC(MeasurementDocument& doc)
-{
-    RecalculateETC(doc, InterfaceWork());
-}
+void RecalculateETC(MeasurementDocument& doc, WorkArrays& work = InterfaceWork());
 // Reverberation view (5) by the RT mode: 1 clarity, 2 definition, 3..5
 // RT/60, RT/30, RT/20. Any other mode leaves the set empty and GraphShown
 // and ShownCurves as they were.
-void RecalculateRT(MeasurementDocument& doc, WorkArrays& work);
-inline void RecalculateRT(MeasurementDocument& doc)
-{
-    RecalculateRT(doc, InterfaceWork());
-}
+void RecalculateRT(MeasurementDocument& doc, WorkArrays& work = InterfaceWork());
 // The recalculation `which` (without hooks: the impulse view shows no busy
 // pointer), for the lists of NewMeasurementRecalculations.
 void Recalculate(MeasurementDocument& doc, WorkArrays& work, Zyl::Recalculation which);

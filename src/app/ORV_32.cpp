@@ -101,7 +101,6 @@ void ORV_32::MDIForm_Load()
 
     m_help = std::make_unique<Zyl::HelpWindow>(this);
     ContextIDs::SetHelpViewer(m_help.get());
-    ContextIDs::InitHelp(QCoreApplication::applicationDirPath());
 
     Module1::BufferSize = 32768;
     Module1::StartDirectory = QDir::currentPath();

@@ -98,13 +98,15 @@ void LoadViewScale(const ViewRecord& source, ViewRecord& destination)
     destination.TextColour = source.TextColour;
 }
 
-void SetViewRecordDefaults(ViewRecordArray& views, std::span<const ViewRecordDefault> rows)
+void SetViewRecordDefaults(ViewRecordArray& views, RecordDefaultsOf window)
 {
-    for (const ViewRecordDefault& d : rows) {
-        if (d.index < 0 || d.index >= kViewRecordCount)
+    for (const ViewInfo& view : kMeasurementViews) {
+        if (view.waterfall != ViewWaterfall::None)
             continue;
-        ViewRecord& r = record(views, d.index);
-        setLimits(r, d.logX, d.lowerX, d.upperX, d.lowerY, d.upperY);
+        const RecordDefaults& d = view.defaults;
+        const RecordScale& scale = window == RecordDefaultsOf::Overlay ? d.overlay : d.measurement;
+        ViewRecord& r = record(views, view.record);
+        setLimits(r, scale.logX, scale.lowerX, scale.upperX, scale.lowerY, scale.upperY);
         r.XCaption = d.xCaption;
         r.YCaption = d.yCaption;
         r.Title = d.title;
@@ -146,27 +148,7 @@ bool ApplyViewLimits(ViewRecordArray& views, ViewRecord& shown, int record, cons
 
 void SetUpGraphics(ViewRecordArray& views, ViewRecord& shown, int rtControlMode)
 {
-    // Several of these starting values are overwritten at once by
-    // SetAllAxisLimits below (impulse and phase become linear, low
-    // frequency ends at 200 Hz); they are kept as the records' first state.
-    static const ViewRecordDefault table[] = {
-        {CumulativeDecayRecord, kLinear, 20, 20000, 70, 100, "Frequency (Hz)", "Energy (dB)", "Cumulative Decay", 100,
-         1050, 1100, 100},
-        {EnergyTimeRecord, kLinear, -50, 50, 70, 100, "Time (ms)", "Energy (dB)", "Energy Time Curves", 100, 1050, 1100,
-         100},
-        {ReverberationRecord, kLog, 20, 20000, 0, 3000, "Frequency (Hz)", "Time (ms)", "Reverberation Time", 150, 1050,
-         1100, 100},
-        {LowFrequencyRecord, kLinear, 20, 20000, 70, 100, "Frequency (Hz)", "Level (dB)", "Low Frequency Response", 100,
-         1050, 1100, 100},
-        {ImpulseRecord, kLog, -2, 20, -100, 100, "Time (ms)", "Level (%)", "Impulse Response", 100, 1050, 1100, 100},
-        {LinearRecord, kLinear, 20, 20000, 70, 100, "Frequency (Hz)", "Level (dB)", "Linear Frequency Response", 100,
-         1050, 1100, 100},
-        {FractionalOctaveRecord, kLog, 20, 20000, 70, 100, "Frequency (Hz)", "Level (dB)", "Fractional Oct Response",
-         100, 1050, 1100, 100},
-        {PhaseRecord, kLog, 20, 20000, -180, 180, "Frequency (Hz)", "Phase (degrees)", "Loudspeaker Phase", 100, 1050,
-         1100, 100},
-    };
-    SetViewRecordDefaults(views, table);
+    SetViewRecordDefaults(views, RecordDefaultsOf::Measurement);
     SetAllAxisLimits(views, shown, rtControlMode, 20, 20000, 70, 100, true);
 }
 

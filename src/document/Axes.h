@@ -42,19 +42,12 @@ void LoadViewScale(const ViewRecord& source, ViewRecord& destination);
 // indexed as ViewRecordIndex gives) and its working copy of the shown view
 // (`shown`, ShownViewRecord).
 
-// One row of a window's default view records.
-struct ViewRecordDefault {
-    int index; // ViewRecordSlot
-    std::int16_t logX;
-    std::int32_t lowerX, upperX, lowerY, upperY;
-    const char* xCaption;
-    const char* yCaption;
-    const char* title;
-    std::int32_t plotLeft, plotRight, plotBottom, plotTop;
-};
-// Sets the records the rows name (limits, captions, title, plot rectangle);
-// other fields and records stay as they are.
-void SetViewRecordDefaults(ViewRecordArray& views, std::span<const ViewRecordDefault> rows);
+// Whose starting scale the view table's record defaults give.
+enum class RecordDefaultsOf { Measurement, Overlay };
+// Sets every record a flat view of the view table owns to that row's
+// defaults (limits, captions, title, plot rectangle) for `window`; other
+// fields stay as they are.
+void SetViewRecordDefaults(ViewRecordArray& views, RecordDefaultsOf window);
 
 // Stores a limit change into record `record` as `limits` says (see
 // ViewTable.h; `rtControlMode` serves LimitY::ByRTMode) and copies the

@@ -1,12 +1,9 @@
 #include "document/ContextIDs.h"
 
-#include <QDir>
-
 namespace ContextIDs {
 
 namespace {
 HelpViewer* g_viewer = nullptr;
-QString g_helpFile;
 } // namespace
 
 void SetHelpViewer(HelpViewer* viewer)
@@ -17,16 +14,6 @@ void SetHelpViewer(HelpViewer* viewer)
 HelpViewer* CurrentHelpViewer()
 {
     return g_viewer;
-}
-
-void InitHelp(const QString& programFolder)
-{
-    g_helpFile = QDir(programFolder.trimmed()).filePath(QStringLiteral("ZYL5.HLP"));
-}
-
-QString HelpFilePath()
-{
-    return g_helpFile;
 }
 
 void ShowHelpContext(std::int32_t context)

@@ -23,11 +23,6 @@ public:
 void SetHelpViewer(HelpViewer* viewer);
 HelpViewer* CurrentHelpViewer();
 
-// Remembers the program's folder, where the help set "ZYL5.HLP" would sit
-// beside the program; the topics themselves are built into the program.
-void InitHelp(const QString& programFolder);
-QString HelpFilePath();
-
 void ShowHelpContext(std::int32_t context);
 void CloseHelp();
 

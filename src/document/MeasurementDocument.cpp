@@ -48,51 +48,14 @@ std::int16_t MeasurementDocument::GetLog() const
     return r ? r->LogX : std::int16_t{0};
 }
 
-namespace {
-
-// Where the document keeps the curve set the view table gives a view.
-template <class Document>
-auto curveSetOf(Document& doc, std::int32_t viewCode) -> decltype(doc.ImpulseCurves.span())
-{
-    switch (Zyl::ViewCurveSetOf(viewCode)) {
-    case Zyl::ViewCurveSet::Impulse:
-        return doc.ImpulseCurves;
-    case Zyl::ViewCurveSet::Linear:
-        return doc.LinearCurves;
-    case Zyl::ViewCurveSet::FractionalOctave:
-        return doc.LogCurves;
-    case Zyl::ViewCurveSet::LowFrequency:
-        return doc.LFCurves;
-    case Zyl::ViewCurveSet::Reverberation:
-        return doc.RTCurves;
-    case Zyl::ViewCurveSet::EnergyTime:
-        return doc.ETCCurves;
-    case Zyl::ViewCurveSet::Phase:
-        return doc.PhaseCurves;
-    case Zyl::ViewCurveSet::CumulativeDecay:
-        return doc.CSDCurves;
-    case Zyl::ViewCurveSet::None:
-        break;
-    }
-    switch (Zyl::WaterfallOf(viewCode)) {
-    case Zyl::ViewWaterfall::HighFrequency:
-        return doc.CSDTDCurves;
-    case Zyl::ViewWaterfall::LowFrequency:
-        return doc.LFTDCurves;
-    case Zyl::ViewWaterfall::None:
-        break;
-    }
-    return {};
-}
-
-} // namespace
-
 std::span<const CurveRecord> CurveSetOfView(const MeasurementDocument& doc, std::int32_t viewCode)
 {
-    return curveSetOf(doc, viewCode);
+    // The accessors only pick a member; they change nothing.
+    return CurveSetOfView(const_cast<MeasurementDocument&>(doc), viewCode);
 }
 
 std::span<CurveRecord> CurveSetOfView(MeasurementDocument& doc, std::int32_t viewCode)
 {
-    return curveSetOf(doc, viewCode);
+    const Zyl::ViewInfo* view = Zyl::FindView(viewCode);
+    return view ? view->curves(doc) : std::span<CurveRecord>{};
 }

@@ -357,21 +357,6 @@ std::vector<std::int16_t> PackImpulseBlock(const MeasurementDocument& doc)
     return block;
 }
 
-void UnpackImpulseBlock(std::span<const std::int16_t> block, MeasurementDocument& doc)
-{
-    auto at = [&](std::size_t i) -> std::int16_t { return i < block.size() ? block[i] : 0; };
-    std::fill(doc.SystemSamples.begin(), doc.SystemSamples.end(), std::int16_t{0});
-    std::fill(doc.ReferenceSamples.begin(), doc.ReferenceSamples.end(), std::int16_t{0});
-    // System sample 154350 is the first reference sample: the block has
-    // no room of its own for it.
-    const auto sys = std::min<std::size_t>(PackedSystemCount + 1, doc.SystemSamples.size());
-    for (std::size_t i = 0; i < sys; ++i)
-        doc.SystemSamples[i] = at(i);
-    const auto ref = std::min<std::size_t>(PackedReferenceCount, doc.ReferenceSamples.size());
-    for (std::size_t i = 0; i < ref; ++i)
-        doc.ReferenceSamples[i] = at(PackedSystemCount + i);
-}
-
 Bytes EncodeMeasurementFile(MeasurementDocument& doc, QString* error)
 {
     Bytes out;

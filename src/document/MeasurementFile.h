@@ -62,11 +62,6 @@ inline const QString MeasurementFileError = QStringLiteral("Error 2951");
 // FileSampleBuffer for a document: system samples 0..154349, then reference
 // samples 0..22050.
 std::vector<std::int16_t> PackImpulseBlock(const MeasurementDocument& doc);
-// The inverse: SystemSamples 0..154350 from positions 0..154350 and
-// ReferenceSamples 0..22050 from positions 154350..176400; every later
-// sample of both channels becomes 0. `block` shorter than 176401 reads 0
-// where it ends.
-void UnpackImpulseBlock(std::span<const std::int16_t> block, MeasurementDocument& doc);
 
 // The bytes of the measurement file of `doc`, its impulse block packed from
 // its samples. Without microphone calibration (FormConfig.MicCalibrated 0)

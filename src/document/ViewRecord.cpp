@@ -13,7 +13,8 @@ int ViewRecordIndex(int viewCode)
 
 bool IsFlatView(int viewCode)
 {
-    return ViewCurveSetOf(viewCode) != ViewCurveSet::None;
+    const ViewInfo* view = FindView(viewCode);
+    return view && view->waterfall == ViewWaterfall::None;
 }
 
 void WriteAxisGroup(BinaryWriter& out, const ViewRecord& view)

@@ -15,6 +15,21 @@
 namespace Zyl {
 class BinaryReader;
 class BinaryWriter;
+
+// The records of a measurement window by index: one per flat view (the
+// waterfalls borrow theirs, see ViewTable.h). A view with a record of its
+// own takes the next slot.
+enum ViewRecordSlot : int {
+    ImpulseRecord = 0,
+    LinearRecord = 1,
+    FractionalOctaveRecord = 2,
+    LowFrequencyRecord = 3,
+    ReverberationRecord = 4,
+    EnergyTimeRecord = 5,
+    PhaseRecord = 6,
+    CumulativeDecayRecord = 7,
+    ViewRecordSlotCount
+};
 } // namespace Zyl
 
 struct ViewRecord {
@@ -77,8 +92,9 @@ struct ViewRecord {
     std::uint32_t TextColour = 0xff000000u;
 };
 
-// Number of view records of a measurement window (indices 0..7).
-inline constexpr int kViewRecordCount = 8;
+// Number of view records a measurement window holds in memory (indices
+// 0..7). What files keep is the view table's kStoredViewRecordCount.
+inline constexpr int kViewRecordCount = Zyl::ViewRecordSlotCount;
 using ViewRecordArray = std::array<ViewRecord, kViewRecordCount>;
 
 namespace Zyl {
@@ -101,11 +117,10 @@ void WriteAxisGroup(BinaryWriter& out, const ViewRecord& view);
 // was. A short buffer gives zeros and sets in.readPastEnd().
 void ReadAxisGroup(BinaryReader& in, ViewRecord& view);
 
-// Order in which measurement files keep the eight axis groups: cumulative
-// decay, energy-time, reverberation, low frequency, impulse, linear,
-// fractional octave, phase.
-inline constexpr std::array<int, kViewRecordCount> kStoredViewOrder = {7, 5, 4, 3, 0, 1, 2, 6};
-// All eight groups in that order (144 bytes), and back.
+// The stored groups of the records, in the order files keep them (the
+// view table's kStoredViewOrder: cumulative decay, energy-time,
+// reverberation, low frequency, impulse, linear, fractional octave,
+// phase), 18 bytes each, and back.
 void WriteAxisGroups(BinaryWriter& out, const ViewRecordArray& views);
 void ReadAxisGroups(BinaryReader& in, ViewRecordArray& views);
 

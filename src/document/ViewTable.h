@@ -1,20 +1,32 @@
 #pragma once
 // The views of a measurement window by their codes, and one row per view
 // of everything the program decides by the code: the controls that show
-// it, the axis record and the curve set it shows, its help topic, its
-// gating panel, the gate time it reports, the check before the sequential
-// window opens and what a sequential take recomputes, how a limit change
-// is stored, the axis ranges offered for it, what its legend says of the
-// gate, and whether an averaged window keeps gating on it.
-// Adding a view means adding its code and its row here, and a row in the
-// overlay's own table (overlay/OverlayViews.h) where the overlay shows it.
+// it (names, captions, tips, glyphs and their places), the axis record it
+// shows with that record's defaults and place in files, the curve set it
+// draws, its help topic, its gating panel, the gate time it reports, the
+// check before the sequential window opens and what a sequential take
+// recomputes, how a limit change is stored, the axis ranges offered for
+// it, what its legend says of the gate, and whether an averaged window
+// keeps gating on it.
+//
+// Adding a view means adding its code and its row here (a record of its
+// own also takes a slot in document/ViewRecord.h, and its curve set a
+// member of the document), and a row in the overlay's own table
+// (overlay/OverlayViews.h) where the overlay shows it.
 //
 // The codes are the integers GraphShown holds; they are what windows pass
-// one another, so they never change value. Plain data: no window, drawing
-// or document is known here.
+// one another, so they never change value. No window or drawing is known
+// here; the document only as the owner of the curve sets the rows name.
+
+#include "document/MeasurementDocument.h"
+#include "document/NewMeasurementRecalculations.h"
+#include "document/ViewRecord.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
 
 namespace Zyl {
@@ -31,32 +43,6 @@ enum ViewCode : int {
     CumulativeDecayView = 10,
     HighFrequencyWaterfallView = 11,
     LowFrequencyWaterfallView = 12,
-};
-
-// Indices into the eight view records.
-enum ViewRecordSlot : int {
-    ImpulseRecord = 0,
-    LinearRecord = 1,
-    FractionalOctaveRecord = 2,
-    LowFrequencyRecord = 3,
-    ReverberationRecord = 4,
-    EnergyTimeRecord = 5,
-    PhaseRecord = 6,
-    CumulativeDecayRecord = 7,
-};
-
-// The curve set a view draws; None for the waterfalls, whose slices are
-// built elsewhere (see ViewWaterfall), and for unknown codes.
-enum class ViewCurveSet {
-    None,
-    Impulse,          // ImpulseCurves 0..4, view 1
-    Linear,           // LinearCurves 0..6, view 2
-    FractionalOctave, // LogCurves 0..8, view 3
-    LowFrequency,     // LFCurves 0..8, view 4
-    Reverberation,    // RTCurves 0..2, view 5
-    EnergyTime,       // ETCCurves 0..8, view 6
-    Phase,            // PhaseCurves 0..3, view 7
-    CumulativeDecay,  // CSDCurves 0..8, view 10
 };
 
 // The three-dimensional views: high frequency (CSDTD curves and settings)
@@ -126,16 +112,72 @@ struct ViewLimits {
     std::int32_t upperY = 0;
 };
 
-struct ViewInfo {
-    ViewCode code;
-    // The controls that show the view: its entry in the View menu (the
-    // Waterfall Plots submenu for the waterfalls) and its toolbar button.
+// Where a view's controls go and what they say. The View menu lists the
+// entries by `menuPlace`, the toolbar its buttons by `buttonPlace` among
+// the window's command buttons (their places are the kit's); the
+// waterfalls' entries go to the Waterfall Plots submenu instead.
+struct ViewControls {
+    // Control names: the View menu entry and the toolbar button.
     const char* entry;
     const char* button;
+    const char* caption; // the entry's, with its mnemonic
+    int menuPlace;       // 1, 2, ...: order in its menu
+    // The measurement window starts a group of entries with this one.
+    bool separatorBefore;
+    const char* tip;
+    const char* glyph;
+    double width; // in standard button widths
+    int buttonPlace;
+    // The overlay window has the entry and the button too; its phase entry
+    // leaves the active window as it is.
+    bool inOverlay;
+    bool overlayEntryKeepsActive;
+};
+
+// The starting scale of a record: LogX (-1 logarithmic, 0 linear) and the
+// four limits.
+struct RecordScale {
+    std::int16_t logX;
+    std::int32_t lowerX, upperX, lowerY, upperY;
+};
+
+// What a new window puts into the record a flat view owns: its captions,
+// title and plot rectangle, and its starting scale in the measurement and
+// in the overlay window. Only LogX and the limits are stored in files,
+// each record's group at `storedPlace` of the file's axis groups (-1: the
+// record is not stored, and a window always starts it from here).
+struct RecordDefaults {
+    const char* xCaption;
+    const char* yCaption;
+    const char* title;
+    std::int32_t plotLeft, plotRight, plotBottom, plotTop;
+    RecordScale measurement;
+    RecordScale overlay;
+    int storedPlace;
+};
+
+// The curve set of a view in a document: one accessor per member.
+using CurveSetAccessor = std::span<CurveRecord> (*)(MeasurementDocument&);
+template <auto Set>
+std::span<CurveRecord> CurvesOf(MeasurementDocument& doc)
+{
+    return doc.*Set;
+}
+
+struct ViewInfo {
+    ViewCode code;
+    ViewControls controls;
     // The axis record shown; the waterfalls share the record of the
     // cumulative-decay and low-frequency views.
     ViewRecordSlot record;
-    ViewCurveSet curves;
+    // The defaults of that record; a waterfall's are its flat view's.
+    RecordDefaults defaults;
+    // The set the view draws: the flat view's own curves, a waterfall's
+    // slices (built elsewhere, see ViewWaterfall).
+    CurveSetAccessor curves;
+    // The window's operation that computes that set (none for the
+    // waterfalls, whose panels build their slices).
+    std::optional<Recalculation> recalculation;
     ViewWaterfall waterfall;
     std::int32_t helpContext;
     // The gating or parameter panel the view opens: the tool window of
@@ -160,191 +202,400 @@ struct ViewInfo {
     LegendGate legendGate;
 };
 
+namespace detail {
+inline constexpr std::int16_t kLogX = -1;
+inline constexpr std::int16_t kLinearX = 0;
+// Records a waterfall borrows: it starts nothing of its own.
+inline constexpr RecordDefaults kBorrowed{nullptr, nullptr, nullptr, 0, 0, 0, 0, {}, {}, -1};
+} // namespace detail
+
 // The measurement window's views. The rows are in the order a view switch
 // tests for the panel to open: a panel's recalculation may switch the
 // view, and the rows after it then see the new one.
 inline constexpr std::array<ViewInfo, 10> kMeasurementViews = {{
-    {EnergyTimeView,
-     "EnergyTimeCurves",
-     "ETCBut",
-     EnergyTimeRecord,
-     ViewCurveSet::EnergyTime,
-     ViewWaterfall::None,
-     500,
-     "ETC",
-     false,
-     ViewGate::None,
-     SequentialCheck::None,
-     SequentialUpdate::EnergyTime,
-     false,
-     false,
-     {LimitLog::Linear, LimitY::Given, 0, 0},
-     AxisRanges::EnergyTime,
-     false,
-     LegendGate::None},
-    {CumulativeDecayView,
-     "CSD",
-     "CSDButton",
-     CumulativeDecayRecord,
-     ViewCurveSet::CumulativeDecay,
-     ViewWaterfall::None,
-     770,
-     "CSDWindow",
-     false,
-     ViewGate::CumulativeDecay,
-     SequentialCheck::None,
-     SequentialUpdate::CumulativeDecay,
-     false,
-     false,
-     {LimitLog::Linear, LimitY::Given, 0, 0},
-     AxisRanges::Frequency,
-     false,
-     LegendGate::Gate},
-    {ImpulseView,
-     "ImpulseTitle",
-     "ImpulseBut",
-     ImpulseRecord,
-     ViewCurveSet::Impulse,
-     ViewWaterfall::None,
-     640,
-     "ImpulseControl",
-     false,
-     ViewGate::None,
-     SequentialCheck::None,
-     SequentialUpdate::Impulse,
-     false,
-     false,
-     {LimitLog::Linear, LimitY::Fixed, -100, 100},
-     AxisRanges::Impulse,
-     false,
-     LegendGate::Gate},
-    {LinearView,
-     "LinearFrequencyResponse",
-     "LinFreqResp",
-     LinearRecord,
-     ViewCurveSet::Linear,
-     ViewWaterfall::None,
-     710,
-     "LinearFrequencyControl",
-     false,
-     ViewGate::Linear,
-     SequentialCheck::None,
-     SequentialUpdate::Linear,
-     false,
-     false,
-     {LimitLog::Given, LimitY::Given, 0, 0},
-     AxisRanges::Frequency,
-     true,
-     LegendGate::Gate},
-    {LowFrequencyView,
-     "VoltageTitle",
-     "LowFreqBut",
-     LowFrequencyRecord,
-     ViewCurveSet::LowFrequency,
-     ViewWaterfall::None,
-     720,
-     "LowFrequencyControl",
-     false,
-     ViewGate::LowFrequency,
-     SequentialCheck::LowFrequencySlices,
-     SequentialUpdate::LowFrequencyWithinLimits,
-     false,
-     false,
-     {LimitLog::Linear, LimitY::Given, 0, 0},
-     AxisRanges::Frequency,
-     false,
-     LegendGate::Gate},
-    {ReverberationView,
-     "ReverberationTitle",
-     "RT60But",
-     ReverberationRecord,
-     ViewCurveSet::Reverberation,
-     ViewWaterfall::None,
-     730,
-     "RT60Control",
-     false,
-     ViewGate::ReverberationEnd,
-     SequentialCheck::ReverberationEnd,
-     SequentialUpdate::ReverberationWithinLimits,
-     false,
-     false,
-     {LimitLog::Log, LimitY::ByRTMode, 0, 0},
-     AxisRanges::Frequency,
-     false,
-     LegendGate::None},
-    {FractionalOctaveView,
-     "ImpedanceTitle",
-     "LogFreqRespBut",
-     FractionalOctaveRecord,
-     ViewCurveSet::FractionalOctave,
-     ViewWaterfall::None,
-     810,
-     "LogFreqControl",
-     false,
-     ViewGate::FractionalOctave,
-     SequentialCheck::None,
-     SequentialUpdate::FractionalOctave,
-     true,
-     false,
-     {LimitLog::Log, LimitY::Given, 0, 0},
-     AxisRanges::Frequency,
-     false,
-     LegendGate::SmoothedGate},
-    {PhaseView,
-     "LoudspeakeTitle",
-     "SNBut",
-     PhaseRecord,
-     ViewCurveSet::Phase,
-     ViewWaterfall::None,
-     760,
-     "PhaseControl",
-     true,
-     ViewGate::Phase,
-     SequentialCheck::None,
-     SequentialUpdate::PhaseOfTwoChannels,
-     false,
-     true,
-     {LimitLog::Given, LimitY::Fixed, -180, 180},
-     AxisRanges::Frequency,
-     true,
-     LegendGate::Gate},
-    {LowFrequencyWaterfallView,
-     "WLF",
-     "LFTD",
-     LowFrequencyRecord,
-     ViewCurveSet::None,
-     ViewWaterfall::LowFrequency,
-     720,
-     "TDLFForm",
-     false,
-     ViewGate::LowFrequencyWaterfall,
-     SequentialCheck::LowFrequencyWaterfall,
-     SequentialUpdate::None,
-     false,
-     false,
-     {LimitLog::Linear, LimitY::Given, 0, 0},
-     AxisRanges::Frequency,
-     false,
-     LegendGate::Gate},
-    {HighFrequencyWaterfallView,
-     "WHF",
-     "CSDTD",
-     CumulativeDecayRecord,
-     ViewCurveSet::None,
-     ViewWaterfall::HighFrequency,
-     770,
-     "TDCSDForm",
-     false,
-     ViewGate::HighFrequencyWaterfall,
-     SequentialCheck::None,
-     SequentialUpdate::None,
-     false,
-     false,
-     {LimitLog::Linear, LimitY::Given, 0, 0},
-     AxisRanges::Frequency,
-     false,
-     LegendGate::Gate},
+    {.code = EnergyTimeView,
+     .controls = {.entry = "EnergyTimeCurves",
+                  .button = "ETCBut",
+                  .caption = "&ETC",
+                  .menuPlace = 3,
+                  .separatorBefore = false,
+                  .tip = "Energy Time Curves",
+                  .glyph = "ETC",
+                  .width = 1.0,
+                  .buttonPlace = 100,
+                  .inOverlay = true,
+                  .overlayEntryKeepsActive = false},
+     .record = EnergyTimeRecord,
+     .defaults = {"Time (ms)",
+                  "Energy (dB)",
+                  "Energy Time Curves",
+                  100,
+                  1050,
+                  1100,
+                  100,
+                  {detail::kLinearX, -50, 50, 70, 100},
+                  {detail::kLinearX, -50, 50, 70, 100},
+                  1},
+     .curves = &CurvesOf<&MeasurementDocument::ETCCurves>,
+     .recalculation = Recalculation::EnergyTime,
+     .waterfall = ViewWaterfall::None,
+     .helpContext = 500,
+     .panel = "ETC",
+     .panelNeedsTwoChannel = false,
+     .gate = ViewGate::None,
+     .sequentialCheck = SequentialCheck::None,
+     .sequentialUpdate = SequentialUpdate::EnergyTime,
+     .gatingWhenAveraged = false,
+     .fullTurnY = false,
+     .limits = {LimitLog::Linear, LimitY::Given, 0, 0},
+     .axisRanges = AxisRanges::EnergyTime,
+     .logSwitch = false,
+     .legendGate = LegendGate::None},
+    {.code = CumulativeDecayView,
+     .controls = {.entry = "CSD",
+                  .button = "CSDButton",
+                  .caption = "&Cumulative Decay",
+                  .menuPlace = 8,
+                  .separatorBefore = false,
+                  .tip = "Cumulative Spectral Display",
+                  .glyph = "CSD",
+                  .width = 1.0,
+                  .buttonPlace = 140,
+                  .inOverlay = false,
+                  .overlayEntryKeepsActive = false},
+     .record = CumulativeDecayRecord,
+     .defaults = {"Frequency (Hz)",
+                  "Energy (dB)",
+                  "Cumulative Decay",
+                  100,
+                  1050,
+                  1100,
+                  100,
+                  {detail::kLinearX, 20, 20000, 70, 100},
+                  {detail::kLinearX, 200, 20000, 70, 100},
+                  0},
+     .curves = &CurvesOf<&MeasurementDocument::CSDCurves>,
+     .recalculation = Recalculation::CumulativeDecay,
+     .waterfall = ViewWaterfall::None,
+     .helpContext = 770,
+     .panel = "CSDWindow",
+     .panelNeedsTwoChannel = false,
+     .gate = ViewGate::CumulativeDecay,
+     .sequentialCheck = SequentialCheck::None,
+     .sequentialUpdate = SequentialUpdate::CumulativeDecay,
+     .gatingWhenAveraged = false,
+     .fullTurnY = false,
+     .limits = {LimitLog::Linear, LimitY::Given, 0, 0},
+     .axisRanges = AxisRanges::Frequency,
+     .logSwitch = false,
+     .legendGate = LegendGate::Gate},
+    {.code = ImpulseView,
+     .controls = {.entry = "ImpulseTitle",
+                  .button = "ImpulseBut",
+                  .caption = "&Impulse Response",
+                  .menuPlace = 1,
+                  .separatorBefore = false,
+                  .tip = "Impulse Response",
+                  .glyph = "IR",
+                  .width = 1.0,
+                  .buttonPlace = 50,
+                  .inOverlay = true,
+                  .overlayEntryKeepsActive = false},
+     .record = ImpulseRecord,
+     // Several starting values are overwritten at once by the window's
+     // SetAllAxisLimits (the impulse and phase views become linear, the
+     // low-frequency view ends at 200 Hz); they are the records' first state.
+     .defaults = {"Time (ms)",
+                  "Level (%)",
+                  "Impulse Response",
+                  100,
+                  1050,
+                  1100,
+                  100,
+                  {detail::kLogX, -2, 20, -100, 100},
+                  {detail::kLinearX, -2, 20, -100, 100},
+                  4},
+     .curves = &CurvesOf<&MeasurementDocument::ImpulseCurves>,
+     .recalculation = Recalculation::Impulse,
+     .waterfall = ViewWaterfall::None,
+     .helpContext = 640,
+     .panel = "ImpulseControl",
+     .panelNeedsTwoChannel = false,
+     .gate = ViewGate::None,
+     .sequentialCheck = SequentialCheck::None,
+     .sequentialUpdate = SequentialUpdate::Impulse,
+     .gatingWhenAveraged = false,
+     .fullTurnY = false,
+     .limits = {LimitLog::Linear, LimitY::Fixed, -100, 100},
+     .axisRanges = AxisRanges::Impulse,
+     .logSwitch = false,
+     .legendGate = LegendGate::Gate},
+    {.code = LinearView,
+     .controls = {.entry = "LinearFrequencyResponse",
+                  .button = "LinFreqResp",
+                  .caption = "&Linear Frequency Response",
+                  .menuPlace = 2,
+                  .separatorBefore = false,
+                  .tip = "Linear Frequency Response",
+                  .glyph = "Lin",
+                  .width = 1.0,
+                  .buttonPlace = 60,
+                  .inOverlay = true,
+                  .overlayEntryKeepsActive = false},
+     .record = LinearRecord,
+     .defaults = {"Frequency (Hz)",
+                  "Level (dB)",
+                  "Linear Frequency Response",
+                  100,
+                  1050,
+                  1100,
+                  100,
+                  {detail::kLinearX, 20, 20000, 70, 100},
+                  {detail::kLinearX, 20, 20000, 70, 100},
+                  5},
+     .curves = &CurvesOf<&MeasurementDocument::LinearCurves>,
+     .recalculation = Recalculation::Linear,
+     .waterfall = ViewWaterfall::None,
+     .helpContext = 710,
+     .panel = "LinearFrequencyControl",
+     .panelNeedsTwoChannel = false,
+     .gate = ViewGate::Linear,
+     .sequentialCheck = SequentialCheck::None,
+     .sequentialUpdate = SequentialUpdate::Linear,
+     .gatingWhenAveraged = false,
+     .fullTurnY = false,
+     .limits = {LimitLog::Given, LimitY::Given, 0, 0},
+     .axisRanges = AxisRanges::Frequency,
+     .logSwitch = true,
+     .legendGate = LegendGate::Gate},
+    {.code = LowFrequencyView,
+     .controls = {.entry = "VoltageTitle",
+                  .button = "LowFreqBut",
+                  .caption = "Low Frequency &Response",
+                  .menuPlace = 5,
+                  .separatorBefore = false,
+                  .tip = "Low Frequency Room Response",
+                  .glyph = "LF",
+                  .width = 1.0,
+                  .buttonPlace = 70,
+                  .inOverlay = true,
+                  .overlayEntryKeepsActive = false},
+     .record = LowFrequencyRecord,
+     .defaults = {"Frequency (Hz)",
+                  "Level (dB)",
+                  "Low Frequency Response",
+                  100,
+                  1050,
+                  1100,
+                  100,
+                  {detail::kLinearX, 20, 20000, 70, 100},
+                  {detail::kLinearX, 20, 200, 70, 100},
+                  3},
+     .curves = &CurvesOf<&MeasurementDocument::LFCurves>,
+     .recalculation = Recalculation::LowFrequency,
+     .waterfall = ViewWaterfall::None,
+     .helpContext = 720,
+     .panel = "LowFrequencyControl",
+     .panelNeedsTwoChannel = false,
+     .gate = ViewGate::LowFrequency,
+     .sequentialCheck = SequentialCheck::LowFrequencySlices,
+     .sequentialUpdate = SequentialUpdate::LowFrequencyWithinLimits,
+     .gatingWhenAveraged = false,
+     .fullTurnY = false,
+     .limits = {LimitLog::Linear, LimitY::Given, 0, 0},
+     .axisRanges = AxisRanges::Frequency,
+     .logSwitch = false,
+     .legendGate = LegendGate::Gate},
+    {.code = ReverberationView,
+     .controls = {.entry = "ReverberationTitle",
+                  .button = "RT60But",
+                  .caption = "&Reverberation Time",
+                  .menuPlace = 4,
+                  .separatorBefore = false,
+                  .tip = "Reverberation Time & Quality",
+                  .glyph = "RT",
+                  .width = 1.0,
+                  .buttonPlace = 90,
+                  .inOverlay = false,
+                  .overlayEntryKeepsActive = false},
+     .record = ReverberationRecord,
+     .defaults = {"Frequency (Hz)",
+                  "Time (ms)",
+                  "Reverberation Time",
+                  150,
+                  1050,
+                  1100,
+                  100,
+                  {detail::kLogX, 20, 20000, 0, 3000},
+                  {detail::kLogX, 20, 20000, -50, 40},
+                  2},
+     .curves = &CurvesOf<&MeasurementDocument::RTCurves>,
+     .recalculation = Recalculation::Reverberation,
+     .waterfall = ViewWaterfall::None,
+     .helpContext = 730,
+     .panel = "RT60Control",
+     .panelNeedsTwoChannel = false,
+     .gate = ViewGate::ReverberationEnd,
+     .sequentialCheck = SequentialCheck::ReverberationEnd,
+     .sequentialUpdate = SequentialUpdate::ReverberationWithinLimits,
+     .gatingWhenAveraged = false,
+     .fullTurnY = false,
+     .limits = {LimitLog::Log, LimitY::ByRTMode, 0, 0},
+     .axisRanges = AxisRanges::Frequency,
+     .logSwitch = false,
+     .legendGate = LegendGate::None},
+    {.code = FractionalOctaveView,
+     .controls = {.entry = "ImpedanceTitle",
+                  .button = "LogFreqRespBut",
+                  .caption = "Logarthmic &Frequency Response",
+                  .menuPlace = 6,
+                  .separatorBefore = true,
+                  .tip = "Logarthmic Frequency Response",
+                  .glyph = "Log",
+                  .width = 1.0,
+                  .buttonPlace = 120,
+                  .inOverlay = true,
+                  .overlayEntryKeepsActive = false},
+     .record = FractionalOctaveRecord,
+     .defaults = {"Frequency (Hz)",
+                  "Level (dB)",
+                  "Fractional Oct Response",
+                  100,
+                  1050,
+                  1100,
+                  100,
+                  {detail::kLogX, 20, 20000, 70, 100},
+                  {detail::kLogX, 20, 20000, 70, 100},
+                  6},
+     .curves = &CurvesOf<&MeasurementDocument::LogCurves>,
+     .recalculation = Recalculation::FractionalOctave,
+     .waterfall = ViewWaterfall::None,
+     .helpContext = 810,
+     .panel = "LogFreqControl",
+     .panelNeedsTwoChannel = false,
+     .gate = ViewGate::FractionalOctave,
+     .sequentialCheck = SequentialCheck::None,
+     .sequentialUpdate = SequentialUpdate::FractionalOctave,
+     .gatingWhenAveraged = true,
+     .fullTurnY = false,
+     .limits = {LimitLog::Log, LimitY::Given, 0, 0},
+     .axisRanges = AxisRanges::Frequency,
+     .logSwitch = false,
+     .legendGate = LegendGate::SmoothedGate},
+    {.code = PhaseView,
+     .controls = {.entry = "LoudspeakeTitle",
+                  .button = "SNBut",
+                  .caption = "&Loudspeaker Phase",
+                  .menuPlace = 7,
+                  .separatorBefore = false,
+                  .tip = "Loudspeaker Phase Response",
+                  .glyph = "Ph",
+                  .width = 1.0,
+                  .buttonPlace = 130,
+                  .inOverlay = true,
+                  .overlayEntryKeepsActive = true},
+     .record = PhaseRecord,
+     .defaults = {"Frequency (Hz)",
+                  "Phase (degrees)",
+                  "Loudspeaker Phase",
+                  100,
+                  1050,
+                  1100,
+                  100,
+                  {detail::kLogX, 20, 20000, -180, 180},
+                  {detail::kLinearX, 20, 20000, -180, 180},
+                  7},
+     .curves = &CurvesOf<&MeasurementDocument::PhaseCurves>,
+     .recalculation = Recalculation::Phase,
+     .waterfall = ViewWaterfall::None,
+     .helpContext = 760,
+     .panel = "PhaseControl",
+     .panelNeedsTwoChannel = true,
+     .gate = ViewGate::Phase,
+     .sequentialCheck = SequentialCheck::None,
+     .sequentialUpdate = SequentialUpdate::PhaseOfTwoChannels,
+     .gatingWhenAveraged = false,
+     .fullTurnY = true,
+     .limits = {LimitLog::Given, LimitY::Fixed, -180, 180},
+     .axisRanges = AxisRanges::Frequency,
+     .logSwitch = true,
+     .legendGate = LegendGate::Gate},
+    {.code = LowFrequencyWaterfallView,
+     .controls = {.entry = "WLF",
+                  .button = "LFTD",
+                  .caption = "Waterfall (&Low Frequency)",
+                  .menuPlace = 1,
+                  .separatorBefore = false,
+                  .tip = "3 D Low Frequency Spectral Decay plot",
+                  .glyph = "3",
+                  .width = 0.4,
+                  .buttonPlace = 80,
+                  .inOverlay = false,
+                  .overlayEntryKeepsActive = false},
+     .record = LowFrequencyRecord,
+     .defaults = detail::kBorrowed,
+     .curves = &CurvesOf<&MeasurementDocument::LFTDCurves>,
+     .recalculation = std::nullopt,
+     .waterfall = ViewWaterfall::LowFrequency,
+     .helpContext = 720,
+     .panel = "TDLFForm",
+     .panelNeedsTwoChannel = false,
+     .gate = ViewGate::LowFrequencyWaterfall,
+     .sequentialCheck = SequentialCheck::LowFrequencyWaterfall,
+     .sequentialUpdate = SequentialUpdate::None,
+     .gatingWhenAveraged = false,
+     .fullTurnY = false,
+     .limits = {LimitLog::Linear, LimitY::Given, 0, 0},
+     .axisRanges = AxisRanges::Frequency,
+     .logSwitch = false,
+     .legendGate = LegendGate::Gate},
+    {.code = HighFrequencyWaterfallView,
+     .controls = {.entry = "WHF",
+                  .button = "CSDTD",
+                  .caption = "&Waterfall (High Frequency)",
+                  .menuPlace = 2,
+                  .separatorBefore = false,
+                  .tip = "3 D High Frequency Spectral Decay plot",
+                  .glyph = "3",
+                  .width = 0.4,
+                  .buttonPlace = 150,
+                  .inOverlay = false,
+                  .overlayEntryKeepsActive = false},
+     .record = CumulativeDecayRecord,
+     .defaults = detail::kBorrowed,
+     .curves = &CurvesOf<&MeasurementDocument::CSDTDCurves>,
+     .recalculation = std::nullopt,
+     .waterfall = ViewWaterfall::HighFrequency,
+     .helpContext = 770,
+     .panel = "TDCSDForm",
+     .panelNeedsTwoChannel = false,
+     .gate = ViewGate::HighFrequencyWaterfall,
+     .sequentialCheck = SequentialCheck::None,
+     .sequentialUpdate = SequentialUpdate::None,
+     .gatingWhenAveraged = false,
+     .fullTurnY = false,
+     .limits = {LimitLog::Linear, LimitY::Given, 0, 0},
+     .axisRanges = AxisRanges::Frequency,
+     .logSwitch = false,
+     .legendGate = LegendGate::Gate},
 }};
+
+// The place of each stored record in the files' axis groups, and their
+// count: the records a file keeps, whatever the window holds in memory.
+inline constexpr int kStoredViewRecordCount = [] {
+    int n = 0;
+    for (const ViewInfo& v : kMeasurementViews)
+        n += v.defaults.storedPlace >= 0 ? 1 : 0;
+    return n;
+}();
+// Record slots in the order files keep their axis groups.
+inline constexpr std::array<int, kStoredViewRecordCount> kStoredViewOrder = [] {
+    std::array<int, kStoredViewRecordCount> order{};
+    for (const ViewInfo& v : kMeasurementViews)
+        if (v.defaults.storedPlace >= 0)
+            order[static_cast<std::size_t>(v.defaults.storedPlace)] = v.record;
+    return order;
+}();
 
 // The row of a code; nullptr for a code that is no view (0, 8, 9, ...).
 constexpr const ViewInfo* FindView(int code)
@@ -353,13 +604,6 @@ constexpr const ViewInfo* FindView(int code)
         if (v.code == code)
             return &v;
     return nullptr;
-}
-
-// The curve set of a code (None for the waterfalls and unknown codes).
-constexpr ViewCurveSet ViewCurveSetOf(int viewCode)
-{
-    const ViewInfo* v = FindView(viewCode);
-    return v ? v->curves : ViewCurveSet::None;
 }
 
 // The waterfall of a code (None for the flat views and unknown codes).

@@ -243,7 +243,8 @@ QString checkOverlayFile(const Zyl::Bytes& data, bool* earlierLayout)
     if (!lines.isEmpty())
         return lines;
     *earlierLayout = in.atEnd();
-    if (!*earlierLayout && in.remaining() < static_cast<std::size_t>(kViewRecordCount * Zyl::kAxisGroupBytes))
+    if (!*earlierLayout &&
+        in.remaining() < static_cast<std::size_t>(Zyl::kStoredViewRecordCount * Zyl::kAxisGroupBytes))
         return QStringLiteral("The file is cut short in its axis groups.");
     return {};
 }

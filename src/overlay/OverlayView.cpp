@@ -45,27 +45,7 @@ void titleFromFlags(std::string& title, const MeasurementConfig& c,
 
 void SetUpGraphics(OverlayDocument& doc)
 {
-    constexpr std::int16_t kLog = -1;
-    constexpr std::int16_t kLinear = 0;
-    static const Zyl::ViewRecordDefault table[] = {
-        {Zyl::ImpulseRecord, kLinear, -2, 20, -100, 100, "Time (ms)", "Level (%)", "Impulse Response", 100, 1050, 1100,
-         100},
-        {Zyl::LinearRecord, kLinear, 20, 20000, 70, 100, "Frequency (Hz)", "Level (dB)", "Linear Frequency Response",
-         100, 1050, 1100, 100},
-        {Zyl::FractionalOctaveRecord, kLog, 20, 20000, 70, 100, "Frequency (Hz)", "Level (dB)",
-         "Fractional Oct Response", 100, 1050, 1100, 100},
-        {Zyl::LowFrequencyRecord, kLinear, 20, 200, 70, 100, "Frequency (Hz)", "Level (dB)", "Low Frequency Response",
-         100, 1050, 1100, 100},
-        {Zyl::ReverberationRecord, kLog, 20, 20000, -50, 40, "Frequency (Hz)", "Time (ms)", "Reverberation Time", 150,
-         1050, 1100, 100},
-        {Zyl::EnergyTimeRecord, kLinear, -50, 50, 70, 100, "Time (ms)", "Energy (dB)", "Energy Time Curves", 100, 1050,
-         1100, 100},
-        {Zyl::PhaseRecord, kLinear, 20, 20000, -180, 180, "Frequency (Hz)", "Phase (degrees)", "Loudspeaker Phase", 100,
-         1050, 1100, 100},
-        {Zyl::CumulativeDecayRecord, kLinear, 200, 20000, 70, 100, "Frequency (Hz)", "Energy (dB)", "Cumulative Decay",
-         100, 1050, 1100, 100},
-    };
-    Zyl::SetViewRecordDefaults(doc.ViewRecords, table);
+    Zyl::SetViewRecordDefaults(doc.ViewRecords, Zyl::RecordDefaultsOf::Overlay);
     SetAllAxisLimits(doc, 20, 20000, 70, 100, true);
     doc.GraphShown = Zyl::ImpulseView;
     Zyl::LoadViewScale(doc.ViewRecords[Zyl::ImpulseRecord], doc.CurrentView);

@@ -3,7 +3,7 @@
 // the printer's set-up, a colour, and modal runs. By default each is Qt's own
 // dialog; a test puts in an answer in one line,
 //     Zyl::Dialogs().file = [](const Zyl::FileQuestion&) { return QString(); };
-// and what it leaves alone stays the real dialog (tests/support/Dialogs.h
+// and what it leaves alone stays the real dialog (tests/support/DialogSeam.h
 // puts the seam back after a test).
 
 #include "ui/FileDialogs.h"

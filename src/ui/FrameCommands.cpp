@@ -37,11 +37,6 @@ const OwnerRules& RulesOf(FrameCommands::Owner kind)
     return frame;
 }
 
-ToolWindow* Tool(const char* name)
-{
-    return ToolWindows().window(QString::fromLatin1(name));
-}
-
 void ShowInFront(QWidget* window)
 {
     if (!window)

@@ -13,8 +13,10 @@
 #include <QSet>
 #include <QString>
 
+#include <algorithm>
 #include <initializer_list>
 #include <span>
+#include <vector>
 
 namespace Zyl {
 
@@ -33,92 +35,50 @@ bool Has(unsigned windows, GraphWindow window)
     return (windows & (window == GraphWindow::Measurement ? InMeasurement : InOverlay)) != 0;
 }
 
-// A view's control name, from its row of the view table.
-const char* EntryOf(ViewCode code)
+bool HasView(const ViewInfo& view, GraphWindow window)
 {
-    const ViewInfo* view = FindView(code);
-    return view ? view->entry : "";
+    return window == GraphWindow::Measurement || view.controls.inOverlay;
 }
 
-const char* ButtonOf(ViewCode code)
+// The rows of the view table that `keep` selects, ordered by `place`.
+template <class Keep, class Place>
+std::vector<const ViewInfo*> ViewsInOrder(Keep keep, Place place)
 {
-    const ViewInfo* view = FindView(code);
-    return view ? view->button : "";
+    std::vector<const ViewInfo*> views;
+    for (const ViewInfo& view : kMeasurementViews)
+        if (keep(view))
+            views.push_back(&view);
+    std::stable_sort(views.begin(), views.end(),
+                     [&](const ViewInfo* a, const ViewInfo* b) { return place(*a) < place(*b); });
+    return views;
 }
-
-struct ViewEntryRow {
-    ViewCode code;
-    const char* caption;
-    unsigned windows;
-    // The measurement window groups its entries: a separator before this one.
-    bool separatorBefore;
-    // The overlay's phase entry leaves the active window as it is.
-    bool overlayKeepsActive;
-};
-
-// The View menu's view entries, in menu order; their control names are the
-// view table's.
-constexpr ViewEntryRow kViewEntries[] = {
-    {ImpulseView, "&Impulse Response", InBoth, false, false},
-    {LinearView, "&Linear Frequency Response", InBoth, false, false},
-    {EnergyTimeView, "&ETC", InBoth, false, false},
-    {ReverberationView, "&Reverberation Time", InMeasurement, false, false},
-    {LowFrequencyView, "Low Frequency &Response", InBoth, false, false},
-    {FractionalOctaveView, "Logarthmic &Frequency Response", InBoth, true, false},
-    {PhaseView, "&Loudspeaker Phase", InBoth, false, true},
-    {CumulativeDecayView, "&Cumulative Decay", InMeasurement, false, false},
-};
 
 using A = GraphWindowActions;
 
-// A toolbar button shows a view (its button in the view table, a flat
-// view or a waterfall) or runs one of the window's commands.
+// The toolbar's command buttons and their places among the view buttons,
+// which the view table places (ViewControls::buttonPlace).
 struct ButtonRow {
-    ViewCode view;    // kCommand for a command button
-    const char* name; // a command button's own name
+    int place;
+    const char* name;
     const char* tip;
     const char* glyph;
     double width;
     unsigned windows;
-    std::function<void()> GraphWindowActions::*run; // a command button's
+    std::function<void()> GraphWindowActions::*run;
 };
 
-constexpr ViewCode kCommand = ViewCode{};
-
-ButtonRow ViewButton(ViewCode view, const char* tip, const char* glyph, double width, unsigned windows)
-{
-    return {view, nullptr, tip, glyph, width, windows, nullptr};
-}
-
-ButtonRow CommandButton(const char* name, const char* tip, const char* glyph, double width, unsigned windows,
-                        std::function<void()> GraphWindowActions::*run)
-{
-    return {kCommand, name, tip, glyph, width, windows, run};
-}
-
-// The toolbar, left to right.
-const ButtonRow kButtons[] = {
-    CommandButton("MeasNewCurve", "Add overlay curve from measurement", "+M", 1.0, InOverlay, &A::curveFromMeasurement),
-    CommandButton("AddCurveBut", "Add overlay curve from file", "+F", 1.0, InOverlay, &A::curveFromFile),
-    CommandButton("Horizontal", "X/Y  Axis Limits", "X/Y", 1.25, InBoth, &A::axisLimits),
-    CommandButton("GatingBut", "Gating Control", "Gate", 1.25, InBoth, &A::gating),
-    ViewButton(ImpulseView, "Impulse Response", "IR", 1.0, InBoth),
-    ViewButton(LinearView, "Linear Frequency Response", "Lin", 1.0, InBoth),
-    ViewButton(LowFrequencyView, "Low Frequency Room Response", "LF", 1.0, InBoth),
-    ViewButton(LowFrequencyWaterfallView, "3 D Low Frequency Spectral Decay plot", "3", 0.4, InMeasurement),
-    ViewButton(ReverberationView, "Reverberation Time & Quality", "RT", 1.0, InMeasurement),
-    ViewButton(EnergyTimeView, "Energy Time Curves", "ETC", 1.0, InBoth),
-    CommandButton("SpkrMicDist", "Microphone / Loudspeaker Distance", "m", 1.0, InMeasurement, &A::distance),
-    ViewButton(FractionalOctaveView, "Logarthmic Frequency Response", "Log", 1.0, InBoth),
-    ViewButton(PhaseView, "Loudspeaker Phase Response", "Ph", 1.0, InBoth),
-    ViewButton(CumulativeDecayView, "Cumulative Spectral Display", "CSD", 1.0, InMeasurement),
-    ViewButton(HighFrequencyWaterfallView, "3 D High Frequency Spectral Decay plot", "3", 0.4, InMeasurement),
-    CommandButton("Colors", "Color Selection", "Col", 1.0, InBoth, &A::colours),
-    CommandButton("PrintGraph", "Print", "Prn", 1.0, InBoth, &A::print),
-    CommandButton("PropertiesBut", "Measurement Information", "i", 1.0, InBoth, &A::properties),
-    CommandButton("NewMeasurement", "New Measurement", "New", 1.0, InBoth, &A::newMeasurement),
-    CommandButton("ShowSeqWindow", " Sequential Data Access -Only avalailable on New Measurements", "Seq", 1.0,
-                  InMeasurement, &A::sequential),
+const ButtonRow kCommandButtons[] = {
+    {10, "MeasNewCurve", "Add overlay curve from measurement", "+M", 1.0, InOverlay, &A::curveFromMeasurement},
+    {20, "AddCurveBut", "Add overlay curve from file", "+F", 1.0, InOverlay, &A::curveFromFile},
+    {30, "Horizontal", "X/Y  Axis Limits", "X/Y", 1.25, InBoth, &A::axisLimits},
+    {40, "GatingBut", "Gating Control", "Gate", 1.25, InBoth, &A::gating},
+    {110, "SpkrMicDist", "Microphone / Loudspeaker Distance", "m", 1.0, InMeasurement, &A::distance},
+    {160, "Colors", "Color Selection", "Col", 1.0, InBoth, &A::colours},
+    {170, "PrintGraph", "Print", "Prn", 1.0, InBoth, &A::print},
+    {180, "PropertiesBut", "Measurement Information", "i", 1.0, InBoth, &A::properties},
+    {190, "NewMeasurement", "New Measurement", "New", 1.0, InBoth, &A::newMeasurement},
+    {200, "ShowSeqWindow", " Sequential Data Access -Only avalailable on New Measurements", "Seq", 1.0, InMeasurement,
+     &A::sequential},
 };
 
 // The entries both windows have; Close and Exit act on the window itself.
@@ -238,47 +198,92 @@ const MenuRow kMenus[] = {
     {"&View", kViewMenu, &A::ownView}, {"&Tools", kToolsMenu, &A::ownTools},
 };
 
+// A control a ruling rules out: a view's menu entry, its button or both
+// (by its code, so the names stay the view table's), or a command.
+struct RuledControl {
+    ViewCode view;       // ViewCode{} for a command
+    unsigned controls;   // ViewEntry | ViewButton
+    const char* command; // a command's control name
+};
+enum : unsigned { ViewEntry = 1, ViewButton = 2 };
+constexpr RuledControl Entry(ViewCode view)
+{
+    return {view, ViewEntry, nullptr};
+}
+constexpr RuledControl Button(ViewCode view)
+{
+    return {view, ViewButton, nullptr};
+}
+constexpr RuledControl EntryAndButton(ViewCode view)
+{
+    return {view, ViewEntry | ViewButton, nullptr};
+}
+constexpr RuledControl Command(const char* name)
+{
+    return {ViewCode{}, 0, name};
+}
+
 // The controls each ruling rules out, by window.
 struct RulingRow {
     Ruling ruling;
     GraphWindow window;
-    std::initializer_list<const char*> controls;
+    std::initializer_list<RuledControl> controls;
 };
 
 const RulingRow kRulings[] = {
-    {Ruling::NotNewMeasurement, GraphWindow::Measurement, {"ShowSeqWindow"}},
+    {Ruling::NotNewMeasurement, GraphWindow::Measurement, {Command("ShowSeqWindow")}},
     {Ruling::DownSampledSamples,
      GraphWindow::Measurement,
-     {"LinFreqResp", "RT60But", "SpkrMicDist", "CSDButton", "CSDTD", "ETCBut"}},
-    {Ruling::OneChannelSamples, GraphWindow::Measurement, {"SpkrMicDist"}},
+     {Button(LinearView), Button(ReverberationView), Command("SpkrMicDist"), Button(CumulativeDecayView),
+      Button(HighFrequencyWaterfallView), Button(EnergyTimeView)}},
+    {Ruling::OneChannelSamples, GraphWindow::Measurement, {Command("SpkrMicDist")}},
     {Ruling::DownSampled,
      GraphWindow::Measurement,
-     {"LinFreqResp", "LinearFrequencyResponse", "CSDTD", "CSDButton", "CSD", "ReverberationTitle",
-      "MicrophoneSpeakDist", "WHF"}},
-    {Ruling::AveragedDownSampled, GraphWindow::Measurement, {"ImpulseBut", "ImpulseTitle", "EnergyTimeCurves"}},
+     {EntryAndButton(LinearView), Button(HighFrequencyWaterfallView), EntryAndButton(CumulativeDecayView),
+      Entry(ReverberationView), Command("MicrophoneSpeakDist"), Entry(HighFrequencyWaterfallView)}},
+    {Ruling::AveragedDownSampled, GraphWindow::Measurement, {EntryAndButton(ImpulseView), Entry(EnergyTimeView)}},
     {Ruling::Averaged,
      GraphWindow::Measurement,
-     {"RT60But", "ReverberationTitle", "SpkrMicDist", "MicrophoneSpeakDist", "CSDButton", "CSD", "ShowSeqWindow",
-      "CSDTD", "LFTD"}},
-    {Ruling::OneChannel, GraphWindow::Measurement, {"SpkrMicDist", "MicrophoneSpeakDist"}},
-    {Ruling::DownSampledSamples, GraphWindow::Overlay, {"LinFreqResp", "ETCBut"}},
-    {Ruling::OneChannelSamples, GraphWindow::Overlay, {"SNBut"}},
-    {Ruling::NoMeasuredCurve, GraphWindow::Overlay, {"MeasNewCurve"}},
+     {EntryAndButton(ReverberationView), Command("SpkrMicDist"), Command("MicrophoneSpeakDist"),
+      EntryAndButton(CumulativeDecayView), Command("ShowSeqWindow"), Button(HighFrequencyWaterfallView),
+      Button(LowFrequencyWaterfallView)}},
+    {Ruling::OneChannel, GraphWindow::Measurement, {Command("SpkrMicDist"), Command("MicrophoneSpeakDist")}},
+    {Ruling::DownSampledSamples, GraphWindow::Overlay, {Button(LinearView), Button(EnergyTimeView)}},
+    {Ruling::OneChannelSamples, GraphWindow::Overlay, {Button(PhaseView)}},
+    {Ruling::NoMeasuredCurve, GraphWindow::Overlay, {Command("MeasNewCurve")}},
 };
 
-void AddViewEntries(GraphCommands& commands, QMenu* view, GraphWindow window, const GraphWindowActions& actions)
+// The control names a ruled control stands for.
+void AddNames(QSet<QString>& names, const RuledControl& c)
 {
-    for (const ViewEntryRow& row : kViewEntries) {
-        if (!Has(row.windows, window))
-            continue;
-        if (row.separatorBefore && window == GraphWindow::Measurement)
-            view->addSeparator();
-        const ViewSwitch how = row.overlayKeepsActive && window == GraphWindow::Overlay ? ViewSwitch::EntryKeepingActive
-                                                                                        : ViewSwitch::Entry;
-        const ViewCode code = row.code;
+    if (c.command) {
+        names.insert(QString::fromLatin1(c.command));
+        return;
+    }
+    const ViewInfo* view = FindView(c.view);
+    if (!view)
+        return;
+    if (c.controls & ViewEntry)
+        names.insert(QString::fromLatin1(view->controls.entry));
+    if (c.controls & ViewButton)
+        names.insert(QString::fromLatin1(view->controls.button));
+}
+
+void AddViewEntries(GraphCommands& commands, QMenu* menu, GraphWindow window, const GraphWindowActions& actions)
+{
+    const auto views =
+        ViewsInOrder([window](const ViewInfo& v) { return v.waterfall == ViewWaterfall::None && HasView(v, window); },
+                     [](const ViewInfo& v) { return v.controls.menuPlace; });
+    for (const ViewInfo* view : views) {
+        const ViewControls& c = view->controls;
+        if (c.separatorBefore && window == GraphWindow::Measurement)
+            menu->addSeparator();
+        const ViewSwitch how = c.overlayEntryKeepsActive && window == GraphWindow::Overlay
+                                   ? ViewSwitch::EntryKeepingActive
+                                   : ViewSwitch::Entry;
+        const ViewCode code = view->code;
         auto show = actions.showView;
-        view->addAction(
-            commands.addCommand(EntryOf(row.code), Tr(row.caption), [show, code, how] { show(code, how); }));
+        menu->addAction(commands.addCommand(c.entry, Tr(c.caption), [show, code, how] { show(code, how); }));
     }
 }
 
@@ -374,19 +379,38 @@ std::unique_ptr<FrameCommands> AddMenus(GraphCommands& commands, QMenuBar* menuB
 
 void AddToolbar(GraphCommands& commands, GraphWindow window, const GraphWindowActions& actions)
 {
-    for (const ButtonRow& row : kButtons) {
-        if (!Has(row.windows, window))
-            continue;
+    const auto views = ViewsInOrder([window](const ViewInfo& v) { return HasView(v, window); },
+                                    [](const ViewInfo& v) { return v.controls.buttonPlace; });
+    auto nextView = views.begin();
+    auto addView = [&](const ViewInfo& view) {
+        const ViewCode code = view.code;
         std::function<void()> run;
-        const ViewCode code = row.view;
-        if (code == kCommand)
-            run = actions.*row.run;
-        else if (IsWaterfallView(code))
+        if (IsWaterfallView(code))
             run = [show = actions.showWaterfall, code] { show(code); };
         else
             run = [show = actions.showView, code] { show(code, ViewSwitch::Button); };
-        const char* name = code == kCommand ? row.name : ButtonOf(code);
-        commands.addButton(name, Tr(row.tip), QString::fromLatin1(row.glyph), row.width, std::move(run));
+        const ViewControls& c = view.controls;
+        commands.addButton(c.button, Tr(c.tip), QString::fromLatin1(c.glyph), c.width, std::move(run));
+    };
+    for (const ButtonRow& row : kCommandButtons) {
+        if (!Has(row.windows, window))
+            continue;
+        for (; nextView != views.end() && (*nextView)->controls.buttonPlace < row.place; ++nextView)
+            addView(**nextView);
+        commands.addButton(row.name, Tr(row.tip), QString::fromLatin1(row.glyph), row.width, actions.*row.run);
+    }
+    for (; nextView != views.end(); ++nextView)
+        addView(**nextView);
+}
+
+void AddWaterfallEntries(GraphCommands& commands, QMenu* menu, const std::function<void(ViewCode)>& show)
+{
+    const auto views = ViewsInOrder([](const ViewInfo& v) { return v.waterfall != ViewWaterfall::None; },
+                                    [](const ViewInfo& v) { return v.controls.menuPlace; });
+    for (const ViewInfo* view : views) {
+        const ViewCode code = view->code;
+        menu->addAction(
+            commands.addCommand(view->controls.entry, Tr(view->controls.caption), [show, code] { show(code); }));
     }
 }
 
@@ -396,8 +420,8 @@ void UpdateCommands(GraphCommands& commands, GraphWindow window, const GraphWind
     for (const RulingRow& row : kRulings) {
         if (row.window != window || !state.holds(row.ruling))
             continue;
-        for (const char* name : row.controls)
-            ruledOut.insert(QString::fromLatin1(name));
+        for (const RuledControl& control : row.controls)
+            AddNames(ruledOut, control);
     }
     for (QAction* act : commands.commands()) {
         const QString& name = act->objectName();

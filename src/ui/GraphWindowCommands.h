@@ -6,9 +6,10 @@
 // where the two differ (a shortcut, a separator, the one view entry that
 // leaves the active window alone), are columns of those tables
 // (GraphWindowCommands.cpp), so a control is named and captioned in one
-// place for both windows. The view entries and view buttons take their
-// control names from the view table (document/ViewTable.h), and a view
-// button shows a flat view or a waterfall as the view's row says.
+// place for both windows. The view entries and view buttons are the view
+// table's (document/ViewTable.h): their names, captions, tips, glyphs and
+// places come from the view's row, and a view button shows a flat view or
+// a waterfall as the row says.
 //
 // What the window does on a command it hands in as GraphWindowActions,
 // with its own entries, which the kit places among the shared ones. The
@@ -88,6 +89,9 @@ std::unique_ptr<FrameCommands> AddMenus(GraphCommands& commands, QMenuBar* menuB
                                         const GraphWindowActions& actions, std::function<QMdiArea*()> area);
 // The toolbar row, left to right, for `window`.
 void AddToolbar(GraphCommands& commands, GraphWindow window, const GraphWindowActions& actions);
+// The waterfall views' entries, in their menu order, into `menu` (the
+// measurement window's Waterfall Plots submenu); each runs `show`.
+void AddWaterfallEntries(GraphCommands& commands, QMenu* menu, const std::function<void(ViewCode)>& show);
 
 // Why a control is ruled out. Each reason rules out its own controls in
 // each window (the table in GraphWindowCommands.cpp).

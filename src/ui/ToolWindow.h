@@ -229,4 +229,11 @@ inline ToolWindowRegistry& ToolWindows()
     return registry;
 }
 
+// A tool window of any folder, by its name in the registry (created when
+// it is not loaded); nullptr for a name the registry does not know.
+inline ToolWindow* Tool(const char* name)
+{
+    return ToolWindows().window(QString::fromLatin1(name));
+}
+
 } // namespace Zyl

@@ -200,7 +200,7 @@ TEST_F(Builder, RateOrShapeChangeRebuildsTheSweepsWithEitherBuilder)
         EXPECT_NE(Module1::ShortSignal, at44);
         std::vector<std::int16_t> reference(32768);
         Velk::BuildTestSignal(Module1::DistributionTable.data(), 16384, reference.data(), 32768, 15000, 48000, 20.0f,
-                              static_cast<float>(0.4999 * 48000), nullptr);
+                              static_cast<float>(0.4999 * 48000));
         EXPECT_TRUE(std::equal(reference.begin(), reference.end(), Module1::ShortSignal.begin()));
 
         // A new noise shape with the noise-shaped kind already built.

@@ -600,7 +600,7 @@ TEST(Impulse, TitlesByChannelModeAndTheSamplesShown)
         int busy = 0;
         Analysis::AnalysisHooks hooks;
         hooks.busyPointer = [&](bool on) { busy += on ? 1 : -1; };
-        Analysis::RecalculateImpulse(*doc, hooks);
+        Analysis::RecalculateImpulse(*doc, Analysis::InterfaceWork(), hooks);
         EXPECT_EQ(busy, 0);
         EXPECT_EQ(titles(doc->ImpulseCurves), c.titles);
         EXPECT_EQ(doc->ImpulseCurves[0].GateWindow, "");

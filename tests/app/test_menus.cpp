@@ -16,6 +16,8 @@
 #include "ui/Windows.h"
 #include "ui/GraphCanvas.h"
 #include "ui/OutputCommands.h"
+#include "analysis/Recalculate.h"
+#include "analysis/WorkArrays.h"
 #include "document/ContextIDs.h"
 #include "document/CurveSets.h"
 #include "document/HandOver.h"
@@ -223,33 +225,22 @@ protected:
         return button;
     }
 
+    // The set a view draws, through the view table; a code that is no view
+    // fails the test instead of handing out an empty set.
     static std::span<CurveRecord> viewSet(MainGraph* w, int code)
     {
-        MeasurementDocument& d = w->document();
-        switch (code) {
-        case 1:
-            return d.ImpulseCurves;
-        case 2:
-            return d.LinearCurves;
-        case 3:
-            return d.LogCurves;
-        case 4:
-            return d.LFCurves;
-        case 5:
-            return d.RTCurves;
-        case 6:
-            return d.ETCCurves;
-        case 7:
-            return d.PhaseCurves;
-        case 10:
-            return d.CSDCurves;
-        case 11:
-            return d.CSDTDCurves;
-        case 12:
-            return d.LFTDCurves;
-        default:
-            return {};
-        }
+        const std::span<CurveRecord> set = CurveSetOfView(w->document(), code);
+        EXPECT_FALSE(set.empty()) << "view " << code << " is not in the view table";
+        return set;
+    }
+
+    // Recomputes the set of view `code` as the view's own operation does.
+    static void refill(MainGraph* w, int code)
+    {
+        const Zyl::ViewInfo* view = Zyl::FindView(code);
+        ASSERT_NE(view, nullptr) << "view " << code << " is not in the view table";
+        ASSERT_TRUE(view->recalculation.has_value()) << "view " << code << " has no recalculation";
+        Analysis::Recalculate(w->document(), Analysis::InterfaceWork(), *view->recalculation);
     }
 
     ORV_32* frame = nullptr;
@@ -390,33 +381,7 @@ TEST_F(Menus, ViewCommandsShowTheViewAndOpenThePanelOnlyOfAnEmptyView)
         EXPECT_EQ(g_modals[0].active, w) << "the panel acts on this window";
         EXPECT_EQ(w->GraphShown(), c.code);
         EXPECT_EQ(w->document().ShownCurves[0].CurveCount, 0);
-        // Refill for the next row.
-        switch (c.code) {
-        case 1:
-            w->RecalculateImpulse();
-            break;
-        case 2:
-            w->RecalculateLinearFrequency();
-            break;
-        case 3:
-            w->RecalcLog();
-            break;
-        case 4:
-            w->RecalculateLF();
-            break;
-        case 5:
-            w->RecalculateRT();
-            break;
-        case 6:
-            w->RecalculateETC();
-            break;
-        case 7:
-            w->RecalculatePhase();
-            break;
-        case 10:
-            w->RecalculateCSD();
-            break;
-        }
+        refill(w, c.code); // for the next row
     }
 }
 

@@ -72,32 +72,35 @@ std::vector<std::int64_t> values(const std::vector<XMark>& marks, XMarkKind kind
 
 TEST(ViewRecordTest, ViewCodesMapToRecordsAndCurveSets)
 {
+    MeasurementDocument d;
     struct Case {
         int code;
         int index;
-        ViewCurveSet set;
+        std::span<CurveRecord> set; // empty: no view
+        bool flat;
     };
     const Case cases[] = {
-        {1, 0, ViewCurveSet::Impulse},
-        {2, 1, ViewCurveSet::Linear},
-        {3, 2, ViewCurveSet::FractionalOctave},
-        {4, 3, ViewCurveSet::LowFrequency},
-        {5, 4, ViewCurveSet::Reverberation},
-        {6, 5, ViewCurveSet::EnergyTime},
-        {7, 6, ViewCurveSet::Phase},
-        {10, 7, ViewCurveSet::CumulativeDecay},
-        {11, 7, ViewCurveSet::None},
-        {12, 3, ViewCurveSet::None},
-        {0, -1, ViewCurveSet::None},
-        {8, -1, ViewCurveSet::None},
-        {9, -1, ViewCurveSet::None},
-        {13, -1, ViewCurveSet::None},
-        {-1, -1, ViewCurveSet::None},
+        {1, 0, d.ImpulseCurves, true},
+        {2, 1, d.LinearCurves, true},
+        {3, 2, d.LogCurves, true},
+        {4, 3, d.LFCurves, true},
+        {5, 4, d.RTCurves, true},
+        {6, 5, d.ETCCurves, true},
+        {7, 6, d.PhaseCurves, true},
+        {10, 7, d.CSDCurves, true},
+        {11, 7, d.CSDTDCurves, false},
+        {12, 3, d.LFTDCurves, false},
+        {0, -1, {}, false},
+        {8, -1, {}, false},
+        {9, -1, {}, false},
+        {13, -1, {}, false},
+        {-1, -1, {}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ViewRecordIndex(c.code), c.index) << "view " << c.code;
-        EXPECT_EQ(ViewCurveSetOf(c.code), c.set) << "view " << c.code;
-        EXPECT_EQ(IsFlatView(c.code), c.set != ViewCurveSet::None) << "view " << c.code;
+        EXPECT_EQ(CurveSetOfView(d, c.code).data(), c.set.data()) << "view " << c.code;
+        EXPECT_EQ(CurveSetOfView(d, c.code).size(), c.set.size()) << "view " << c.code;
+        EXPECT_EQ(IsFlatView(c.code), c.flat) << "view " << c.code;
     }
 }
 

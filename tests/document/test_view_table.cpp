@@ -2,12 +2,15 @@
 // decides by the view code sees a consistent view, and the look-ups built
 // on it for codes that are no view.
 
+#include "document/MeasurementDocument.h"
 #include "document/ViewRecord.h"
 #include "document/ViewTable.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
+#include <span>
 #include <string>
 
 namespace {
@@ -20,8 +23,7 @@ TEST(ViewTable, EveryRowDescribesOneConsistentView)
     for (const ViewInfo& v : kMeasurementViews) {
         SCOPED_TRACE(v.code);
         EXPECT_TRUE(codes.insert(v.code).second) << "code listed twice";
-        // A view draws either a curve set of its own or a waterfall.
-        EXPECT_NE(v.curves == ViewCurveSet::None, v.waterfall == ViewWaterfall::None);
+        ASSERT_NE(v.curves, nullptr) << "every view draws a set of the document";
         EXPECT_GE(v.record, 0);
         EXPECT_LT(v.record, kViewRecordCount);
         EXPECT_NE(v.helpContext, 0);
@@ -43,6 +45,52 @@ TEST(ViewTable, EveryRowDescribesOneConsistentView)
             EXPECT_TRUE(flatRecords.count(v.record)) << v.code;
         }
     }
+    // And every view draws a set of its own.
+    MeasurementDocument doc;
+    std::set<const CurveRecord*> sets;
+    for (const ViewInfo& v : kMeasurementViews) {
+        const std::span<CurveRecord> set = v.curves(doc);
+        ASSERT_FALSE(set.empty()) << v.code;
+        EXPECT_TRUE(sets.insert(set.data()).second) << "set shared by view " << v.code;
+    }
+}
+
+// A window starts each record from its flat view's row: captions, title,
+// plot rectangle and a usable scale in both windows. The waterfalls start
+// nothing of their own.
+TEST(ViewTable, EveryRecordHasItsCaptionsAndDefaults)
+{
+    for (const ViewInfo& v : kMeasurementViews) {
+        SCOPED_TRACE(v.code);
+        const RecordDefaults& d = v.defaults;
+        if (v.waterfall != ViewWaterfall::None) {
+            EXPECT_EQ(d.title, nullptr);
+            EXPECT_EQ(d.storedPlace, -1);
+            continue;
+        }
+        ASSERT_NE(d.xCaption, nullptr);
+        ASSERT_NE(d.yCaption, nullptr);
+        ASSERT_NE(d.title, nullptr);
+        EXPECT_GT(std::string(d.xCaption).size(), 0u);
+        EXPECT_GT(std::string(d.yCaption).size(), 0u);
+        EXPECT_GT(std::string(d.title).size(), 0u);
+        EXPECT_LT(d.plotLeft, d.plotRight);
+        EXPECT_LT(d.plotTop, d.plotBottom);
+        for (const RecordScale& scale : {d.measurement, d.overlay}) {
+            EXPECT_TRUE(scale.logX == 0 || scale.logX == -1);
+            EXPECT_LT(scale.lowerX, scale.upperX);
+            EXPECT_LT(scale.lowerY, scale.upperY);
+        }
+    }
+}
+
+// Files keep the stored records' axis groups in a fixed order; the count
+// they keep is the table's, apart from the records a window holds.
+TEST(ViewTable, StoredRecordsKeepTheFileLayout)
+{
+    EXPECT_EQ(kStoredViewRecordCount, 8) << "a file's 144 bytes of axis groups";
+    const std::array<int, 8> order = {7, 5, 4, 3, 0, 1, 2, 6};
+    EXPECT_EQ(kStoredViewOrder, order);
 }
 
 // The windows build their view entries and view buttons from these names:
@@ -52,13 +100,23 @@ TEST(ViewTable, EveryViewHasAnEntryAndAButtonOfItsOwn)
     std::set<std::string> names;
     for (const ViewInfo& v : kMeasurementViews) {
         SCOPED_TRACE(v.code);
-        ASSERT_NE(v.entry, nullptr);
-        ASSERT_NE(v.button, nullptr);
-        EXPECT_TRUE(names.insert(v.entry).second) << v.entry;
-        EXPECT_TRUE(names.insert(v.button).second) << v.button;
+        const ViewControls& c = v.controls;
+        ASSERT_NE(c.entry, nullptr);
+        ASSERT_NE(c.button, nullptr);
+        EXPECT_TRUE(names.insert(c.entry).second) << c.entry;
+        EXPECT_TRUE(names.insert(c.button).second) << c.button;
+        ASSERT_NE(c.caption, nullptr);
+        ASSERT_NE(c.tip, nullptr);
+        ASSERT_NE(c.glyph, nullptr);
+        EXPECT_GT(std::string(c.caption).size(), 0u);
+        EXPECT_GT(std::string(c.tip).size(), 0u);
+        EXPECT_GT(std::string(c.glyph).size(), 0u);
+        EXPECT_GT(c.width, 0.0);
+        EXPECT_GT(c.menuPlace, 0);
+        EXPECT_GT(c.buttonPlace, 0);
     }
-    EXPECT_STREQ(FindView(EnergyTimeView)->entry, "EnergyTimeCurves");
-    EXPECT_STREQ(FindView(EnergyTimeView)->button, "ETCBut");
+    EXPECT_STREQ(FindView(EnergyTimeView)->controls.entry, "EnergyTimeCurves");
+    EXPECT_STREQ(FindView(EnergyTimeView)->controls.button, "ETCBut");
 }
 
 // A sequential take recomputes the curve set of the view shown: a view
@@ -67,7 +125,7 @@ TEST(ViewTable, SequentialTakesRecomputeTheFlatViewsOnly)
 {
     for (const ViewInfo& v : kMeasurementViews) {
         SCOPED_TRACE(v.code);
-        EXPECT_EQ(v.curves == ViewCurveSet::None, v.sequentialUpdate == SequentialUpdate::None);
+        EXPECT_EQ(v.waterfall != ViewWaterfall::None, v.sequentialUpdate == SequentialUpdate::None);
     }
 }
 

@@ -141,7 +141,7 @@ EditBase makeOverlayBase(int variant)
     for (int k = 0; k < Overlay::StoredCurveSets; ++k)
         AddCurveSetFields(d->OverlayCurves[static_cast<std::size_t>(k)].span(), pos, b.fields);
     AddTextFields(d->FormInfo, pos, b.fields);
-    for (int g = 0; g < kViewRecordCount; ++g) {
+    for (int g = 0; g < Zyl::kStoredViewRecordCount; ++g) {
         b.fields.push_back({pos, 2}); // LogX
         for (int i = 0; i < 4; ++i)
             b.fields.push_back({pos + 2 + 4 * static_cast<std::size_t>(i), 4});

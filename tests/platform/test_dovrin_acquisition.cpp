@@ -155,7 +155,7 @@ std::vector<float> pinkTable()
 std::vector<std::int16_t> sweep(const std::vector<float>& table, int period, int rate, float f1, float f2)
 {
     std::vector<std::int16_t> s(static_cast<std::size_t>(period));
-    Velk::BuildTestSignal(table.data(), 16384, s.data(), period, 15000, rate, f1, f2, nullptr);
+    Velk::BuildTestSignal(table.data(), 16384, s.data(), period, 15000, rate, f1, f2);
     return s;
 }
 

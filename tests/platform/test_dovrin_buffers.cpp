@@ -45,7 +45,18 @@ std::vector<std::int16_t> noise(int n, unsigned seed)
 // every offset and the bins left over go one by one. The sizes have bands
 // that start at bin 0, and a band taken without a skirt reaches 1200 times
 // its centre, past where the eight-bin steps stop.
-TEST(BandWeights, EqualTheBandShapeAtEveryBin)
+// The band code's tests run twice: with its vector paths where the
+// processor has them, and with the value-by-value code forced, which
+// otherwise runs only on the last few values of each array.
+class BandPaths : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { Dovrin::bands::setVectorPaths(GetParam()); }
+    void TearDown() override { Dovrin::bands::setVectorPaths(true); }
+};
+INSTANTIATE_TEST_SUITE_P(Paths, BandPaths, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Vector" : "Scalar"; });
+
+TEST_P(BandPaths, WeightsEqualTheBandShapeAtEveryBin)
 {
     struct Case {
         int n;
@@ -122,7 +133,7 @@ TEST(BandEnvelopes, DoNotDependOnTheBandsTakenBefore)
 // and the top one) and bands that fold (onto the 1 ms step, onto the
 // smallest fold's size, onto a size of their own), on a direct sound and a
 // decaying room tail.
-TEST(BandEnvelopes, FoldedSumsMatchAPointPerBin)
+TEST_P(BandPaths, FoldedSumsMatchAPointPerBin)
 {
     constexpr int kRate = 48000, kN = 288000, kLength = 262145, kOnset = 2400;
     std::vector<std::int16_t> s(static_cast<std::size_t>(kLength), 0);
@@ -166,6 +177,48 @@ TEST(BandEnvelopes, FoldedSumsMatchAPointPerBin)
             const double got = energy(folded, step, 0.5 * (1.0 - binStep / step), step / binStep);
             EXPECT_NEAR(got, want, 3e-3 * want) << "band " << b << " from " << ms[i] << " ms";
         }
+    }
+}
+
+// The vector and the value-by-value code give the same weights and the
+// same sums: the weights to single precision's rounding, the sums, formed
+// four at a time or one by one, to the rounding of their order.
+TEST(BandEnvelopes, ScalarAndVectorPathsGiveTheSameSums)
+{
+    if (!Dovrin::bands::vectorPaths())
+        GTEST_SKIP() << "this processor runs the value-by-value code only";
+    constexpr int kRate = 48000, kN = 288000, kLength = 262145;
+    const auto s = noise(kLength, 5u);
+    const SegmentSpectrum spectrum(s.data(), kLength, kN, SegmentSpectrum::Precision::Single);
+    struct Run {
+        std::vector<std::vector<double>> weights, sums;
+    };
+    auto run = [&](bool vector) {
+        Dovrin::bands::setVectorPaths(vector);
+        Run r;
+        for (int b = 0; b < Dovrin::bands::kThirdOctaveBands; ++b) {
+            const Dovrin::bands::BandWeights w =
+                Dovrin::bands::bandBins(Dovrin::bands::thirdOctave(b), kN, kRate, 70.0);
+            if (w.kLo > w.kHi)
+                continue;
+            r.weights.emplace_back(static_cast<std::size_t>(w.kHi - w.kLo + 1));
+            Dovrin::bands::weightsOf(w, w.kLo, w.kHi, r.weights.back().data());
+            r.sums.emplace_back(static_cast<std::size_t>(spectrum.envelopePoints(w, 48.0, 4.0)) + 1);
+            spectrum.envelopeSums(w, 48.0, 4.0, r.sums.back());
+        }
+        Dovrin::bands::setVectorPaths(true);
+        return r;
+    };
+    const Run vector = run(true);
+    const Run scalar = run(false);
+    ASSERT_EQ(vector.sums.size(), scalar.sums.size());
+    for (std::size_t b = 0; b < vector.sums.size(); ++b) {
+        ASSERT_EQ(vector.weights[b].size(), scalar.weights[b].size());
+        for (std::size_t k = 0; k < vector.weights[b].size(); ++k)
+            ASSERT_NEAR(vector.weights[b][k], scalar.weights[b][k], 2e-6 * scalar.weights[b][k]) << b << " " << k;
+        ASSERT_EQ(vector.sums[b].size(), scalar.sums[b].size());
+        for (std::size_t j = 0; j < vector.sums[b].size(); ++j)
+            ASSERT_NEAR(vector.sums[b][j], scalar.sums[b][j], 1e-5 * scalar.sums[b].back() + 1e-9) << b << " " << j;
     }
 }
 
@@ -323,8 +376,9 @@ TEST(Onset, FindsTheFirstSampleASampleBySampleSearchFinds)
 
 // The program warms up on a thread of its own while the user may already be
 // analysing: results on the analysing thread are those of a quiet process.
-// (Under the thread sanitizer this also checks the shared plan caches for
-// races.)
+// It checks results only: no pass of the project's tests builds with a
+// thread sanitizer, so a race in the shared plan caches that leaves the
+// numbers alone goes unseen here.
 TEST(WarmUp, BesideRunningAnalysesChangesNoResult)
 {
     std::vector<std::int16_t> s(static_cast<std::size_t>(Dovrin::kDecaySamples), 0);

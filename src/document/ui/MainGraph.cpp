@@ -520,7 +520,7 @@ void MainGraph::SetLowConfiguration()
 }
 void MainGraph::RecalculateImpulse()
 {
-    Analysis::RecalculateImpulse(document(), analysisHooks());
+    Analysis::RecalculateImpulse(document(), Analysis::InterfaceWork(), analysisHooks());
 }
 void MainGraph::RecalculateLinearFrequency()
 {

@@ -42,15 +42,11 @@
 
 namespace {
 
+using Zyl::Tool;
+
 void RunModal(QWidget* window)
 {
     Zyl::GraphCommands::RunModal(window);
-}
-
-// Another folder's tool window, by its name in the registry.
-ToolWindow* Tool(const char* name)
-{
-    return Zyl::ToolWindows().window(QString::fromLatin1(name));
 }
 
 const QString kPhaseOneChannel = QStringLiteral("Phase measurements are not possible in single channel mode");
@@ -109,13 +105,7 @@ void MainGraph::createCommands()
                                    &MainGraph::MicrophoneSpeakDist_Click));
         QMenu* waterfalls = view->addMenu(tr("&Waterfall Plots"));
         waterfalls->menuAction()->setObjectName(QStringLiteral("WFP"));
-        const std::pair<Zyl::ViewCode, QString> entries[] = {
-            {Zyl::LowFrequencyWaterfallView, tr("Waterfall (&Low Frequency)")},
-            {Zyl::HighFrequencyWaterfallView, tr("&Waterfall (High Frequency)")},
-        };
-        for (const auto& [code, caption] : entries)
-            waterfalls->addAction(
-                m_commands->addCommand(Zyl::FindView(code)->entry, caption, [this, code] { ShowWaterfall(code); }));
+        Zyl::AddWaterfallEntries(*m_commands, waterfalls, [this](Zyl::ViewCode code) { ShowWaterfall(code); });
     };
     acts.ownTools = [this](QMenu* tools) {
         tools->addAction(addCommand("GatingTitle", tr("&Gating"), &MainGraph::ShowGatingPanel));

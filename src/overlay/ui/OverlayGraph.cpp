@@ -38,13 +38,9 @@
 
 namespace {
 
-const QString kOlyFilter = QStringLiteral("Overlay files (*.oly)|*.oly");
+using Zyl::Tool;
 
-// The tool windows of other folders, by their names in the registry.
-ToolWindow* Tool(const char* name)
-{
-    return Zyl::ToolWindows().window(QString::fromLatin1(name));
-}
+const QString kOlyFilter = QStringLiteral("Overlay files (*.oly)|*.oly");
 
 void RunModal(QWidget* w)
 {

@@ -5,6 +5,7 @@
 #include "platform/dovrin/WorkspaceItem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -17,6 +18,8 @@
 namespace Dovrin::bands {
 
 namespace {
+
+std::atomic<bool> vectorPathsOn{true};
 
 // The preferred frequencies of IEC 61260-1 / ISO 266 for the 31 bands.
 constexpr float kNominal[kThirdOctaveBands] = {20.f,   25.f,   31.5f,  40.f,    50.f,    63.f,    80.f,   100.f,
@@ -271,7 +274,7 @@ __attribute__((target("avx2"))) int addWeighted8(const BandShape& shape, int k, 
 bool haveAvx2()
 {
     static const bool have = __builtin_cpu_supports("avx2");
-    return have;
+    return have && vectorPathsOn.load(std::memory_order_relaxed);
 }
 #endif
 
@@ -599,6 +602,20 @@ double SegmentSpectrum::envelopeSums(const BandWeights& weights, double maxStep,
                                                      throw std::length_error("band envelope sums: wrong length");
                                                  prefixOfPowers(z, count, scale2, prefix.data());
                                              });
+}
+
+void setVectorPaths(bool on)
+{
+    vectorPathsOn.store(on, std::memory_order_relaxed);
+}
+
+bool vectorPaths()
+{
+#if defined(__x86_64__)
+    return haveAvx2();
+#else
+    return false;
+#endif
 }
 
 } // namespace Dovrin::bands

@@ -25,6 +25,15 @@ namespace Dovrin::bands {
 
 constexpr int kThirdOctaveBands = 31;
 
+// The band weights, fills and sums run four or eight values at a time
+// where the processor has AVX2, and value by value otherwise. Switched off,
+// the value-by-value code runs everywhere, as on a processor without AVX2,
+// so tests can run both and compare. On by default; vectorPaths() says
+// whether the vector code runs. Meant for tests: set it while no analysis
+// runs.
+void setVectorPaths(bool on);
+bool vectorPaths();
+
 // Nominal centre (Hz) of third-octave band b, 0..30: 20 Hz to 20 kHz.
 float nominalCentre(int b);
 

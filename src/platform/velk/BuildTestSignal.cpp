@@ -89,7 +89,7 @@ double SweepTimeOfFrequency(double hz, std::int32_t period, std::int32_t rateHz,
 }
 
 void BuildTestSignal(const float* dbTable, std::int32_t lastIndex, std::int16_t* output, std::int32_t period,
-                     std::int32_t amplitude, std::int32_t rateHz, float startHz, float endHz, float* /*work*/)
+                     std::int32_t amplitude, std::int32_t rateHz, float startHz, float endHz)
 {
     if (!output || period <= 0)
         return;

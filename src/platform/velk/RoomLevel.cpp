@@ -61,8 +61,7 @@ Period sweepPeriod(int period, int rateHz, float startHz, float endHz)
 {
     static const std::vector<float> table = pinkTable();
     std::vector<std::int16_t> s(static_cast<std::size_t>(period));
-    BuildTestSignal(table.data(), 16384, s.data(), period, static_cast<std::int32_t>(kLevel), rateHz, startHz, endHz,
-                    nullptr);
+    BuildTestSignal(table.data(), 16384, s.data(), period, static_cast<std::int32_t>(kLevel), rateHz, startHz, endHz);
     return Period(s.begin(), s.end());
 }
 

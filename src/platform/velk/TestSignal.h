@@ -30,11 +30,10 @@ namespace Velk {
 // Units: period in samples, amplitude in sample units, rateHz in Hz, start
 // and end in Hz. A period below 16, a rate that is not positive, or a band
 // that is empty once startHz is kept above 0 and endHz at most rateHz / 2
-// give a period of zeros (period <= 0 writes nothing). `work` (the
-// callers' 262145-element scratch) is not touched. The work arrays are
+// give a period of zeros (period <= 0 writes nothing). The work arrays are
 // allocated per call; safe to call from several threads at once.
 void BuildTestSignal(const float* dbTable, std::int32_t lastIndex, std::int16_t* output, std::int32_t period,
-                     std::int32_t amplitude, std::int32_t rateHz, float startHz, float endHz, float* work);
+                     std::int32_t amplitude, std::int32_t rateHz, float startHz, float endHz);
 
 // The sweep law of BuildTestSignal for the same arguments: the sample (from
 // the period's start, fractional) at which frequency hz sounds. Below the

@@ -106,7 +106,7 @@ const std::vector<std::int16_t>& TestCdSweepPeriod()
             pink[static_cast<std::size_t>(i)] = static_cast<float>(-10.0 * std::log10(static_cast<double>(i)));
         std::vector<std::int16_t> p(kSweepPeriod + 1, 0);
         BuildTestSignal(pink.data(), 16384, p.data(), kSweepPeriod, 15000, kTrackRate, 20.0f,
-                        static_cast<float>(0.4999 * kTrackRate), nullptr);
+                        static_cast<float>(0.4999 * kTrackRate));
         p.resize(kSweepPeriod);
         return p;
     }();
