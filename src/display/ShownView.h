@@ -21,8 +21,8 @@ void CopyCurveArray(std::span<const CurveRecord> source, std::span<CurveRecord> 
 
 // Before a view is drawn: empties records 0..10 of `shownCurves`, then,
 // for the views 1 to 7 and 10, copies the view's record into `shown`
-// (ShownViewRecord) and `viewSet` (the view's curve set, ViewCurveSetOf
-// in document/ViewTable.h) into `shownCurves`. Returns true for those views: the window then draws
+// (ShownViewRecord) and `viewSet` (the view's curve set, CurveSetOfView
+// in document/MeasurementDocument.h) into `shownCurves`. Returns true for those views: the window then draws
 // the frame and curves and afterwards copies `shownCurves` into the export
 // set. False for the waterfalls and unknown codes, where only the emptying
 // happens.

@@ -317,8 +317,8 @@ protected:
         Zyl::Dialogs().modal = [](QDialog* d) { g_modal(d); };
         if (w) {
             for (const Zyl::ViewInfo& view : Zyl::kMeasurementViews) {
-                QAction* button = w->action(QString::fromLatin1(view.button));
-                ASSERT_NE(button, nullptr) << view.button;
+                QAction* button = w->action(QString::fromLatin1(view.controls.button));
+                ASSERT_NE(button, nullptr) << view.controls.button;
                 button->setEnabled(true);
                 button->trigger();
                 w->action(QStringLiteral("GatingTitle"))->trigger();
