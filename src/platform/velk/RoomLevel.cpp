@@ -48,7 +48,9 @@ Period heldSequencePeriod(const TestSignalDesign& d, SignalVariant v)
     return Period(filtered.begin() + kFilterHalf, filtered.begin() + kFilterHalf + period);
 }
 
-// The sweep kind's spectrum shape: -5 lg i dB at point i (pink), point 0 0 dB.
+// The pink shape, -5 lg i dB at point i, point 0 0 dB: the room's own
+// evaluation, which differs from PinkWeighting's by a unit in the last
+// place at some points; the rooms' levels were set with it, so it stays.
 std::vector<float> pinkTable()
 {
     std::vector<float> t(16385, 0.0f);
