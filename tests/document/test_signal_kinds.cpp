@@ -42,7 +42,8 @@ TEST(TestSignalKinds, EveryRowDescribesOneDistinctKind)
 
 TEST(TestSignalKinds, CodesThatAreNoKindFindNothing)
 {
-    for (std::int32_t code : {-1, 3, 4, Module1::NoTestSignalBuilt}) {
+    const auto past = static_cast<std::int32_t>(kTestSignalKinds.size());
+    for (std::int32_t code : {-1, past, past + 1, Module1::NoTestSignalBuilt}) {
         SCOPED_TRACE(code);
         EXPECT_EQ(FindTestSignalKind(code), nullptr);
         EXPECT_FALSE(IsSweepKind(code));
