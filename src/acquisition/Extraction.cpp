@@ -129,7 +129,7 @@ void deconvolve(std::int16_t* mic, std::int16_t* ref, Variant v, const Extractio
     const Constants& c = constantsOf(v);
     const std::int32_t order = orderOf(v);
     const Velk::TestSignalDesign& d = *Velk::FindTestSignalDesign(p.signalType);
-    if (d.family == Velk::PeriodFamily::Sweep) {
+    if (d.family != Velk::PeriodFamily::Sequence) {
         buildTwoPeriodSweep(d, v, p.sampleRate);
         const std::int32_t period = Velk::SignalVariantOf(signalVariantOf(v)).period;
         if (!low) {

@@ -95,13 +95,13 @@ void playSequence(const Velk::TestSignalDesign& d, Velk::SignalVariant v, std::i
         pair.signal[i] = bits[i + start];
 }
 
-// The buffer pair of variant v made from the kind's period: a sweep's
-// period extended to 1.5 periods and faded out, a sequence's stretch
+// The buffer pair of variant v made from the kind's period: a synthesised
+// period (a sweep's) extended to 1.5 periods and faded out, a sequence's stretch
 // copied.
 void playVariant(const Velk::TestSignalDesign& d, Velk::SignalVariant v, std::int32_t rate)
 {
     const PlayPair pair = pairOf(v);
-    if (d.family == Velk::PeriodFamily::Sweep) {
+    if (d.family != Velk::PeriodFamily::Sequence) {
         const std::vector<std::int16_t> period = Velk::BuildTestSignalPeriod(
             d, v, rate, Module1::DistributionTable.data(), Module1::DistributionTableBound, 0);
         std::copy(period.begin(), period.end(), pair.signal.begin());
@@ -187,7 +187,7 @@ TestSignalResult BuildTestSignals(std::int32_t sampleRate, std::int32_t signalTy
     using namespace Module1;
     using Velk::SignalVariant;
     const Velk::TestSignalDesign& design = DesignOf(*FindTestSignalKind(signalType));
-    if (design.family == Velk::PeriodFamily::Sweep) {
+    if (design.family != Velk::PeriodFamily::Sequence) {
         const bool pink = design.shape == Velk::SpectrumShape::Pink;
         if (pink) {
             BuildPinkWeightingTable();

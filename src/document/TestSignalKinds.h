@@ -83,11 +83,12 @@ constexpr const TestSignalKindInfo* FindTestSignalKind(std::int32_t code)
     return nullptr;
 }
 
-// True for the two sweep kinds (1, 2).
+// True for a kind of synthesised period, the sweeps: built for a rate and
+// a spectrum shape and deconvolved by spectral division.
 constexpr bool IsSweepKind(std::int32_t code)
 {
     const TestSignalKindInfo* k = FindTestSignalKind(code);
-    return k && DesignOf(*k).family == Velk::PeriodFamily::Sweep;
+    return k && DesignOf(*k).family != Velk::PeriodFamily::Sequence;
 }
 
 // The low-band correction of a code: none for the noise-shaped sweep and

@@ -18,7 +18,7 @@ TEST(TestSignalKinds, EveryRowDescribesOneDistinctKind)
     std::set<std::string_view> options, names, leads, questions;
     for (std::size_t i = 0; i < kTestSignalKinds.size(); ++i) {
         const TestSignalKindInfo& k = kTestSignalKinds[i];
-        const bool sweep = DesignOf(k).family == Velk::PeriodFamily::Sweep;
+        const bool sweep = DesignOf(k).family != Velk::PeriodFamily::Sequence;
         SCOPED_TRACE(k.code);
         // The code indexes the row and the acquisition window's option.
         EXPECT_EQ(static_cast<std::size_t>(k.code), i);

@@ -195,8 +195,8 @@ std::vector<std::int16_t> BuildTestSignalPeriod(const TestSignalDesign& d, Signa
         return MaximumLengthSequenceBits(info.order, lastBit);
     case PeriodFamily::Sweep: {
         std::vector<std::int16_t> period(static_cast<std::size_t>(info.period));
-        BuildTestSignal(shape, lastIndex, period.data(), info.period, TestSignalPeak, rateHz, info.sweepStartHz,
-                        SweepEndHz(v, rateHz));
+        BuildTestSignal(d.shape == SpectrumShape::Flat ? nullptr : shape, lastIndex, period.data(), info.period,
+                        TestSignalPeak, rateHz, info.sweepStartHz, SweepEndHz(v, rateHz));
         return period;
     }
     }

@@ -59,7 +59,7 @@ std::vector<float> pinkTable()
     return t;
 }
 
-Period sweepPeriod(const TestSignalDesign& d, SignalVariant v, int rateHz)
+Period synthesisedPeriod(const TestSignalDesign& d, SignalVariant v, int rateHz)
 {
     static const std::vector<float> table = pinkTable();
     const std::vector<std::int16_t> s = BuildTestSignalPeriod(d, v, rateHz, table.data(), 16384, 0);
@@ -75,8 +75,8 @@ std::vector<Period> periodsAt(int rateHz)
             continue;
         for (int k = 0; k < SignalVariantCount; ++k) {
             const auto v = static_cast<SignalVariant>(k);
-            if (d.family == PeriodFamily::Sweep)
-                p.push_back(sweepPeriod(d, v, rateHz));
+            if (d.family != PeriodFamily::Sequence)
+                p.push_back(synthesisedPeriod(d, v, rateHz));
             else if (SignalVariantOf(v).held)
                 p.push_back(heldSequencePeriod(d, v));
             else

@@ -53,7 +53,10 @@ constexpr const SignalVariantInfo& SignalVariantOf(SignalVariant v)
 // Where a variant's sweep ends at rateHz.
 float SweepEndHz(SignalVariant v, std::int32_t rateHz);
 
-// How a kind's period is made.
+// How a kind's period is made. A sequence is played as a stretch of its
+// bits and deconvolved by the Hadamard transform; every other family is a
+// synthesised period, built for a rate and a shape, played repeated to 1.5
+// periods and deconvolved by spectral division against two periods of it.
 enum class PeriodFamily {
     Sequence, // the maximum-length sequence of the variant's order
     Sweep,    // BuildTestSignal over the variant's band
@@ -61,7 +64,7 @@ enum class PeriodFamily {
 
 // Where a sweep's power-spectrum shape comes from.
 enum class SpectrumShape {
-    Flat,     // a sequence: none
+    Flat,     // none: a sequence, or a synthesised period of white spectrum
     Pink,     // PinkWeighting, written into the shape table before the build
     Recorded, // the table as it stands: the recorded noise, known only to the program
 };
@@ -105,8 +108,8 @@ void PinkWeighting(float* table, std::int32_t lastIndex);
 // the variant's sequence, as MaximumLengthSequenceBits gives them (the
 // sequence repeats, so more than a period may be asked for; `shape` is not
 // read). For a sweep kind: the variant's period synthesised by
-// BuildTestSignal from `shape` (lastIndex its last point) at rateHz and
-// TestSignalPeak (`lastBit` is not read). An unknown design gives an empty
+// BuildTestSignal from `shape` (lastIndex its last point; not read for a
+// flat kind) at rateHz and TestSignalPeak (`lastBit` is not read). An unknown design gives an empty
 // vector.
 std::vector<std::int16_t> BuildTestSignalPeriod(const TestSignalDesign& d, SignalVariant v, std::int32_t rateHz,
                                                 const float* shape, std::int32_t lastIndex, std::int32_t lastBit);
