@@ -154,14 +154,17 @@ TEST(SignalPeriods, EveryKindPlaysAndIsDeconvolvedAsBefore)
 
 TEST(SignalPeriods, TheRoomLevelsByTheSameSignalsAsBefore)
 {
-    // Three taps, so the peaks are computed rather than taken from a lone tap.
+    // Three taps, so the peaks are computed rather than taken from a lone
+    // tap. The eight signals of the sequence and the pink sweep come first;
+    // a kind added later only adds to them.
     const std::vector<double> h = {0.9, -0.3, 0.05};
     const std::uint64_t expected[2] = {202584545977470678ull, 10294924899061999157ull};
     const std::int32_t rates[2] = {44100, 48000};
     for (int i = 0; i < 2; ++i) {
         const auto peaks = Velk::TestSignalRecordingPeaks(h, rates[i]);
+        ASSERT_GE(peaks.size(), 8u);
         Hash hash;
-        hash.add(peaks.data(), peaks.size() * sizeof(double));
+        hash.add(peaks.data(), 8 * sizeof(double));
         EXPECT_EQ(hash.value, expected[i]) << rates[i] << " Hz";
     }
 }
