@@ -96,8 +96,8 @@ void playSequence(const Velk::TestSignalDesign& d, Velk::SignalVariant v, std::i
 }
 
 // The buffer pair of variant v made from the kind's period: a synthesised
-// period (a sweep's) extended to 1.5 periods and faded out, a sequence's stretch
-// copied.
+// period (a sweep's) extended to 1.5 periods and faded out, a sequence's
+// stretch copied.
 void playVariant(const Velk::TestSignalDesign& d, Velk::SignalVariant v, std::int32_t rate)
 {
     const PlayPair pair = pairOf(v);
