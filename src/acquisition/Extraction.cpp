@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Acquisition {
 
@@ -19,32 +20,45 @@ namespace {
 
 constexpr int kLast = Module1::HandOverImpulseLength - 1; // 441000
 constexpr int kRecordLast = 393216;
-constexpr float kSweepAmplitude = 15000.0f;
-
-// The per-variant numbers. Drops are chosen so that every window the
-// deconvolution reads lies in the steady state of the 1.5-period signal,
-// after the first period has filled the room and before the fade-out.
+// The per-variant numbers of the analysis; the signal's own (its order,
+// period and band) are the audio library's. Drops are chosen so that every
+// window the deconvolution reads lies in the steady state of the
+// 1.5-period signal, after the first period has filled the room and before
+// the fade-out.
 struct Constants {
     std::int32_t micDrop;
     std::int32_t referenceDrop;
-    std::int32_t order;       // of the deconvolution
-    std::int32_t points;      // M
-    std::int32_t sweepPeriod; // played period at the full rate
-    float sweepStartHz;
-    bool fullBandSweep;           // end at 0.4999 rate, else 220 Hz
+    std::int32_t points;          // M
     std::int32_t alignLength;     // n of the alignment
     std::int32_t decimationOrder; // of the 100 Hz filter; 0 for full range
+    // Where the transform reads the sequence's bit 0 in MLSWork, and the
+    // last element the rebuilt bits fill.
+    std::int32_t bitOffset;
+    std::int32_t lastBitElement;
 };
 
 const Constants& constantsOf(Variant v)
 {
     static const Constants table[4] = {
-        {128192, 98192, 18, 262144, 262144, 20.0f, true, 262143, 0},
-        {10000, 5000, 15, 32768, 32768, 20.0f, true, 32768, 0},
-        {120000, 95000, 12, 4096, 262144, 10.0f, false, 4096, 18},
-        {29888, 25888, 10, 1024, 65536, 10.0f, false, 1024, 16},
+        {128192, 98192, 262144, 262143, 0, 1, 262161},
+        {10000, 5000, 32768, 32768, 0, 1, 32783},
+        {120000, 95000, 4096, 4096, 18, 0, 4108},
+        {29888, 25888, 1024, 1024, 16, 1, 2058},
     };
     return table[static_cast<int>(v)];
+}
+
+static_assert(static_cast<int>(Variant::LongLowFrequency) == static_cast<int>(Velk::SignalVariant::LongLowFrequency) &&
+              static_cast<int>(Variant::ShortLowFrequency) == static_cast<int>(Velk::SignalVariant::ShortLowFrequency));
+
+Velk::SignalVariant signalVariantOf(Variant v)
+{
+    return static_cast<Velk::SignalVariant>(static_cast<int>(v));
+}
+
+std::int32_t orderOf(Variant v)
+{
+    return Velk::SignalVariantOf(signalVariantOf(v)).order;
 }
 
 // Copies a[i + drop] to a[i] for i = 0..last and zeroes what follows up to
@@ -62,54 +76,31 @@ void zeroFrom(std::int16_t* a, std::int32_t from)
     std::fill(a + from, a + kLast + 1, std::int16_t{0});
 }
 
-// The maximum-length-sequence bits into MLSWork by the builders'
-// recurrences, with the element the transform reads as bit 0 (element 1
-// for orders 18, 15 and 10, element 0 for 12).
-void rebuildSequenceBits(std::int32_t order)
+// The played sequence's bits into MLSWork, where the transform reads them.
+void rebuildSequenceBits(const Velk::TestSignalDesign& d, Variant v)
 {
-    std::int16_t* w = Module1::MLSWork.data();
-    switch (order) {
-    case 18:
-        std::fill(w + 1, w + 19, std::int16_t{1});
-        for (std::int32_t d = 1; d <= 262143; ++d)
-            w[d + 18] = static_cast<std::int16_t>(w[d + 11] ^ w[d]);
-        break;
-    case 15:
-        std::fill(w + 1, w + 16, std::int16_t{1});
-        for (std::int32_t i = 1; i <= 32768; ++i)
-            w[i + 15] = static_cast<std::int16_t>(w[i + 13] ^ w[i + 11] ^ w[i + 9] ^ w[i + 8] ^ w[i + 7] ^ w[i + 4] ^
-                                                  w[i + 3] ^ w[i]);
-        break;
-    case 12:
-        std::fill(w, w + 13, std::int16_t{1});
-        for (std::int32_t i = 0; i <= 4096; ++i)
-            w[i + 12] = static_cast<std::int16_t>(w[i + 9] ^ w[i + 8] ^ w[i + 5] ^ w[i]);
-        break;
-    case 10:
-        std::fill(w + 1, w + 11, std::int16_t{1});
-        for (std::int32_t i = 1; i <= 2048; ++i)
-            w[i + 10] = static_cast<std::int16_t>(w[i + 3] ^ w[i]);
-        break;
-    default:
-        break;
-    }
+    const Constants& c = constantsOf(v);
+    const std::vector<std::int16_t> bits =
+        Velk::BuildTestSignalPeriod(d, signalVariantOf(v), 0, nullptr, 0, c.lastBitElement - c.bitOffset);
+    std::copy(bits.begin(), bits.end(), Module1::MLSWork.begin() + c.bitOffset);
 }
 
 // One period of the played sweep, twice in a row in TwoPeriodSignal
 // (two loops in this order, so element `period` is the second copy's
-// first sample and not the builder's unwritten one).
-void buildTwoPeriodSweep(const Constants& c, std::int32_t rate)
+// first sample and not the one after the period).
+void buildTwoPeriodSweep(const Velk::TestSignalDesign& d, Variant v, std::int32_t rate)
 {
-    const float endHz = c.fullBandSweep ? static_cast<float>(0.4999 * rate) : 220.0f;
-    // The reference is built at the amplitude that was played.
-    Velk::BuildTestSignal(Module1::DistributionTable.data(), Module1::DistributionTableBound, Module1::MLSWork.data(),
-                          c.sweepPeriod, static_cast<std::int32_t>(kSweepAmplitude), rate, c.sweepStartHz, endHz);
+    // The reference is built from the shape and at the amplitude that were played.
+    const std::vector<std::int16_t> period = Velk::BuildTestSignalPeriod(
+        d, signalVariantOf(v), rate, Module1::DistributionTable.data(), Module1::DistributionTableBound, 0);
+    std::copy(period.begin(), period.end(), Module1::MLSWork.begin());
+    const auto p = static_cast<std::int32_t>(period.size());
     std::int16_t* two = Module1::TwoPeriodSignal.data();
     const std::int16_t* w = Module1::MLSWork.data();
-    for (std::int32_t i = 0; i <= c.sweepPeriod; ++i)
+    for (std::int32_t i = 0; i <= p; ++i)
         two[i] = w[i];
-    for (std::int32_t i = 0; i <= c.sweepPeriod; ++i)
-        two[i + c.sweepPeriod] = w[i];
+    for (std::int32_t i = 0; i <= p; ++i)
+        two[i + p] = w[i];
 }
 
 // 100 Hz low-pass over the channel's first 2^order samples, then every
@@ -126,28 +117,25 @@ void decimate(std::int16_t* channel, const Constants& c, std::int32_t rate)
 
 // A unit path read through a decimated measurement is a pulse limited to
 // its band of about 10 to 100 Hz, which peaks at only 16 to 29 % of the
-// full-range scale; this gain brings it to the full range's 30000, so the
-// impulse view shows a low-frequency measurement at the size of a
-// full-range one and its tail keeps the 16-bit resolution. The band is
-// fixed in hertz while the decimated rate follows the card's, so the gain
-// is proportional to the rate. Measured from unit paths at the sampling
-// phase that reads highest (the peak varies by 3 % with the delay's
-// fraction of a decimated sample).
-double lowFrequencyGain(const Constants& c, std::int32_t signalType, std::int32_t rate)
+// full-range scale; the kind's gain (Velk::LowFrequencyGain) brings it to
+// the full range's 30000, so the impulse view shows a low-frequency
+// measurement at the size of a full-range one and its tail keeps the
+// 16-bit resolution. The band is fixed in hertz while the decimated rate
+// follows the card's, so the gain is proportional to the rate. Measured
+// from unit paths at the sampling phase that reads highest (the peak
+// varies by 3 % with the delay's fraction of a decimated sample).
+void deconvolve(std::int16_t* mic, std::int16_t* ref, Variant v, const ExtractionParameters& p, bool low)
 {
-    const bool longSignal = c.points == 4096;
-    const double at48k = Zyl::IsSweepKind(signalType) ? 3.624 : (longSignal ? 6.017 : 5.429);
-    return at48k * rate / 48000.0;
-}
-
-void deconvolve(std::int16_t* mic, std::int16_t* ref, const Constants& c, const ExtractionParameters& p, bool low)
-{
-    if (Zyl::IsSweepKind(p.signalType)) {
-        buildTwoPeriodSweep(c, p.sampleRate);
+    const Constants& c = constantsOf(v);
+    const std::int32_t order = orderOf(v);
+    const Velk::TestSignalDesign& d = *Velk::FindTestSignalDesign(p.signalType);
+    if (d.family != Velk::PeriodFamily::Sequence) {
+        buildTwoPeriodSweep(d, v, p.sampleRate);
+        const std::int32_t period = Velk::SignalVariantOf(signalVariantOf(v)).period;
         if (!low) {
-            const std::int16_t* reference = Module1::TwoPeriodSignal.data() + c.sweepPeriod / 2;
-            Dovrin::FastTDSTransform(mic, reference, c.order);
-            Dovrin::FastTDSTransform(ref, reference, c.order);
+            const std::int16_t* reference = Module1::TwoPeriodSignal.data() + period / 2;
+            Dovrin::FastTDSTransform(mic, reference, order);
+            Dovrin::FastTDSTransform(ref, reference, order);
             return;
         }
         Dovrin::Filter(Module1::TwoPeriodSignal.data(), 100.0f, c.decimationOrder, 1, p.sampleRate);
@@ -158,18 +146,18 @@ void deconvolve(std::int16_t* mic, std::int16_t* ref, const Constants& c, const 
         for (std::int32_t i = 0; i <= c.points; ++i)
             w[i + c.points] = w[i];
         const std::int16_t* reference = w + c.points / 2;
-        Dovrin::FastTDSTransform(mic, reference, c.order);
-        Dovrin::FastTDSTransform(ref, reference, c.order);
+        Dovrin::FastTDSTransform(mic, reference, order);
+        Dovrin::FastTDSTransform(ref, reference, order);
         const std::int32_t lowRate = Zyl::RoundHalfEven(p.sampleRate / 64.0);
-        const double gain = lowFrequencyGain(c, p.signalType, p.sampleRate);
-        Dovrin::Filter(mic, 100.0f, c.order, 1, lowRate, gain);
-        Dovrin::Filter(ref, 100.0f, c.order, 1, lowRate, gain);
+        const double gain = Velk::LowFrequencyGain(d, signalVariantOf(v), p.sampleRate);
+        Dovrin::Filter(mic, 100.0f, order, 1, lowRate, gain);
+        Dovrin::Filter(ref, 100.0f, order, 1, lowRate, gain);
         return;
     }
-    rebuildSequenceBits(c.order);
-    const double gain = low ? lowFrequencyGain(c, p.signalType, p.sampleRate) : 1.0;
-    Dovrin::FastHadamardTransform(mic, Module1::MLSWork.data(), c.order, gain);
-    Dovrin::FastHadamardTransform(ref, Module1::MLSWork.data(), c.order, gain);
+    rebuildSequenceBits(d, v);
+    const double gain = low ? Velk::LowFrequencyGain(d, signalVariantOf(v), p.sampleRate) : 1.0;
+    Dovrin::FastHadamardTransform(mic, Module1::MLSWork.data(), order, gain);
+    Dovrin::FastHadamardTransform(ref, Module1::MLSWork.data(), order, gain);
 }
 
 // dB correction that scales a level measured over `points` samples to the
@@ -338,7 +326,7 @@ ExtractionResult ExtractImpulses(const float* micRecording, const float* referen
         break;
     }
 
-    deconvolve(mic, ref, c, p, low);
+    deconvolve(mic, ref, p.variant, p, low);
     zeroFrom(mic, c.points);
     zeroFrom(ref, c.points);
 

@@ -63,7 +63,7 @@ struct SplCalibration {
 struct ExtractionParameters {
     Variant variant = Variant::LongFullRange;
     std::int32_t sampleRate = 48000; // Hz of the run
-    std::int32_t signalType = 0;     // 0 MLS, 1 sweep, 2 noise-shaped sweep
+    std::int32_t signalType = 0;     // a TestSignalKind
     // Frames of the run in the recording arrays; later elements are taken
     // as 0 (they hold an older, longer run). 0: RecordCount(variant).
     std::int32_t recordedFrames = 0;

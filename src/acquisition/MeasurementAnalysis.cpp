@@ -82,7 +82,7 @@ AnalysisCheck CheckMeasurementAnalysis(Variant v, const MeasurementRun& run,
             return refuse(warning(NoRecordingMessage()));
         return refuse(std::nullopt);
     }
-    const bool shapeKept = run.signalType == Zyl::MaximumLengthSequence || run.distributionTable == distributionTable;
+    const bool shapeKept = !Zyl::IsSweepKind(run.signalType) || run.distributionTable == distributionTable;
     if (!own || VariantOf(run) != v || !shapeKept)
         return refuse(warning(NoRecordingMessage()));
     check.recordingTaken = true;

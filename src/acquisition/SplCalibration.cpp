@@ -72,10 +72,8 @@ void StoreSplCalibration(const float* recording, std::int32_t frames, std::int32
     if (!correction) {
         float a[1] = {0.0f};
         float b[1] = {0.0f};
-        Dovrin::PeriodicEnergyDensity(Module1::ShortSignal.data(), 1000.0f, 10000.0f, 15, sampleRate, a,
-                                      Zyl::NoiseShapedSweep);
-        Dovrin::PeriodicEnergyDensity(Module1::ShortLowSignal.data(), 100.0f, 150.0f, 15, sampleRate, b,
-                                      Zyl::NoiseShapedSweep);
+        Dovrin::PeriodicEnergyDensity(Module1::ShortSignal.data(), 1000.0f, 10000.0f, 15, sampleRate, a, signalType);
+        Dovrin::PeriodicEnergyDensity(Module1::ShortLowSignal.data(), 100.0f, 150.0f, 15, sampleRate, b, signalType);
         Module1::CalibrationLowBandLevel[0] = b[0] - a[0] + (Module1::CalibrationBandLevel[0] - 3.0f);
     } else {
         Dovrin::PeriodicEnergyDensity(mic.data(), 100.0f, 150.0f, 15, sampleRate,

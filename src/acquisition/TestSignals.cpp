@@ -8,7 +8,6 @@
 #include "platform/velk/TestSignal.h"
 
 #include <algorithm>
-#include <cmath>
 #include <initializer_list>
 #include <vector>
 
@@ -33,8 +32,6 @@ namespace Zyl {
 
 namespace {
 
-constexpr std::int16_t kLevel = 15000;
-
 // The spectrum shape the swept buffers were built from.
 std::vector<float>& builtTable()
 {
@@ -42,79 +39,77 @@ std::vector<float>& builtTable()
     return table;
 }
 
-std::int16_t bitSample(std::int16_t bit)
+struct PlayPair {
+    std::vector<std::int16_t>& signal;
+    std::vector<std::int16_t>& copy;
+    int bound;
+};
+
+PlayPair pairOf(Velk::SignalVariant v)
 {
-    return bit ? -kLevel : kLevel;
+    using namespace Module1;
+    switch (v) {
+    case Velk::SignalVariant::LongFullRange:
+        return {LongSignal, LongSignalCopy, LongSignalBound};
+    case Velk::SignalVariant::ShortFullRange:
+        return {ShortSignal, ShortSignalCopy, ShortSignalBound};
+    case Velk::SignalVariant::LongLowFrequency:
+        return {LongLowSignal, LongLowSignalCopy, LongLowSignalBound};
+    case Velk::SignalVariant::ShortLowFrequency:
+        break;
+    }
+    return {ShortLowSignal, ShortLowSignalCopy, ShortLowSignalBound};
 }
 
-// The builders' sequences are the audio library's, which the virtual room
-// also plays to set a measured room's level.
-void sequenceBits(std::int16_t* bits, int order, int lastBit)
+// A sequence's buffer is a stretch of its bits through the work arrays,
+// which keep them for the analyses: two nominal periods of bits, played
+// from half a period in; a held sequence holds two nominal periods' worth
+// of bits, is low-passed and played from 0.4 of a period in.
+void playSequence(const Velk::TestSignalDesign& d, Velk::SignalVariant v, std::int32_t rate, const PlayPair& pair)
 {
-    const std::vector<std::int16_t> b = Velk::MaximumLengthSequenceBits(order, lastBit);
-    std::copy(b.begin(), b.end(), bits);
-}
-
-void MakeMLS18(std::vector<std::int16_t>& buffer)
-{
+    const Velk::SignalVariantInfo& info = Velk::SignalVariantOf(v);
     auto& bits = Module1::TwoPeriodSignal;
     auto& work = Module1::MLSWork;
-    sequenceBits(bits.data(), 18, 524288);
-    for (int n = 0; n <= 524288; ++n)
-        work[n] = bitSample(bits[n]);
-    for (int i = 0; i <= Module1::LongSignalBound; ++i)
-        buffer[i] = work[i + 131072];
-}
-
-void MakeMLS15(std::vector<std::int16_t>& buffer)
-{
-    auto& bits = Module1::TwoPeriodSignal;
-    auto& work = Module1::MLSWork;
-    sequenceBits(bits.data(), 15, 65536);
-    for (int n = 0; n <= 65536; ++n)
-        work[n] = bitSample(bits[n]);
-    for (int i = 0; i <= Module1::ShortSignalBound; ++i)
-        buffer[i] = work[i + 16384];
-}
-
-// The low-frequency sequences hold each bit for 64 samples and are then
-// low-passed, so their energy stays where the decimated analysis looks.
-void makeHeldSequence(std::vector<std::int16_t>& buffer, int bound, int order, int lastBit, int heldBits, int start)
-{
-    auto& bits = Module1::TwoPeriodSignal;
-    auto& work = Module1::MLSWork;
-    sequenceBits(bits.data(), order, lastBit);
+    if (!info.held) {
+        const int last = 2 * info.period;
+        const std::vector<std::int16_t> b = Velk::BuildTestSignalPeriod(d, v, rate, nullptr, 0, last);
+        std::copy(b.begin(), b.end(), bits.begin());
+        for (int n = 0; n <= last; ++n)
+            work[n] = Velk::SequenceSample(bits[n]);
+        for (int i = 0; i <= pair.bound; ++i)
+            pair.signal[i] = work[i + info.period / 2];
+        return;
+    }
+    const int hold = Velk::HeldSequenceSamples;
+    const int heldBits = 2 * info.period / hold;
+    const std::vector<std::int16_t> b = Velk::BuildTestSignalPeriod(d, v, rate, nullptr, 0, heldBits + info.order);
+    std::copy(b.begin(), b.end(), bits.begin());
     for (int k = 0; k < heldBits; ++k)
-        std::fill_n(work.begin() + 64 * k, 64, bitSample(bits[k]));
-    const int count = 64 * heldBits;
-    work[count] = bitSample(bits[heldBits - 1]);
+        std::fill_n(work.begin() + hold * k, hold, Velk::SequenceSample(bits[k]));
+    const int count = hold * heldBits;
+    work[count] = Velk::SequenceSample(bits[heldBits - 1]);
     Dovrin::MLSFilterConvolute(work.data(), bits.data(), count);
-    for (int i = 0; i <= bound; ++i)
-        buffer[i] = bits[i + start];
+    // 0.4 of 262144 is 104857.6, which rounds to 104858.
+    const int start = RoundHalfEven(0.4 * info.period);
+    for (int i = 0; i <= pair.bound; ++i)
+        pair.signal[i] = bits[i + start];
 }
 
-void MakeLowMLS12(std::vector<std::int16_t>& buffer)
+// The buffer pair of variant v made from the kind's period: a synthesised
+// period (a sweep's) extended to 1.5 periods and faded out, a sequence's
+// stretch copied.
+void playVariant(const Velk::TestSignalDesign& d, Velk::SignalVariant v, std::int32_t rate)
 {
-    // Starts 0.4 of the nominal period in: 104857.6 rounds to 104858.
-    makeHeldSequence(buffer, Module1::LongLowSignalBound, 12, 8204, 8192, RoundHalfEven(0.4 * 262144));
-}
-
-void MakeLowMLS10(std::vector<std::int16_t>& buffer)
-{
-    makeHeldSequence(buffer, Module1::ShortLowSignalBound, 10, 2058, 2048, RoundHalfEven(0.4 * 65536));
-}
-
-void copyInto(const std::vector<std::int16_t>& from, std::vector<std::int16_t>& to, int bound)
-{
-    std::copy_n(from.begin(), bound + 1, to.begin());
-}
-
-void buildSweep(std::vector<std::int16_t>& buffer, std::vector<std::int16_t>& copy, std::int32_t period,
-                std::int32_t rate, float startHz, float endHz)
-{
-    Velk::BuildTestSignal(Module1::DistributionTable.data(), Module1::DistributionTableBound, buffer.data(), period,
-                          kLevel, rate, startHz, endHz);
-    CopyPeriodicDataToNewBuffer(buffer.data(), copy.data(), period);
+    const PlayPair pair = pairOf(v);
+    if (d.family != Velk::PeriodFamily::Sequence) {
+        const std::vector<std::int16_t> period = Velk::BuildTestSignalPeriod(
+            d, v, rate, Module1::DistributionTable.data(), Module1::DistributionTableBound, 0);
+        std::copy(period.begin(), period.end(), pair.signal.begin());
+        CopyPeriodicDataToNewBuffer(pair.signal.data(), pair.copy.data(), Velk::SignalVariantOf(v).period);
+        return;
+    }
+    playSequence(d, v, rate, pair);
+    std::copy_n(pair.signal.begin(), pair.bound + 1, pair.copy.begin());
 }
 
 } // namespace
@@ -132,11 +127,7 @@ void EndSplCalibration()
 
 void BuildPinkWeightingTable()
 {
-    auto& t = Module1::DistributionTable;
-    const float ln10 = static_cast<float>(std::log(10.0));
-    for (int i = 1; i <= Module1::DistributionTableBound; ++i)
-        t[i] = static_cast<float>(10.0 * std::log(1.0 / std::sqrt(static_cast<double>(i))) / ln10);
-    t[0] = static_cast<float>(1.414 * t[1]);
+    Velk::PinkWeighting(Module1::DistributionTable.data(), Module1::DistributionTableBound);
 }
 
 void CopyPeriodicDataToNewBuffer(std::int16_t* right, std::int16_t* left, std::int32_t periodSamples)
@@ -194,42 +185,39 @@ TestSignalResult BuildTestSignals(std::int32_t sampleRate, std::int32_t signalTy
         options.rebuildStarting();
 
     using namespace Module1;
-    if (IsSweepKind(signalType)) {
-        const float top = static_cast<float>(0.4999 * sampleRate);
-        if (signalType == SweptSine) {
+    using Velk::SignalVariant;
+    const Velk::TestSignalDesign& design = DesignOf(*FindTestSignalKind(signalType));
+    if (design.family != Velk::PeriodFamily::Sequence) {
+        const bool pink = design.shape == Velk::SpectrumShape::Pink;
+        if (pink) {
             BuildPinkWeightingTable();
             progress(1);
         } else if (!overlay) {
             progress(0);
         }
-        const bool noise = signalType == NoiseShapedSweep;
-        buildSweep(LongSignal, LongSignalCopy, 262144, sampleRate, 20.0f, top);
-        progress(noise ? 1 : 2);
-        buildSweep(ShortSignal, ShortSignalCopy, 32768, sampleRate, 20.0f, top);
-        progress(noise ? 2 : 3);
-        buildSweep(LongLowSignal, LongLowSignalCopy, 262144, sampleRate, 10.0f, 220.0f);
-        progress(noise ? 3 : 4);
-        buildSweep(ShortLowSignal, ShortLowSignalCopy, 65536, sampleRate, 10.0f, 220.0f);
+        const int first = pink ? 2 : 1;
+        playVariant(design, SignalVariant::LongFullRange, sampleRate);
+        progress(first);
+        playVariant(design, SignalVariant::ShortFullRange, sampleRate);
+        progress(first + 1);
+        playVariant(design, SignalVariant::LongLowFrequency, sampleRate);
+        progress(first + 2);
+        playVariant(design, SignalVariant::ShortLowFrequency, sampleRate);
         progress(5);
         builtTable() = DistributionTable;
-        BuiltTestSignalRate = sampleRate;
     } else {
         progress(1);
-        MakeLowMLS12(LongLowSignal);
-        copyInto(LongLowSignal, LongLowSignalCopy, LongLowSignalBound);
+        playVariant(design, SignalVariant::LongLowFrequency, sampleRate);
         progress(2);
-        MakeLowMLS10(ShortLowSignal);
-        copyInto(ShortLowSignal, ShortLowSignalCopy, ShortLowSignalBound);
+        playVariant(design, SignalVariant::ShortLowFrequency, sampleRate);
         progress(3);
-        MakeMLS15(ShortSignal);
-        copyInto(ShortSignal, ShortSignalCopy, ShortSignalBound);
+        playVariant(design, SignalVariant::ShortFullRange, sampleRate);
         progress(4);
         // Built last, so the order-18 data stay in the work arrays.
-        MakeMLS18(LongSignal);
-        copyInto(LongSignal, LongSignalCopy, LongSignalBound);
+        playVariant(design, SignalVariant::LongFullRange, sampleRate);
         progress(overlay ? 5 : 0);
-        BuiltTestSignalRate = sampleRate;
     }
+    BuiltTestSignalRate = sampleRate;
     BuiltTestSignalType = signalType;
     return {TestSignalOutcome::Built, {}};
 }

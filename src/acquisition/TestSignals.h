@@ -99,8 +99,9 @@ struct TestSignalResult {
 // they were built with (the analyses rebuild their reference from the
 // current rate and table, so the buffers must have been built from them
 // too); a sequence does not depend on the rate. A rebuild clears all eight
-// buffers, builds (the swept sine writes the pink table first) and records kind,
-// rate and table. An unknown kind or a rate that is not positive is
+// buffers, builds each buffer from the kind's period
+// (platform/velk/TestSignal.h; a kind of pink shape writes the pink table
+// first) and records kind, rate and table. An unknown kind or a rate that is not positive is
 // refused before anything changes.
 TestSignalResult BuildTestSignals(std::int32_t sampleRate, std::int32_t signalType,
                                   const TestSignalBuildOptions& options = {});

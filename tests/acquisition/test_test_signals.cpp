@@ -224,7 +224,8 @@ TEST_F(Builder, UnknownKindOrRateIsRefusedBeforeAnythingChanges)
     Module1::SPLCalibrated = 1;
     const auto before = allBuffers();
     const auto table = Module1::DistributionTable;
-    for (auto [rate, kind] : {std::pair{48000, 3}, std::pair{48000, -1}, std::pair{48000, 102}, std::pair{0, 0}}) {
+    const auto past = static_cast<int>(Zyl::kTestSignalKinds.size()); // the first code that is no kind
+    for (auto [rate, kind] : {std::pair{48000, past}, std::pair{48000, -1}, std::pair{48000, 102}, std::pair{0, 0}}) {
         const auto r = BuildTestSignals(rate, kind, windowOptions());
         EXPECT_EQ(r.outcome, TestSignalOutcome::Refused) << kind;
         EXPECT_FALSE(r.error.isEmpty());

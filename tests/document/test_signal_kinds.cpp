@@ -15,9 +15,10 @@ using namespace Zyl;
 
 TEST(TestSignalKinds, EveryRowDescribesOneDistinctKind)
 {
-    std::set<std::string_view> options, names, leads;
+    std::set<std::string_view> options, names, leads, questions;
     for (std::size_t i = 0; i < kTestSignalKinds.size(); ++i) {
         const TestSignalKindInfo& k = kTestSignalKinds[i];
+        const bool sweep = DesignOf(k).family != Velk::PeriodFamily::Sequence;
         SCOPED_TRACE(k.code);
         // The code indexes the row and the acquisition window's option.
         EXPECT_EQ(static_cast<std::size_t>(k.code), i);
@@ -26,19 +27,23 @@ TEST(TestSignalKinds, EveryRowDescribesOneDistinctKind)
         EXPECT_TRUE(names.insert(k.name).second);
         EXPECT_TRUE(leads.insert(k.periodLead).second);
         EXPECT_TRUE(k.periodLead.ends_with(" T = "));
+        EXPECT_TRUE(questions.insert(k.question).second);
+        EXPECT_TRUE(k.question.ends_with(" ?"));
+        EXPECT_EQ(DesignOf(k).code, k.code);
         // A kind without a fixed correction derives its low band from the
         // built signals' spectrum, which only a sweep's shape gives.
         if (!k.lowBandCorrectionDb) {
-            EXPECT_TRUE(k.sweep);
+            EXPECT_TRUE(sweep);
         }
         EXPECT_EQ(LowBandCorrectionDb(k.code), k.lowBandCorrectionDb);
-        EXPECT_EQ(IsSweepKind(k.code), k.sweep);
+        EXPECT_EQ(IsSweepKind(k.code), sweep);
     }
 }
 
 TEST(TestSignalKinds, CodesThatAreNoKindFindNothing)
 {
-    for (std::int32_t code : {-1, 3, 4, Module1::NoTestSignalBuilt}) {
+    const auto past = static_cast<std::int32_t>(kTestSignalKinds.size());
+    for (std::int32_t code : {-1, past, past + 1, Module1::NoTestSignalBuilt}) {
         SCOPED_TRACE(code);
         EXPECT_EQ(FindTestSignalKind(code), nullptr);
         EXPECT_FALSE(IsSweepKind(code));

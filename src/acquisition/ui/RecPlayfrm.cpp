@@ -234,9 +234,9 @@ void RecPlayfrm::buildLayout()
         measurementLayout->addWidget(m_signal[i]);
     }
     m_signal[Zyl::MaximumLengthSequence]->setChecked(true);
-    connect(m_signal[Zyl::MaximumLengthSequence], &QRadioButton::clicked, this, [this] { MLS_Click(); });
-    connect(m_signal[Zyl::SweptSine], &QRadioButton::clicked, this, [this] { Sweep_Click(); });
-    connect(m_signal[Zyl::NoiseShapedSweep], &QRadioButton::clicked, this, [this] { Custom_Click(); });
+    for (const Zyl::TestSignalKindInfo& k : Zyl::kTestSignalKinds)
+        connect(m_signal[static_cast<std::size_t>(k.code)], &QRadioButton::clicked, this,
+                [this, code = k.code] { chooseSignal(code); });
     m_testCD = new QCheckBox(QStringLiteral("Test CD"), measurement);
     connect(m_testCD, &QCheckBox::clicked, this, [this] { TestCD_Click(); });
     measurementLayout->addWidget(m_testCD);
@@ -496,7 +496,7 @@ void RecPlayfrm::StartMeasurementPlayRecord()
     run.signalType = Module1::NewMeasurementConfig.TestSignalDistribution;
     run.sampleRate = Module1::SampleFrequency;
     run.twoChannel = Module1::NewMeasurementConfig.TwoChannel;
-    if (run.signalType != Zyl::MaximumLengthSequence)
+    if (Zyl::IsSweepKind(run.signalType))
         run.distributionTable = Module1::DistributionTable;
     run.runId =
         AudioModule::StartPlayAndRecord(AudioModule::AudioClient::RecPlayfrm, ZylMixer::Soundcardused, run.sampleRate,
@@ -781,14 +781,20 @@ void RecPlayfrm::selectSignalOption(std::int32_t kind)
         m_signal[i]->setChecked(static_cast<std::int32_t>(i) == kind);
 }
 
-void RecPlayfrm::chooseSignal(std::int32_t kind, const QString& question)
+void RecPlayfrm::chooseSignal(std::int32_t kind)
 {
+    const Zyl::TestSignalKindInfo& info = *Zyl::FindTestSignalKind(kind);
+    // A shape recorded by the noise-shaping window can be cancelled there,
+    // which goes back to the kind in force now.
+    const bool recorded = Zyl::DesignOf(info).shape == Velk::SpectrumShape::Recorded;
+    if (recorded)
+        m_kindBeforeCustom = Module1::NewMeasurementConfig.TestSignalDistribution;
     selectSignalOption(kind); // the control follows the click, as a user sees it
     if (runBusy())
         return;
     if (Module1::NewMeasurementConfig.TestSignalDistribution == kind)
         return;
-    const Zyl::MsgAnswer answer = Zyl::AskQuestion(question);
+    const Zyl::MsgAnswer answer = Zyl::AskQuestion(QString::fromLatin1(info.question));
     if (answer != Zyl::MsgAnswer::Yes) {
         Module1::RecordingAvailable = 1;
         selectSignalOption(Module1::NewMeasurementConfig.TestSignalDistribution);
@@ -806,7 +812,7 @@ void RecPlayfrm::chooseSignal(std::int32_t kind, const QString& question)
     // The playing captions stand while the choice is being made; once the
     // signals are built (or the noise-shaping window is done) nothing
     // plays, and the captions name the channels again.
-    if (kind != Zyl::NoiseShapedSweep) {
+    if (!recorded) {
         PrepareAllSignals();
         ShowChannelCaptions();
     } else if (auto* psd =
@@ -830,18 +836,17 @@ void RecPlayfrm::chooseSignal(std::int32_t kind, const QString& question)
 
 void RecPlayfrm::MLS_Click()
 {
-    chooseSignal(Zyl::MaximumLengthSequence, QStringLiteral("Change to MLS mode ?"));
+    chooseSignal(Zyl::MaximumLengthSequence);
 }
 
 void RecPlayfrm::Sweep_Click()
 {
-    chooseSignal(Zyl::SweptSine, QStringLiteral("Change to Sweep mode ?"));
+    chooseSignal(Zyl::SweptSine);
 }
 
 void RecPlayfrm::Custom_Click()
 {
-    m_kindBeforeCustom = Module1::NewMeasurementConfig.TestSignalDistribution;
-    chooseSignal(Zyl::NoiseShapedSweep, QStringLiteral("Change/Update Custom Test Signal ?"));
+    chooseSignal(Zyl::NoiseShapedSweep);
 }
 
 void RecPlayfrm::ResetToLastTypeFromCustom()

@@ -216,7 +216,9 @@ private:
     void noteLatency(std::int32_t latencyFrames);
     bool runBusy() const;
     void selectSignalOption(std::int32_t kind);
-    void chooseSignal(std::int32_t kind, const QString& question);
+    // Asks the kind's question and changes to it; a kind whose shape the
+    // noise-shaping window records is built from there.
+    void chooseSignal(std::int32_t kind);
     void ShowCDCalibration();
     void ShowChannelCaptions();
     void ShowPlayingCaptions();

@@ -379,7 +379,7 @@ void MLSFilterConvolute(const std::int16_t* in, std::int16_t* out, std::int32_t 
 // reads 3.01 dB higher, which the callers' length corrections rely on. A
 // full-scale sine of amplitude A over N samples in the band reads
 // 10 lg(N A^2 / 2). Floor -300 dB (no energy, an empty band, a rate or
-// order out of range: orders 1..22). `signalType` (0 MLS, 1 or 2 sweep) is
+// order out of range: orders 1..22). `signalType` (a test-signal kind) is
 // accepted and does not change the level: a level is a property of the
 // samples.
 void PeriodicEnergyDensity(const std::int16_t* data, float lowHz, float highHz, std::int32_t order, std::int32_t rateHz,

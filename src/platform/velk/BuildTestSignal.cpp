@@ -1,5 +1,5 @@
-// Frequency-domain synthesis of the periodic swept test signal, and the
-// bits of the maximum-length sequences.
+// Frequency-domain synthesis of the periodic swept test signal, the bits
+// of the maximum-length sequences, and the one period builder over them.
 
 #include "platform/velk/TestSignal.h"
 
@@ -164,6 +164,43 @@ std::vector<std::int16_t> MaximumLengthSequenceBits(std::int32_t order, std::int
         bits[static_cast<std::size_t>(n)] = b;
     }
     return bits;
+}
+
+float SweepEndHz(SignalVariant v, std::int32_t rateHz)
+{
+    return SignalVariantOf(v).fullBand ? static_cast<float>(0.4999 * rateHz) : 220.0f;
+}
+
+double LowFrequencyGain(const TestSignalDesign& d, SignalVariant v, std::int32_t rateHz)
+{
+    const bool longSignal = v == SignalVariant::LongLowFrequency || v == SignalVariant::LongFullRange;
+    const double at48k = longSignal ? d.lowFrequencyGainLong : d.lowFrequencyGainShort;
+    return at48k * rateHz / 48000.0;
+}
+
+void PinkWeighting(float* table, std::int32_t lastIndex)
+{
+    const float ln10 = static_cast<float>(std::log(10.0));
+    for (std::int32_t i = 1; i <= lastIndex; ++i)
+        table[i] = static_cast<float>(10.0 * std::log(1.0 / std::sqrt(static_cast<double>(i))) / ln10);
+    table[0] = static_cast<float>(1.414 * table[1]);
+}
+
+std::vector<std::int16_t> BuildTestSignalPeriod(const TestSignalDesign& d, SignalVariant v, std::int32_t rateHz,
+                                                const float* shape, std::int32_t lastIndex, std::int32_t lastBit)
+{
+    const SignalVariantInfo& info = SignalVariantOf(v);
+    switch (d.family) {
+    case PeriodFamily::Sequence:
+        return MaximumLengthSequenceBits(info.order, lastBit);
+    case PeriodFamily::Sweep: {
+        std::vector<std::int16_t> period(static_cast<std::size_t>(info.period));
+        BuildTestSignal(d.shape == SpectrumShape::Flat ? nullptr : shape, lastIndex, period.data(), info.period,
+                        TestSignalPeak, rateHz, info.sweepStartHz, SweepEndHz(v, rateHz));
+        return period;
+    }
+    }
+    return {};
 }
 
 } // namespace Velk

@@ -15,40 +15,42 @@ namespace Velk {
 
 namespace {
 
-constexpr double kLevel = 15000.0; // the played peak of every test signal
-constexpr int kHold = 64;          // samples a low-frequency sequence holds each bit
-constexpr int kFilterHalf = 2048;  // half the taps of the held sequences' low-pass
+constexpr double kLevel = TestSignalPeak;
+constexpr int kFilterHalf = 2048; // half the taps of the held sequences' low-pass
 
 using Period = std::vector<double>;
 
-Period sequencePeriod(int order)
+Period sequencePeriod(const TestSignalDesign& d, SignalVariant v)
 {
-    const int length = (1 << order) - 1;
-    const std::vector<std::int16_t> bits = MaximumLengthSequenceBits(order, length - 1);
+    const int length = (1 << SignalVariantOf(v).order) - 1;
+    const std::vector<std::int16_t> bits = BuildTestSignalPeriod(d, v, 0, nullptr, 0, length - 1);
     Period p(static_cast<std::size_t>(length));
     for (int n = 0; n < length; ++n)
-        p[static_cast<std::size_t>(n)] = bits[static_cast<std::size_t>(n)] ? -kLevel : kLevel;
+        p[static_cast<std::size_t>(n)] = SequenceSample(bits[static_cast<std::size_t>(n)]);
     return p;
 }
 
 // One period of a held, low-passed sequence: the held sequence run through
 // the low-pass a filter length beyond one period, and the period taken
 // where the filter sees only the sequence (no run-in).
-Period heldSequencePeriod(int order)
+Period heldSequencePeriod(const TestSignalDesign& d, SignalVariant v)
 {
+    const int order = SignalVariantOf(v).order;
     const int bitsInPeriod = (1 << order) - 1;
-    const int period = kHold * bitsInPeriod;
+    const int period = HeldSequenceSamples * bitsInPeriod;
     const int n = period + 2 * kFilterHalf;
-    const int lastBit = n / kHold + 1;
-    const std::vector<std::int16_t> bits = MaximumLengthSequenceBits(order, std::max(lastBit, order));
+    const int lastBit = n / HeldSequenceSamples + 1;
+    const std::vector<std::int16_t> bits = BuildTestSignalPeriod(d, v, 0, nullptr, 0, std::max(lastBit, order));
     std::vector<std::int16_t> held(static_cast<std::size_t>(n)), filtered(held.size());
     for (int i = 0; i < n; ++i)
-        held[static_cast<std::size_t>(i)] = bits[static_cast<std::size_t>(i / kHold)] ? -15000 : 15000;
+        held[static_cast<std::size_t>(i)] = SequenceSample(bits[static_cast<std::size_t>(i / HeldSequenceSamples)]);
     Dovrin::MLSFilterConvolute(held.data(), filtered.data(), n);
     return Period(filtered.begin() + kFilterHalf, filtered.begin() + kFilterHalf + period);
 }
 
-// The sweep kind's spectrum shape: -5 lg i dB at point i (pink), point 0 0 dB.
+// The pink shape, -5 lg i dB at point i, point 0 0 dB: the room's own
+// evaluation, which differs from PinkWeighting's by a unit in the last
+// place at some points; the rooms' levels were set with it, so it stays.
 std::vector<float> pinkTable()
 {
     std::vector<float> t(16385, 0.0f);
@@ -57,27 +59,30 @@ std::vector<float> pinkTable()
     return t;
 }
 
-Period sweepPeriod(int period, int rateHz, float startHz, float endHz)
+Period synthesisedPeriod(const TestSignalDesign& d, SignalVariant v, int rateHz)
 {
     static const std::vector<float> table = pinkTable();
-    std::vector<std::int16_t> s(static_cast<std::size_t>(period));
-    BuildTestSignal(table.data(), 16384, s.data(), period, static_cast<std::int32_t>(kLevel), rateHz, startHz, endHz);
+    const std::vector<std::int16_t> s = BuildTestSignalPeriod(d, v, rateHz, table.data(), 16384, 0);
     return Period(s.begin(), s.end());
 }
 
-// The eight periods at a rate (the sequences do not depend on it).
+// The periods at a rate, in the order of TestSignalRecordingPeaks.
 std::vector<Period> periodsAt(int rateHz)
 {
-    const auto top = static_cast<float>(0.4999 * rateHz);
     std::vector<Period> p;
-    p.push_back(sequencePeriod(18));
-    p.push_back(sequencePeriod(15));
-    p.push_back(heldSequencePeriod(12));
-    p.push_back(heldSequencePeriod(10));
-    p.push_back(sweepPeriod(262144, rateHz, 20.0f, top));
-    p.push_back(sweepPeriod(32768, rateHz, 20.0f, top));
-    p.push_back(sweepPeriod(262144, rateHz, 10.0f, 220.0f));
-    p.push_back(sweepPeriod(65536, rateHz, 10.0f, 220.0f));
+    for (const TestSignalDesign& d : kTestSignalDesigns) {
+        if (d.shape == SpectrumShape::Recorded)
+            continue;
+        for (int k = 0; k < SignalVariantCount; ++k) {
+            const auto v = static_cast<SignalVariant>(k);
+            if (d.family != PeriodFamily::Sequence)
+                p.push_back(synthesisedPeriod(d, v, rateHz));
+            else if (SignalVariantOf(v).held)
+                p.push_back(heldSequencePeriod(d, v));
+            else
+                p.push_back(sequencePeriod(d, v));
+        }
+    }
     return p;
 }
 
