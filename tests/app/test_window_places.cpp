@@ -532,6 +532,49 @@ TEST_F(Places, PanelsOfASmallFrameOpenBesideThePlotClearOfTheMenus)
     }
 }
 
+// A frame shrunk to a strip (its area a sliver below the menus) with
+// tool windows open: a modeless one shown, a modal one run, a new
+// measurement made, the acquisition window shown again. Every window the
+// frame owns stays whole on the screen below the bars.
+TEST_F(Places, ToolWindowsStayBelowTheBarsOfAFrameShrunkToAStrip)
+{
+    ORV_32& frame = start();
+    MainGraph* w = measure();
+    ASSERT_NE(w, nullptr);
+    std::string when;
+    auto expectBelowBars = [&](const QWidget* shown) {
+        SCOPED_TRACE(when + ": " + shown->objectName().toStdString());
+        EXPECT_TRUE(BelowTheBars(frame).contains(Global(shown)));
+    };
+    auto expectAllBelowBars = [&](const char* now) {
+        when = now;
+        QCoreApplication::processEvents();
+        for (QWidget* shown : OwnedWindows(frame))
+            expectBelowBars(shown);
+    };
+    g_duringModal = [&](QDialog* d) { expectBelowBars(d); };
+    frame.DevDesigner_Click();
+    frame.resize(frame.screen()->availableGeometry().width() - 100, 8);
+    expectAllBelowBars("the frame a strip");
+    w->action(QStringLiteral("Prop"))->trigger();
+    ToolWindow* properties = Zyl::ToolWindows().loaded(QStringLiteral("PropertiesForm"));
+    ASSERT_NE(properties, nullptr);
+    properties->show();
+    expectAllBelowBars("properties shown");
+    when = "distortion run";
+    frame.Distortion_Click();
+    expectAllBelowBars("distortion closed");
+    RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
+    rec->resize(1275, 650);
+    rec->hide();
+    ASSERT_NE(measure(), nullptr);
+    expectAllBelowBars("a new measurement");
+    rec->hide();
+    frame.resize(600, 8);
+    frame.FFR_Click();
+    expectAllBelowBars("the acquisition window again, narrower frame");
+}
+
 TEST(ToolWindowPlace, AsideAndInside)
 {
     const QRect area(0, 20, 1000, 780);
