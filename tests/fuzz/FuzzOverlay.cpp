@@ -2,6 +2,7 @@
 
 #include "FuzzSupport.h"
 
+#include "document/ViewTable.h"
 #include "overlay/OverlayView.h"
 
 #include <array>
