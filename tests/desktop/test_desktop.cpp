@@ -469,6 +469,26 @@ TEST_F(Placement, EveryToolWindowAndPanelOnEveryShowingIsClearOfWhatItServes)
               << " of them with no room clear of what they serve\n";
 }
 
+// The race a loaded desktop runs: the acquisition window's frame moves
+// (its move confirmed late by the manager, or a command moving it) just
+// after a tool window's showing chose its place, onto that place. Once
+// the manager has framed the new window the rule looks again: the new
+// window ends clear of the acquisition window's title bar and buttons.
+TEST_F(Placement, AShowingPlacedAgainstAFrameThatMovedSinceEndsClearOfIt)
+{
+    SKIP_WITHOUT_DESKTOP();
+    m_frame->FFR_Click();
+    RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
+    WaitFramed(rec);
+    ToolWindow* cd = Zyl::ToolWindows().window(QStringLiteral("CDCalibrationForm"));
+    ASSERT_NE(cd, nullptr);
+    cd->show();
+    const QPoint chosen = Zyl::FrameTopLeft(cd);
+    rec->move(chosen + QPoint(40, 40));
+    WaitFramed(cd);
+    expectClear(cd, "a showing whose place the acquisition window took");
+}
+
 // An idle program with measurement and overlay windows open takes no
 // processor time worth measuring: nothing paints unless something changed.
 TEST_F(Desktop, AnIdleProgramTakesNoProcessorTime)
