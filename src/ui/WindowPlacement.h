@@ -166,8 +166,9 @@ void FollowDocumentWindow(QMdiSubWindow* sub);
 // screen or over the frame's bars brings it back.
 void FollowPlacementRule(QWidget* window, const QEvent* event, bool placed);
 
-// The last of the looks after a showing comes this long after it, in ms,
-// and a little more on a busy desktop.
+// How long after a showing, in ms, the rule has looked at the window for
+// the last time: the last look is due at 1200 ms, and a busy desktop runs
+// timers a little late.
 inline constexpr int ShowingSettledMs = 1500;
 
 // A window that follows the placement rule on every showing. Its event()
