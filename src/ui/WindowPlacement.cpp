@@ -222,6 +222,42 @@ void FitInto(QWidget* window, const QWidget* frame, const QRect& room)
     window->resize(size.boundedTo(most).expandedTo(window->minimumSize()));
 }
 
+// The rule again for the shown `window` owned by `frame`, moved only where
+// it is off the screen or where another place covers less of what it
+// leaves in view (`served` and the other windows, as they are now).
+void PlaceAgainIfCovering(QWidget* window, const QWidget* frame, const QWidget* served, const QRect& area)
+{
+    if (!window->isVisible() || window->isMinimized())
+        return;
+    const QRect wider = BelowBars(frame, area);
+    const QRect r = FrameRect(window, frame);
+    const QList<InView> keep = KeptInView(window, frame, served);
+    const qint64 cost = CoverCost(r, keep);
+    if (cost == 0 && wider.contains(r))
+        return;
+    const QRect to = RulePlace(r.size(), r.topLeft(), keep, area, wider);
+    if (to.topLeft() != r.topLeft() && (CoverCost(to, keep) < cost || !wider.contains(r)))
+        MoveFrameTo(window, to.topLeft(), frame);
+}
+
+// A little after a showing, once the manager has framed `window`: where
+// its frame was meant to go (KeepPendingFrame), then the rule once more
+// against the other windows' frames as the manager has them by now. On a
+// loaded desktop the place chosen as it showed may rest on a frame that
+// was still on its way (another window's move not yet confirmed), or the
+// manager may have put the window where it liked: either leaves it over
+// the controls it was meant to keep clear of.
+void SettleShownWindow(QWidget* window)
+{
+    KeepPendingFrame(window);
+    if (!window->isVisible() || !Framed(window) || window->property(PendingFrame).isValid())
+        return;
+    const QWidget* frame = window->parentWidget();
+    const QRect area = ToolWindowArea(frame);
+    if (frame && !area.isEmpty())
+        PlaceAgainIfCovering(window, frame, ServedWindow(frame), area);
+}
+
 } // namespace
 
 void MoveFrameTo(QWidget* window, QPoint frameTopLeft, const QWidget* frame)
@@ -502,18 +538,9 @@ void KeepToolWindowsClear(const QWidget* served)
     const QRect area = ToolWindowArea(frame);
     if (area.isEmpty())
         return;
-    const QRect wider = BelowBars(frame, area);
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == frame || w->parentWidget() != frame || !w->isVisible() || w->isMinimized())
-            continue;
-        const QRect r = FrameRect(w, frame);
-        const QList<InView> keep = KeptInView(w, frame, served);
-        const qint64 cost = CoverCost(r, keep);
-        if (cost == 0 && wider.contains(r))
-            continue;
-        const QRect to = RulePlace(r.size(), r.topLeft(), keep, area, wider);
-        if (to.topLeft() != r.topLeft() && (CoverCost(to, keep) < cost || !wider.contains(r)))
-            MoveFrameTo(w, to.topLeft(), frame);
+        if (w != frame && w->parentWidget() == frame)
+            PlaceAgainIfCovering(w, frame, served, area);
     }
 }
 
@@ -605,7 +632,7 @@ void FollowPlacementRule(QWidget* window, const QEvent* event, bool placed)
         for (const int ms : {100, 400, 1200}) {
             QTimer::singleShot(ms, window, [w = QPointer<QWidget>(window)] {
                 if (w)
-                    KeepPendingFrame(w);
+                    SettleShownWindow(w);
             });
         }
         return;

@@ -158,10 +158,18 @@ void FollowDocumentWindow(QMdiSubWindow* sub);
 
 // What a window following the rule does with its own events: a showing by
 // the program (not the desktop's) places it by PlaceShownToolWindow once
-// its show handlers have run (`placed`: its WA_Moved before them); a move
-// finishes a placement made before its manager framed it; a resize that
-// would take it off the screen or over the frame's bars brings it back.
+// its show handlers have run (`placed`: its WA_Moved before them), and a
+// few times within ShowingSettledMs after puts it where its frame was
+// meant to go and runs the rule once more against the other windows'
+// frames as the manager has them by then; a move finishes a placement
+// made before its manager framed it; a resize that would take it off the
+// screen or over the frame's bars brings it back.
 void FollowPlacementRule(QWidget* window, const QEvent* event, bool placed);
+
+// How long after a showing, in ms, the rule has looked at the window for
+// the last time: the last look is due at 1200 ms, and a busy desktop runs
+// timers a little late.
+inline constexpr int ShowingSettledMs = 1500;
 
 // A window that follows the placement rule on every showing. Its event()
 // is final, so that no window derived from it can show without the rule.

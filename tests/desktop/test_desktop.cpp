@@ -258,6 +258,13 @@ class Placement : public Desktop {
 protected:
     void expectClear(const QWidget* w, const std::string& what)
     {
+        // On a loaded desktop the manager may confirm another window's move
+        // (or frame this one) only after the showing's place was chosen: the
+        // rule looks again a little after the showing, and a window it moves
+        // then is where the user finds it. So a window found over something
+        // is judged where it rests once those looks are done.
+        if (Covering(w))
+            Settle(Zyl::ShowingSettledMs);
         const QRect r = Global(w);
         const std::string name = what + " (" + w->objectName().toStdString() + " \"" + w->windowTitle().toStdString() +
                                  "\") at " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
@@ -279,6 +286,19 @@ protected:
             std::cout << "no room clear of what it serves: " << name << "\n";
         }
         ++m_looked;
+    }
+
+    // True when `w` covers what it must leave in view, as expectClear judges.
+    bool Covering(const QWidget* w) const
+    {
+        const QRect r = Global(w);
+        const QRect screen = w->screen()->availableGeometry();
+        const QList<Clear> keep = MustStayClear(*m_frame, w);
+        const QRect belowBars(QPoint(screen.left(), Zyl::ToolWindowArea(m_frame.get()).top()), screen.bottomRight());
+        const bool room = RoomClearOf(r.size(), belowBars, keep);
+        return !screen.contains(r) || std::any_of(keep.begin(), keep.end(), [&](const Clear& c) {
+            return (room || c.what == "the menu bar" || c.what == "a tool bar") && r.intersects(c.rect);
+        });
     }
 
     // Looks at a window just shown, once its manager has framed it.
@@ -447,6 +467,26 @@ TEST_F(Placement, EveryToolWindowAndPanelOnEveryShowingIsClearOfWhatItServes)
             << t->windowTitle().toStdString() << " over the menu bar of a moved frame";
     std::cout << m_looked << " showings looked at on " << ZylTest::XDesktop::screenSize() << ", " << m_noRoom
               << " of them with no room clear of what they serve\n";
+}
+
+// The race a loaded desktop runs: the acquisition window's frame moves
+// (its move confirmed late by the manager, or a command moving it) just
+// after a tool window's showing chose its place, onto that place. Once
+// the manager has framed the new window the rule looks again: the new
+// window ends clear of the acquisition window's title bar and buttons.
+TEST_F(Placement, AShowingPlacedAgainstAFrameThatMovedSinceEndsClearOfIt)
+{
+    SKIP_WITHOUT_DESKTOP();
+    m_frame->FFR_Click();
+    RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
+    WaitFramed(rec);
+    ToolWindow* cd = Zyl::ToolWindows().window(QStringLiteral("CDCalibrationForm"));
+    ASSERT_NE(cd, nullptr);
+    cd->show();
+    const QPoint chosen = Zyl::FrameTopLeft(cd);
+    rec->move(chosen + QPoint(40, 40));
+    WaitFramed(cd);
+    expectClear(cd, "a showing whose place the acquisition window took");
 }
 
 // An idle program with measurement and overlay windows open takes no
