@@ -3,9 +3,9 @@
 #include "document/BinaryIO.h"
 #include "document/Messages.h"
 #include "document/Numbers.h"
+#include "platform/files/PdfDocument.h"
 #include "ui/Dialogs.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
@@ -13,7 +13,6 @@
 #include <QMimeData>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 
 namespace Zyl {
@@ -72,22 +71,13 @@ bool PrintOnPrinter(QPrinter& printer, const QPicture& picture)
 // it out, then written by the safe writer; false with the cause.
 bool PrintToFile(const QPrinter& printer, const QPicture& picture, const QString& file, QString* cause)
 {
-    QByteArray pdf;
-    {
-        QBuffer buffer(&pdf);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setResolution(printer.resolution());
-        writer.setPageLayout(printer.pageLayout());
-        writer.setTitle(printer.docName());
-        writer.setCreator(printer.creator());
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            *cause = QStringLiteral("the PDF document could not be started");
-            return false;
-        }
-        PlayOnPage(painter, picture, writer.width(), writer.height());
-        painter.end();
+    const Files::PdfPage page{printer.pageLayout(), printer.resolution(), printer.docName(), printer.creator()};
+    const QByteArray pdf = Files::MakePdfDocument(page, [&picture](QPainter& painter, QPagedPaintDevice& device) {
+        PlayOnPage(painter, picture, device.width(), device.height());
+    });
+    if (pdf.isEmpty()) {
+        *cause = QStringLiteral("the PDF document could not be started");
+        return false;
     }
     if (!IsWholePdf(pdf)) {
         *cause = QStringLiteral("the PDF document came out incomplete (%1 bytes)").arg(pdf.size());
@@ -102,17 +92,6 @@ bool PrintToFile(const QPrinter& printer, const QPicture& picture, const QString
 }
 
 } // namespace
-
-bool IsWholePdf(const QByteArray& bytes)
-{
-    if (!bytes.startsWith("%PDF-"))
-        return false;
-    // "%%EOF" and at most an end of line after it.
-    QByteArrayView end(bytes);
-    while (!end.isEmpty() && (end.back() == '\n' || end.back() == '\r'))
-        end.chop(1);
-    return end.endsWith("%%EOF");
-}
 
 bool PrintPicture(PrintJob& job, const QPicture& picture)
 {

@@ -7,6 +7,7 @@
 // Both commands build the picture afresh from the document; making the
 // window ActiveMeasurementWindow first is the caller's part.
 
+#include "platform/files/PdfDocument.h"
 #include "display/Exports.h"
 #include "display/ShownViewPicture.h"
 #include "document/Module1State.h"
@@ -58,9 +59,8 @@ using PrinterSetup = std::function<bool(PrintJob& job)>;
 // start as a PDF or has no end of file ("%%EOF") is never written.
 bool PrintPicture(PrintJob& job, const QPicture& picture);
 
-// Whether `bytes` hold a whole PDF document: its header, and its end of
-// file after the last object.
-bool IsWholePdf(const QByteArray& bytes);
+// Whether bytes hold a whole PDF document (the file layer's judge).
+using Files::IsWholePdf;
 
 // File > Print: builds the picture, runs `setup` (the dialog seam's print
 // set-up, Dialogs().printer, when empty) and prints. False when cancelled or failed.
