@@ -1,4 +1,5 @@
 #include "ui/DocumentMenus.h"
+#include "ui/WindowLifetime.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -21,7 +22,7 @@ void AddWindowList(QMenu* menu, QMdiArea* area)
     for (QAction* a : menu->actions()) {
         if (a->property(WindowListEntry).toBool()) {
             menu->removeAction(a);
-            a->deleteLater();
+            DeleteLater(a);
         }
     }
     if (!area)

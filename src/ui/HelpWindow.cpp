@@ -1,5 +1,6 @@
 #include "ui/HelpWindow.h"
 
+#include "ui/WindowLifetime.h"
 #include "ui/WindowPlacement.h"
 
 #include <QFile>
@@ -55,7 +56,7 @@ void HelpWindow::build()
     // A window of its own, kept above the frame but not modal.
     m_window = new PlacedWindow<QWidget>(m_owner, Qt::Window);
     m_window->setObjectName(QStringLiteral("HelpWindow"));
-    m_window->setAttribute(Qt::WA_DeleteOnClose);
+    SetDeleteOnClose(m_window);
     m_window->setWindowTitle(QStringLiteral("ZYL Help"));
     m_browser = new QTextBrowser(m_window);
     m_browser->setOpenLinks(true);

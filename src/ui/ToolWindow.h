@@ -40,13 +40,14 @@
 #include <functional>
 
 #include "document/ContextIDs.h"
+#include "ui/WindowLifetime.h"
 #include "ui/WindowPlacement.h"
 
 class ToolWindow : public Zyl::PlacedWindow<QDialog> {
 public:
     explicit ToolWindow(QWidget* parent = nullptr) : Zyl::PlacedWindow<QDialog>(parent)
     {
-        setAttribute(Qt::WA_DeleteOnClose);
+        Zyl::SetDeleteOnClose(this);
     }
 
     // The load handler; the registry runs it once per creation.
@@ -78,13 +79,13 @@ public:
     int exec() override
     {
         const QPointer<ToolWindow> self(this);
-        setAttribute(Qt::WA_DeleteOnClose, false);
+        Zyl::SetDeleteOnClose(this, false);
         const int result = QDialog::exec();
         if (!self)
             return QDialog::Rejected; // destroyed during the run (shutdown)
-        setAttribute(Qt::WA_DeleteOnClose, true);
+        Zyl::SetDeleteOnClose(this, true);
         if (m_unloaded)
-            deleteLater();
+            Zyl::DeleteLater(this);
         return result;
     }
 

@@ -4,6 +4,7 @@
 
 #include "document/ui/MainGraph.h"
 #include "app/ORV_32.h"
+#include "ui/WindowLifetime.h"
 #include "ui/Windows.h"
 #include "analysis/Recalculate.h"
 #include "document/BinaryIO.h"
@@ -20,11 +21,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -687,6 +690,53 @@ TEST_F(MainGraphTest, TwoWindowsInTheFrame)
     w1->closeWithoutQuestion();
     flushDeletes();
     EXPECT_TRUE(frame->mdiArea()->subWindowList().isEmpty());
+    delete frame;
+    flushDeletes();
+}
+
+// A window can be closed while a modal run started from its own menu is
+// under way (a recording's hand-over, a key the frame still takes). The
+// entry's handler and the menu are still on the stack below that run, so
+// the window, its sub-window and its menus outlive the run and go once the
+// program's own loop is back.
+TEST_F(MainGraphTest, AWindowClosedInsideItsOwnModalRunOutlivesTheRun)
+{
+    auto* frame = new ORV_32;
+    frame->resize(1000, 700);
+    frame->show();
+    QPointer<MainGraph> w = MainGraph::OpenMeasurementFile(frame->mdiArea(), writeMeasurement("closing.zyl"));
+    ASSERT_NE(w, nullptr);
+    QPointer<QMdiSubWindow> sub = w->subWindow();
+    QPointer<QAction> properties = w->findChild<QAction*>(QStringLiteral("PropertiesTitle"));
+    ASSERT_TRUE(sub && properties);
+
+    bool ranModal = false;
+    Zyl::Dialogs().modal = [&](QDialog*) {
+        ranModal = true;
+        QEventLoop run;
+        QTimer::singleShot(0, &run, [&] {
+            w->saved() = -1;
+            w->closeWithoutQuestion();
+        });
+        QTimer::singleShot(30, &run, &QEventLoop::quit);
+        run.exec();
+    };
+    // As in the program, the entry is chosen from inside its event loop.
+    QEventLoop program;
+    bool aliveAfterRun = false;
+    QTimer::singleShot(0, &program, [&] {
+        properties->trigger();
+        aliveAfterRun = w && sub && properties;
+        QTimer::singleShot(30, &program, &QEventLoop::quit);
+    });
+    program.exec();
+    EXPECT_TRUE(ranModal);
+    EXPECT_TRUE(aliveAfterRun) << "the window went inside the modal run";
+    flushDeletes();
+    EXPECT_FALSE(w);
+    EXPECT_FALSE(sub);
+    EXPECT_EQ(Zyl::WaitingDeletes(), 0);
+    EXPECT_EQ(Module1::MeasurementWindows.count(), 0);
     delete frame;
     flushDeletes();
 }

@@ -3,6 +3,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FrameCommands.h"
 #include "ui/GraphCommands.h"
+#include "ui/WindowLifetime.h"
 #include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 #include "analysis/CalibrationFromMeasurement.h"
@@ -58,7 +59,7 @@ const QString kOpenTitle = QStringLiteral("Open *.zyl File");
 
 MainGraph::MainGraph(QWidget* parent) : Zyl::GraphWindowWidget(parent), m_doc(std::make_unique<MeasurementDocument>())
 {
-    setAttribute(Qt::WA_DeleteOnClose);
+    Zyl::SetDeleteOnClose(this);
     // A new measurement's made-up name is a file in the start folder that
     // Save writes to as it stands.
     m_ownFile = true;
@@ -134,7 +135,7 @@ MainGraph* MainGraph::AddMeasurementWindow(QMdiArea* area)
     window->Index() = number;
     Module1::MeasurementWindows.add(number, window);
     if (area) {
-        QMdiSubWindow* sub = area->addSubWindow(window);
+        QMdiSubWindow* sub = Zyl::AddSubWindow(area, window);
         // Cascaded from the last window, so it never covers that one.
         Zyl::PlaceNewSubWindow(area, sub, sub->sizeHint());
         sub->hide();
@@ -234,10 +235,10 @@ void MainGraph::discardAfterFailedOpen()
     m_closeAgreed = true;
     if (QMdiSubWindow* sub = subWindow()) {
         sub->hide();
-        sub->deleteLater();
+        Zyl::DeleteLater(sub);
     } else {
         hide();
-        deleteLater();
+        Zyl::DeleteLater(this);
     }
 }
 

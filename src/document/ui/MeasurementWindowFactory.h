@@ -5,6 +5,7 @@
 
 #include "acquisition/MeasurementHandOver.h"
 #include "document/ui/MainGraph.h"
+#include "ui/WindowLifetime.h"
 #include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 #include "document/Module1State.h"
@@ -41,7 +42,7 @@ inline Acquisition::MeasurementWindowFactory MainGraphWindowFactory(QMdiArea* ar
         QPointer<MainGraph> alive(g);
         g->closeWithoutQuestion();
         if (alive)
-            alive->deleteLater();
+            Zyl::DeleteLater(alive);
     };
     return f;
 }

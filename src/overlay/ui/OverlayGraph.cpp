@@ -19,6 +19,7 @@
 #include "ui/GraphCommands.h"
 #include "ui/GraphWindowCommands.h"
 #include "ui/ToolWindow.h"
+#include "ui/WindowLifetime.h"
 #include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 
@@ -161,7 +162,7 @@ OverlayGraph::OverlayGraph(QWidget* parent)
       CurveCount(m_doc->CurveCount), CreateCalibration(m_doc->CreateCalibration), OverlayIndex(m_doc->OverlayIndex),
       m_graph(std::make_unique<Interface>(*this))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
+    Zyl::SetDeleteOnClose(this);
     setWindowTitle(QStringLiteral("File Overlays"));
     setFocusPolicy(Qt::StrongFocus);
 
@@ -210,7 +211,7 @@ OverlayGraph* OverlayGraph::NewOverlay(QMdiArea* area)
     Module1::OverlayWindows.add(Module1::OverlayWindowCount, overlay);
     overlay->OverlayIndex = Module1::OverlayWindowCount;
     if (area) {
-        QMdiSubWindow* sub = area->addSubWindow(overlay);
+        QMdiSubWindow* sub = Zyl::AddSubWindow(area, overlay);
         Zyl::PlaceNewSubWindow(area, sub, sub->sizeHint());
         sub->show();
         sub->raise();
@@ -230,7 +231,7 @@ OverlayGraph* OverlayGraph::OpenOverlay(QMdiArea* area)
     Module1::OverlayWindows.add(Module1::OverlayWindowCount, overlay);
     overlay->OverlayIndex = Module1::OverlayWindowCount;
     if (area) {
-        QMdiSubWindow* sub = area->addSubWindow(overlay);
+        QMdiSubWindow* sub = Zyl::AddSubWindow(area, overlay);
         Zyl::PlaceNewSubWindow(area, sub, sub->sizeHint());
     }
     QPointer<OverlayGraph> guard(overlay);

@@ -1,0 +1,128 @@
+#include "ui/WindowLifetime.h"
+
+#include <QAbstractEventDispatcher>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+#include <QWidget>
+
+#include <algorithm>
+#include <vector>
+
+namespace Zyl {
+
+namespace {
+
+// The program's own loop is the first; a loop inside it is nested.
+bool insideNestedLoop()
+{
+    return QThread::currentThread()->loopLevel() > 1;
+}
+
+// Holds back the deferred deletes of the objects it watches while a nested
+// loop runs and gives them back once the event loop is about to wait
+// outside every nested loop: no code of a nested run is on the stack then.
+class LifetimeGuard final : public QObject {
+public:
+    static LifetimeGuard& instance()
+    {
+        // Never destroyed: it may still watch objects after the application
+        // object has gone.
+        static auto* guard = new LifetimeGuard;
+        return *guard;
+    }
+
+    void watch(QObject* object) { object->installEventFilter(this); }
+
+    int waiting() const
+    {
+        return static_cast<int>(std::count_if(m_waiting.begin(), m_waiting.end(),
+                                              [](const QPointer<QObject>& p) { return !p.isNull(); }));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::DeferredDelete || !insideNestedLoop())
+            return false;
+        hold(watched);
+        return true;
+    }
+
+private:
+    void hold(QObject* object)
+    {
+        if (std::find(m_waiting.begin(), m_waiting.end(), object) == m_waiting.end())
+            m_waiting.emplace_back(object);
+        if (m_armed)
+            return;
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+            m_armed = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &LifetimeGuard::check);
+        }
+    }
+
+    // Called each time the event loop is about to wait, only while some
+    // object is held back: nothing runs for it in an idle program.
+    void check()
+    {
+        if (insideNestedLoop())
+            return;
+        disconnect(m_armed);
+        m_armed = {};
+        // Posted from a handler, so that Qt deletes them in this loop; from
+        // here (outside any handler) it would keep them until the loop ends.
+        QMetaObject::invokeMethod(this, [this] { release(); }, Qt::QueuedConnection);
+    }
+
+    void release()
+    {
+        std::vector<QPointer<QObject>> waiting;
+        waiting.swap(m_waiting);
+        for (const QPointer<QObject>& p : waiting)
+            if (p)
+                p->deleteLater(); // held back again if a nested loop runs by now
+    }
+
+    std::vector<QPointer<QObject>> m_waiting;
+    QMetaObject::Connection m_armed;
+};
+
+} // namespace
+
+void SetDeleteOnClose(QWidget* window, bool on)
+{
+    if (!window)
+        return;
+    if (on)
+        LifetimeGuard::instance().watch(window);
+    window->setAttribute(Qt::WA_DeleteOnClose, on);
+}
+
+void DeleteLater(QObject* object)
+{
+    if (!object)
+        return;
+    LifetimeGuard::instance().watch(object);
+    object->deleteLater();
+}
+
+QMdiSubWindow* AddSubWindow(QMdiArea* area, QWidget* widget)
+{
+    if (!area || !widget)
+        return nullptr;
+    QMdiSubWindow* sub = area->addSubWindow(widget);
+    if (sub)
+        LifetimeGuard::instance().watch(sub);
+    return sub;
+}
+
+int WaitingDeletes()
+{
+    return LifetimeGuard::instance().waiting();
+}
+
+} // namespace Zyl
