@@ -4,6 +4,10 @@
 #                                its file through the printf FORMAT;
 #   expect CODE NAME [WORDS]     runs the check on it and wants exit CODE,
 #                                and, for a failure, a line holding WORDS;
+#   expect_bypasses FILE PAIR "code|words" ...
+#                                for each case, a tree of FILE holding the
+#                                code (with the clean PAIR beside it) that
+#                                fails with a line "FILE:1: words";
 #   finish                       prints the tally; false when any failed.
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -32,6 +36,15 @@ expect() {
   else
     echo "ok   $2"
   fi
+}
+expect_bypasses() {
+  local file=$1 clean=$2 c code why
+  shift 2
+  for c in "$@"; do
+    code=${c%%|*} why=${c#*|}
+    tree '%s\n' "$file|$code" "$clean"
+    expect 1 "$code" "$file:1: $why"
+  done
 }
 finish() {
   echo "$((cases - failures)) passed, $failures failed"

@@ -24,7 +24,7 @@ tree "$line" 'src/display/P.cpp|QBuffer buffer(&svg); buffer.open(QIODevice::Wri
      'src/platform/files/Files.cpp|QFile file(path); const int fd = ::open(name, O_WRONLY); std::ofstream o;'
 expect 0 "clean tree"
 
-for c in \
+expect_bypasses src/display/Bypass.cpp 'src/ui/O.cpp|QBuffer buffer;' \
   'std::ofstream out(path.toStdString());|a file stream' \
   'std::ifstream in(name);|a file stream' \
   'QFile file(path); file.open(QIODevice::WriteOnly);|a file object' \
@@ -40,10 +40,6 @@ for c in \
   'image.save(path, "PNG");|an image saved' \
   'QImage page(stem + ".png");|an image' \
   'const QPixmap icon(iconPath);|an image read from a path' \
-  'QImageWriter writer;|an image file reader or writer'; do
-  code=${c%%|*} why=${c#*|}
-  tree "$line" "src/display/Bypass.cpp|$code" 'src/ui/O.cpp|QBuffer buffer;'
-  expect 1 "$code" "src/display/Bypass.cpp:1: $why"
-done
+  'QImageWriter writer;|an image file reader or writer'
 
 finish

@@ -16,13 +16,9 @@ tree "$line" 'src/ui/WindowLifetime.cpp|object->deleteLater(); window->setAttrib
      'src/ui/T.h|ShowNotice(QStringLiteral("deleteLater( in a text"));'
 expect 0 "clean tree"
 
-for c in \
+expect_bypasses src/overlay/ui/Bypass.cpp 'src/ui/WindowLifetime.cpp|object->deleteLater();' \
   'setAttribute(Qt::WA_DeleteOnClose);|a window deleted on close' \
   'sub->deleteLater();|a deferred delete' \
-  'QMdiSubWindow* sub = area->addSubWindow(window);|a sub-window Qt deletes on close'; do
-  code=${c%%|*} why=${c#*|}
-  tree "$line" "src/overlay/ui/Bypass.cpp|$code" 'src/ui/WindowLifetime.cpp|object->deleteLater();'
-  expect 1 "$code" "src/overlay/ui/Bypass.cpp:1: $why"
-done
+  'QMdiSubWindow* sub = area->addSubWindow(window);|a sub-window Qt deletes on close'
 
 finish
