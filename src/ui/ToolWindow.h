@@ -45,10 +45,7 @@
 
 class ToolWindow : public Zyl::PlacedWindow<QDialog> {
 public:
-    explicit ToolWindow(QWidget* parent = nullptr) : Zyl::PlacedWindow<QDialog>(parent)
-    {
-        Zyl::SetDeleteOnClose(this);
-    }
+    explicit ToolWindow(QWidget* parent = nullptr) : Zyl::PlacedWindow<QDialog>(parent) { Zyl::SetDeleteOnClose(this); }
 
     // The load handler; the registry runs it once per creation.
     virtual void onLoad() {}

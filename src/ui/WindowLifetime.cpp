@@ -40,8 +40,8 @@ public:
 
     int waiting() const
     {
-        return static_cast<int>(std::count_if(m_waiting.begin(), m_waiting.end(),
-                                              [](const QPointer<QObject>& p) { return !p.isNull(); }));
+        return static_cast<int>(
+            std::count_if(m_waiting.begin(), m_waiting.end(), [](const QPointer<QObject>& p) { return !p.isNull(); }));
     }
 
 protected:
@@ -75,7 +75,8 @@ private:
         m_armed = {};
         // Posted from a handler, so that Qt deletes them in this loop; from
         // here (outside any handler) it would keep them until the loop ends.
-        QMetaObject::invokeMethod(this, [this] { release(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { release(); }, Qt::QueuedConnection);
     }
 
     void release()
