@@ -2,6 +2,7 @@
 
 #include "ui/Dialogs.h"
 #include "ui/DocumentMenus.h"
+#include "ui/WindowLifetime.h"
 #include "ui/FrameCommands.h"
 #include "ui/HelpWindow.h"
 #include "document/ui/MainGraph.h"
@@ -283,7 +284,7 @@ void ORV_32::showMenusOf(QMdiSubWindow* sub)
         own->installEventFilter(this);
         if (!sub->property("zylMenusWatched").toBool()) {
             sub->setProperty("zylMenusWatched", true);
-            connect(sub, &QObject::destroyed, m_windowWatch.get(), [this] { menuOwnerGone(); });
+            Zyl::WhenGone(sub, m_windowWatch.get(), [this] { menuOwnerGone(); });
         }
     }
     // The actions stay the window's: the bar only lists them.

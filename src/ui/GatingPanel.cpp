@@ -71,11 +71,9 @@ void GatingPanel::attach(QObject* object, GraphWindow* window)
 {
     if (object == m_targetObject.data() && dynamic_cast<MeasurementGraphWindow*>(window) == m_target && object)
         return;
-    QObject::disconnect(m_destroyedConnection);
     m_targetObject = object;
     m_target = object ? dynamic_cast<MeasurementGraphWindow*>(window) : nullptr;
-    if (object)
-        m_destroyedConnection = connect(object, &QObject::destroyed, this, &GatingPanel::targetGone);
+    m_targetGone.watch(object, this, [this] { targetGone(); });
 }
 
 void GatingPanel::targetGone()

@@ -143,7 +143,7 @@ private:
     int m_helpContext;
     QPointer<QObject> m_targetObject;
     MeasurementGraphWindow* m_target = nullptr;
-    QMetaObject::Connection m_destroyedConnection;
+    Zyl::GoneWatch m_targetGone;
 };
 
 // Number text of a value as the panels' text boxes show it (" 10", " .3").

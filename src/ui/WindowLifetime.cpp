@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace Zyl {
@@ -38,6 +39,26 @@ public:
 
     void watch(QObject* object) { object->installEventFilter(this); }
 
+    GoneId whenGone(QObject* target, QObject* context, std::function<void()> gone)
+    {
+        // Watches whose target or context went unnoticed are dropped here.
+        std::erase_if(m_watches, [](const Watch& w) { return !w.target || !w.context; });
+        const GoneId id = ++m_lastId;
+        const QMetaObject::Connection destroyed =
+            connect(target, &QObject::destroyed, context, [this, id] { fire(id); });
+        m_watches.push_back(Watch{id, target, context, std::move(gone), destroyed});
+        return id;
+    }
+
+    void stop(GoneId id)
+    {
+        const auto it = std::find_if(m_watches.begin(), m_watches.end(), [id](const Watch& w) { return w.id == id; });
+        if (it == m_watches.end())
+            return;
+        disconnect(it->destroyed);
+        m_watches.erase(it);
+    }
+
     int waiting() const
     {
         return static_cast<int>(
@@ -54,8 +75,39 @@ protected:
     }
 
 private:
+    struct Watch {
+        GoneId id;
+        QPointer<QObject> target;
+        QPointer<QObject> context;
+        std::function<void()> gone;
+        QMetaObject::Connection destroyed;
+    };
+
+    // The watch ends before its call, which may start or end watches.
+    void fire(GoneId id)
+    {
+        const auto it = std::find_if(m_watches.begin(), m_watches.end(), [id](const Watch& w) { return w.id == id; });
+        if (it == m_watches.end())
+            return;
+        Watch w = std::move(*it);
+        m_watches.erase(it);
+        disconnect(w.destroyed);
+        if (w.context && w.gone)
+            w.gone();
+    }
+
     void hold(QObject* object)
     {
+        // The object and what it would take with it (a sub-window's window).
+        std::vector<GoneId> going;
+        for (const Watch& w : m_watches)
+            for (const QObject* o = w.target; o; o = o->parent())
+                if (o == object) {
+                    going.push_back(w.id);
+                    break;
+                }
+        for (const GoneId id : going)
+            fire(id);
         if (std::find(m_waiting.begin(), m_waiting.end(), object) == m_waiting.end())
             m_waiting.emplace_back(object);
         if (m_armed)
@@ -90,6 +142,8 @@ private:
 
     std::vector<QPointer<QObject>> m_waiting;
     QMetaObject::Connection m_armed;
+    std::vector<Watch> m_watches;
+    GoneId m_lastId = 0;
 };
 
 } // namespace
@@ -124,6 +178,19 @@ QMdiSubWindow* AddSubWindow(QMdiArea* area, QWidget* widget)
 int WaitingDeletes()
 {
     return LifetimeGuard::instance().waiting();
+}
+
+GoneId WhenGone(QObject* target, QObject* context, std::function<void()> gone)
+{
+    if (!target || !context)
+        return 0;
+    return LifetimeGuard::instance().whenGone(target, context, std::move(gone));
+}
+
+void StopWatching(GoneId id)
+{
+    if (id != 0)
+        LifetimeGuard::instance().stop(id);
 }
 
 } // namespace Zyl

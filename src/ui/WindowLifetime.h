@@ -12,8 +12,18 @@
 // happens as Qt would have done it. A window closed outside nested loops
 // goes as before.
 //
-// scripts/check-lifetime fails on WA_DeleteOnClose, deleteLater() or
-// QMdiArea::addSubWindow anywhere in src/ outside this door.
+// What must follow a window as it goes (a panel that serves it hides, the
+// frame's menu bar shows the next window's menus) follows its close
+// through WhenGone, not its destruction: a window held back is gone for
+// the user at once.
+//
+// scripts/check-lifetime fails on WA_DeleteOnClose, deleteLater(),
+// QMdiArea::addSubWindow or QObject::destroyed anywhere in src/ outside
+// this door.
+
+#include <QtGlobal>
+
+#include <functional>
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -35,5 +45,37 @@ QMdiSubWindow* AddSubWindow(QMdiArea* area, QWidget* widget);
 
 // How many objects are waiting for the nested loops to end.
 int WaitingDeletes();
+
+// Calls `gone` once when `target` goes: when its deletion is held back or,
+// where it never is, when it is destroyed. Never after `context` is
+// destroyed. 0 for no target.
+using GoneId = quint64;
+GoneId WhenGone(QObject* target, QObject* context, std::function<void()> gone);
+// Ends that watch; 0 and an ended watch are fine.
+void StopWatching(GoneId id);
+
+// One watch at a time: a panel following the window it serves.
+class GoneWatch {
+public:
+    GoneWatch() = default;
+    GoneWatch(const GoneWatch&) = delete;
+    GoneWatch& operator=(const GoneWatch&) = delete;
+    ~GoneWatch() { reset(); }
+
+    // Watches `target` in place of what was watched before.
+    void watch(QObject* target, QObject* context, std::function<void()> gone)
+    {
+        reset();
+        m_id = WhenGone(target, context, std::move(gone));
+    }
+    void reset()
+    {
+        StopWatching(m_id);
+        m_id = 0;
+    }
+
+private:
+    GoneId m_id = 0;
+};
 
 } // namespace Zyl

@@ -4,6 +4,7 @@
 
 #include "document/ui/MainGraph.h"
 #include "app/ORV_32.h"
+#include "ui/ToolWindow.h"
 #include "ui/WindowLifetime.h"
 #include "ui/Windows.h"
 #include "analysis/Recalculate.h"
@@ -710,7 +711,13 @@ TEST_F(MainGraphTest, AWindowClosedInsideItsOwnModalRunOutlivesTheRun)
     QPointer<QAction> properties = w->findChild<QAction*>(QStringLiteral("PropertiesTitle"));
     ASSERT_TRUE(sub && properties);
 
+    // What follows the window (a panel serving it) sees it go at its close.
+    bool gone = false;
+    Zyl::GoneWatch watch;
+    watch.watch(w, frame, [&] { gone = true; });
+
     bool ranModal = false;
+    bool goneInsideRun = false;
     Zyl::Dialogs().modal = [&](QDialog*) {
         ranModal = true;
         QEventLoop run;
@@ -720,6 +727,7 @@ TEST_F(MainGraphTest, AWindowClosedInsideItsOwnModalRunOutlivesTheRun)
         });
         QTimer::singleShot(30, &run, &QEventLoop::quit);
         run.exec();
+        goneInsideRun = gone;
     };
     // As in the program, the entry is chosen from inside its event loop.
     QEventLoop program;
@@ -732,11 +740,39 @@ TEST_F(MainGraphTest, AWindowClosedInsideItsOwnModalRunOutlivesTheRun)
     program.exec();
     EXPECT_TRUE(ranModal);
     EXPECT_TRUE(aliveAfterRun) << "the window went inside the modal run";
+    EXPECT_TRUE(goneInsideRun) << "the window's close was not seen until its deletion";
     flushDeletes();
     EXPECT_FALSE(w);
     EXPECT_FALSE(sub);
     EXPECT_EQ(Zyl::WaitingDeletes(), 0);
     EXPECT_EQ(Module1::MeasurementWindows.count(), 0);
+    delete frame;
+    flushDeletes();
+}
+
+// The distance dialog follows the active window; with the last document
+// window gone it has nothing to show and hides.
+TEST_F(MainGraphTest, TheDistanceDialogHidesWithTheLastDocumentWindow)
+{
+    auto* frame = new ORV_32;
+    frame->resize(1000, 700);
+    frame->show();
+    MainGraph* w1 = MainGraph::OpenMeasurementFile(frame->mdiArea(), writeMeasurement("one.zyl"));
+    MainGraph* w2 = MainGraph::OpenMeasurementFile(frame->mdiArea(), writeMeasurement("two.zyl"));
+    ASSERT_TRUE(w1 && w2);
+    frame->mdiArea()->setActiveSubWindow(w2->subWindow());
+    QCoreApplication::processEvents();
+    QPointer<ToolWindow> distance = Zyl::Tool("MicSpeaker");
+    ASSERT_NE(distance, nullptr);
+    distance->show();
+    QCoreApplication::processEvents();
+
+    w2->closeWithoutQuestion();
+    flushDeletes();
+    EXPECT_TRUE(distance && distance->isVisible()) << "hid with a window still open";
+    w1->closeWithoutQuestion();
+    flushDeletes();
+    EXPECT_TRUE(distance && distance->isHidden());
     delete frame;
     flushDeletes();
 }

@@ -10,6 +10,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <cmath>
 
@@ -125,10 +127,32 @@ void MicSpeaker::showEvent(QShowEvent* event)
     ToolWindow::showEvent(event);
 }
 
+QObject* MicSpeaker::openDocumentWindow() const
+{
+    const QMdiArea* area = parentWidget() ? parentWidget()->findChild<QMdiArea*>() : nullptr;
+    for (const QMdiSubWindow* sub : area ? area->subWindowList() : QList<QMdiSubWindow*>())
+        if (!sub->isHidden() && sub->widget())
+            return sub->widget();
+    return nullptr;
+}
+
+void MicSpeaker::followDocuments(QObject* window)
+{
+    // One open document window watched at a time (the one shown, or any):
+    // when it goes, the next open one; so the dialog hides with the last.
+    m_shownGone.watch(window ? window : openDocumentWindow(), this, [this] {
+        if (QObject* next = openDocumentWindow())
+            followDocuments(next);
+        else
+            hide();
+    });
+}
+
 void MicSpeaker::Refresh()
 {
     setWindowTitle(CaptionFor(Module1::ActiveWindowCaption));
     m_shown = Module1::ActiveMeasurementWindow.object();
+    followDocuments(m_shown);
     GraphWindow* w = Module1::ActiveMeasurementWindow.graph();
     m_rate = 0;
     if (w) {

@@ -51,12 +51,16 @@ protected:
 
 private:
     void showDistance(float distance);
+    QObject* openDocumentWindow() const;
+    void followDocuments(QObject* window);
 
     QLineEdit* m_text1 = nullptr;
     QLineEdit* m_text2 = nullptr;
     QLineEdit* m_text3 = nullptr;
     QLineEdit* m_text4 = nullptr;
     QPointer<QObject> m_shown; // the window the read-outs are of
+    // With the last document window the dialog has nothing to show.
+    Zyl::GoneWatch m_shownGone;
     // From the last refresh.
     std::int32_t m_delay = 0;
     std::int32_t m_rate = 0;

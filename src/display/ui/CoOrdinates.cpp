@@ -170,9 +170,7 @@ void CoOrdinates::showEvent(QShowEvent* event)
 void CoOrdinates::attachToActiveWindow()
 {
     m_target = Module1::ActiveMeasurementWindow;
-    disconnect(m_targetGone);
-    if (QObject* object = m_target.object())
-        m_targetGone = connect(object, &QObject::destroyed, this, [this] { hide(); });
+    m_targetGone.watch(m_target.object(), this, [this] { hide(); });
     reload();
 }
 

@@ -80,7 +80,7 @@ private:
     void reload();
 
     Zyl::ActiveWindowReference m_target;
-    QMetaObject::Connection m_targetGone;
+    Zyl::GoneWatch m_targetGone;
 
     std::int32_t m_lowerX = 0;
     std::int32_t m_upperX = 0;

@@ -49,5 +49,5 @@ private:
     std::array<QLineEdit*, 9> m_text{};
     QPushButton* m_close = nullptr;
     Zyl::ActiveWindowReference m_target;
-    QMetaObject::Connection m_targetGone;
+    Zyl::GoneWatch m_targetGone;
 };

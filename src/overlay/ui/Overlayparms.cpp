@@ -108,9 +108,7 @@ void Overlayparms::attachToActiveWindow()
 {
     m_targetObject = Module1::ActiveMeasurementWindow.object();
     m_target = dynamic_cast<OverlayGraphWindow*>(Module1::ActiveMeasurementWindow.graph());
-    disconnect(m_targetGone);
-    if (m_targetObject)
-        m_targetGone = connect(m_targetObject, &QObject::destroyed, this, [this] { hide(); });
+    m_targetGone.watch(m_targetObject, this, [this] { hide(); });
     reload();
 }
 

@@ -47,7 +47,7 @@ private:
 
     QPointer<QObject> m_targetObject;
     OverlayGraphWindow* m_target = nullptr;
-    QMetaObject::Connection m_targetGone;
+    Zyl::GoneWatch m_targetGone;
     std::int32_t m_shownCurveCount = 0;
     std::int32_t m_currentCurve = 0;
     float m_splAdjustment = 0.0f;
