@@ -12,6 +12,7 @@
 #include <complex>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -304,6 +305,23 @@ TEST(AmplitudeCalibration, LogFrequencyInterpolationWithHeldEnds)
         Dovrin::AmplitudeCalibration(x, y, 4, calHz, calDb, c.calN);
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(y[i], c.expected[i], 1e-4) << "calN " << c.calN << " i " << i;
+    }
+}
+
+// A stored calibration can hold any float: rows as far out as 3.4e38 dB are
+// no calibration and are skipped, so the corrected level stays finite.
+TEST(AmplitudeCalibration, RowsBeyondAnyMicrophoneAreSkipped)
+{
+    const float max = std::numeric_limits<float>::max();
+    const float calHz[] = {50.0f, 100.0f, 200.0f, 1000.0f};
+    const float calDb[] = {max, 5.0f, -max, 10.0f};
+    const float x[] = {20.0f, 93.75f, 150.0f, 5000.0f};
+    float y[] = {60.0f, 60.0f, 60.0f, 60.0f};
+    Dovrin::AmplitudeCalibration(x, y, 4, calHz, calDb, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(std::isfinite(y[i])) << i;
+        EXPECT_GE(y[i], 50.0f) << i;
+        EXPECT_LE(y[i], 55.0f) << i;
     }
 }
 

@@ -78,6 +78,20 @@ TEST_F(SettingsFile, WritesTheTextQSettingsWrites)
     EXPECT_EQ(std::string(text.begin(), text.end()), std::string(expected.begin(), expected.end()));
 }
 
+// QSettings writes each half of a character beyond U+FFFF on its own, as
+// "??"; a path in a folder named so must come back as it was.
+TEST_F(SettingsFile, KeepsCharactersBeyondTheFirst65536)
+{
+    const QString wav = QStringLiteral("/home/me/\U0001F3B5 takes/\U00020000 room.wav");
+    IniSettings ours;
+    ours.setValue(QStringLiteral("wavFile"), wav);
+    const Zyl::Bytes text = ours.text();
+    EXPECT_NE(std::string(text.begin(), text.end()).find("\xF0\x9F\x8E\xB5"), std::string::npos);
+    IniSettings back;
+    back.parse(text);
+    EXPECT_EQ(back.value(QStringLiteral("wavFile")).toString(), wav);
+}
+
 // What QSettings reads from a text, key by key, against ours.
 void ExpectSameValues(const QString& file, const std::vector<const char*>& keys)
 {

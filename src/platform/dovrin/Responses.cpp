@@ -175,7 +175,11 @@ void AmplitudeCalibration(const float* x, float* y, std::int32_t n, const float*
 {
     if (!x || !y || n <= 0)
         return;
-    const tables::LogFrequencyTable table(calHz, calDb, calN, false);
+    // No microphone departs from flat by 200 dB: a row beyond that is not a
+    // calibration, and subtracted it would take the level past what a float
+    // holds.
+    constexpr double kLimitDb = 200.0;
+    const tables::LogFrequencyTable table(calHz, calDb, calN, false, kLimitDb);
     if (table.empty())
         return;
     for (std::int32_t i = 0; i < n; ++i)

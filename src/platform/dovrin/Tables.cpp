@@ -5,7 +5,8 @@
 
 namespace Dovrin::tables {
 
-LogFrequencyTable::LogFrequencyTable(const float* hz, const float* values, std::int32_t count, bool unwrap)
+LogFrequencyTable::LogFrequencyTable(const float* hz, const float* values, std::int32_t count, bool unwrap,
+                                     double limit)
 {
     if (!hz || !values || count <= 0)
         return;
@@ -13,7 +14,7 @@ LogFrequencyTable::LogFrequencyTable(const float* hz, const float* values, std::
     for (std::int32_t i = 0; i < count; ++i) {
         const double f = hz[i];
         const double v = values[i];
-        if (!(f > 0.0) || !std::isfinite(f) || !std::isfinite(v) || f <= last)
+        if (!(f > 0.0) || !std::isfinite(f) || !std::isfinite(v) || std::abs(v) > limit || f <= last)
             continue;
         last = f;
         m_logHz.push_back(std::log(f));

@@ -91,7 +91,8 @@ void escapedString(const QString& text, QByteArray& out)
     bool needsQuotes = false;
     bool escapeNextIfDigit = false;
     const bool utf8 = !(text.startsWith(QLatin1String("@ByteArray(")) || text.startsWith(QLatin1String("@Variant(")));
-    for (const QChar qc : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar qc = text.at(i);
         const char16_t c = qc.unicode();
         if (c == ';' || c == ',' || c == '=')
             needsQuotes = true;
@@ -135,6 +136,11 @@ void escapedString(const QString& text, QByteArray& out)
             if (c <= 0x1F || (c >= 0x7F && !utf8)) {
                 out += "\\x" + QByteArray::number(c, 16);
                 escapeNextIfDigit = true;
+            } else if (utf8 && qc.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                // A character beyond the first 65536 as one UTF-8 sequence:
+                // taken a half at a time it would be written as "??".
+                out += text.mid(i, 2).toUtf8();
+                ++i;
             } else if (utf8) {
                 out += QString(qc).toUtf8();
             } else {
