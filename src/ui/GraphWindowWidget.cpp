@@ -5,6 +5,7 @@
 
 #include "ui/GraphCanvas.h"
 #include "ui/GraphCommands.h"
+#include "ui/WindowLifetime.h"
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>
@@ -100,6 +101,9 @@ void GraphWindowWidget::closeEvent(QCloseEvent* event)
     m_closeAgreed = true;
     windowClosed();
     event->accept();
+    m_closed = true;
+    // Gone for the user now, whenever Qt gets to deleting it.
+    AnnounceGone(this);
 }
 
 void GraphWindowWidget::resizeEvent(QResizeEvent* event)

@@ -61,6 +61,8 @@ public:
     GraphCanvas* canvas() const { return m_plot; }
     QWidget* Picture1() const;
     QMdiSubWindow* subWindow() const;
+    // Closed for good (its deletion may still be to come).
+    bool isClosed() const { return m_closed; }
     // The designed size: the sub-window opens at it (the layout alone would
     // ask for no more than the menu bar).
     QSize sizeHint() const override;
@@ -101,6 +103,7 @@ protected:
     // Set once the close was agreed (shutdown, failed open): closeEvent
     // then asks nothing.
     bool m_closeAgreed = false;
+    bool m_closed = false;
 };
 
 } // namespace Zyl

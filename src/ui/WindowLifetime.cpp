@@ -96,9 +96,11 @@ private:
             w.gone();
     }
 
-    void hold(QObject* object)
+public:
+    // The watches of `object` and of what it would take with it (a
+    // sub-window's window) are called.
+    void gone(QObject* object)
     {
-        // The object and what it would take with it (a sub-window's window).
         std::vector<GoneId> going;
         for (const Watch& w : m_watches)
             for (const QObject* o = w.target; o; o = o->parent())
@@ -108,6 +110,12 @@ private:
                 }
         for (const GoneId id : going)
             fire(id);
+    }
+
+private:
+    void hold(QObject* object)
+    {
+        gone(object);
         if (std::find(m_waiting.begin(), m_waiting.end(), object) == m_waiting.end())
             m_waiting.emplace_back(object);
         if (m_armed)
@@ -191,6 +199,12 @@ void StopWatching(GoneId id)
 {
     if (id != 0)
         LifetimeGuard::instance().stop(id);
+}
+
+void AnnounceGone(QObject* window)
+{
+    if (window)
+        LifetimeGuard::instance().gone(window);
 }
 
 } // namespace Zyl

@@ -46,13 +46,17 @@ QMdiSubWindow* AddSubWindow(QMdiArea* area, QWidget* widget);
 // How many objects are waiting for the nested loops to end.
 int WaitingDeletes();
 
-// Calls `gone` once when `target` goes: when its deletion is held back or,
-// where it never is, when it is destroyed. Never after `context` is
-// destroyed. 0 for no target.
+// Calls `gone` once when `target` goes: when it is closed for good
+// (AnnounceGone), when its deletion is held back or, where neither comes
+// first, when it is destroyed. Never after `context` is destroyed. 0 for
+// no target.
 using GoneId = quint64;
 GoneId WhenGone(QObject* target, QObject* context, std::function<void()> gone);
 // Ends that watch; 0 and an ended watch are fine.
 void StopWatching(GoneId id);
+// `window` (and what it holds) has closed for good: its watches are called
+// now, before Qt deletes it.
+void AnnounceGone(QObject* window);
 
 // One watch at a time: a panel following the window it serves.
 class GoneWatch {

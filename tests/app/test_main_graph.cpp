@@ -751,7 +751,7 @@ TEST_F(MainGraphTest, AWindowClosedInsideItsOwnModalRunOutlivesTheRun)
 }
 
 // The distance dialog follows the active window; with the last document
-// window gone it has nothing to show and hides.
+// window closed it has nothing to show and hides.
 TEST_F(MainGraphTest, TheDistanceDialogHidesWithTheLastDocumentWindow)
 {
     auto* frame = new ORV_32;
@@ -770,9 +770,10 @@ TEST_F(MainGraphTest, TheDistanceDialogHidesWithTheLastDocumentWindow)
     w2->closeWithoutQuestion();
     flushDeletes();
     EXPECT_TRUE(distance && distance->isVisible()) << "hid with a window still open";
+    // At the close, before Qt gets to deleting the window.
     w1->closeWithoutQuestion();
-    flushDeletes();
     EXPECT_TRUE(distance && distance->isHidden());
+    flushDeletes();
     delete frame;
     flushDeletes();
 }

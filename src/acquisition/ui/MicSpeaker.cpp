@@ -4,6 +4,7 @@
 #include "document/Module1Services.h"
 #include "document/Module1State.h"
 #include "document/Numbers.h"
+#include "ui/GraphWindowWidget.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -131,7 +132,8 @@ QObject* MicSpeaker::openDocumentWindow() const
 {
     const QMdiArea* area = parentWidget() ? parentWidget()->findChild<QMdiArea*>() : nullptr;
     for (const QMdiSubWindow* sub : area ? area->subWindowList() : QList<QMdiSubWindow*>())
-        if (!sub->isHidden() && sub->widget())
+        if (const auto* g = dynamic_cast<const Zyl::GraphWindowWidget*>(sub->widget());
+            g && !g->isClosed() && !sub->isHidden())
             return sub->widget();
     return nullptr;
 }
