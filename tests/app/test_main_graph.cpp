@@ -141,6 +141,15 @@ protected:
         return p;
     }
 
+    // A frame on the screen, as the program shows it; the test deletes it.
+    static ORV_32* shownFrame()
+    {
+        auto* frame = new ORV_32;
+        frame->resize(1000, 700);
+        frame->show();
+        return frame;
+    }
+
     MainGraph* openWindow(const QString& p)
     {
         MainGraph* w = MainGraph::OpenMeasurementFile(nullptr, p);
@@ -661,9 +670,7 @@ TEST_F(MainGraphTest, LoadFromBuffersTakesTheImpulsesOverAndClearsThem)
 
 TEST_F(MainGraphTest, TwoWindowsInTheFrame)
 {
-    auto* frame = new ORV_32;
-    frame->resize(1000, 700);
-    frame->show();
+    ORV_32* frame = shownFrame();
     MainGraph* w1 = MainGraph::OpenMeasurementFile(frame->mdiArea(), writeMeasurement("left.zyl"));
     MainGraph* w2 = MainGraph::OpenMeasurementFile(frame->mdiArea(), writeMeasurement("right.zyl"));
     ASSERT_NE(w1, nullptr);
@@ -702,9 +709,7 @@ TEST_F(MainGraphTest, TwoWindowsInTheFrame)
 // program's own loop is back.
 TEST_F(MainGraphTest, AWindowClosedInsideItsOwnModalRunOutlivesTheRun)
 {
-    auto* frame = new ORV_32;
-    frame->resize(1000, 700);
-    frame->show();
+    ORV_32* frame = shownFrame();
     QPointer<MainGraph> w = MainGraph::OpenMeasurementFile(frame->mdiArea(), writeMeasurement("closing.zyl"));
     ASSERT_NE(w, nullptr);
     QPointer<QMdiSubWindow> sub = w->subWindow();
@@ -754,9 +759,7 @@ TEST_F(MainGraphTest, AWindowClosedInsideItsOwnModalRunOutlivesTheRun)
 // window closed it has nothing to show and hides.
 TEST_F(MainGraphTest, TheDistanceDialogHidesWithTheLastDocumentWindow)
 {
-    auto* frame = new ORV_32;
-    frame->resize(1000, 700);
-    frame->show();
+    ORV_32* frame = shownFrame();
     MainGraph* w1 = MainGraph::OpenMeasurementFile(frame->mdiArea(), writeMeasurement("one.zyl"));
     MainGraph* w2 = MainGraph::OpenMeasurementFile(frame->mdiArea(), writeMeasurement("two.zyl"));
     ASSERT_TRUE(w1 && w2);
