@@ -709,9 +709,12 @@ bool FitsOneScreen(const QRect& geometry, const QList<QRect>& screens, int title
 {
     if (!geometry.isValid())
         return false;
-    const QRect framed = geometry.adjusted(0, -titleBar, 0, 0);
+    // The title bar's top in 64 bits: a stored top near the least int has
+    // no room above it, and moving it up must not wrap round to the bottom.
+    const qint64 framedTop = static_cast<qint64>(geometry.top()) - titleBar;
     for (const QRect& screen : screens) {
-        if (screen.contains(framed))
+        if (screen.isValid() && screen.left() <= geometry.left() && geometry.right() <= screen.right() &&
+            screen.top() <= framedTop && geometry.bottom() <= screen.bottom())
             return true;
     }
     return false;

@@ -22,6 +22,7 @@
 
 #include "acquisition/AcquisitionFixture.h"
 #include "support/DialogSeam.h"
+#include "support/FuzzFindings.h"
 #include "support/MenuLookup.h"
 #include "support/QtTestApp.h"
 #include "support/TestFiles.h"
@@ -45,6 +46,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 
 #include <sys/stat.h>
@@ -233,6 +235,8 @@ TEST(FramePlace, FirstPlaceIsMostOfALargeScreenAndMaximizedOnASmallOne)
         {"no room for the title bar", QRect(100, 10, 900, 700), false},
         {"taller than the screen", QRect(0, 30, 1400, 1000), false},
         {"nothing kept", QRect(), false},
+        {"top at the least int", QRect(0, std::numeric_limits<int>::min(), 100, 100), false},
+        {"bottom at the greatest int", QRect(0, std::numeric_limits<int>::max() - 99, 100, 100), false},
     };
     for (const auto& r : restores)
         EXPECT_EQ(Zyl::FitsOneScreen(r.geometry, screens, 24), r.fits) << r.name;
@@ -283,6 +287,18 @@ TEST_F(Places, FrameOpensAtMostOfTheScreenAndWhereItWasLeftWhileThatFits)
         EXPECT_EQ(frame.frameGeometry().topLeft(), screen.topLeft());
         EXPECT_EQ(frame.width(), 1260);
         EXPECT_TRUE(screen.contains(frame.frameGeometry()));
+        m_frame.reset();
+    }
+    // Stored edges no int holds, or a top with no int above it for the
+    // title bar: not taken either, and never computed with.
+    for (const std::string text : ZylTest::FramePlacesBeyondAnInt) {
+        SCOPED_TRACE(text);
+        QFile::remove(ORV_32::placeFilePath());
+        ZylTest::WriteRaw(ORV_32::placeFilePath(), Zyl::Bytes(text.begin(), text.end()));
+        ORV_32& frame = start();
+        EXPECT_EQ(frame.frameGeometry().topLeft(), screen.topLeft());
+        EXPECT_EQ(frame.width(), 1260);
+        EXPECT_TRUE(frame.close());
         m_frame.reset();
     }
 }

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "support/CapturedLog.h"
+#include "support/FuzzFindings.h"
 
 #include <cmath>
 #include <vector>
@@ -246,4 +247,20 @@ TEST(RoomRuns, AFileAboveTheBoundKeepsTheLastGoodSettings)
 
     edit(path, quiet + "latencyFrames=50\ndelayMs=2\n", 44);
     EXPECT_EQ(firstNonZero(run(click)), 50 + 96);
+}
+
+// A key whose rectangle's far edge no int holds (a finding of the fuzzing,
+// whole) is passed over like any key the room does not know: the
+// run measures with the settings the file gives.
+TEST(RoomRuns, ARectangleNoIntHoldsIsPassedOver)
+{
+    app();
+    ASSERT_TRUE(SelectBackend(BackendKind::VirtualRoom).isOK());
+    const QString path = VirtualRoomSettingsPath();
+    const QByteArray rectangle = ZylTest::RoomRectangleBeyondAnInt;
+    edit(path, rectangle, 50);
+    EXPECT_GE(firstNonZero(run(unitClick())), 0);
+    edit(path, kQuietRoom + "latencyFrames=64\ndelayMs=0\n" + rectangle, 52);
+    EXPECT_EQ(firstNonZero(run(unitClick())), 64);
+    EXPECT_EQ(CurrentVirtualRoomSettings().latencyFrames, 64);
 }

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using Files::IniSettings;
@@ -143,6 +145,55 @@ TEST_F(SettingsFile, ReadsWhatQSettingsReads)
     f.close();
     ExpectSameValues(path("edited.ini"), {"room", "modes", "quoted", "escaped", "continued", "cdPlayer/level",
                                           "delayMs", "Frame/Geometry", "Frame/Sized", "Frame/Odd", "missing"});
+}
+
+// A rectangle is kept only where QRect can hold its edges and give its
+// size back in an int; a size or point only with numbers an int holds.
+// What is no such value reads as none, and its key is still there.
+TEST_F(SettingsFile, TypedValuesAreKeptOnlyWithinWhatTheirTypeHolds)
+{
+    constexpr int most = std::numeric_limits<int>::max();
+    constexpr int least = std::numeric_limits<int>::min();
+    const struct {
+        const char* text;
+        QVariant value;
+    } cases[] = {
+        {"@Rect(2147483647 0 100 100)", QVariant()},
+        {"@Rect(0 2147483647 100 100)", QVariant()},
+        {"@Rect(2147483548 0 100 100)", QVariant()},
+        {"@Rect(-2147483648 0 0 5)", QVariant()},
+        {"@Rect(0 0 -2147483648 5)", QVariant()},
+        {"@Rect(0 0 5 99999999999)", QVariant()},
+        {"@Rect(a b c d)", QVariant()},
+        {"@Rect(1 2 3)", QVariant()},
+        {"@Size(2147483648 1)", QVariant()},
+        {"@Point(1 -2147483649)", QVariant()},
+        {"@Point(1 two)", QVariant()},
+        {"@Rect(2147483547 0 100 100)", QRect(most - 100, 0, 100, 100)},
+        {"@Rect(0 -2147483648 100 100)", QRect(0, least, 100, 100)},
+        {"@Rect(2147483647 0 -2147483647 1)", QRect(most, 0, least + 1, 1)},
+        {"@Size(2147483647 -2147483648)", QSize(most, least)},
+        {"@Point(-2147483648 2147483647)", QPoint(least, most)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = std::string("v=") + c.text + "\n";
+        IniSettings ours;
+        ASSERT_TRUE(ours.parse(Zyl::Bytes(text.begin(), text.end())));
+        EXPECT_TRUE(ours.contains(QStringLiteral("v")));
+        const QVariant v = ours.value(QStringLiteral("v"));
+        EXPECT_EQ(v, c.value);
+        if (v.typeId() == QMetaType::QRect) {
+            // Its edges and size as it was stored.
+            const QRect r = v.toRect();
+            EXPECT_EQ(qint64{r.right()}, qint64{r.left()} + r.width() - 1);
+            EXPECT_EQ(qint64{r.bottom()}, qint64{r.top()} + r.height() - 1);
+        }
+        if (v.isValid()) {
+            const Zyl::Bytes back = ours.text();
+            EXPECT_EQ(std::string(back.begin(), back.end()), "[General]\n" + text);
+        }
+    }
 }
 
 TEST_F(SettingsFile, BrokenTextNamesItsLine)

@@ -4,6 +4,8 @@
 
 #include "platform/velk/WavFile.h"
 
+#include "support/FuzzFindings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -131,6 +133,20 @@ TEST(WavFile, WhatTheRoomCannotUseIsRefusedWithItsCause)
     EXPECT_FALSE(text.isOK());
     EXPECT_TRUE(text.error().contains("it cannot be read (")) << text.error().toStdString();
     EXPECT_TRUE(Velk::ReadWavFile(at("ten.wav"), w).isOK()) << "exactly 10 s is used";
+}
+
+// A header whose chunk sizes send libsndfile's seek 2^63 bytes on (found
+// by the fuzzing) is refused with a cause; no position wraps round.
+TEST(WavFile, ASeekFarPastTheEndIsRefused)
+{
+    WavData w;
+    w.rate = 7;
+    const Velk::Status s = Velk::DecodeWavFile(ZylTest::Rf64SeekPastTheEnd(), w, QStringLiteral("found.wav"));
+    EXPECT_FALSE(s.isOK());
+    EXPECT_TRUE(s.error().startsWith("Virtual room: cannot use the response file found.wav: "))
+        << s.error().toStdString();
+    EXPECT_EQ(w.rate, 7);
+    EXPECT_TRUE(w.channels.empty());
 }
 
 // The length bound counts what is read: a data chunk that claims 4 GB but

@@ -7,6 +7,10 @@
 #include <QSize>
 #include <QStringList>
 
+#include <limits>
+#include <optional>
+#include <vector>
+
 namespace Files {
 
 namespace {
@@ -184,10 +188,31 @@ QString variantText(const QVariant& v)
     }
 }
 
-// The arguments of "@Rect(1 2 3 4)" and its kind.
-QStringList arguments(const QString& text, qsizetype open)
+// The arguments of "@Rect(1 2 3 4)" as ints: none when their count is not
+// `count` or one is no number an int holds.
+std::optional<std::vector<int>> intArguments(const QString& text, qsizetype open, qsizetype count)
 {
-    return text.mid(open + 1, text.size() - open - 2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList a = text.mid(open + 1, text.size() - open - 2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (a.size() != count)
+        return std::nullopt;
+    std::vector<int> values;
+    for (const QString& s : a) {
+        bool ok = false;
+        values.push_back(s.toInt(&ok));
+        if (!ok)
+            return std::nullopt;
+    }
+    return values;
+}
+
+// Whether QRect can hold a rectangle at `start` of `extent`: it keeps the
+// last column or row as start + extent - 1 and gives the extent back as
+// last - start + 1, each in an int.
+bool fitsRect(qint64 start, qint64 extent)
+{
+    constexpr qint64 least = std::numeric_limits<int>::min();
+    constexpr qint64 most = std::numeric_limits<int>::max();
+    return start + extent >= least + 1 && start + extent <= most && extent - 1 >= least;
 }
 
 QVariant textVariant(const QString& text)
@@ -201,22 +226,25 @@ QVariant textVariant(const QString& text)
             return text.mid(8, text.size() - 9);
         if (text == QLatin1String("@Invalid()"))
             return {};
+        // A rectangle, size or point with a number no int holds, or one
+        // whose far edge lies beyond an int, is none at all: its users
+        // compute with its edges in ints.
         if (text.startsWith(QLatin1String("@Rect("))) {
-            const QStringList a = arguments(text, 5);
-            if (a.size() == 4)
-                return QRect(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt());
+            const auto a = intArguments(text, 5, 4);
+            if (a && fitsRect((*a)[0], (*a)[2]) && fitsRect((*a)[1], (*a)[3]))
+                return QRect((*a)[0], (*a)[1], (*a)[2], (*a)[3]);
             return {};
         }
         if (text.startsWith(QLatin1String("@Size("))) {
-            const QStringList a = arguments(text, 5);
-            if (a.size() == 2)
-                return QSize(a[0].toInt(), a[1].toInt());
+            const auto a = intArguments(text, 5, 2);
+            if (a)
+                return QSize((*a)[0], (*a)[1]);
             return {};
         }
         if (text.startsWith(QLatin1String("@Point("))) {
-            const QStringList a = arguments(text, 6);
-            if (a.size() == 2)
-                return QPoint(a[0].toInt(), a[1].toInt());
+            const auto a = intArguments(text, 6, 2);
+            if (a)
+                return QPoint((*a)[0], (*a)[1]);
             return {};
         }
     }

@@ -38,14 +38,13 @@ sf_count_t memSeek(sf_count_t offset, int whence, void* user)
 {
     auto* m = static_cast<MemoryFile*>(user);
     const sf_count_t size = m->bytes.size();
-    sf_count_t to = offset;
-    if (whence == SEEK_CUR)
-        to = m->pos + offset;
-    else if (whence == SEEK_END)
-        to = size + offset;
-    if (to < 0)
+    // The offset comes from the file's header (libsndfile asks for 2^63
+    // bytes on): compared with the room before and after the base rather
+    // than added to it, so no sum can leave the 64-bit range.
+    const sf_count_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? size : 0;
+    if (offset < -base)
         return -1;
-    m->pos = std::min(to, size);
+    m->pos = offset > size - base ? size : base + offset;
     return m->pos;
 }
 
