@@ -333,7 +333,7 @@ CalibrationReadResult ReadMicrophoneCalibrationFile(const QString& path, MicCali
 {
     Zyl::Bytes bytes;
     QString error;
-    if (!Zyl::ReadWholeFile(path, &bytes, &error))
+    if (!Zyl::ReadWholeFile(path, &bytes, &error, CalibrationFileMaxBytes))
         return refusedCalibration(CalibrationReadStatus::Bad, error);
     return ParseMicrophoneCalibrationFile(bytes, table);
 }

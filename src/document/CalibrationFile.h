@@ -130,9 +130,20 @@ float ParseDecimalText(const QString& text, bool* ok = nullptr);
 // Lines end with CR LF or LF; the first two are the header. Every later
 // line that is not blank is a row, cut by SplitCalibrationLine and read by
 // ParseDecimalText, until the table is full (rows beyond are not read).
+// A file of more than CalibrationFileMaxBytes is refused unread.
 // A table is taken only when it is one a measurement can be calibrated
 // with: at least two rows, every number readable and finite, frequencies
 // positive and increasing from row to row.
+// What a calibration file can hold, and so the most the reader reads: the
+// two header lines and the table's 1001 rows, each line of at most
+// CalibrationLineMaxBytes. The writer's longest row is 138 bytes (three
+// numbers of a float's 39 integer digits, sign, point and three decimals,
+// four blanks, CR LF) and its longest header 101; the rest leaves room for
+// blanks and tabs an editor adds. A larger file is refused by its size
+// before a byte of it is read.
+inline constexpr qint64 CalibrationLineMaxBytes = 512;
+inline constexpr qint64 CalibrationFileMaxBytes = (2 + MicCalibrationTable::Capacity) * CalibrationLineMaxBytes;
+
 enum class CalibrationReadStatus {
     Read,
     TooShort, // fewer than two rows ("Calibration File Input Error 1")

@@ -427,3 +427,66 @@ TEST(CalibrationFileReader, RefusesTablesThatCannotCalibrate)
     EXPECT_EQ(r.status, CalibrationReadStatus::Bad);
     EXPECT_EQ(r.cause, "Cannot open /dev/zero: it is not a regular file");
 }
+
+// The reader takes no more than a calibration file can hold: the widest
+// file the writer makes and a file of 1001 rows padded to the longest line
+// are read; one byte more, or a 260 MB file (sparse: it takes no room), is
+// refused by its size before a byte is read, and the table stays as it was.
+TEST(CalibrationFileReader, ReadsAtMostWhatACalibrationFileHolds)
+{
+    using Module1::CalibrationFileMaxBytes;
+    using Module1::CalibrationLineMaxBytes;
+    using Module1::CalibrationReadStatus;
+    QTemporaryDir dir;
+    auto write = [&](const char* name, const std::string& text) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(SafeWriteFile(path, text));
+        return path;
+    };
+
+    // Every number of the writer at its widest: a float's largest magnitude
+    // and phase, negative, in every row.
+    std::vector<float> f(1001), m(1001, -3.4e38f), p(1001, -3.4e38f);
+    for (std::size_t i = 0; i < f.size(); ++i)
+        f[i] = 401.0f + static_cast<float>(i);
+    m[0] = 0.0f;
+    const std::string widest =
+        Module1::CalibrationFileText(Module1::CalibrationFileKind::Reference, f, m, p, Module1::CalibrationSmoothing{});
+    ASSERT_EQ(dataLines(widest).size(), 1000u);
+    for (const std::string& row : dataLines(widest))
+        EXPECT_LE(static_cast<qint64>(row.size()) + 2, CalibrationLineMaxBytes);
+    MicCalibrationTable table;
+    auto r = Module1::ReadMicrophoneCalibrationFile(write("widest.cal", widest), table);
+    EXPECT_EQ(r.status, CalibrationReadStatus::Read) << r.cause.toStdString();
+    EXPECT_EQ(table.PointCount, 1000);
+
+    // Two header lines and 1001 rows, each line as long as a line may be.
+    auto line = [&](std::string text) {
+        text.resize(static_cast<std::size_t>(CalibrationLineMaxBytes) - 2, ' ');
+        return text + "\r\n";
+    };
+    std::string full = line("ZYL microphone calibration file") + line("");
+    for (int i = 0; i < MicCalibrationTable::Capacity; ++i)
+        full += line(std::to_string(100 + i) + "  -1.500  2.250");
+    ASSERT_EQ(static_cast<qint64>(full.size()), CalibrationFileMaxBytes);
+    r = Module1::ReadMicrophoneCalibrationFile(write("full.cal", full), table);
+    EXPECT_EQ(r.status, CalibrationReadStatus::Read) << r.cause.toStdString();
+    EXPECT_EQ(table.PointCount, MicCalibrationTable::Capacity);
+
+    const MicCalibrationTable before = table;
+    const QString over = write("over.cal", full + " ");
+    const QString huge = dir.filePath("huge.cal");
+    {
+        QFile h(huge);
+        ASSERT_TRUE(h.open(QIODevice::WriteOnly));
+        h.write(full.data(), static_cast<qint64>(full.size()));
+        ASSERT_TRUE(h.resize(260LL * 1000 * 1000));
+    }
+    for (const QString& path : {over, huge}) {
+        SCOPED_TRACE(path.toStdString());
+        r = Module1::ReadMicrophoneCalibrationFile(path, table);
+        EXPECT_EQ(r.status, CalibrationReadStatus::Bad);
+        EXPECT_EQ(r.cause, QStringLiteral("Cannot read %1: it is larger than 513536 bytes").arg(path));
+        EXPECT_EQ(table, before);
+    }
+}

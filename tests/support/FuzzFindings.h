@@ -13,8 +13,9 @@ namespace ZylTest {
 // 2^63 - 7 bytes on from where it is.
 inline QByteArray Rf64SeekPastTheEnd()
 {
-    return QByteArray::fromBase64("UkY2NP////9XQVZFZHM2NBwAAABgAgACAAAAAPn///////9/QAAAAAAAAAAAAAAAZm10IigAAAD+/wEAQB8AAAD"
-                                  "6AAAIAEAAFgBAAAQAAAADAAAAAAAQAIAAAKoAOZvxZGF0YQDgNg==");
+    return QByteArray::fromBase64(
+        "UkY2NP////9XQVZFZHM2NBwAAABgAgACAAAAAPn///////9/QAAAAAAAAAAAAAAAZm10IigAAAD+/wEAQB8AAAD"
+        "6AAAIAEAAFgBAAAQAAAADAAAAAAAQAIAAAKoAOZvxZGF0YQDgNg==");
 }
 
 // Settings files with a stored rectangle whose far edge (x + width - 1) no
