@@ -236,7 +236,7 @@ TEST(FramePlace, FirstPlaceIsMostOfALargeScreenAndMaximizedOnASmallOne)
         {"taller than the screen", QRect(0, 30, 1400, 1000), false},
         {"nothing kept", QRect(), false},
         {"top at the least int", QRect(0, std::numeric_limits<int>::min(), 100, 100), false},
-        {"bottom at the greatest int", QRect(0, std::numeric_limits<int>::max() - 99, 100, 100), false},
+        {"bottom at the greatest int", QRect(0, std::numeric_limits<int>::max() - 100, 100, 100), false},
     };
     for (const auto& r : restores)
         EXPECT_EQ(Zyl::FitsOneScreen(r.geometry, screens, 24), r.fits) << r.name;

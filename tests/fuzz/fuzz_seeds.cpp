@@ -9,10 +9,14 @@
 #include "document/CalibrationFile.h"
 #include "document/MeasurementFile.h"
 #include "document/SettingsFiles.h"
+#include "platform/files/IniSettings.h"
 #include "platform/velk/VirtualRoom.h"
+
+#include "support/FuzzFindings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRect>
 
 #include <sndfile.h>
 
@@ -177,7 +181,33 @@ int main(int argc, char** argv)
     if (!Velk::SaveVirtualRoomSettings(room, QDir(folder("fuzz_virtual_room_ini")).filePath("measured.ini")).isOK())
         return 1;
 
-    // WAV variants.
+    // The settings files' typed values: the room's and the frame's files as
+    // the program writes them and the findings, as they stand (an even first
+    // byte); a script spelling a frame's place from the extremes (odd).
+    auto raw = [](const std::string& text) {
+        Zyl::Bytes b{0};
+        b.insert(b.end(), text.begin(), text.end());
+        return b;
+    };
+    Zyl::Bytes saved;
+    if (!Zyl::ReadWholeFile(QDir(folder("fuzz_virtual_room_ini")).filePath("measured.ini"), &saved))
+        return 1;
+    put("fuzz_settings_values", "room.ini", raw(std::string(saved.begin(), saved.end())));
+    Files::IniSettings frame;
+    frame.setValue(QStringLiteral("Frame/Geometry"), QRect(100, 80, 900, 700));
+    frame.setValue(QStringLiteral("Frame/Maximized"), false);
+    const Zyl::Bytes place = frame.text();
+    put("fuzz_settings_values", "frame.ini", raw(std::string(place.begin(), place.end())));
+    for (std::size_t i = 0; i < ZylTest::FramePlacesBeyondAnInt.size(); ++i)
+        put("fuzz_settings_values", ("frame-beyond" + std::to_string(i) + ".ini").c_str(),
+            raw(ZylTest::FramePlacesBeyondAnInt[i]));
+    put("fuzz_settings_values", "room-beyond.ini", raw(ZylTest::RoomRectangleBeyondAnInt));
+    put("fuzz_virtual_room_ini", "rectangle-beyond.ini", std::string(ZylTest::RoomRectangleBeyondAnInt));
+    put("fuzz_settings_values", "script", Zyl::Bytes{1, 0, 1, 3, 0, 0, 8, 5, 7, 7, 3, 1, 4, 1, 3, 12, 2, 12, 6});
+
+    // WAV variants, and the RF64 header that sent the seek 2^63 bytes on.
+    const QByteArray rf64 = ZylTest::Rf64SeekPastTheEnd();
+    put("fuzz_wav_file", "rf64-seek.wav", Zyl::Bytes(rf64.begin(), rf64.end()));
     wav("pcm16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100);
     wav("pcm24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, 48000);
     wav("float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 96000);
