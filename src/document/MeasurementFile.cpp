@@ -186,11 +186,6 @@ QString joined(std::initializer_list<QString> notices)
 
 constexpr std::size_t kCalibrationCountAt = 365086;
 
-// What a file of the current layout holds between its information lines
-// and its creation date: the six values up to SequentialTrue, the RT
-// group, the axis groups and the waterfall settings.
-constexpr std::size_t kSettingsAfterLinesBytes = 4 * 6 + 4 * 3 + 8 * kAxisGroupBytes + 24;
-
 // A file that is no measurement but as long as one (a CD calibration, a
 // raw impulse export, an overlay) gets through the counts and lengths
 // with its zeros or its samples, and what is left after them would be
@@ -198,9 +193,9 @@ constexpr std::size_t kSettingsAfterLinesBytes = 4 * 6 + 4 * 3 + 8 * kAxisGroupB
 // in a short date of text; an earlier-layout file in none.
 QString checkCreationDate(BinaryReader in)
 {
-    if (in.remaining() <= kSettingsAfterLinesBytes)
+    if (in.remaining() <= MeasurementSettingsAfterLinesBytes)
         return {};
-    in.skip(kSettingsAfterLinesBytes);
+    in.skip(MeasurementSettingsAfterLinesBytes);
     const std::size_t length = in.remaining();
     if (length > MeasurementDocument::CreationDateCapacity)
         return QStringLiteral("It is not a measurement file: %1 bytes follow its settings, where a measurement file "
@@ -596,7 +591,7 @@ MeasurementReadResult ReadMeasurementFile(const QString& path, MeasurementDocume
     // Kept from one read to the next: a file is most of a megabyte.
     static Bytes data;
     QString error;
-    if (!ReadWholeFile(path, &data, &error))
+    if (!ReadWholeFile(path, &data, &error, LargestMeasurementFileBytes))
         return refused(error);
     MeasurementReadResult result = DecodeMeasurementFile(data, doc, options);
     if (result.ok)

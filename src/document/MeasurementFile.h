@@ -54,6 +54,22 @@ inline constexpr int PackedSystemCount = 154350;
 inline constexpr int PackedReferenceCount = FileSampleCount - PackedSystemCount; // 22051
 // Size of everything before the curve sets.
 inline constexpr std::size_t MeasurementFixedHeadBytes = 365102;
+// What a file of the current layout holds between its information lines
+// and its creation date: the six values up to SequentialTrue, the RT
+// group, the axis groups and the waterfall settings.
+inline constexpr std::size_t MeasurementSettingsAfterLinesBytes = 4 * 6 + 4 * 3 + 8 * kAxisGroupBytes + 24;
+// The most a measurement file can hold, and so the most the reader reads:
+// the fixed head, the 55 stored curve records with both their texts of
+// 65535 bytes, the 11 information lines of 65535 bytes, the settings and
+// the longest creation date. A larger file is refused by its size before a
+// byte of it is read.
+inline constexpr std::size_t StoredCurveRecordCount = ImpulseCurveSet::size() + LinearCurveSet::size() +
+                                                      LogCurveSet::size() + LFCurveSet::size() + RTCurveSet::size() +
+                                                      ETCCurveSet::size() + PhaseCurveSet::size() + CSDCurveSet::size();
+inline constexpr qint64 LargestMeasurementFileBytes = static_cast<qint64>(
+    MeasurementFixedHeadBytes + StoredCurveRecordCount * (CurveRecordFixedBytes - 4 + 2 * (2 + MaxStoredTextBytes)) +
+    MeasurementDocument::InfoLineCount * (2 + MaxStoredTextBytes) + MeasurementSettingsAfterLinesBytes +
+    MeasurementDocument::CreationDateCapacity);
 // The speed of sound of a new measurement, m/s.
 inline constexpr float DefaultSpeedOfSound = 343.0f;
 // The message a refused measurement file gives.

@@ -985,3 +985,61 @@ TEST(FixFormInfo, AnAverageNamesItsFilesAndAperture)
 }
 
 } // namespace
+
+// The reader takes no more than a measurement file can hold: the largest
+// the layout allows (every text at 65535 bytes, the longest date) is read
+// whole; one byte more, or a 260 MB file (sparse), is refused by its size
+// before a byte is read, and the window keeps what it had.
+TEST(MeasurementFile, TheLargestFileTheLayoutAllowsIsReadAndNoLargerOne)
+{
+    auto d = filledDocument();
+    const std::string longest(Zyl::MaxStoredTextBytes, 'w');
+    auto fill = [&](auto& set) {
+        for (std::size_t i = 0; i < set.size(); ++i) {
+            set[i].Title = longest;
+            set[i].GateWindow = longest;
+        }
+    };
+    fill(d->ImpulseCurves);
+    fill(d->LinearCurves);
+    fill(d->LogCurves);
+    fill(d->LFCurves);
+    fill(d->RTCurves);
+    fill(d->ETCCurves);
+    fill(d->PhaseCurves);
+    fill(d->CSDCurves);
+    d->FormInfo.fill(longest);
+    d->CreationDate = std::string(MeasurementDocument::CreationDateCapacity, '1');
+    const Bytes file = Zyl::EncodeMeasurementFile(*d);
+    ASSERT_EQ(static_cast<qint64>(file.size()), Zyl::LargestMeasurementFileBytes);
+
+    QTemporaryDir dir;
+    const QString largest = QDir(dir.path()).filePath("largest.zyl");
+    ASSERT_TRUE(Zyl::SafeWriteFile(largest, file));
+    auto back = std::make_unique<MeasurementDocument>();
+    const auto read = Zyl::ReadMeasurementFile(largest, *back);
+    ASSERT_TRUE(read.ok) << read.cause.toStdString();
+    EXPECT_EQ(back->CSDCurves[8].Title, longest);
+
+    Bytes longer = file;
+    longer.push_back(' ');
+    const QString over = QDir(dir.path()).filePath("over.zyl");
+    ASSERT_TRUE(Zyl::SafeWriteFile(over, longer));
+    const QString huge = QDir(dir.path()).filePath("huge.zyl");
+    {
+        QFile h(huge);
+        ASSERT_TRUE(h.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(h.resize(260LL * 1000 * 1000));
+    }
+    for (const QString& path : {over, huge}) {
+        SCOPED_TRACE(path.toStdString());
+        auto target = std::make_unique<MeasurementDocument>();
+        target->FormFileName = "old.zyl";
+        const auto result = Zyl::ReadMeasurementFile(path, *target);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.cause, QStringLiteral("Cannot read %1: it is larger than %2 bytes")
+                                    .arg(path)
+                                    .arg(Zyl::LargestMeasurementFileBytes));
+        EXPECT_EQ(target->FormFileName, "old.zyl");
+    }
+}
