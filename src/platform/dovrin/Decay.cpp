@@ -251,13 +251,8 @@ NoiseDecay analyseSums(std::span<const double> prefix, int onset, int noiseBegin
             std::nearbyint(std::clamp(10.0 / -b / 5.0, static_cast<double>(width10), static_cast<double>(m))));
         const Blocks late = average(prefix, onset, width);
         double a2 = 0.0, b2 = 0.0;
-        if (!lateDecay(late, d.noise, a, b, a2, b2)) {
-            // Without a late decay from the first averages there is none to
-            // read; later ones only refine the line that those gave.
-            if (iter == 0)
-                return d;
-            break;
-        }
+        if (!lateDecay(late, d.noise, a, b, a2, b2))
+            return d;
         a = a2;
         b = b2;
         const double next = std::clamp((noiseDb - a) / b, static_cast<double>(onset), static_cast<double>(m));
