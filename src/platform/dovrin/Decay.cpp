@@ -13,8 +13,8 @@ namespace {
 
 constexpr double kTiny = 1e-30;
 // Lundeby's levels above the noise, dB: the first line takes the 10 ms
-// averages that clear the noise by kClearDb, up to kGapBlocks of them in a
-// row that do not; the late decay is read from where the averaged decay
+// averages that clear the noise by kClearDb, until kGapBlocks of them (50 ms)
+// in a row do not; the late decay is read from where the averaged decay
 // falls below kLateTopDb to where it falls below kLateBottomDb, and must
 // start at least kLateSpanDb above the latter.
 constexpr double kClearDb = 10.0;
@@ -22,7 +22,7 @@ constexpr int kGapBlocks = 5;
 constexpr double kLateTopDb = 25.0;
 constexpr double kLateBottomDb = 5.0;
 constexpr double kLateSpanDb = 10.0;
-// The decay fitted above a step, dB.
+// The decay fitted above a step down past the late window, dB.
 constexpr double kStepDb = 20.0;
 constexpr int kIterations = 5;
 
@@ -106,8 +106,8 @@ bool lateDecay(const Blocks& late, double noise, double a, double b, double& a2,
             // A decay that ends in a step (a measurement faded out before its
             // noise, or a narrow band's low average) leaves too little of
             // itself below 25 dB: the fit takes the last 20 dB of the decay
-            // above the step instead, three averages at least. Right after the maximum there is no
-            // decay above the window, and no value.
+            // above the step instead, three averages at least. Right after
+            // the maximum there is no decay above the window, and no value.
             xs.clear();
             ys.clear();
             const double stepTop = level(first - 1);
