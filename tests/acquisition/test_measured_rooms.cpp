@@ -315,3 +315,78 @@ TEST_F(MeasuredRoom, QuietImpulseReadsAsAtFullScale)
 }
 
 } // namespace
+
+namespace {
+
+// RT/60, C80 and D80 in every third from 125 Hz to 8 kHz.
+struct Thirds {
+    std::vector<float> hz, rtMs, c80Db, d80;
+};
+
+Thirds thirdsOf(std::vector<std::int16_t> impulse, const WavRoom& room)
+{
+    impulse.resize(MeasurementDocument::SampleCount, 0);
+    std::vector<float> x(31), rt(31), c80(31), d80(31);
+    const int pre = Zyl::RoundHalfEven(0.048 * kRate);
+    Dovrin::ReverberationTime(impulse.data(), x.data(), rt.data(), kRate, pre, room.fitStartMs, room.fitFinishMs, 31,
+                              16, 60.0f);
+    Dovrin::RTClarity(impulse.data(), x.data(), c80.data(), kRate, pre, 31, 16, 80);
+    Dovrin::RTDefinition(impulse.data(), x.data(), d80.data(), kRate, pre, 31, 16, 80);
+    Thirds t;
+    for (std::size_t b = 0; b < 31; ++b)
+        if (x[b] > 124.0f && x[b] < 8001.0f) {
+            t.hz.push_back(x[b]);
+            t.rtMs.push_back(rt[b]);
+            t.c80Db.push_back(c80[b]);
+            t.d80.push_back(d80[b]);
+        }
+    return t;
+}
+
+} // namespace
+
+// The room's microphone noise raised far above its default (2), as a real
+// room's background noise is: in every third the measured impulse either
+// gives no value (C and D alike) or one near that of the room analysed at
+// full scale without noise, and an RT only with a clarity; a wild value is
+// worse than none. At 800 most thirds still give one; at 1200 the tail
+// starts within some 15 dB of the noise in many thirds.
+TEST_F(MeasuredRoom, RecordingNoiseGivesTheRoomsValuesOrNone)
+{
+    const WavRoom r{"NoisyHall", 0.95, 4.0, false, 50, 200};
+    ASSERT_TRUE(s_dir->isValid());
+    const std::vector<double> mic = roomResponse(r, 17);
+    const QString path = s_dir->filePath(QStringLiteral("NoisyHall.wav"));
+    ASSERT_TRUE(writeFloatWav(path, {mic}));
+    const Thirds own = thirdsOf(fileImpulse(mic, Acquisition::PreSamples(kKinds[0].variant, kRate)), r);
+    for (double noiseRms : {800.0, 1200.0}) {
+        SCOPED_TRACE(::testing::Message() << "noise " << noiseRms);
+        Velk::VirtualRoomSettings room;
+        room.room = Velk::VirtualRoomSettings::Room::Measured;
+        room.wavPath = path;
+        room.noiseSeed = 5;
+        room.microphoneNoiseRms = noiseRms;
+        const Thirds got = thirdsOf(measure(kKinds[0], room).micImpulse, r);
+        int read = 0;
+        for (std::size_t b = 0; b < got.hz.size(); ++b) {
+            SCOPED_TRACE(::testing::Message() << got.hz[b] << " Hz");
+            if (printing())
+                std::printf("noise %g %6g Hz RT %7.1f / %7.1f  C80 %6.2f / %6.2f  D80 %5.1f\n", noiseRms, got.hz[b],
+                            got.rtMs[b], own.rtMs[b], got.c80Db[b], own.c80Db[b], got.d80[b]);
+            ASSERT_GT(own.rtMs[b], 0.0f);
+            EXPECT_EQ(got.c80Db[b] == 0.0f, got.d80[b] == 0.0f);
+            if (got.c80Db[b] != 0.0f) {
+                EXPECT_NEAR(got.c80Db[b], own.c80Db[b], 3.0);
+            }
+            if (got.rtMs[b] != 0.0f) {
+                ++read;
+                EXPECT_NE(got.c80Db[b], 0.0f);
+                EXPECT_GT(got.rtMs[b], 0.5f * own.rtMs[b]);
+                EXPECT_LT(got.rtMs[b], 2.0f * own.rtMs[b]);
+            }
+        }
+        if (noiseRms < 1000.0) {
+            EXPECT_GE(4 * read, 3 * static_cast<int>(got.hz.size()));
+        }
+    }
+}

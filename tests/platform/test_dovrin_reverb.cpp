@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -549,6 +550,145 @@ TEST(EdgeInputs, SilenceAndImpossibleIntervalsGiveZero)
     const Curve c = etc(Dovrin::GetFullRangeETC, zero);
     for (float v : c.y)
         EXPECT_EQ(v, Dovrin::kEtcFloorDb);
+}
+
+} // namespace
+
+namespace {
+
+// A Dirac of 32767 at 50 ms and, `gapMs` after it, a Gaussian tail of rms
+// `tailRms` falling 60 dB in t60, over steady Gaussian noise `noiseDb` under
+// the tail's start along the whole record (none for noiseDb 0), rounded to
+// 16 bits. The noise has a generator of its own, so the same seed gives the
+// same tail with and without it.
+struct DiracTail {
+    double t60;
+    double tailRms;
+    int gapMs;
+};
+
+Samples diracTailNoise(const DiracTail& r, double noiseDb, unsigned seed)
+{
+    std::mt19937 tailGen(seed), noiseGen(seed + 7919u);
+    std::normal_distribution<double> tail(0.0, 1.0), noise(0.0, 1.0);
+    const double noiseRms = noiseDb > 0.0 ? r.tailRms * std::pow(10.0, -noiseDb / 20.0) : 0.0;
+    const int start = kPeak + r.gapMs * kRate / 1000;
+    Samples s(Dovrin::kDecaySamples, 0);
+    for (int i = 0; i < Dovrin::kDecaySamples; ++i) {
+        double v = noiseRms > 0.0 ? noiseRms * noise(noiseGen) : 0.0;
+        if (i == kPeak)
+            v += 32767.0;
+        if (i > start)
+            v += r.tailRms * std::exp(-std::log(1000.0) * (i - start) / (r.t60 * kRate)) * tail(tailGen);
+        s[static_cast<std::size_t>(i)] = toSample(v);
+    }
+    return s;
+}
+
+// The clarity the impulse itself has, in every band alike (both parts are
+// white): the tail's energy per sample falls as rho^j, j samples after its
+// start, so it holds E = sigma^2 rho / (1 - rho) in all and the share
+// q = rho^J after a boundary J samples past its start; the Dirac (D) is all
+// early. C = 10 lg ((D^2 + E (1 - q)) / (E q)).
+double closedFormClarity(const DiracTail& r, int ms)
+{
+    const double rho = std::pow(10.0, -6.0 / (r.t60 * kRate));
+    const double e = r.tailRms * r.tailRms * rho / (1.0 - rho);
+    const double q = std::pow(rho, (ms - r.gapMs) * kRate / 1000.0);
+    return 10.0 * std::log10((32767.0 * 32767.0 + e * (1.0 - q)) / (e * q));
+}
+
+struct NoisyTail {
+    double t60;
+    double noiseDb;         // steady noise under the tail's start
+    double clarityOffShare; // thirds allowed a C50 or C80 more than 3 dB off the closed form
+    bool allRead;           // every third gives RT, C and D
+};
+
+class NoisyTailCase : public ::testing::TestWithParam<NoisyTail> {};
+
+// Thirds 500 Hz to 8 kHz of a tail 41 dB under its Dirac, over two noise
+// realisations: a third that cannot be read clear of its noise gives no
+// value, for RT, C and D alike; those that give one are right. The default
+// fit, 50 to 200 ms.
+TEST_P(NoisyTailCase, ValuesAreRightOrNone)
+{
+    const NoisyTail c = GetParam();
+    const DiracTail room{c.t60, 32767.0 * std::pow(10.0, -41.0 / 20.0), 0};
+    int thirds = 0, clarityOff = 0, rtOutside = 0;
+    std::vector<double> rtChange; // against the same tail without noise
+    for (unsigned seed = 0; seed < 2; ++seed) {
+        const Samples s = diracTailNoise(room, c.noiseDb, 40 + seed);
+        const std::vector<float> rt = reverb(s, 50, 200, 60.0f), c50 = clarity(s, 50), c80 = clarity(s, 80),
+                                 d50 = definition(s, 50);
+        const std::vector<float> quietRt = reverb(diracTailNoise(room, 0.0, 40 + seed), 50, 200, 60.0f);
+        for (int b = bandOf(500.f); b <= bandOf(8000.f); ++b) {
+            const auto bi = static_cast<std::size_t>(b);
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << ", band " << b);
+            ++thirds;
+            EXPECT_EQ(c50[bi] == 0.0f, d50[bi] == 0.0f);
+            if (c.allRead) {
+                EXPECT_GT(rt[bi], 0.0f);
+                EXPECT_NE(c50[bi], 0.0f);
+                EXPECT_NE(c80[bi], 0.0f);
+            }
+            const bool off50 = c50[bi] != 0.0f && std::abs(c50[bi] - closedFormClarity(room, 50)) > 3.0;
+            const bool off80 = c80[bi] != 0.0f && std::abs(c80[bi] - closedFormClarity(room, 80)) > 3.0;
+            clarityOff += off50 || off80 ? 1 : 0;
+            if (rt[bi] != 0.0f && (rt[bi] < 500.0 * c.t60 || rt[bi] > 2000.0 * c.t60))
+                ++rtOutside;
+            if (rt[bi] != 0.0f && quietRt[bi] != 0.0f)
+                rtChange.push_back(rt[bi] / quietRt[bi] - 1.0);
+        }
+    }
+    EXPECT_LE(clarityOff, c.clarityOffShare * thirds);
+    EXPECT_LE(rtOutside, c.allRead ? 0 : thirds / 20);
+    // 20 dB clear, a decay of 1 s or more reaches the noise well after the
+    // fit's end: its RT is that of the tail without noise.
+    if (c.noiseDb >= 20.0 && c.t60 >= 1.0) {
+        ASSERT_GE(rtChange.size(), static_cast<std::size_t>(thirds / 2));
+        EXPECT_NEAR(median(rtChange), 0.0, 0.05);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reverb, NoisyTailCase,
+                         ::testing::Values(NoisyTail{0.5, 10, 0.1, false}, NoisyTail{1.0, 10, 0.1, false},
+                                           NoisyTail{2.0, 10, 0.1, false}, NoisyTail{0.5, 15, 0.3, false},
+                                           NoisyTail{1.0, 15, 0.3, false}, NoisyTail{2.0, 15, 0.3, false},
+                                           NoisyTail{0.5, 20, 0.1, false}, NoisyTail{1.0, 20, 0.1, false},
+                                           NoisyTail{2.0, 20, 0.1, false}, NoisyTail{0.5, 40, 0.05, true},
+                                           NoisyTail{1.0, 40, 0.05, true}, NoisyTail{2.0, 40, 0.05, true}),
+                         [](const auto& info) {
+                             return "T" + std::to_string(static_cast<int>(info.param.t60 * 10)) + "Noise" +
+                                    std::to_string(static_cast<int>(info.param.noiseDb));
+                         });
+
+// A room's first reflections come some time after the direct sound: a
+// Dirac, 20 ms of silence, then a tail of 1000 rms (T = 0.7 s), 30 dB over
+// steady noise. Every third from 250 Hz reads the clarity the same impulse
+// has without the noise, most give an RT, and none a wild one.
+TEST(Reverberation, GapBeforeTheTailReadsAsWithoutNoise)
+{
+    const DiracTail room{0.7, 1000.0, 20};
+    for (unsigned seed = 0; seed < 2; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        const Samples noisy = diracTailNoise(room, 30.0, 60 + seed);
+        const std::vector<float> c80 = clarity(noisy, 80), rt = reverb(noisy, 50, 200, 60.0f);
+        const std::vector<float> want = clarity(diracTailNoise(room, 0.0, 60 + seed), 80);
+        int withRt = 0, thirds = 0;
+        for (int b = bandOf(250.f); b <= bandOf(8000.f); ++b) {
+            const auto bi = static_cast<std::size_t>(b);
+            ++thirds;
+            ASSERT_NE(c80[bi], 0.0f) << "band " << b;
+            EXPECT_NEAR(c80[bi], want[bi], 3.0) << "band " << b;
+            if (rt[bi] != 0.0f) {
+                ++withRt;
+                EXPECT_GT(rt[bi], 350.0f) << "band " << b;
+                EXPECT_LT(rt[bi], 1400.0f) << "band " << b;
+            }
+        }
+        EXPECT_GE(4 * withRt, 3 * thirds);
+    }
 }
 
 } // namespace

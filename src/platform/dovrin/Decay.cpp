@@ -12,6 +12,19 @@ namespace Dovrin::decay {
 namespace {
 
 constexpr double kTiny = 1e-30;
+// Lundeby's levels above the noise, dB: the first line takes the 10 ms
+// averages that clear the noise by kClearDb, until kGapBlocks of them (50 ms)
+// in a row do not; the late decay is read from where the averaged decay
+// falls below kLateTopDb to where it falls below kLateBottomDb, and must
+// start at least kLateSpanDb above the latter.
+constexpr double kClearDb = 10.0;
+constexpr int kGapBlocks = 5;
+constexpr double kLateTopDb = 25.0;
+constexpr double kLateBottomDb = 5.0;
+constexpr double kLateSpanDb = 10.0;
+// The decay fitted above a step down past the late window, dB.
+constexpr double kStepDb = 20.0;
+constexpr int kIterations = 5;
 
 double db(double p)
 {
@@ -36,6 +49,83 @@ Blocks average(std::span<const double> prefix, int from, int width)
         b.mean.push_back((prefix[static_cast<std::size_t>(s + width)] - prefix[static_cast<std::size_t>(s)]) / width);
     }
     return b;
+}
+
+// The late decay of one pass (Lundeby steps 7 and 8) on the averages `late`,
+// given the noise power and the line (a, b) of the pass before: the new line
+// (a2, b2), or false where none can be read.
+//
+// The window is read from the averaged decay itself: it starts at the first
+// average after the maximum below 25 dB above the noise and ends at the
+// first below 5 dB above it (that one counted). A decay that starts less
+// than 15 dB above the noise spans too little level there to be read; a
+// window that does not hold three averages (a quiet gap after the direct
+// sound) gives way to the next one, from where the decay rises above 25 dB
+// again. A narrow band's averages scatter by several decibels, and one of
+// them can start or end the window well off the decay's own 25 and 5 dB
+// points: the fit runs from where the previous line stands 25 dB above the
+// noise (on averages of the window's own decay, above 25 dB, if that lies
+// before the window) to where the line reaches 5 dB above it, if the
+// window ends before that.
+bool lateDecay(const Blocks& late, double noise, double a, double b, double& a2, double& b2)
+{
+    const std::size_t n = late.mean.size();
+    if (n < 3)
+        return false;
+    const double noiseDb = db(noise);
+    auto level = [&](std::size_t i) { return db(late.mean[i]) - noiseDb; };
+    const double lineTop = (noiseDb + kLateTopDb - a) / b;
+    const double lineBottom = (noiseDb + kLateBottomDb - a) / b;
+    const std::size_t top =
+        static_cast<std::size_t>(std::max_element(late.mean.begin(), late.mean.end()) - late.mean.begin());
+    std::vector<double> xs, ys;
+    for (std::size_t i = top + 1; i < n;) {
+        while (i < n && level(i) >= kLateTopDb)
+            ++i;
+        const std::size_t first = i;
+        while (i < n && level(i) >= kLateBottomDb)
+            ++i;
+        std::size_t from = first, to = std::min(n, i + 1);
+        while (from < to && late.centre[from] < lineTop)
+            ++from;
+        while (from > top + 1 && late.centre[from - 1] >= lineTop && level(from - 1) >= kLateTopDb)
+            --from;
+        while (to < n && late.centre[to] <= lineBottom)
+            ++to;
+        xs.clear();
+        ys.clear();
+        for (std::size_t k = from; k < to; ++k) {
+            const double p = late.mean[k] - noise;
+            if (p > 0.0) {
+                xs.push_back(late.centre[k]);
+                ys.push_back(db(p));
+            }
+        }
+        bool readable = first < n && level(first) >= kLateBottomDb + kLateSpanDb;
+        if ((!readable || xs.size() < 3) && first > top + 1) {
+            // A decay that ends in a step (a measurement faded out before its
+            // noise, or a narrow band's low average) leaves too little of
+            // itself below 25 dB: the fit takes the last 20 dB of the decay
+            // above the step instead, three averages at least. Right after
+            // the maximum there is no decay above the window, and no value.
+            xs.clear();
+            ys.clear();
+            const double stepTop = level(first - 1);
+            for (std::size_t k = first;
+                 k > top + 1 && level(k - 1) >= kLateTopDb && (level(k - 1) < stepTop + kStepDb || xs.size() < 3);
+                 --k) {
+                xs.push_back(late.centre[k - 1]);
+                ys.push_back(db(late.mean[k - 1] - noise));
+            }
+            readable = true;
+        }
+        if (readable && xs.size() >= 3 && fitLine(xs.data(), ys.data(), static_cast<int>(xs.size()), a2, b2) &&
+            b2 < 0.0)
+            return true;
+        for (i = first + 1; i < n && level(i) < kLateTopDb;)
+            ++i;
+    }
+    return false;
 }
 
 } // namespace
@@ -122,58 +212,47 @@ NoiseDecay analyseSums(std::span<const double> prefix, int onset, int noiseBegin
     d.cross = m;
     const double noiseDb = db(d.noise);
 
-    // Lundeby step 1: 10 ms averages; the first line runs from the loudest
-    // block down to 10 dB above the noise.
-    Blocks blk = average(prefix, onset,
-                         static_cast<int>(std::nearbyint(std::clamp(0.010 * perSecond, 1.0, static_cast<double>(m)))));
+    // Lundeby steps 1 to 4: 10 ms averages, and a first line from the
+    // loudest block to the last one still clearly above the noise, through
+    // the blocks that clear it. A quiet gap before the first reflections is
+    // no part of the decay, so the line goes on past it; only a longer
+    // stretch without a clear block ends it, so a stray loud block of the
+    // noise does not draw it out. Stopping at the first block near the noise
+    // would take such a gap for the decay.
+    const int width10 = static_cast<int>(std::nearbyint(std::clamp(0.010 * perSecond, 1.0, static_cast<double>(m))));
+    const Blocks blk = average(prefix, onset, width10);
     if (blk.mean.size() < 2)
         return d;
-    const auto peakIt = std::max_element(blk.mean.begin(), blk.mean.end());
-    const std::size_t peak = static_cast<std::size_t>(peakIt - blk.mean.begin());
-    if (db(*peakIt) < noiseDb + 10.0)
-        return d;
+    const std::size_t peak =
+        static_cast<std::size_t>(std::max_element(blk.mean.begin(), blk.mean.end()) - blk.mean.begin());
     std::vector<double> xs, ys;
-    for (std::size_t i = peak; i < blk.mean.size(); ++i) {
-        if (db(blk.mean[i]) < noiseDb + 10.0)
-            break;
-        xs.push_back(blk.centre[i]);
-        ys.push_back(db(blk.mean[i]));
-    }
-    if (xs.size() < 2) {
-        // A decay that falls by more than the noise margin within one block:
-        // take the loudest block and the next one.
-        if (peak + 1 >= blk.mean.size())
-            return d;
-        xs = {blk.centre[peak], blk.centre[peak + 1]};
-        ys = {db(blk.mean[peak]), db(blk.mean[peak + 1])};
+    int unclear = 0;
+    for (std::size_t i = peak; i < blk.mean.size() && unclear < kGapBlocks; ++i) {
+        const double level = db(blk.mean[i]);
+        if (level >= noiseDb + kClearDb) {
+            xs.push_back(blk.centre[i]);
+            ys.push_back(level);
+            unclear = 0;
+        } else {
+            ++unclear;
+        }
     }
     double a = 0.0, b = 0.0;
     if (!fitLine(xs.data(), ys.data(), static_cast<int>(xs.size()), a, b) || b >= 0.0)
         return d;
     double cross = std::clamp((noiseDb - a) / b, static_cast<double>(onset), static_cast<double>(m));
-    const double peakCentre = blk.centre[peak];
 
-    // Lundeby steps 5 to 9: five averages per 10 dB of decay, the late decay
-    // fitted over the 20 dB that end 5 dB above the noise (after Chu's noise
-    // subtraction), until the crossing point settles.
-    for (int iter = 0; iter < 5; ++iter) {
-        const int width = static_cast<int>(std::nearbyint(std::clamp(10.0 / -b / 5.0, 1.0, static_cast<double>(m))));
+    // Lundeby steps 5 to 9: five averages per 10 dB of decay (none shorter
+    // than the first ones: a narrow band's shorter averages scatter by more
+    // than the decay they should show), the late decay fitted after Chu's
+    // noise subtraction, until the crossing point settles.
+    for (int iter = 0; iter < kIterations; ++iter) {
+        const int width = static_cast<int>(
+            std::nearbyint(std::clamp(10.0 / -b / 5.0, static_cast<double>(width10), static_cast<double>(m))));
         const Blocks late = average(prefix, onset, width);
-        const double from = std::max(peakCentre, (noiseDb + 25.0 - a) / b);
-        const double to = (noiseDb + 5.0 - a) / b;
-        xs.clear();
-        ys.clear();
-        for (std::size_t i = 0; i < late.mean.size(); ++i) {
-            const double c = late.centre[i];
-            const double p = late.mean[i] - d.noise;
-            if (c < from || c > to || p <= 0.0)
-                continue;
-            xs.push_back(c);
-            ys.push_back(db(p));
-        }
         double a2 = 0.0, b2 = 0.0;
-        if (!fitLine(xs.data(), ys.data(), static_cast<int>(xs.size()), a2, b2) || b2 >= 0.0)
-            break;
+        if (!lateDecay(late, d.noise, a, b, a2, b2))
+            return d;
         a = a2;
         b = b2;
         const double next = std::clamp((noiseDb - a) / b, static_cast<double>(onset), static_cast<double>(m));

@@ -227,6 +227,8 @@ struct EarlyLate {
 // Early energy from just before the onset (the filter's spread of the direct
 // sound) up to onset + timeMs, late energy from there on, both freed of the
 // noise; the late energy ends at the Lundeby crossing plus the fitted tail.
+// A boundary at or past the crossing has no measured energy after it, only
+// the extrapolated tail: no value then.
 EarlyLate bandEarlyLate(const BandDecay& d, double timeMs)
 {
     EarlyLate r;
@@ -235,12 +237,10 @@ EarlyLate bandEarlyLate(const BandDecay& d, double timeMs)
     const double begin = std::max(0.0, d.onset - d.spread);
     const double boundary = timeMs > 0.0 ? d.onset + timeMs / 1000.0 * d.perSecond : begin;
     const double cross = d.noise.cross;
-    r.early = std::max(0.0, decay::energyBetween(d.prefix, d.noise.noise, begin, std::min(boundary, cross)));
-    if (boundary < cross)
-        r.late = decay::energyBetween(d.prefix, d.noise.noise, boundary, cross) + d.noise.tail;
-    else
-        r.late = d.noise.tail * std::exp(-d.noise.kappa * (boundary - cross));
-    r.late = std::max(0.0, r.late);
+    if (!(boundary < cross))
+        return r;
+    r.early = std::max(0.0, decay::energyBetween(d.prefix, d.noise.noise, begin, boundary));
+    r.late = std::max(0.0, decay::energyBetween(d.prefix, d.noise.noise, boundary, cross) + d.noise.tail);
     r.valid = r.early + r.late > 0.0;
     return r;
 }
