@@ -106,11 +106,8 @@ TEST(SafeWrite, TheReplacedFileKeepsItsModeAclAndExtendedAttributes)
     ASSERT_TRUE(save(path, Bytes(10, 1)));
     ASSERT_EQ(::chmod(name.constData(), 0640), 0);
     // user::rw- user:nobody:rw- group::r-- mask::rw- other::---
-    const QByteArray acl = accessAcl({{0x01, 6, 0xFFFFFFFF},
-                                      {0x02, 6, 65534},
-                                      {0x04, 4, 0xFFFFFFFF},
-                                      {0x10, 6, 0xFFFFFFFF},
-                                      {0x20, 0, 0xFFFFFFFF}});
+    const QByteArray acl = accessAcl(
+        {{0x01, 6, 0xFFFFFFFF}, {0x02, 6, 65534}, {0x04, 4, 0xFFFFFFFF}, {0x10, 6, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}});
     const bool aclTaken = ::setxattr(name.constData(), "system.posix_acl_access", acl.constData(),
                                      static_cast<std::size_t>(acl.size()), 0) == 0;
     const bool commentTaken = ::setxattr(name.constData(), "user.comment", "room 3", 6, 0) == 0;
@@ -136,14 +133,11 @@ TEST(SafeWrite, TheReplacedFileKeepsItsModeAclAndExtendedAttributes)
     const QString plain = QDir(dir.path()).filePath("plain.zyl");
     ASSERT_TRUE(save(plain, Bytes(3, 1)));
     ASSERT_EQ(::chmod(QFile::encodeName(plain).constData(), 0640), 0);
-    const QByteArray folderDefault = accessAcl({{0x01, 7, 0xFFFFFFFF},
-                                                {0x02, 7, 65534},
-                                                {0x04, 7, 0xFFFFFFFF},
-                                                {0x10, 7, 0xFFFFFFFF},
-                                                {0x20, 7, 0xFFFFFFFF}});
-    const bool defaultTaken = ::setxattr(QFile::encodeName(dir.path()).constData(), "system.posix_acl_default",
-                                         folderDefault.constData(), static_cast<std::size_t>(folderDefault.size()),
-                                         0) == 0;
+    const QByteArray folderDefault = accessAcl(
+        {{0x01, 7, 0xFFFFFFFF}, {0x02, 7, 65534}, {0x04, 7, 0xFFFFFFFF}, {0x10, 7, 0xFFFFFFFF}, {0x20, 7, 0xFFFFFFFF}});
+    const bool defaultTaken =
+        ::setxattr(QFile::encodeName(dir.path()).constData(), "system.posix_acl_default", folderDefault.constData(),
+                   static_cast<std::size_t>(folderDefault.size()), 0) == 0;
     ASSERT_TRUE(save(plain, Bytes(4, 2)));
     struct stat plainAfter {};
     ASSERT_EQ(::stat(QFile::encodeName(plain).constData(), &plainAfter), 0);

@@ -162,6 +162,8 @@ TEST_F(SettingsFile, RefusesWhatCannotBeASettingsFile)
     IniSettings settings;
     QString error;
     EXPECT_EQ(Files::ReadSettingsFile(path("none.ini"), &settings, &error), Files::SettingsFileRead::Missing);
+    ASSERT_EQ(::symlink("none.ini", QFile::encodeName(path("dangling.ini")).constData()), 0);
+    EXPECT_EQ(Files::ReadSettingsFile(path("dangling.ini"), &settings, &error), Files::SettingsFileRead::Missing);
     for (const ZylTest::UnreadablePath& p : ZylTest::MakeUnreadablePaths(m_dir.path())) {
         SCOPED_TRACE(p.name);
         error.clear();

@@ -327,6 +327,12 @@ bool SafeWriteFile(const QString& path, const char* data, qint64 size, QString* 
     return safeWrite(path, data, size, error, replaceProtected);
 }
 
+bool NoFileAt(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT;
+}
+
 bool ReadWholeFile(const QString& path, Bytes* out, QString* error, qint64 maxBytes)
 {
     auto fail = [&](const QString& what, const QString& why) {
@@ -371,6 +377,11 @@ bool ReadWholeFile(const QString& path, Bytes* out, QString* error, qint64 maxBy
         return fail(QStringLiteral("Cannot read"), QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
     }
     return true;
+}
+
+bool CouldNotOpen(const QString& error, const QString& path)
+{
+    return error.startsWith(QStringLiteral("Cannot open ") + path + QStringLiteral(": "));
 }
 
 QString ErrorCause(const QString& error, const QString& path)

@@ -64,6 +64,12 @@ struct SafeWriteCalls {
 SafeWriteCalls& safeWriteCalls();
 } // namespace detail
 
+// Whether there is no file at `path` for a reader to take its defaults
+// for: no name there, or a chain of links that ends at no name. A loop of
+// links, a folder that may not be searched, or any other cause that keeps
+// a file from being looked at is no missing file: its reader says why.
+bool NoFileAt(const QString& path);
+
 // The most ReadWholeFile takes unless told otherwise; every file the
 // program reads whole is far smaller.
 inline constexpr qint64 ReadWholeFileLimit = 256LL * 1024 * 1024;
@@ -80,5 +86,9 @@ inline constexpr qint64 SettingsFileLimit = 256 * 1024;
 // for `path` (what follows "Cannot write <path>: ", "Cannot open <path>: "
 // or "Cannot read <path>: "), for a message that names the file itself.
 QString ErrorCause(const QString& error, const QString& path);
+// Whether an error the bounded reader gave for `path` says the file could
+// not be opened at all (no regular file, no permission, a loop of links),
+// as against one refused for what it holds or how large it is.
+bool CouldNotOpen(const QString& error, const QString& path);
 
 } // namespace Files

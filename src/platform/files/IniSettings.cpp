@@ -498,14 +498,10 @@ Bytes IniSettings::text() const
 SettingsFileRead ReadSettingsFile(const QString& path, IniSettings* out, QString* error, qint64 maxBytes)
 {
     *out = IniSettings();
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        // A link that names no file yet is as good as no file; a loop of
-        // links is a file that cannot be read.
-        QString target;
-        if (!info.isSymLink() || SafeWriteTarget(path, &target))
-            return SettingsFileRead::Missing;
-    }
+    // A link that names no file yet is as good as no file; a loop of links
+    // is a file that cannot be read.
+    if (NoFileAt(path))
+        return SettingsFileRead::Missing;
     Bytes bytes;
     if (!ReadWholeFile(path, &bytes, error, maxBytes))
         return SettingsFileRead::Refused;
