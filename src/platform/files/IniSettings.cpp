@@ -516,10 +516,22 @@ SettingsFileRead ReadSettingsFile(const QString& path, IniSettings* out, QString
 }
 
 bool WriteSettingsFile(const QString& path, const IniSettings& settings, QString* error,
-                       const ReplaceProtected& replaceProtected)
+                       const ReplaceProtected& replaceProtected, qint64 maxBytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Each space of a key read back is written as "%20": a file near the
+    // bound when read may pass it when written, and the next start would
+    // refuse what this one wrote.
     const Bytes text = settings.text();
+    if (static_cast<qint64>(text.size()) > maxBytes) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: the settings take %2 bytes, more than the %3 a settings file may "
+                                    "hold")
+                         .arg(path)
+                         .arg(text.size())
+                         .arg(maxBytes);
+        return false;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
     return SafeWriteFile(path, reinterpret_cast<const char*>(text.data()), static_cast<qint64>(text.size()), error,
                          replaceProtected);
 }
