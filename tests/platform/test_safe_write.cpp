@@ -1,11 +1,14 @@
-// The safe writer where saves meet: two at once on one file, the longest
-// names a folder holds, and what the replaced file carried besides its
-// bytes (mode, ACL entries, extended attributes, a second hard link).
+// The safe writer where saves meet: two at once on one file (two frames
+// closing among them), the longest names a folder holds, and what the
+// replaced file carried besides its bytes (mode, ACL entries, extended
+// attributes, a second hard link).
 
 #include "platform/files/Files.h"
+#include "platform/files/IniSettings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRect>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -205,5 +208,39 @@ TEST(SafeWrite, TwoSavesOfOneFileAtOnceEachWriteAWholeFile)
     EXPECT_EQ(torn, 0) << "of " << reads << " reads";
     const Bytes last = readBack(path);
     EXPECT_TRUE(last == first || last == second);
+    EXPECT_TRUE(temporaries(dir.path()).isEmpty());
+}
+
+// Two frames closing at once, as two instances of the program: each reads
+// its place file and writes it back with the colour and sample-rate files.
+// No close gives a notice, and the place file always reads back.
+TEST(SafeWrite, TwoFramesClosingAtOnceGiveNoNotice)
+{
+    QTemporaryDir dir;
+    const QString frame = QDir(dir.path()).filePath("Frame.ini");
+    constexpr int Closes = 100;
+    std::vector<std::string> notices[2];
+    auto close = [&](int k) {
+        for (int i = 0; i < Closes; ++i) {
+            QString error;
+            Files::IniSettings place;
+            if (Files::ReadSettingsFile(frame, &place, &error) == Files::SettingsFileRead::Refused)
+                notices[k].push_back(error.toStdString());
+            place.setValue(QStringLiteral("Frame/Geometry"), QRect(10 * k, i, 900, 700));
+            if (!Files::WriteSettingsFile(frame, place, &error, nullptr))
+                notices[k].push_back(error.toStdString());
+            for (const char* name : {"ZYLUser.cfg", "ZYLSampleRate.cfg"})
+                if (!save(QDir(dir.path()).filePath(name), Bytes(k ? 48 : 8, static_cast<std::uint8_t>(i)), &error))
+                    notices[k].push_back(error.toStdString());
+        }
+    };
+    std::thread a(close, 0);
+    std::thread b(close, 1);
+    a.join();
+    b.join();
+    for (const auto& n : notices)
+        EXPECT_TRUE(n.empty()) << n.size() << " notices, the first: " << n.front();
+    Files::IniSettings place;
+    EXPECT_EQ(Files::ReadSettingsFile(frame, &place), Files::SettingsFileRead::Read);
     EXPECT_TRUE(temporaries(dir.path()).isEmpty());
 }
