@@ -206,9 +206,18 @@ void ORV_32::savePlace()
     const QString path = placeFilePath();
     Files::IniSettings settings;
     Files::ReadSettingsFile(path, &settings);
-    settings.setValue(QString::fromLatin1(GeometryKey),
-                      isMaximized() || isFullScreen() ? normalGeometry() : geometry());
-    settings.setValue(QString::fromLatin1(MaximizedKey), isMaximized());
+    auto keepPlace = [&] {
+        settings.setValue(QString::fromLatin1(GeometryKey),
+                          isMaximized() || isFullScreen() ? normalGeometry() : geometry());
+        settings.setValue(QString::fromLatin1(MaximizedKey), isMaximized());
+    };
+    keepPlace();
+    // Keys of others that, written back, would take the file past what the
+    // next start reads give way: the frame's own place is what matters.
+    if (static_cast<qint64>(settings.text().size()) > Files::SettingsFileLimit) {
+        settings = Files::IniSettings();
+        keepPlace();
+    }
     QString error;
     if (!Files::WriteSettingsFile(path, settings, &error, Zyl::AskToReplaceProtected))
         Zyl::ShowNotice(QStringLiteral("The frame's place could not be kept: %1").arg(error));

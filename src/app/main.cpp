@@ -3,6 +3,7 @@
 #include "document/Module1State.h"
 #include "platform/dovrin/Dovrin.h"
 #include "platform/dovrin/Workspace.h"
+#include "platform/files/QtSettingsFolder.h"
 #include "ui/QtMessages.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Before any part of Qt looks at its own settings file.
+    const Files::QtSettingsFolder qtSettings;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZYL5"));
     QApplication::setOrganizationName(QStringLiteral("ZYL"));

@@ -121,7 +121,6 @@ bool SafeWriteFile(const QString& path, const Bytes& data, QString* error = null
 // bytes (a settings file): true when the user answers Yes.
 bool AskToReplaceProtected(const QString& path, const QString& realFile);
 bool SafeWriteFile(const QString& path, const std::string& text, QString* error = nullptr);
-using Files::SafeWriteTemporaryPath;
 
 namespace detail {
 using Files::detail::SafeWriteCalls;

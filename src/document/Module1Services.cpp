@@ -198,7 +198,7 @@ void LoadColourTable()
 {
     const QString path = ColourFilePath();
     QString cause;
-    if (FileExists(path) && Zyl::ReadColourFile(path, ColourTable, &cause) == Zyl::SettingsRead::Unreadable)
+    if (Zyl::ReadColourFile(path, ColourTable, &cause) == Zyl::SettingsRead::Unreadable)
         Zyl::ShowNotice(QStringLiteral("The colours are not read: %1. The default colours are used.").arg(cause));
 }
 

@@ -1,7 +1,5 @@
 #include "document/SettingsFiles.h"
 
-#include <QFileInfo>
-
 namespace Zyl {
 
 namespace {
@@ -12,10 +10,10 @@ constexpr std::int32_t ColourMask = 0x00FFFFFF;
 
 SettingsRead ReadSettingsBytes(const QString& path, std::size_t size, Bytes* bytes, QString* cause)
 {
-    if (!QFileInfo::exists(path))
+    if (Files::NoFileAt(path))
         return SettingsRead::Missing;
-    // No regular file, or far larger than a settings file: refused without
-    // being read, with the cause.
+    // No regular file, a loop of links, or far larger than a settings file:
+    // refused without being read, with the cause.
     if (!ReadWholeFile(path, bytes, cause, Files::SettingsFileLimit))
         return SettingsRead::Unreadable;
     if (bytes->size() < size)

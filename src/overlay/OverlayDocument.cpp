@@ -206,6 +206,11 @@ QString OverlayFileRefusedMessage(const QString& path)
            QStringLiteral(" is not an overlay file or is damaged; it was not opened.");
 }
 
+QString OverlayFileUnopenedMessage(const QString& path)
+{
+    return QStringLiteral("The file ") + path + QStringLiteral(" could not be opened.");
+}
+
 namespace {
 
 constexpr std::size_t kCountAt = 272;
@@ -301,6 +306,10 @@ OverlayReadResult ReadOverlayFile(const QString& path, OverlayDocument& doc)
     QString error;
     if (!Zyl::ReadWholeFile(path, &data, &error, LargestOverlayFileBytes)) {
         OverlayReadResult r = refusedOverlay(path);
+        // Nothing of it was seen: whether it is an overlay file is not
+        // known.
+        if (Files::CouldNotOpen(error, path))
+            r.message = OverlayFileUnopenedMessage(path);
         r.cause = error;
         return r;
     }

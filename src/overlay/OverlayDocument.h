@@ -177,7 +177,9 @@ bool WriteOverlayFile(OverlayDocument& doc, const QString& path, QString* error 
 
 struct OverlayReadResult {
     bool ok = false;
-    QString message; // OverlayFileRefusedMessage when refused
+    // OverlayFileRefusedMessage when refused, OverlayFileUnopenedMessage
+    // when the file could not be opened at all.
+    QString message;
     // Why, in words, as a measurement file's refusal gives it: the file
     // cannot be read (not a regular file, too large, the system's reason),
     // is empty, is cut short in a named part, or holds a count or a text
@@ -193,6 +195,9 @@ struct OverlayReadResult {
 };
 // The message a refused overlay file gives.
 QString OverlayFileRefusedMessage(const QString& path);
+// The message a file that could not be opened at all gives (no regular
+// file, no permission, a loop of links).
+QString OverlayFileUnopenedMessage(const QString& path);
 // Reads an overlay file: OverlayConfig, CurveCount, sets 0..6, the
 // information lines and the axis groups (the defaults of every view for the
 // earlier layout); then OverlayChanged 0 and GraphShown 1. Refused when

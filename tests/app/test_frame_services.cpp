@@ -9,10 +9,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <unistd.h>
 
 using Zyl::Bytes;
 
@@ -275,6 +280,64 @@ TEST(SampleRateSettings, SaveAndLoadThroughStartDirectory)
     Module1::LoadSampleRateSettings();
     EXPECT_EQ(Module1::SampleFrequency, 48000);
     EXPECT_EQ(Module1::BufferSize, 32768);
+}
+
+// Every path that holds no settings file the program can read gives the
+// colour and the sample-rate notice with its cause, a loop of links as a
+// FIFO or a folder does; no file, or a link to none, gives the defaults
+// without a word.
+TEST(SettingsFiles, EveryUnreadablePathIsToldWithItsCause)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const QString colours = Module1::ColourFilePath();
+    ASSERT_TRUE(colours.startsWith(config.path())) << colours.toStdString();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(colours).absolutePath()));
+    QTemporaryDir start;
+    Module1::StartDirectory = start.path();
+    const QString rate = Module1::SampleRateFilePath();
+    struct Reader {
+        QString path;
+        std::function<void()> load;
+        QString notice;
+    } readers[] = {
+        {colours, [] { Module1::LoadColourTable(); }, "The colours are not read: %1. The default colours are used."},
+        {rate, [] { Module1::LoadSampleRateSettings(); },
+         "The sample rate and buffer size are not read: %1. The defaults are used."},
+    };
+    QTemporaryDir planted;
+    for (const Reader& r : readers) {
+        for (const ZylTest::UnreadablePath& p : ZylTest::MakeUnreadablePaths(planted.path())) {
+            SCOPED_TRACE(r.path.toStdString() + " as " + p.name);
+            QFile::remove(r.path);
+            if (p.path.endsWith("loop.file")) {
+                // A loop at the file's own name.
+                ASSERT_EQ(::symlink(QFile::encodeName(r.path).constData(), QFile::encodeName(r.path).constData()), 0);
+            } else {
+                ASSERT_EQ(::symlink(QFile::encodeName(p.path).constData(), QFile::encodeName(r.path).constData()), 0);
+            }
+            Zyl::RecordingMessages messages;
+            r.load();
+            ASSERT_EQ(messages.shown().size(), 1u);
+            const QString text = messages.shown()[0].text;
+            EXPECT_TRUE(text.startsWith(r.notice.section("%1", 0, 0) + "Cannot ")) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(r.notice.section("%1", 1))) << text.toStdString();
+        }
+        for (const char* silent : {"none", "dangling"}) {
+            SCOPED_TRACE(r.path.toStdString() + " " + silent);
+            QFile::remove(r.path);
+            if (std::string(silent) == "dangling") {
+                ASSERT_EQ(::symlink("no-such-file", QFile::encodeName(r.path).constData()), 0);
+            }
+            Zyl::RecordingMessages messages;
+            r.load();
+            EXPECT_TRUE(messages.shown().empty());
+        }
+        QDir(planted.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(planted.path()));
+    }
+    Module1::SampleFrequency = Zyl::DefaultSampleFrequency;
+    Module1::BufferSize = Zyl::DefaultBufferSize;
 }
 
 TEST(ActiveWindowReference, NeverDangles)

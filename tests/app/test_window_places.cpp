@@ -368,6 +368,32 @@ TEST_F(Places, FrameFileTooLargeOrBrokenIsSetAsideWithAMessage)
     QFile::remove(path);
 }
 
+// A file that the start reads, but whose keys of others grow past the bound
+// when written back (each space of a key as "%20"), is written with the
+// frame's own keys alone: the next start reads it and opens where the frame
+// was left, without a word.
+TEST_F(Places, AFrameFileThatWouldGrowPastTheBoundKeepsTheFramesOwnKeys)
+{
+    const QString path = ORV_32::placeFilePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QByteArray text = "[Frame]\nGeometry=@Rect(0 0 10 10)\n[Other]\n";
+    for (int i = 0; i < 7300; ++i)
+        text += "k k k k k k k k k k " + QByteArray::number(i) + "=1\n";
+    ASSERT_LT(text.size(), Files::SettingsFileLimit);
+    ZylTest::WriteRaw(path, Zyl::Bytes(text.begin(), text.end()));
+    for (const QRect& place : {QRect(100, 80, 900, 700), QRect(120, 90, 900, 700)}) {
+        Zyl::RecordingMessages messages;
+        ORV_32& frame = start();
+        frame.setGeometry(place);
+        EXPECT_TRUE(frame.close());
+        m_frame.reset();
+        EXPECT_LE(QFileInfo(path).size(), Files::SettingsFileLimit);
+        EXPECT_EQ(start().geometry(), place);
+        m_frame.reset();
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("; ").toStdString();
+    }
+}
+
 // The place is saved as every file is: through a chain of links to the
 // file it ends at, keeping its mode (and its owner and group where the
 // user may set them), and a write-protected one only when the user says

@@ -701,7 +701,10 @@ TEST(Print, FailedPrintKeepsTheOldPdfAndSaysWhy)
             EXPECT_FALSE(PrintShownView(*doc, nullptr, PdfTo(c.path), DefaultColourTable()));
         }
         EXPECT_EQ(ReadAll(pdf), old);
-        EXPECT_FALSE(QFile::exists(SafeWriteTemporaryPath(pdf)));
+        EXPECT_TRUE(QDir(QFileInfo(pdf).absolutePath())
+                        .entryList({QStringLiteral(".*.zyl-save")}, QDir::Files | QDir::Hidden)
+                        .isEmpty())
+            << "no temporary file is left behind";
         EXPECT_TRUE(QFileInfo(loop).isSymLink());
         ASSERT_EQ(messages.shown().size(), 1u);
         EXPECT_EQ(messages.shown()[0].text, QStringLiteral("Printing failed (%1): %2; the print job was ended")

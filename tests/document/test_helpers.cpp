@@ -240,22 +240,23 @@ struct SyncLog {
 
 } // namespace
 
-TEST(SafeWriteFile, RemovesTheTemporaryFileOfAKilledSaveAndSyncsTheFolderAfterTheRename)
+TEST(SafeWriteFile, LeavesOtherSavesTemporaryFilesAndSyncsTheFolderAfterTheRename)
 {
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath("player.cds");
     ASSERT_TRUE(SafeWriteFile(path, Bytes(5, 1)));
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
-    // A save killed halfway left its temporary file, half written and
-    // read-only.
-    const QString stale = SafeWriteTemporaryPath(path);
-    EXPECT_EQ(QFileInfo(stale).absolutePath(), QFileInfo(path).absolutePath());
-    {
-        QFile f(stale);
+    // A temporary file beside it, half written and read-only: another
+    // save's under way, or what a killed one left (of the name an earlier
+    // version gave it among them). A save neither removes nor uses it.
+    const QStringList others = {".A1b2C3d4E5f6.zyl-save", ".player.cds.zyl-save"};
+    for (const QString& other : others) {
+        QFile f(QDir(dir.path()).filePath(other));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("abc");
+        f.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(f.fileName()).constData(), 0400), 0);
     }
-    ASSERT_EQ(::chmod(QFile::encodeName(stale).constData(), 0400), 0);
 
     const detail::SafeWriteCalls saved = detail::safeWriteCalls();
     detail::safeWriteCalls().sync = &SyncLog::sync;
@@ -266,7 +267,13 @@ TEST(SafeWriteFile, RemovesTheTemporaryFileOfAKilledSaveAndSyncsTheFolderAfterTh
     detail::safeWriteCalls() = saved;
     ASSERT_TRUE(ok);
     EXPECT_EQ(SyncLog::entries, (std::vector<std::string>{"file", "folder after the rename"}));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"player.cds"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList(others)
+                                                                                         << "player.cds");
+    for (const QString& other : others) {
+        Bytes left;
+        ASSERT_TRUE(ReadWholeFile(QDir(dir.path()).filePath(other), &left));
+        EXPECT_EQ(left, Bytes({'a', 'b', 'c'}));
+    }
     Bytes back;
     ASSERT_TRUE(ReadWholeFile(path, &back));
     EXPECT_EQ(back, Bytes(7, 2));

@@ -256,7 +256,10 @@ TEST_F(OverlayFiles, UnreadablePathsAreRefusedWithTheirCause)
         target->FormInfo[0] = "before";
         const auto result = Overlay::ReadOverlayFile(paths[i].path, *target);
         EXPECT_FALSE(result.ok);
-        EXPECT_EQ(result.message, Overlay::OverlayFileRefusedMessage(paths[i].path));
+        // What could not be opened is not said to be no overlay file.
+        EXPECT_EQ(result.message, result.cause.startsWith("Cannot open")
+                                      ? Overlay::OverlayFileUnopenedMessage(paths[i].path)
+                                      : Overlay::OverlayFileRefusedMessage(paths[i].path));
         EXPECT_TRUE(result.cause.contains(paths[i].path)) << result.cause.toStdString();
         EXPECT_TRUE(result.cause.endsWith(causes[static_cast<qsizetype>(i)])) << result.cause.toStdString();
         EXPECT_EQ(target->FormInfo[0], "before");

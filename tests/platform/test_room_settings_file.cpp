@@ -63,6 +63,25 @@ TEST(VirtualRoomSettingsFile, ADeviceInItsPlaceGivesTheDefaults)
     EXPECT_EQ(s.wavPath, d.wavPath);
 }
 
+// A loop of links in its place is refused with its cause, as a FIFO is,
+// where a link to no file yet is no file: the defaults without a word.
+TEST(VirtualRoomSettingsFile, ALoopOfLinksIsRefusedWithItsCause)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("VirtualRoom.ini"));
+    ASSERT_EQ(::symlink("VirtualRoom.ini", QFile::encodeName(path).constData()), 0);
+    QString refusal, bad;
+    const Velk::VirtualRoomSettings s = Velk::LoadVirtualRoomSettings(path, &bad, &refusal);
+    EXPECT_EQ(refusal, QStringLiteral("The virtual room settings cannot be read. Cannot open %1: Too many levels of "
+                                      "symbolic links.")
+                           .arg(path));
+    EXPECT_EQ(s.noiseSeed, Velk::VirtualRoomSettings{}.noiseSeed);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(::symlink("not-yet.ini", QFile::encodeName(path).constData()), 0);
+    Velk::LoadVirtualRoomSettings(path, &bad, &refusal);
+    EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+}
+
 namespace {
 
 mode_t modeOf(const QString& path)

@@ -208,11 +208,35 @@ TEST_F(SettingsFile, BrokenTextNamesItsLine)
     EXPECT_EQ(error, "line 1 opens a section without closing it");
 }
 
+// What the reader would refuse by its size is never written: the old file
+// stays and the cause says how large the text was.
+TEST_F(SettingsFile, ATextAboveTheBoundIsNotWritten)
+{
+    IniSettings settings;
+    settings.setValue(QStringLiteral("Frame/Geometry"), QRect(1, 2, 3, 4));
+    ASSERT_TRUE(Files::WriteSettingsFile(path("a.ini"), settings, nullptr, nullptr));
+    const Zyl::Bytes old = ZylTest::ReadAll(path("a.ini"));
+    settings.setValue(QStringLiteral("Other/k k k"), QString(300000, QLatin1Char('v')));
+    const qint64 size = static_cast<qint64>(settings.text().size());
+    QString error;
+    EXPECT_FALSE(Files::WriteSettingsFile(path("a.ini"), settings, &error, nullptr));
+    EXPECT_EQ(error, QStringLiteral("Cannot write %1: the settings take %2 bytes, more than the 262144 a settings "
+                                    "file may hold")
+                         .arg(path("a.ini"))
+                         .arg(size));
+    EXPECT_EQ(ZylTest::ReadAll(path("a.ini")), old);
+    // At the bound it is written, and read back.
+    EXPECT_TRUE(Files::WriteSettingsFile(path("a.ini"), settings, &error, nullptr, size)) << error.toStdString();
+    EXPECT_EQ(Files::ReadSettingsFile(path("a.ini"), &settings, &error, size), Files::SettingsFileRead::Read);
+}
+
 TEST_F(SettingsFile, RefusesWhatCannotBeASettingsFile)
 {
     IniSettings settings;
     QString error;
     EXPECT_EQ(Files::ReadSettingsFile(path("none.ini"), &settings, &error), Files::SettingsFileRead::Missing);
+    ASSERT_EQ(::symlink("none.ini", QFile::encodeName(path("dangling.ini")).constData()), 0);
+    EXPECT_EQ(Files::ReadSettingsFile(path("dangling.ini"), &settings, &error), Files::SettingsFileRead::Missing);
     for (const ZylTest::UnreadablePath& p : ZylTest::MakeUnreadablePaths(m_dir.path())) {
         SCOPED_TRACE(p.name);
         error.clear();

@@ -18,6 +18,8 @@
 //   device, and deleting the application leaves that device to be torn down
 //   among the exit-time statics, where it touches freed state.
 
+#include "platform/files/QtSettingsFolder.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -53,6 +55,9 @@ public:
         // AtExit::Keep outlasts every static: the name is never freed.
         static int argc = 1;
         static char* argv[] = {qstrdup(m_name.c_str()), nullptr};
+        // As the program: Qt's dialogs keep nothing in the user's
+        // "QtProject.conf". Outlives the application, also one kept.
+        static const Files::QtSettingsFolder qtSettings;
         s_app = new QApplication(argc, argv);
     }
 

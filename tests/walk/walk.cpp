@@ -59,6 +59,7 @@
 #include "overlay/ui/OverlayGraph.h"
 #include "platform/dovrin/Dovrin.h"
 #include "platform/dovrin/Workspace.h"
+#include "platform/files/QtSettingsFolder.h"
 #include "platform/velk/VirtualRoom.h"
 #include "ui/GraphCanvas.h"
 #include "ui/QtMessages.h"
@@ -2143,6 +2144,7 @@ int main(int argc, char* argv[])
             .toStdString();
     SetScreen(o.screen, screenFile);
     qputenv("ZYL_AUDIO", "virtual");
+    const Files::QtSettingsFolder qtSettings;
     QApplication app(argc, argv);
     std::remove(screenFile.c_str());
     QApplication::setApplicationName(QStringLiteral("ZYL5"));

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace Files {
@@ -95,6 +98,136 @@ bool writeProtected(const QByteArray& file, const struct stat& st)
     return ::access(file.constData(), W_OK) != 0 && errno == EACCES;
 }
 
+// The temporary file of one save: a name of fixed length that no other
+// save picks, so that two saves of one file at once (two instances of the
+// program closing) never write into, remove or rename each other's file, and
+// a name the folder holds at its longest (255 bytes) still has one.
+constexpr int kTemporaryLetters = 12;
+constexpr int kTemporaryTries = 100;
+
+QByteArray temporaryNameIn(const QByteArray& folder)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = folder + "/.";
+    for (int i = 0; i < kTemporaryLetters; ++i)
+        name += letters[QRandomGenerator::system()->bounded(static_cast<int>(sizeof letters - 1))];
+    return name + ".zyl-save";
+}
+
+// Made exclusively: a name some other save (or anyone) holds already is
+// never opened, and another is drawn. A file that replaces another is
+// the user's alone until it has the old file's rights; a new one has the
+// rights the user's umask (or the folder's default ACL) gives it.
+int createTemporary(const QByteArray& folder, bool replacing, QByteArray* name)
+{
+    for (int tries = 0;; ++tries) {
+        *name = temporaryNameIn(folder);
+        const int fd = ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
+        if (fd >= 0 || errno != EEXIST || tries == kTemporaryTries)
+            return fd;
+    }
+}
+
+// The extended attribute `name` of `file`, or false where there is none
+// (or it cannot be read).
+bool attributeOf(const QByteArray& file, const char* name, QByteArray* value)
+{
+    for (int tries = 0; tries < 3; ++tries) {
+        const ssize_t size = ::getxattr(file.constData(), name, nullptr, 0);
+        if (size < 0)
+            return false;
+        value->resize(size);
+        const ssize_t n = ::getxattr(file.constData(), name, value->data(), static_cast<std::size_t>(size));
+        if (n >= 0) {
+            value->resize(n);
+            return true;
+        }
+        if (errno != ERANGE) // grown between the two calls: once more
+            return false;
+    }
+    return false;
+}
+
+QByteArray attributeNamesOf(const QByteArray& file)
+{
+    for (int tries = 0; tries < 3; ++tries) {
+        const ssize_t size = ::listxattr(file.constData(), nullptr, 0);
+        if (size <= 0)
+            return {};
+        QByteArray names(size, '\0');
+        const ssize_t n = ::listxattr(file.constData(), names.data(), static_cast<std::size_t>(size));
+        if (n >= 0)
+            return names.left(n);
+        if (errno != ERANGE)
+            return {};
+    }
+    return {};
+}
+
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+
+// The rights of the owning group alone in an access ACL as the system
+// stores it (a version, then tag, rights and id of each entry), masked as
+// the system masks them; -1 when it holds none. The group bits of a file's
+// mode show the mask, which may give the group more than its entry does.
+int aclGroupRights(const QByteArray& acl)
+{
+    constexpr quint16 groupObj = 0x04, mask = 0x10;
+    constexpr qsizetype header = 4, entry = 8;
+    int group = -1, masked = 07;
+    for (qsizetype at = header; at + entry <= acl.size(); at += entry) {
+        const auto* e = reinterpret_cast<const uchar*>(acl.constData() + at);
+        const quint16 tag = qFromLittleEndian<quint16>(e);
+        const int rights = qFromLittleEndian<quint16>(e + 2) & 07;
+        if (tag == groupObj)
+            group = rights;
+        else if (tag == mask)
+            masked = rights;
+    }
+    return group < 0 ? -1 : group & masked;
+}
+
+// The replaced file's owner, group, extended attributes (its ACL among
+// them) and mode on the temporary file, as far as the user and the file
+// system allow: what they do not stays as the new file has it, without a
+// word, as any editor's save leaves it.
+void keepWhatTheFileHad(int fd, const QByteArray& file, const struct stat& old)
+{
+    // Owner and group first (a change of owner clears the set-id bits): a
+    // user may give the file a group of theirs, only the administrator
+    // another owner.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    mode_t mode = old.st_mode & 07777;
+    bool hadAcl = false;
+    const QByteArray names = attributeNamesOf(file);
+    for (qsizetype at = 0; at < names.size();) {
+        const qsizetype end = names.indexOf('\0', at);
+        const QByteArray name = names.mid(at, (end < 0 ? names.size() : end) - at);
+        at = end < 0 ? names.size() : end + 1;
+        QByteArray value;
+        if (name.isEmpty() || !attributeOf(file, name.constData(), &value))
+            continue;
+        const bool acl = name == kAccessAcl;
+        hadAcl = hadAcl || acl;
+        if (::fsetxattr(fd, name.constData(), value.constData(), static_cast<std::size_t>(value.size()), 0) != 0 &&
+            acl) {
+            // Without its ACL the file gives its group what the entry for
+            // the group gave, never what the mask would allow.
+            const int group = aclGroupRights(value);
+            if (group >= 0)
+                mode = (mode & ~mode_t{070}) | static_cast<mode_t>(group << 3);
+        }
+    }
+    // A folder's default ACL gives a new file entries of its own; the file
+    // it replaces had none.
+    if (!hadAcl)
+        (void)::fremovexattr(fd, kAccessAcl);
+    // Last, so the mode is the old one exactly: with an ACL the group bits
+    // set its mask, which the ACL just set to the same.
+    (void)::fchmod(fd, mode);
+}
+
 bool safeWrite(const QString& path, const char* data, qint64 size, QString* error,
                const ReplaceProtected& replaceProtected)
 {
@@ -107,7 +240,6 @@ bool safeWrite(const QString& path, const char* data, qint64 size, QString* erro
     int linkErrno = 0;
     if (!followLinks(QFile::encodeName(path), &targetName, &linkErrno))
         return fail(linkErrno);
-    const QByteArray temporaryName = QFile::encodeName(SafeWriteTemporaryPath(QFile::decodeName(targetName)));
 
     struct stat old {};
     const bool replacing = ::stat(targetName.constData(), &old) == 0;
@@ -118,11 +250,8 @@ bool safeWrite(const QString& path, const char* data, qint64 size, QString* erro
         return false;
     }
 
-    // A temporary file of this name is what an earlier save left when it
-    // was killed; it holds nothing anyone needs.
-    if (::unlink(temporaryName.constData()) != 0 && errno != ENOENT)
-        return fail(errno);
-    const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    QByteArray temporaryName;
+    const int fd = createTemporary(folderOf(targetName), replacing, &temporaryName);
     if (fd < 0)
         return fail(errno);
     auto abandon = [&](int savedErrno) {
@@ -130,15 +259,8 @@ bool safeWrite(const QString& path, const char* data, qint64 size, QString* erro
         ::unlink(temporaryName.constData());
         return fail(savedErrno);
     };
-    if (replacing) {
-        // Owner and group first (a change of owner clears the set-id bits),
-        // as far as the user may: a user may give the file a group of
-        // theirs, only the administrator another owner. What they may not
-        // stays theirs, as any editor's save leaves it.
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-            (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-        ::fchmod(fd, old.st_mode & 07777);
-    }
+    if (replacing)
+        keepWhatTheFileHad(fd, targetName, old);
 
     // The bytes go straight to the descriptor and are synced before the
     // rename: a buffered write whose flush fails unnoticed would replace
@@ -165,6 +287,8 @@ bool safeWrite(const QString& path, const char* data, qint64 size, QString* erro
         ::unlink(temporaryName.constData());
         return fail(e);
     }
+    // The one step that makes the new file the file: until here every
+    // reader, and every other save, sees the old one whole.
     if (::rename(temporaryName.constData(), targetName.constData()) != 0) {
         const int e = errno;
         ::unlink(temporaryName.constData());
@@ -197,16 +321,16 @@ bool SafeWriteTarget(const QString& path, QString* target, QString* error)
     return true;
 }
 
-QString SafeWriteTemporaryPath(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".zyl-save"));
-}
-
 bool SafeWriteFile(const QString& path, const char* data, qint64 size, QString* error,
                    const ReplaceProtected& replaceProtected)
 {
     return safeWrite(path, data, size, error, replaceProtected);
+}
+
+bool NoFileAt(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT;
 }
 
 bool ReadWholeFile(const QString& path, Bytes* out, QString* error, qint64 maxBytes)
@@ -253,6 +377,11 @@ bool ReadWholeFile(const QString& path, Bytes* out, QString* error, qint64 maxBy
         return fail(QStringLiteral("Cannot read"), QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
     }
     return true;
+}
+
+bool CouldNotOpen(const QString& error, const QString& path)
+{
+    return error.startsWith(QStringLiteral("Cannot open ") + path + QStringLiteral(": "));
 }
 
 QString ErrorCause(const QString& error, const QString& path)

@@ -27,23 +27,28 @@ using ReplaceProtected = std::function<bool(const QString& path, const QString& 
 // new name; on any failure (a full disk included) the temporary file is
 // removed, the old file stays byte for byte, and false comes back with the
 // file and the cause in *error ("Cannot write <path>: No space left on
-// device"). The temporary file has a fixed name (SafeWriteTemporaryPath):
-// one left behind by a run that was killed during a save is removed by the
-// next save of the same file.
+// device"). The temporary file has a name of its own for each save
+// (".<12 letters and digits>.zyl-save", made exclusively), so two saves of
+// one file at once each write a whole file or fail with their own cause,
+// and any name the folder can hold can be saved. One left behind by a run
+// that was killed during a save stays until someone removes it.
 //
 // A chain of symbolic links is followed to the file it ends at, as an
 // editor saves: that file is replaced and every link stays a link; a chain
 // that ends at no file creates that file (in a folder that exists). A loop
 // of links, or a chain longer than the system follows, is refused ("Too
-// many levels of symbolic links"). The replaced file keeps its mode, and
-// its owner and group as far as the user may set them (a user who may not
-// leaves the new file theirs, without a word). A write-protected file is
-// replaced only when `replaceProtected` says so (without it, never: the
-// cause then says the file is write-protected).
+// many levels of symbolic links"). The replaced file keeps its mode, its
+// extended attributes and ACL entries, and its owner and group, as far as
+// the user and the file system allow (a user who may not set the owner
+// leaves the new file theirs, without a word; a file system that takes no
+// ACL leaves the group the rights its ACL entry gave, never more). A file
+// with a second hard link is replaced at this name: the other name keeps
+// the old content, as with any editor's save (written in place, a failed
+// save would leave both torn). A write-protected file is replaced only when
+// `replaceProtected` says so (without it, never: the cause then says the
+// file is write-protected).
 bool SafeWriteFile(const QString& path, const char* data, qint64 size, QString* error,
                    const ReplaceProtected& replaceProtected);
-// The temporary file SafeWriteFile writes before renaming it to `path`.
-QString SafeWriteTemporaryPath(const QString& path);
 // The file a save of `path` replaces or creates: the end of its chain of
 // symbolic links (`path` itself when it is no link). False, with the cause
 // in *error, for a loop.
@@ -58,6 +63,12 @@ struct SafeWriteCalls {
 };
 SafeWriteCalls& safeWriteCalls();
 } // namespace detail
+
+// Whether there is no file at `path` for a reader to take its defaults
+// for: no name there, or a chain of links that ends at no name. A loop of
+// links, a folder that may not be searched, or any other cause that keeps
+// a file from being looked at is no missing file: its reader says why.
+bool NoFileAt(const QString& path);
 
 // The most ReadWholeFile takes unless told otherwise; every file the
 // program reads whole is far smaller.
@@ -75,5 +86,9 @@ inline constexpr qint64 SettingsFileLimit = 256 * 1024;
 // for `path` (what follows "Cannot write <path>: ", "Cannot open <path>: "
 // or "Cannot read <path>: "), for a message that names the file itself.
 QString ErrorCause(const QString& error, const QString& path);
+// Whether an error the bounded reader gave for `path` says the file could
+// not be opened at all (no regular file, no permission, a loop of links),
+// as against one refused for what it holds or how large it is.
+bool CouldNotOpen(const QString& error, const QString& path);
 
 } // namespace Files

@@ -526,14 +526,10 @@ Bytes IniSettings::text() const
 SettingsFileRead ReadSettingsFile(const QString& path, IniSettings* out, QString* error, qint64 maxBytes)
 {
     *out = IniSettings();
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        // A link that names no file yet is as good as no file; a loop of
-        // links is a file that cannot be read.
-        QString target;
-        if (!info.isSymLink() || SafeWriteTarget(path, &target))
-            return SettingsFileRead::Missing;
-    }
+    // A link that names no file yet is as good as no file; a loop of links
+    // is a file that cannot be read.
+    if (NoFileAt(path))
+        return SettingsFileRead::Missing;
     Bytes bytes;
     if (!ReadWholeFile(path, &bytes, error, maxBytes))
         return SettingsFileRead::Refused;
@@ -548,10 +544,22 @@ SettingsFileRead ReadSettingsFile(const QString& path, IniSettings* out, QString
 }
 
 bool WriteSettingsFile(const QString& path, const IniSettings& settings, QString* error,
-                       const ReplaceProtected& replaceProtected)
+                       const ReplaceProtected& replaceProtected, qint64 maxBytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Each space of a key read back is written as "%20": a file near the
+    // bound when read may pass it when written, and the next start would
+    // refuse what this one wrote.
     const Bytes text = settings.text();
+    if (static_cast<qint64>(text.size()) > maxBytes) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: the settings take %2 bytes, more than the %3 a settings file may "
+                                    "hold")
+                         .arg(path)
+                         .arg(text.size())
+                         .arg(maxBytes);
+        return false;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
     return SafeWriteFile(path, reinterpret_cast<const char*>(text.data()), static_cast<qint64>(text.size()), error,
                          replaceProtected);
 }

@@ -55,8 +55,12 @@ enum class SettingsFileRead {
 SettingsFileRead ReadSettingsFile(const QString& path, IniSettings* out, QString* error = nullptr,
                                   qint64 maxBytes = SettingsFileLimit);
 // Writes `settings` to `path` through the safe writer (a missing folder is
-// made first), with its rules and its causes.
+// made first), with its rules and its causes. A text longer than
+// `maxBytes`, which the reader would refuse, is not written: false, the old
+// file untouched, and the cause in *error ("Cannot write <path>: the
+// settings take 334750 bytes, more than the 262144 a settings file may
+// hold").
 bool WriteSettingsFile(const QString& path, const IniSettings& settings, QString* error,
-                       const ReplaceProtected& replaceProtected);
+                       const ReplaceProtected& replaceProtected, qint64 maxBytes = SettingsFileLimit);
 
 } // namespace Files

@@ -339,7 +339,7 @@ RoomState& roomState()
             qWarning("Virtual room: %s The room uses its defaults.", qPrintable(refused));
         if (!bad.isEmpty())
             warnBadKey(s.path, bad, false);
-        if (!QFileInfo::exists(s.path)) {
+        if (Files::NoFileAt(s.path)) {
             // Leave a file the user can edit; one that cannot be written
             // (a read-only or full disk, a file in a folder's place) is
             // told where the room's other warnings go.
@@ -661,12 +661,14 @@ QString VirtualRoomSettingsPath()
 QString ReadVirtualRoomFile(const QString& path, Files::IniSettings* ini)
 {
     *ini = Files::IniSettings();
-    const QFileInfo info(path);
-    if (!info.exists())
+    if (Files::NoFileAt(path))
         return {};
+    const QFileInfo info(path);
     const QString name = QDir::toNativeSeparators(path);
-    // A device or a pipe in its place would be read without end.
-    if (!info.isFile())
+    // A device or a pipe in its place would be read without end. A loop of
+    // links, or a folder that may not be searched, cannot even be looked
+    // at: the reader below says why.
+    if (info.exists() && !info.isFile())
         return QStringLiteral("The virtual room settings file %1 is not a regular file.").arg(name);
     if (info.size() > VirtualRoomFileLimit)
         return QStringLiteral("The virtual room settings file %1 holds %2 bytes, more than the %3 a settings file may "

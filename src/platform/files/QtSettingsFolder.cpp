@@ -1,0 +1,33 @@
+#include "platform/files/QtSettingsFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace Files {
+
+QtSettingsFolder::QtSettingsFolder()
+    : m_folder(std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("zyl-qt-XXXXXX"))))
+{
+    // A folder that could not be made (no temporary folder to write in) is
+    // still named: Qt finds nothing there and cannot make it either, so
+    // the dialogs remember nothing, which is all that is lost.
+    const QString folder = m_folder->isValid() ? m_folder->path()
+                                               : QDir(QDir::tempPath())
+                                                     .filePath(QStringLiteral("zyl-qt-unmade-%1")
+                                                                   .arg(QCoreApplication::applicationPid()));
+    m_user = QDir(folder).filePath(QStringLiteral("user"));
+    // Both scopes: the user's settings fall back on the system's
+    // ("/etc/xdg/QtProject.conf" and the other configuration folders),
+    // which are outside as well. Both formats, whichever Qt takes for a
+    // settings object made on a scope.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, m_user);
+        QSettings::setPath(format, QSettings::SystemScope, QDir(folder).filePath(QStringLiteral("system")));
+    }
+}
+
+QtSettingsFolder::~QtSettingsFolder() = default;
+
+} // namespace Files
