@@ -19,6 +19,7 @@
 
 #include "support/QtTestApp.h"
 #include "support/StubMeasurementWindow.h"
+#include "support/Grab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -862,8 +863,7 @@ TEST_F(Panels, GrabEachPanel)
         std::unique_ptr<GatingPanel> panel(c.make());
         panel->show();
         QApplication::processEvents();
-        const QString path = QStringLiteral("/tmp/panel-%1.png").arg(QString::fromLatin1(c.name));
-        EXPECT_TRUE(panel->grab().save(path)) << c.name;
+        ZylTest::SaveGrab(panel->grab(), QStringLiteral("panel-%1.png").arg(QString::fromLatin1(c.name)));
         panel->hide();
     }
 }

@@ -30,6 +30,7 @@
 
 #include "support/DialogSeam.h"
 #include "support/MenuLookup.h"
+#include "support/Grab.h"
 
 #include <QAction>
 #include <QApplication>
@@ -470,7 +471,7 @@ TEST_F(Menus, WaterfallsAreComputedOnUpdateAndThenOnlyRedrawn)
 
         // The slices are on screen, in the slice colour over the background.
         const QImage shot = w->grab().toImage();
-        EXPECT_TRUE(shot.save(QStringLiteral("/tmp/wire-waterfall-%1.png").arg(r.code)));
+        ZylTest::SaveGrab(shot, QStringLiteral("wire-waterfall-%1.png").arg(r.code));
         EXPECT_GT(CountColour(w->canvas()->backBuffer(), Module1::ColourTable[3]), 2000);
 
         // Shown again: drawn from the stored slices, no panel, no computing.
@@ -517,9 +518,7 @@ TEST_F(Menus, WaterfallsAreComputedOnUpdateAndThenOnlyRedrawn)
     EXPECT_GE(slicePaths, 35);
     EXPECT_TRUE(svg.contains("Bartlett") || svg.contains("Blackman")) << "the gate block of the header";
     EXPECT_TRUE(data->hasImage());
-    QFile out(QStringLiteral("/tmp/wire-waterfall-11-copy.svg"));
-    if (out.open(QIODevice::WriteOnly))
-        out.write(svg);
+    ZylTest::SaveGrab(svg, QStringLiteral("wire-waterfall-11-copy.svg"));
 }
 
 // --- gating rule ---------------------------------------------------------------
@@ -1028,10 +1027,8 @@ TEST_F(Menus, EveryTwoDimensionalViewIsDrawnAtTwoSizes)
             SCOPED_TRACE(testing::Message() << code << " at " << size.width());
             trigger(w, control);
             ASSERT_TRUE(g_modals.empty());
-            const QImage shot = w->grab().toImage();
-            const QString name =
-                QStringLiteral("/tmp/menus-view-%1-%2x%3.png").arg(code).arg(size.width()).arg(size.height());
-            EXPECT_TRUE(shot.save(name));
+            ZylTest::SaveGrab(w->grab(),
+                              QStringLiteral("menus-view-%1-%2x%3.png").arg(code).arg(size.width()).arg(size.height()));
             // The first curve's colour is on the picture: the curves were
             // drawn, not only the frame.
             const QImage& buffer = w->canvas()->backBuffer();
@@ -1047,7 +1044,7 @@ TEST_F(Menus, EveryTwoDimensionalViewIsDrawnAtTwoSizes)
     g_modals.clear();
     w->grab();
     EXPECT_EQ(CountColour(w->canvas()->backBuffer(), Module1::ColourTable[3]), 0);
-    EXPECT_TRUE(w->grab().save("/tmp/menus-view-5-empty.png"));
+    ZylTest::SaveGrab(w->grab(), "menus-view-5-empty.png");
 }
 
 // --- the frame: one menu bar, the Window menu, placement, dialogs -----------------
@@ -1132,7 +1129,7 @@ TEST_F(Menus, FrameWindowMenuStepsTilesAndCascadesThreeWindows)
     MainGraph* w1 = newMeasurement("one.zyl");
     QCoreApplication::processEvents();
     if (std::getenv("ZYL_GRAB")) {
-        EXPECT_TRUE(frame->grab().save("/tmp/frame-one.png"));
+        ZylTest::SaveGrab(frame->grab(), "frame-one.png");
     }
     MainGraph* w2 = newMeasurement("two.zyl");
     MainGraph* w3 = newMeasurement("three.zyl");
@@ -1176,7 +1173,7 @@ TEST_F(Menus, FrameWindowMenuStepsTilesAndCascadesThreeWindows)
         EXPECT_EQ(r[i].left(), i * (area.width() / 3));
     }
     if (std::getenv("ZYL_GRAB")) {
-        EXPECT_TRUE(frame->grab().save("/tmp/frame-three-tiled.png"));
+        ZylTest::SaveGrab(frame->grab(), "frame-three-tiled.png");
     }
     entry("T&ile Vertical")->trigger(); // one above another
     r = rects();
@@ -1201,7 +1198,7 @@ TEST_F(Menus, FrameWindowMenuStepsTilesAndCascadesThreeWindows)
             EXPECT_FALSE(stack[j].contains(stack[i].topLeft() + QPoint(2, 2))) << i << " under " << j;
     }
     if (std::getenv("ZYL_GRAB")) {
-        EXPECT_TRUE(frame->grab().save("/tmp/frame-three-cascaded.png"));
+        ZylTest::SaveGrab(frame->grab(), "frame-three-cascaded.png");
     }
 }
 
@@ -1296,7 +1293,7 @@ TEST_F(Menus, ToolDialogsOpenBesideThePlotAndPropertiesShowWholeLines)
             EXPECT_GE(line->width(), line->fontMetrics().horizontalAdvance(line->text()) + 8);
         }
         if (std::getenv("ZYL_GRAB")) {
-            EXPECT_TRUE(d->grab().save("/tmp/properties.png"));
+            ZylTest::SaveGrab(d->grab(), "properties.png");
         }
     };
     w->document().FormInfo[2] = "Created: 16/12/2026 13:45:00 in the listening room, second row, left seat";
@@ -1341,7 +1338,7 @@ TEST(HelpTopics, EveryLinkLeadsToATopicAndTheWindowClosesItself)
         for (int context : {10, 730, 940}) {
             help.showContext(context);
             QCoreApplication::processEvents();
-            EXPECT_TRUE(help.window()->grab().save(QStringLiteral("/tmp/help-%1.png").arg(context)));
+            ZylTest::SaveGrab(help.window()->grab(), QStringLiteral("help-%1.png").arg(context));
         }
     }
     QPointer<QWidget> window = help.window();
