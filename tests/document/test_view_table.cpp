@@ -5,6 +5,7 @@
 #include "document/MeasurementDocument.h"
 #include "document/ViewRecord.h"
 #include "document/ViewTable.h"
+#include "support/ViewCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +132,7 @@ TEST(ViewTable, SequentialTakesRecomputeTheFlatViewsOnly)
 
 TEST(ViewTable, CodesThatAreNoViewFindNothing)
 {
-    for (int code : {-1, 0, 8, 9, 13, 1000}) {
+    for (int code : ZylTest::NoViewCodes()) {
         SCOPED_TRACE(code);
         EXPECT_EQ(FindView(code), nullptr);
         EXPECT_EQ(ViewRecordIndex(code), -1);
