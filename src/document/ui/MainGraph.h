@@ -136,8 +136,8 @@ public:
     // The sequential window, after the shown view's gate passed the
     // sequential limits.
     void ShowSequentialWindow();
-    // The help topic of a view code; other codes open nothing. Also the
-    // overlay window's Help Topics.
+    // Help > Help Topics: the help topic of a view code; other codes open
+    // nothing.
     static void ShowViewHelp(std::int32_t graphShown);
     // Help context of a view, 0 for none.
     static std::int32_t HelpContextOfView(std::int32_t graphShown);

@@ -72,9 +72,6 @@ public:
     // Shows the window, then asks for an overlay file and reads it.
     void OpenOverlaySub();
     void OpenOverlayFile();
-    // Asks whether to save unsaved curves, then clears the window.
-    void NewOverlaySub();
-    void SaveExistingQuery();
 
     // Overlay > Add Curve and the "Add overlay curve from file" button.
     void AddCurve_Click();
