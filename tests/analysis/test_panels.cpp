@@ -848,7 +848,7 @@ TEST_F(Panels, AWindowWithoutPanelServicesGetsTheEngineFunctions)
     panel.show();
     plain.calls.clear();
     Click(&panel, "UpdateRT60");
-    // The engine's reset of the reverberation axes (record 4, view 5)
+    // The engine's reset of the reverberation axes (record 4, the reverberation view)
     // redraws through the window.
     EXPECT_EQ(plain.calls.count(QStringLiteral("LoadGraphics")), 2) << plain.calls.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(plain.doc.ViewRecords[4].UpperY, 3000);

@@ -32,7 +32,7 @@ TEST(ViewTable, EveryRowDescribesOneConsistentView)
             EXPECT_LT(v.limits.lowerY, v.limits.upperY);
         }
     }
-    // Each of the eight records belongs to exactly one flat view; the
+    // Each record belongs to exactly one flat view; the
     // waterfalls borrow the record of a flat one.
     std::set<int> flatRecords;
     for (const ViewInfo& v : kMeasurementViews) {

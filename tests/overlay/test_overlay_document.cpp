@@ -487,7 +487,7 @@ TEST_F(OverlayFiles, DeleteAndUpdateActOnCountedCurvesOnly)
     EXPECT_EQ(Overlay::GetTitle(*d, 9), "");
     EXPECT_EQ(Overlay::GetTitle(*d, -1), "");
 
-    // Views 2, 3, 4 shift their own set; others retitle only.
+    // The linear, fractional-octave and low-frequency views shift their own set; others retitle only.
     struct Case {
         int view;
         int set; // shifted, -1 none
