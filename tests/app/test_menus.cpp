@@ -14,6 +14,7 @@
 #include "app/ORV_32.h"
 #include "ui/ToolWindow.h"
 #include "ui/Windows.h"
+#include "display/GraphRenderer.h"
 #include "ui/GraphCanvas.h"
 #include "ui/OutputCommands.h"
 #include "analysis/Recalculate.h"
@@ -58,6 +59,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <span>
 #include <vector>
 
 namespace {
@@ -415,6 +417,41 @@ int CountColour(const QImage& image, std::int32_t entry)
         for (int x = 0; x < image.width(); ++x)
             n += (image.pixel(x, y) | 0xff000000u) == c ? 1 : 0;
     return n;
+}
+
+// Pixels in a colour-table entry inside the plot rectangle of `record` as
+// the screen's drawing places it on `canvas` (2 pixels in from the frame):
+// the legend, the captions and the scales lie outside it.
+int CountColourInPlot(const GraphCanvas& canvas, const ViewRecord& record, std::int32_t entry)
+{
+    const QImage& image = canvas.backBuffer();
+    const Zyl::RenderProfile profile = Zyl::RenderProfile::Screen();
+    const double sx = image.width() / double(profile.logicalWidth);
+    const double sy = image.height() / double(profile.logicalHeight);
+    const QRect plot = QRect(QPoint(int(std::ceil(record.PlotLeft * sx)) + 2, int(std::ceil(record.PlotTop * sy)) + 2),
+                             QPoint(int(record.PlotRight * sx) - 2, int(record.PlotBottom * sy) - 2))
+                           .intersected(image.rect());
+    const QRgb c = Zyl::TableColour(entry) | 0xff000000u;
+    int n = 0;
+    for (int y = plot.top(); y <= plot.bottom(); ++y)
+        for (int x = plot.left(); x <= plot.right(); ++x)
+            n += (image.pixel(x, y) | 0xff000000u) == c ? 1 : 0;
+    return n;
+}
+
+// True when two curves come out on the same pixels (levels within 1.5
+// pixels, `pixelsPerLevel` apart per unit): drawn later, the second hides
+// the first.
+bool samePixels(const CurveRecord& a, const CurveRecord& b, double pixelsPerLevel)
+{
+    if (a.PointCount != b.PointCount)
+        return false;
+    for (int i = 0; i < a.PointCount && i < CurvePointCapacity; ++i)
+        if (a.X[static_cast<std::size_t>(i)] != b.X[static_cast<std::size_t>(i)] ||
+            std::fabs(a.Level[static_cast<std::size_t>(i)] - b.Level[static_cast<std::size_t>(i)]) * pixelsPerLevel >
+                1.5)
+            return false;
+    return true;
 }
 
 // The whole life of both waterfalls in one measurement window: the first
@@ -1029,13 +1066,39 @@ TEST_F(Menus, EveryTwoDimensionalViewIsDrawnAtTwoSizes)
             ASSERT_TRUE(g_modals.empty());
             ZylTest::SaveGrab(w->grab(),
                               QStringLiteral("menus-view-%1-%2x%3.png").arg(code).arg(size.width()).arg(size.height()));
-            // The first curve's colour is on the picture: the curves were
-            // drawn, not only the frame.
+            // The first curve's colour is in the plot: the curves were drawn,
+            // not only the frame and the legend. Where a later curve has the
+            // same points it lies on top, and its colour is looked for.
             const QImage& buffer = w->canvas()->backBuffer();
-            EXPECT_GT(CountColour(buffer, Module1::ColourTable[3]), 50);
+            const std::span<const CurveRecord> shown = w->document().ShownCurves;
+            const ViewRecord& record = w->document().ShownViewRecord;
+            const double pixelsPerLevel =
+                std::fabs(record.YScale) * buffer.height() / Zyl::RenderProfile::Screen().logicalHeight;
+            std::size_t top = 1;
+            while (top + 1 < shown.size() && static_cast<int>(top) < shown[0].CurveCount &&
+                   samePixels(shown[top], shown[top + 1], pixelsPerLevel))
+                ++top;
+            EXPECT_GT(CountColourInPlot(*w->canvas(), w->document().ShownViewRecord, Module1::ColourTable[top + 2]), 50)
+                << "curve " << top;
             EXPECT_GT(CountColour(buffer, Module1::ColourTable[1]), buffer.width() * buffer.height() / 4)
                 << "mostly background";
         }
+    }
+    // The first curve hidden under a second one drawn on it: its colour is
+    // left in the legend only, and the plot's count says so.
+    {
+        trigger(w, "LinFreqResp");
+        std::span<CurveRecord> set = w->document().LinearCurves;
+        ASSERT_GE(set.size(), 3u);
+        set[2] = set[1];
+        set[2].Slot = 2;
+        set[2].Title = "hiding";
+        set[0].CurveCount = 2;
+        w->LoadGraphics();
+        w->grab();
+        EXPECT_LT(CountColourInPlot(*w->canvas(), w->document().ShownViewRecord, Module1::ColourTable[3]), 50);
+        EXPECT_GT(CountColour(w->canvas()->backBuffer(), Module1::ColourTable[3]), 0) << "the legend's swatch";
+        EXPECT_GT(CountColourInPlot(*w->canvas(), w->document().ShownViewRecord, Module1::ColourTable[4]), 50);
     }
     // An empty view still shows its frame and no curve.
     Module1::ClearCurveRecords(w->document().RTCurves, 2);
