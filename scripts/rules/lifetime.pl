@@ -7,4 +7,9 @@
   [qr/\bdeleteLater\s*\(/, "a deferred delete (Zyl::DeleteLater)"],
   [qr/\baddSubWindow\s*\(/, "a sub-window Qt deletes on close (Zyl::AddSubWindow)"],
   [qr/\bQObject::destroyed\b|\bSIGNAL\s*\(\s*destroyed\b/, "a window followed to its destruction (Zyl::WhenGone)"],
+  [qr/::destroyed\b/, "a window followed to its destruction (Zyl::WhenGone)"],
+  # A delete-expression (not `= delete`, not `delete[]` of an array) and
+  # qDeleteAll: a widget goes through Zyl::Delete, anything else is held
+  # by a std::unique_ptr.
+  [qr/\bdelete\b\s*(?:\(|[A-Za-z_*:])|\bqDeleteAll\s*\(/, "an object deleted at once (Zyl::Delete)"],
 );

@@ -92,19 +92,19 @@ void AddComputedCurve(std::span<CurveRecord> set, const std::string& title, cons
 
 // -- the recalculations (view code in brackets) --
 
-// Impulse view (1). Shows the busy pointer while it runs. In an averaged
+// Impulse view. Shows the busy pointer while it runs. In an averaged
 // window a failure of the compensation shows "error 8732. Repeat
 // Measurement", a later one "error 8733"; the curves appended before stay
 // and GraphShown is not changed.
 void RecalculateImpulse(MeasurementDocument& doc, WorkArrays& work = InterfaceWork(), const AnalysisHooks& hooks = {});
-// Linear frequency view (2); ShownCurves is not emptied.
+// Linear frequency view; ShownCurves is not emptied.
 void RecalculateLinearFrequency(MeasurementDocument& doc, WorkArrays& work = InterfaceWork());
-// Low-frequency view (4): one curve per time slice, reference subtracted
+// Low-frequency view: one curve per time slice, reference subtracted
 // in a two-channel window, blanked above the view's band limit.
 void RecalculateLF(MeasurementDocument& doc, WorkArrays& work = InterfaceWork());
 // Cumulative spectral decay (10).
 void RecalculateCSD(MeasurementDocument& doc, WorkArrays& work = InterfaceWork());
-// Phase view (7): "Phase Response" (two-channel windows), then "Minimum
+// Phase view: "Phase Response" (two-channel windows), then "Minimum
 // Phase". GraphShown is left as it was.
 void RecalculatePhase(MeasurementDocument& doc, WorkArrays& work = InterfaceWork());
 // Fractional-octave and psycho-acoustic response (3); sets the view
@@ -113,7 +113,7 @@ void RecalculatePhase(MeasurementDocument& doc, WorkArrays& work = InterfaceWork
 void RecalcLog(MeasurementDocument& doc, WorkArrays& work = InterfaceWork());
 // Energy-time curves (6).
 void RecalculateETC(MeasurementDocument& doc, WorkArrays& work = InterfaceWork());
-// Reverberation view (5) by the RT mode: 1 clarity, 2 definition, 3..5
+// Reverberation view by the RT mode: 1 clarity, 2 definition, 3..5
 // RT/60, RT/30, RT/20. Any other mode leaves the set empty and GraphShown
 // and ShownCurves as they were.
 void RecalculateRT(MeasurementDocument& doc, WorkArrays& work = InterfaceWork());

@@ -22,11 +22,11 @@
 namespace Analysis {
 
 // Recomputes the shown view under the sequential limits, then LoadGraphics:
-//  - view 4: warns when slices x spacing + 1.5 gate exceeds 800 ms and
+//  - the low-frequency view: warns when slices x spacing + 1.5 gate exceeds 800 ms and
 //    recomputes only while slices x spacing + 1.25 gate is at most 700 ms;
-//  - view 5: a finish time above 700 ms shows a message, sets
+//  - the reverberation view: a finish time above 700 ms shows a message, sets
 //    Module1::StopSequential to 1 and recomputes nothing;
-//  - view 7 of a one-channel window: a message, nothing recomputed.
+//  - the phase view of a one-channel window: a message, nothing recomputed.
 void UpdateSequentialGraph(MeasurementDocument& doc, WorkArrays& work, const AnalysisHooks& hooks = {});
 inline void UpdateSequentialGraph(MeasurementDocument& doc, const AnalysisHooks& hooks = {})
 {
@@ -41,7 +41,8 @@ inline void RecalculateSequentialLinearFrequency(MeasurementDocument& doc, const
     RecalculateSequentialLinearFrequency(doc, InterfaceWork(), hooks);
 }
 // Empties every curve set but the shown view's, the waterfall sets
-// included; with view 12 shown TDCSDDone becomes 0, with view 11 TDLFDone.
+// included; with the low-frequency waterfall shown TDCSDDone becomes 0, with the
+// high-frequency one TDLFDone.
 // Another view code empties nothing.
 void ClearNonSequential(MeasurementDocument& doc);
 // Writes the low-frequency preset into the settings; other fields stay.

@@ -1,6 +1,6 @@
 #pragma once
 // The two 3-D waterfalls of a measurement window: the low-frequency one
-// (view 12, set LFTDCurves) and the high-frequency one (view 11, a
+// (set LFTDCurves) and the high-frequency one (a
 // cumulative spectral decay, set CSDTDCurves). Each is a stack of
 // WaterfallSliceCount gated responses; slice i starts its gate
 // i x (span / WaterfallSliceCount) ms after slice 0. Element k (1..35) of
@@ -41,8 +41,8 @@ namespace Analysis {
 inline constexpr int WaterfallSliceCount = 35;
 
 enum class WaterfallKind {
-    LowFrequency,  // view 12
-    HighFrequency, // view 11
+    LowFrequency,  // LowFrequencyWaterfallView
+    HighFrequency, // HighFrequencyWaterfallView
 };
 
 // The waterfall of a view code; false for codes other than 11 and 12.
@@ -105,11 +105,11 @@ inline bool RecalculateTDGraphics(MeasurementDocument& doc, WaterfallKind kind)
 {
     return RecalculateTDGraphics(doc, InterfaceWork(), kind);
 }
-// The same for the waterfall of view code 11 or 12; another code does
+// The same for the waterfall of a waterfall view's code; another code does
 // nothing and returns false.
 bool RecalculateTDGraphics(MeasurementDocument& doc, std::int32_t viewCode);
 
-// The document side of the view command of view 12 or 11 (LFTD_Click,
+// The document side of the view command of either waterfall (LFTD_Click,
 // WLF_Click, CSDTD_Click, WHF_Click), after the window has applied the
 // gating rule and made itself ActiveMeasurementWindow: GraphShown becomes
 // the view; a clear flag over a set that still holds slices recomputes it

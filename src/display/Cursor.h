@@ -3,7 +3,7 @@
 // plot, moved by the left and right arrow keys (accelerating while held)
 // or by dragging with the left mouse button, and a read-out box at the
 // right of the plot with the x value and every shown curve's level at the
-// cursor. The waterfall views (11, 12) have none.
+// cursor. The waterfall views have none.
 //
 // CursorController is the state machine alone: the widget passes its key,
 // mouse, timer, focus and resize events in and carries out what the

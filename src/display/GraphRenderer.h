@@ -55,7 +55,7 @@ struct RenderProfile {
     int legendSecondRowY = 40;
     // "Gate Window:" in place of "Window:" on every view but 3 (picture).
     bool longGateWindowLabel = false;
-    // ... on view 3 too (the overlay's picture).
+    // ... on the fractional-octave view too (the overlay's picture).
     bool longGateWindowLabelOnView3 = false;
     // The plot's top edge drawn again over each curve (picture).
     bool topEdgeOverCurves = false;
@@ -78,8 +78,9 @@ struct RenderProfile {
 struct RenderParameters {
     RenderProfile profile = RenderProfile::Screen();
     ColourTableArray colours{};
-    // GraphShown and PsycOnOff decide the gate text: none on views 5 and
-    // 6, none on view 3 with the psycho-acoustic response on.
+    // GraphShown and PsycOnOff decide the gate text: none on the
+    // reverberation and energy-time views, none on the fractional-octave
+    // view with the psycho-acoustic response on.
     std::int32_t graphShown = 1;
     std::int32_t psycOnOff = 0;
     // The window's information lines (picture profile only).

@@ -29,7 +29,7 @@ enum class PaintChoice {
     Skip,      // a cursor key or drag is active: draw nothing
     Full,      // DrawGraphFrame, PlotCurves, ShowCursorReadout
     FrameOnly, // RedrawGraphFrame, PlotCurves, ShowCursorReadout
-    Waterfall, // views 11 and 12 draw themselves
+    Waterfall, // the waterfall views draw themselves
 };
 
 // Decides one paint of a plot picture from the shared values above. Then,

@@ -20,7 +20,7 @@ namespace Zyl {
 void CopyCurveArray(std::span<const CurveRecord> source, std::span<CurveRecord> destination);
 
 // Before a view is drawn: empties records 0..10 of `shownCurves`, then,
-// for the views 1 to 7 and 10, copies the view's record into `shown`
+// for the flat views, copies the view's record into `shown`
 // (ShownViewRecord) and `viewSet` (the view's curve set, CurveSetOfView
 // in document/MeasurementDocument.h) into `shownCurves`. Returns true for those views: the window then draws
 // the frame and curves and afterwards copies `shownCurves` into the export
@@ -29,7 +29,7 @@ void CopyCurveArray(std::span<const CurveRecord> source, std::span<CurveRecord> 
 bool LoadShownView(const ViewRecordArray& views, ViewRecord& shown, int graphShown,
                    std::span<const CurveRecord> viewSet, std::span<CurveRecord> shownCurves);
 
-// Before a redraw after a change of limits: for the views 1 to 7 and 10
+// Before a redraw after a change of limits: for the flat views
 // copies the view's record into `shown`; other codes keep it.
 // The curves are not reloaded.
 void RefreshShownView(const ViewRecordArray& views, ViewRecord& shown, int graphShown);

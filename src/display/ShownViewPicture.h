@@ -36,7 +36,7 @@ inline constexpr int PictureHeight = 1200;
 // The web-address caption at (800, 1160).
 inline constexpr const char* PictureWebCaption = "https://zyl-acoustics.org";
 
-// Draws a waterfall view (11 or 12) into the picture's logical window; the
+// Draws a waterfall view into the picture's logical window; the
 // picture adds the information lines after it.
 using WaterfallPictureDrawer = std::function<void(PlotSurface& surface, int viewCode)>;
 
@@ -50,7 +50,7 @@ struct ViewPictureSource {
     std::int32_t graphShown = 0;
     std::int32_t psycOnOff = 0;
     std::vector<std::string> informationLines; // FormInfo 0..10
-    // The overlay's legend: "Gate Window:" on view 3 too.
+    // The overlay's legend: "Gate Window:" on the fractional-octave view too.
     bool gateWindowLabelOnView3 = false;
 };
 // The source of a measurement window's picture.

@@ -1,5 +1,5 @@
 #pragma once
-// The drawing of the two 3-D waterfall views (11 and 12) in an oblique
+// The drawing of the two 3-D waterfall views in an oblique
 // projection: slice 1 stands on the back plane (x 200..1100, y 100..800
 // in logical units), each later slice k is shifted by
 //   dx(k) = -Slant Depth / N (k - 1),  dy(k) = Depth / N (k - 1)
@@ -78,7 +78,8 @@ struct WaterfallLayout {
 
 // SliceCount 35, the back plane, slant and depth, "Time" as depth caption,
 // the span; limits, captions and title from `view` (the low-frequency
-// record for view 12, the cumulative-decay record for view 11); the level
+// record for the low-frequency waterfall, the cumulative-decay record for
+// the high-frequency one); the level
 // lists by the y tick rule of the two-dimensional views.
 void Prepare3DLayout(const ViewRecord& view, WaterfallLayout& layout, float span);
 
@@ -219,7 +220,7 @@ struct WaterfallSource {
 };
 bool WaterfallSourceOf(const MeasurementDocument& doc, std::int32_t viewCode, WaterfallSource* source);
 
-// The shown waterfall (GraphShown 11 or 12) of `doc` on screen, from its
+// The shown waterfall (GraphShown a waterfall view) of `doc` on screen, from its
 // stored slices only, into `area` of `painter` (a 1200 x 1200 logical
 // window). Another view code fills the area with the background. This is
 // the plot widget's waterfall drawer.

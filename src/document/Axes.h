@@ -38,7 +38,7 @@ enum RTMode : int {
 // and GridColour and BackColour stay as the destination had them.
 void LoadViewScale(const ViewRecord& source, ViewRecord& destination);
 
-// The operations below take a window's eight view records (`views`,
+// The operations below take a window's view records (`views`,
 // indexed as ViewRecordIndex gives) and its working copy of the shown view
 // (`shown`, ShownViewRecord).
 
@@ -52,13 +52,12 @@ void SetViewRecordDefaults(ViewRecordArray& views, RecordDefaultsOf window);
 // Stores a limit change into record `record` as `limits` says (see
 // ViewTable.h; `rtControlMode` serves LimitY::ByRTMode) and copies the
 // record into `shown`. False, with nothing changed, for a record outside
-// the eight or the reverberation rule in an unknown mode.
+// kViewRecordCount or the reverberation rule in an unknown mode.
 bool ApplyViewLimits(ViewRecordArray& views, ViewRecord& shown, int record, const ViewLimits& limits, int rtControlMode,
                      std::int32_t lowerX, std::int32_t upperX, std::int32_t lowerY, std::int32_t upperY, bool log);
 
-// Captions, titles, plot rectangles and starting limits of all eight
-// records, then SetAllAxisLimits(20, 20000, 70, 100, logarithmic). The
-// window afterwards shows the impulse view (GraphShown = 1) and loads it.
+// Captions, titles, plot rectangles and starting limits of every record, then SetAllAxisLimits(20, 20000, 70, 100,
+// logarithmic). The window afterwards shows the impulse view (GraphShown = ImpulseView) and loads it.
 void SetUpGraphics(ViewRecordArray& views, ViewRecord& shown, int rtControlMode);
 
 // Sets every record from one set of limits, each view keeping the ranges

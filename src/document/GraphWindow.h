@@ -202,7 +202,7 @@ public:
 
     // --- axis members: the record of the shown view ---
     // LowerX..UpperY give the limits, GetLog the log-x flag (-1 log, 0
-    // linear). In the phase view (7) LowerY is -180 and UpperY 180 whatever
+    // linear). In the phase view LowerY is -180 and UpperY 180 whatever
     // the record holds; a view code without a record (0, 8, 9, ...) gives 0.
     virtual std::int32_t LowerX() = 0;
     virtual std::int32_t UpperX() = 0;

@@ -205,7 +205,7 @@ struct MeasurementReadResult {
 // refusal `doc` is exactly as it was: the whole file is judged before
 // anything is read into it, and reading reuses the document's arrays.
 //
-// The caller then recalculates the impulse view, shows view 1, composes
+// The caller then recalculates the impulse view, shows it, composes
 // the information lines (FixFormInfo) and sets NewFormFlag.
 MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocument& doc,
                                             const MeasurementReadOptions& options = {});

@@ -1,8 +1,9 @@
 #pragma once
 // Axis state of one two-dimensional view of a measurement window, plus the
 // scratch state the frame drawing fills in (tick and grid lists, the
-// value-to-pixel mapping). A measurement window keeps eight of these, one
-// per view, and one working copy for the view on screen.
+// value-to-pixel mapping). A measurement window keeps one of these per
+// view with a record of its own (kViewRecordCount), and one working copy
+// for the view on screen.
 //
 // Only LogX and the four axis limits are kept in measurement files; the
 // captions, title and plot rectangle always come from the window's defaults.
@@ -101,7 +102,7 @@ namespace Zyl {
 
 // Record index of a view code: 1 -> 0, 2 -> 1, 3 -> 2, 4 and 12 -> 3,
 // 5 -> 4, 6 -> 5, 7 -> 6, 10 and 11 -> 7; any other code gives -1.
-// (Views 11 and 12 are the waterfalls, which share the axis state of the
+// (The waterfall views share the axis state of the
 // cumulative-decay and low-frequency views.)
 int ViewRecordIndex(int viewCode);
 

@@ -597,7 +597,7 @@ inline constexpr std::array<int, kStoredViewRecordCount> kStoredViewOrder = [] {
     return order;
 }();
 
-// The row of a code; nullptr for a code that is no view (0, 8, 9, ...).
+// The row of a code; nullptr for a code that is no view.
 constexpr const ViewInfo* FindView(int code)
 {
     for (const ViewInfo& v : kMeasurementViews)
@@ -613,7 +613,7 @@ constexpr ViewWaterfall WaterfallOf(int viewCode)
     return v ? v->waterfall : ViewWaterfall::None;
 }
 
-// True for the two waterfall codes (11, 12).
+// True for the two waterfall codes.
 constexpr bool IsWaterfallView(int viewCode)
 {
     return WaterfallOf(viewCode) != ViewWaterfall::None;

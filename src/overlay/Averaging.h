@@ -192,7 +192,7 @@ struct AveragedWindowOutcome {
 // FixFormInfo and Visible ("error 794"), LoadGraphics ("error 799"), then
 // `reset` ("error 801"). No SetNewForm, no SetSequentialTrue, no phase:
 // a minimum-phase average has no measured phase. The window opens on the
-// fractional-octave view (3). Delay 0, no SPL calibration: each file was
+// fractional-octave view. Delay 0, no SPL calibration: each file was
 // normalised, so the average has no SPL of its own.
 //
 // A failure before `reset` discards the half-made window; the numbers

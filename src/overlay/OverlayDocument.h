@@ -75,7 +75,8 @@ enum CurveSetIndex : int {
     UnusedSet = 7, // never filled, not stored
 };
 
-// Curve set of a view code (1, 2, 3, 4, 6, 7), -1 for any other.
+// Curve set of a view code (the impulse, linear, fractional-octave,
+// low-frequency, energy-time and phase views), -1 for any other.
 int CurveSetOfView(int viewCode);
 
 // Numbers of the six analyses, in the order they run; each is the number
@@ -154,7 +155,7 @@ public:
 
     OverlayButtons Buttons;
 
-    // Axis state of the eight views, and the working copies of the shown
+    // Axis state of the views with a record of their own, and the working copies of the shown
     // view (the drawing, cursor, copy and print use these).
     ViewRecordArray ViewRecords{};
     ViewRecord CurrentView{};
@@ -200,7 +201,7 @@ QString OverlayFileRefusedMessage(const QString& path);
 QString OverlayFileUnopenedMessage(const QString& path);
 // Reads an overlay file: OverlayConfig, CurveCount, sets 0..6, the
 // information lines and the axis groups (the defaults of every view for the
-// earlier layout); then OverlayChanged 0 and GraphShown 1. Refused when
+// earlier layout); then OverlayChanged 0 and GraphShown the impulse view. Refused when
 // CurveCount lies outside 0..8, a set's header count outside 0..8, a point
 // count of a counted curve above 1001, a text runs past the end, or the
 // data ends before the axis groups; the document is then unchanged (the
@@ -251,7 +252,7 @@ AddOutcome AddNewMeasuredCurve(OverlayDocument& doc, std::span<const std::int16_
 // FormInfo, OverlayChanged and the buttons are not touched.
 std::int32_t DeleteOverlayCurve(OverlayDocument& doc, std::int32_t k);
 // Retitles curve k in sets 2, 0, 1, 3, 5, 6 (where each holds it) and, in
-// views 2, 3 and 4, shifts its levels 0..PointCount of that view's set by
+// the linear, fractional-octave and low-frequency views, shifts its levels 0..PointCount of that view's set by
 // `levelChange` dB. False, changing nothing, for k outside 1..CurveCount.
 bool UpdateOverlay(OverlayDocument& doc, std::int32_t k, const std::string& title, float levelChange);
 // Empties sets 0..6 and sets CurveCount 0 (set 7 and FormInfo stay).

@@ -11,8 +11,8 @@
 
 namespace Overlay {
 
-// The default records of all eight views, SetAllAxisLimits(20, 20000, 70,
-// 100, log) on the view shown now, then the impulse view: GraphShown 1,
+// The default records of every view with a record of its own, SetAllAxisLimits(20, 20000, 70,
+// 100, log) on the view shown now, then the impulse view: GraphShown ImpulseView,
 // record 0 in CurrentView and the impulse curves of the file read last in
 // CurrentCurves.
 void SetUpGraphics(OverlayDocument& doc);
@@ -33,11 +33,14 @@ void SetAllAxisLimits(OverlayDocument& doc, std::int32_t lowerX, std::int32_t up
                       std::int32_t upperY, bool log);
 
 // Before a redraw after a change of limits: the shown view's record into
-// CurrentView for codes 1 to 7; other codes keep it. Curves not reloaded.
+// CurrentView for the flat views from the impulse to the phase view; other
+// codes keep it. Curves not reloaded.
 void RefreshView(OverlayDocument& doc);
 
-// The shown view's record: codes 1..7 records 0..6, 10 and 11 record 7;
-// the phase view reads -180..180 for y; other codes give 0.
+// The shown view's record: each flat view its own (the impulse to the
+// phase view records 0..6, cumulative decay 7), the high-frequency
+// waterfall the cumulative decay's; the phase view reads -180..180 for y;
+// other codes give 0.
 std::int32_t LowerX(const OverlayDocument& doc);
 std::int32_t UpperX(const OverlayDocument& doc);
 std::int32_t LowerY(const OverlayDocument& doc);

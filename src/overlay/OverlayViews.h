@@ -5,7 +5,8 @@
 // overlay knows; a code without a row shows nothing and changes nothing.
 //
 // Where the overlay differs from the measurement window: no help topic for
-// the reverberation view and the decay views (5, 10, 11, 12); the record
+// the reverberation view and the decay views (cumulative decay and both
+// waterfalls); the record
 // getters know the cumulative-decay record for 10 and 11 but not the
 // low-frequency waterfall 12; a redraw after a limit change reloads the
 // record only for 1 to 7; the fractional-octave view keeps the log flag

@@ -178,6 +178,10 @@ void FrameCommands::openOverlay()
 
 void FrameCommands::helpTopics()
 {
+    if (m_own.helpTopics) {
+        m_own.helpTopics();
+        return;
+    }
     const std::int32_t context = m_own.helpContext ? m_own.helpContext() : 0;
     if (context != 0)
         ContextIDs::ShowHelpContext(context);

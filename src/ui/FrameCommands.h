@@ -60,6 +60,8 @@ public:
         std::function<void()> openOverlay;
         // The Help Topics context; 0 opens nothing.
         std::function<std::int32_t()> helpContext;
+        // Help Topics run by the window itself, in place of helpContext.
+        std::function<void()> helpTopics;
     };
 
     FrameCommands(QWidget* owner, Owner kind, OwnCommands own);

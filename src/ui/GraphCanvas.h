@@ -43,7 +43,7 @@ class GraphCanvas : public QWidget, private Zyl::CursorHost {
     Q_OBJECT
 public:
     using ViewSource = std::function<Zyl::ShownView()>;
-    // Draws views 11 and 12 onto the back buffer (`area` is its whole rect).
+    // Draws the two waterfall views onto the back buffer (`area` is its whole rect).
     using WaterfallDrawer = std::function<void(QPainter& painter, const QRect& area)>;
 
     // The fastest key-timer tick, ms. The cursor's fast phase asks for

@@ -333,6 +333,7 @@ std::unique_ptr<FrameCommands> AddMenus(GraphCommands& commands, QMenuBar* menuB
     own.newOverlay = actions.newOverlay;
     own.openOverlay = actions.openOverlay;
     own.helpContext = actions.helpContext;
+    own.helpTopics = actions.helpTopics;
     auto frameCommands =
         std::make_unique<FrameCommands>(owner,
                                         window == GraphWindow::Measurement ? FrameCommands::Owner::MeasurementWindow

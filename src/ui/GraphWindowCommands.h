@@ -79,6 +79,9 @@ struct GraphWindowActions {
     std::function<void()> newOverlay;
     std::function<void()> openOverlay;
     std::function<std::int32_t()> helpContext;
+    // Help Topics where the window opens its own help (the measurement
+    // window's help of the shown view); helpContext is then not read.
+    std::function<void()> helpTopics;
 };
 
 // The whole menu bar of `window`, in its order, into `menuBar`: the shared

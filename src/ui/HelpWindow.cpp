@@ -41,7 +41,7 @@ public:
 
 HelpWindow::~HelpWindow()
 {
-    delete m_window.data();
+    Zyl::Delete(m_window.data());
 }
 
 QString HelpWindow::TopicFor(std::int32_t context)

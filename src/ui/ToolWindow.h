@@ -195,7 +195,7 @@ public:
             return;
         if (!w->isUnloaded())
             w->unloadNow();
-        delete w.data();
+        Zyl::Delete(w.data());
     }
 
     // Destroys every instance still held, loaded or not.

@@ -173,6 +173,20 @@ void DeleteLater(QObject* object)
     object->deleteLater();
 }
 
+void Delete(QObject* object)
+{
+    if (!object)
+        return;
+    if (insideNestedLoop()) {
+        if (object->isWidgetType())
+            static_cast<QWidget*>(object)->hide();
+        DeleteLater(object);
+        return;
+    }
+    LifetimeGuard::instance().gone(object);
+    delete object;
+}
+
 QMdiSubWindow* AddSubWindow(QMdiArea* area, QWidget* widget)
 {
     if (!area || !widget)

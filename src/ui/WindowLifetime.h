@@ -18,8 +18,8 @@
 // the user at once.
 //
 // scripts/check-lifetime fails on WA_DeleteOnClose, deleteLater(),
-// QMdiArea::addSubWindow or QObject::destroyed anywhere in src/ outside
-// this door.
+// QMdiArea::addSubWindow, QObject::destroyed or a plain delete anywhere in
+// src/ outside this door.
 
 #include <QtGlobal>
 
@@ -38,6 +38,11 @@ void SetDeleteOnClose(QWidget* window, bool on = true);
 
 // `object->deleteLater()`, waiting for the nested loops to end.
 void DeleteLater(QObject* object);
+
+// `delete object`, its watches called first; inside a nested loop it is
+// hidden (a widget) and its deletion waits as DeleteLater's does, so the
+// code below that loop never finds it destroyed.
+void Delete(QObject* object);
 
 // `area->addSubWindow(widget)`: the sub-window Qt makes for the widget,
 // and deletes when it closes, waits for the nested loops as well.

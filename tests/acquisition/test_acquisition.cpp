@@ -23,6 +23,7 @@
 #include "document/Module1State.h"
 #include "platform/velk/VirtualRoom.h"
 #include "support/DialogSeam.h"
+#include "support/Grab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -230,7 +231,7 @@ TEST_P(AcquireEndToEnd, MeasurementBecomesAFilledWindow)
         QCoreApplication::processEvents();
         w->LoadGraphics();
         QCoreApplication::processEvents();
-        m_frame->grab().save(QStringLiteral("/tmp/acquire-window.png"));
+        ZylTest::SaveGrab(m_frame->grab(), QStringLiteral("acquire-window.png"));
         m_frame->hide();
     }
 }
@@ -266,7 +267,7 @@ TEST_F(Acquire, ChoicesWaitForTheRunAndEscapeKeepsTheRun)
         EXPECT_FALSE(rec->choiceGroup(g)->isEnabled()) << g;
     EXPECT_NE(QApplication::overrideCursor(), nullptr);
     if (std::getenv("ZYL_GRAB"))
-        rec->grab().save(QStringLiteral("/tmp/acquisition-running.png"));
+        ZylTest::SaveGrab(rec->grab(), QStringLiteral("acquisition-running.png"));
 
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(rec, &press);
@@ -334,7 +335,7 @@ TEST_F(Acquire, DefaultRoomLooksLikeARoom)
             w->RecalculateImpulse();
             w->LoadGraphics();
             QCoreApplication::processEvents();
-            m_frame->grab().save(QStringLiteral("/tmp/default-room-%1.png").arg(r.low ? "lf" : "full"));
+            ZylTest::SaveGrab(m_frame->grab(), QStringLiteral("default-room-%1.png").arg(r.low ? "lf" : "full"));
             m_frame->hide();
         }
     }
@@ -365,7 +366,7 @@ TEST_F(Acquire, LatencyPastTheShortMeasurementsMarginIsToldAndRefused)
     EXPECT_EQ(Module1::MeasurementWindows.count(), before) << "a cut impulse was analysed";
     if (std::getenv("ZYL_GRAB")) {
         rec->show();
-        rec->grab().save(QStringLiteral("/tmp/acquisition-latency.png"));
+        ZylTest::SaveGrab(rec->grab(), QStringLiteral("acquisition-latency.png"));
     }
 
     // Told once: the next run with the same card says nothing new.
@@ -538,7 +539,7 @@ TEST_F(Acquire, LevelCheckShowsLevelsAndTraces)
     RecPlayfrm* rec = open();
     rec->resize(760, 430);
     if (std::getenv("ZYL_GRAB"))
-        rec->grab().save(QStringLiteral("/tmp/acquire-before.png"));
+        ZylTest::SaveGrab(rec->grab(), QStringLiteral("acquire-before.png"));
     rec->levelCheckButton()->click();
     ASSERT_TRUE(WaitFor([rec] { return rec->levelCheckButton()->isEnabled() && Module1::RecordBusy == 0; }));
     for (int c = 0; c < 2; ++c) {
@@ -551,7 +552,7 @@ TEST_F(Acquire, LevelCheckShowsLevelsAndTraces)
     EXPECT_EQ(rec->channelLabel(1)->text(), QStringLiteral("Channel 2 (Left) SoundCard Input"));
     EXPECT_FALSE(rec->analyzeButton()->isEnabled());
     if (std::getenv("ZYL_GRAB"))
-        rec->grab().save(QStringLiteral("/tmp/acquire-after.png"));
+        ZylTest::SaveGrab(rec->grab(), QStringLiteral("acquire-after.png"));
 }
 
 // The calibration file: a cancelled dialog and a refused file change

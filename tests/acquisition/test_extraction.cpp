@@ -16,6 +16,7 @@
 #include "document/MeasurementDocument.h"
 #include "document/Module1State.h"
 #include "document/Numbers.h"
+#include "document/TestSignalKinds.h"
 #include "platform/dovrin/Dovrin.h"
 #include "platform/velk/VirtualRoom.h"
 
@@ -236,9 +237,10 @@ TEST(ExtractionInput, OverflowFailsAndStaleTailIsIgnored)
 TEST(ExtractionScale, UnitPathReadsThirtyThousandInEveryVariant)
 {
     for (Variant v : {Variant::ShortFullRange, Variant::ShortLowFrequency, Variant::LongLowFrequency})
-        for (int kind : {0, 1, 2})
+        for (const Zyl::TestSignalKindInfo& signal : Zyl::kTestSignalKinds)
             for (int rate : {44100, 48000})
                 for (int latency : {0, 24, 56}) {
+                    const int kind = signal.code;
                     SCOPED_TRACE(testing::Message()
                                  << variantName(v) << " kind " << kind << " at " << rate << " latency " << latency);
                     Velk::VirtualRoomSettings unit = anechoic(latency);

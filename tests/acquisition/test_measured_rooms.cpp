@@ -1,7 +1,7 @@
 // Measured rooms through the virtual room at its default settings: rooms
 // of known decay, written as WAV files, measured through the acquisition
-// path (the room's renderer, then the extraction) in the eight
-// measurement kinds. Nothing may reach full scale on either input, the
+// path (the room's renderer, then the extraction) with every signal kind of
+// the kinds' table in each of the four variants. Nothing may reach full scale on either input, the
 // loudest kind records near -6 dB re 15000 (the level check's "Level OK "),
 // and the reverberation and clarity of the measured impulse are those of
 // the same analysis of the file itself.
@@ -15,6 +15,7 @@
 #include "document/MeasurementDocument.h"
 #include "document/Module1State.h"
 #include "document/Numbers.h"
+#include "document/TestSignalKinds.h"
 #include "platform/dovrin/Dovrin.h"
 #include "platform/velk/VirtualRoom.h"
 #include "support/WavFiles.h"
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -99,20 +101,24 @@ bool writeFloatWav(const QString& path, const std::vector<std::vector<double>>& 
 
 struct Kind {
     Variant variant;
-    int signal; // 0 sequence, 1 sweep
+    const Zyl::TestSignalKindInfo* signal;
 };
 
-const Kind kKinds[] = {
-    {Variant::LongFullRange, 0},     {Variant::ShortFullRange, 0},    {Variant::LongLowFrequency, 0},
-    {Variant::ShortLowFrequency, 0}, {Variant::LongFullRange, 1},     {Variant::ShortFullRange, 1},
-    {Variant::LongLowFrequency, 1},  {Variant::ShortLowFrequency, 1},
-};
-
-const char* kindName(const Kind& k)
+// Every signal kind of the table in every variant, kind by kind.
+std::vector<Kind> allKinds()
 {
-    static const char* names[2][4] = {{"long MLS", "short MLS", "long LF MLS", "short LF MLS"},
-                                      {"long sweep", "short sweep", "long LF sweep", "short LF sweep"}};
-    return names[k.signal][static_cast<int>(k.variant)];
+    std::vector<Kind> out;
+    for (const Zyl::TestSignalKindInfo& k : Zyl::kTestSignalKinds)
+        for (Variant v :
+             {Variant::LongFullRange, Variant::ShortFullRange, Variant::LongLowFrequency, Variant::ShortLowFrequency})
+            out.push_back({v, &k});
+    return out;
+}
+
+std::string kindName(const Kind& k)
+{
+    static const char* variants[4] = {"long", "short", "long LF", "short LF"};
+    return std::string(variants[static_cast<int>(k.variant)]) + " " + std::string(k.signal->name);
 }
 
 struct Measured {
@@ -127,7 +133,7 @@ struct Measured {
 Measured measure(const Kind& k, const Velk::VirtualRoomSettings& room)
 {
     Measured out;
-    EXPECT_NE(Zyl::BuildTestSignals(kRate, k.signal).outcome, Zyl::TestSignalOutcome::Refused);
+    EXPECT_NE(Zyl::BuildTestSignals(kRate, k.signal->code).outcome, Zyl::TestSignalOutcome::Refused);
     const std::int16_t* first = nullptr;
     const std::int16_t* second = nullptr;
     ZylTest::PlayBuffers(k.variant, first, second);
@@ -142,7 +148,7 @@ Measured measure(const Kind& k, const Velk::VirtualRoomSettings& room)
     Acquisition::ExtractionParameters p;
     p.variant = k.variant;
     p.sampleRate = kRate;
-    p.signalType = k.signal;
+    p.signalType = k.signal->code;
     const auto result =
         Acquisition::ExtractImpulses(mic.data(), ref.data(), p, out.micImpulse.data(), refImpulse.data());
     EXPECT_TRUE(result.ok());
@@ -248,7 +254,7 @@ TEST_P(MeasuredRoom, NoKindClipsAndTheImpulseKeepsTheRoomsDecay)
     room.wavPath = path;
 
     float loudest = 0.0f;
-    for (const Kind& k : kKinds) {
+    for (const Kind& k : allKinds()) {
         SCOPED_TRACE(kindName(k));
         const Measured m = measure(k, room);
         loudest = std::max(loudest, m.micPeak);
@@ -259,7 +265,7 @@ TEST_P(MeasuredRoom, NoKindClipsAndTheImpulseKeepsTheRoomsDecay)
         EXPECT_NE(Acquisition::TwoChannelReading(m.micPeak, false).verdict, Acquisition::LevelVerdict::OverLoad);
         EXPECT_NE(Acquisition::TwoChannelReading(m.refPeak, true).verdict, Acquisition::LevelVerdict::OverLoad);
         if (printing())
-            std::printf("%s %-15s mic %6.0f (%+5.1f dB) ref %6.0f\n", r.name, kindName(k), m.micPeak,
+            std::printf("%s %-15s mic %6.0f (%+5.1f dB) ref %6.0f\n", r.name, kindName(k).c_str(), m.micPeak,
                         Acquisition::PeakLevelDb(m.micPeak), m.refPeak);
         // Reverberation and clarity need the full rate and a period the
         // room has died away in: the full-range kinds, the short ones
@@ -300,7 +306,8 @@ TEST_F(MeasuredRoom, QuietImpulseReadsAsAtFullScale)
     room.room = Velk::VirtualRoomSettings::Room::Measured;
     room.wavPath = path;
     room.noiseSeed = 3;
-    for (const Kind& k : {kKinds[0], kKinds[4]}) { // long MLS, long sweep
+    for (const Zyl::TestSignalKindInfo& signal : Zyl::kTestSignalKinds) {
+        const Kind k{Variant::LongFullRange, &signal};
         SCOPED_TRACE(kindName(k));
         const Measured m = measure(k, room);
         int level = 0;

@@ -15,6 +15,7 @@
 #include "document/Messages.h"
 #include "platform/velk/VirtualSoundLevelMeter.h"
 #include "support/QtTestApp.h"
+#include "support/Grab.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -126,7 +127,7 @@ TEST_F(Sequential, SeriesKeepsItsDelayUntilTheNextStart)
     const int changedAt = seq->processedTakes();
     ASSERT_TRUE(WaitFor([seq, changedAt] { return seq->processedTakes() >= changedAt + 2; }));
     if (std::getenv("ZYL_GRAB"))
-        seq->grab().save(QStringLiteral("/tmp/seq-series.png"));
+        ZylTest::SaveGrab(seq->grab(), QStringLiteral("seq-series.png"));
     EXPECT_FALSE(seq->oneShotButton()->isEnabled());
     seq->Stop_Click();
     const int atStop = seq->processedTakes();
@@ -364,7 +365,7 @@ TEST_F(Sequential, DistanceReadOuts)
         EXPECT_NEAR(w->GetMicSpkrDist(), QString::fromLatin1(c.metres).toFloat(), 0.001);
     }
     if (std::getenv("ZYL_GRAB"))
-        dialog->grab().save(QStringLiteral("/tmp/distance.png"));
+        ZylTest::SaveGrab(dialog->grab(), QStringLiteral("distance.png"));
 
     // What the dialog shows reads back under a comma locale; a speed of 0
     // or a rate of 0 changes nothing.
@@ -419,7 +420,7 @@ TEST_F(Sequential, ToneGenerator)
     Module1::SampleFrequency = 48000;
     ToneGenerator* tone = Zyl::ToolWindows().get<ToneGenerator>();
     if (std::getenv("ZYL_GRAB"))
-        tone->grab().save(QStringLiteral("/tmp/tone.png"));
+        ZylTest::SaveGrab(tone->grab(), QStringLiteral("tone.png"));
     Velk::ClearCallLog();
     tone->playButton()->click();
     EXPECT_EQ(Module1::PlayBusy, 1);

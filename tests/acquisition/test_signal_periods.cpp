@@ -11,13 +11,16 @@
 
 #include "document/HandOver.h"
 #include "document/Module1State.h"
+#include "document/TestSignalKinds.h"
 #include "platform/velk/RoomLevel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -141,8 +144,16 @@ const Expected kExpected[] = {
      {942710354499237758ull, 12958308229139708747ull, 6963888378386424695ull, 239672884684601416ull}},
 };
 
+// Every kind of the kinds' table, at both rates: a kind added to the table
+// fails here until its signals are recorded above.
 TEST(SignalPeriods, EveryKindPlaysAndIsDeconvolvedAsBefore)
 {
+    for (const Zyl::TestSignalKindInfo& k : Zyl::kTestSignalKinds)
+        for (const std::int32_t rate : {44100, 48000}) {
+            const auto* found = std::find_if(std::begin(kExpected), std::end(kExpected),
+                                             [&](const Expected& e) { return e.kind == k.code && e.rate == rate; });
+            EXPECT_NE(found, std::end(kExpected)) << k.name << " at " << rate << " Hz has no recorded signals";
+        }
     for (const Expected& e : kExpected) {
         SCOPED_TRACE(testing::Message() << "kind " << e.kind << " at " << e.rate << " Hz");
         EXPECT_EQ(buildHash(e.kind, e.rate), e.build);

@@ -14,6 +14,7 @@
 #include "document/Numbers.h"
 #include "platform/velk/VirtualSoundLevelMeter.h"
 #include "support/QtTestApp.h"
+#include "support/Grab.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -117,7 +118,7 @@ TEST_F(Spl, OkWarningsInOrderAndNothingStored)
     }
     if (std::getenv("ZYL_GRAB")) {
         spl->levelBox()->setText(QStringLiteral(" 80"));
-        spl->grab().save(QStringLiteral("/tmp/spl-recorded.png"));
+        ZylTest::SaveGrab(spl->grab(), QStringLiteral("spl-recorded.png"));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "support/QtTestApp.h"
 #include "support/TestFiles.h"
 #include "support/WavFiles.h"
+#include "support/Grab.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -145,14 +146,14 @@ TEST_P(TestCdPilot, CalibrationReadsThePlayersClock)
     EXPECT_EQ(Module1::CDCalibrationLoaded, 0); // nothing in force yet
     EXPECT_EQ(cd->promptBox()->text(), QStringLiteral("Play Sweep or MLS Signal track on CD. Press Record"));
     if (std::getenv("ZYL_GRAB"))
-        cd->grab().save(QStringLiteral("/tmp/cd-step1.png"));
+        ZylTest::SaveGrab(cd->grab(), QStringLiteral("cd-step1.png"));
     ASSERT_TRUE(record(cd));
     EXPECT_EQ(Module1::CDCalibrationLoaded, 1);
     EXPECT_FLOAT_EQ(Module1::MeasuredPilotFrequency[0], cd->pendingPilotFrequency());
     EXPECT_EQ(cd->promptBox()->text(), QStringLiteral(" CD Player/ Sound Card calibration is complete "));
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(" | ").toStdString();
     if (std::getenv("ZYL_GRAB"))
-        cd->grab().save(QStringLiteral("/tmp/cd-complete.png"));
+        ZylTest::SaveGrab(cd->grab(), QStringLiteral("cd-complete.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, TestCdPilot,
@@ -280,9 +281,10 @@ TEST_F(TestCd, CdsRoundTripAndRefusals)
     // Paths that hold no file say why too (every one used to give "could
     // not be read"); the 2 GB file is the wrong size and is not read.
     const std::vector<ZylTest::UnreadablePath> paths = ZylTest::MakeUnreadablePaths(m_start.path());
-    const QStringList causes = {"it is not a regular file", "it is not a regular file", "it is not a regular file",
+    const QStringList causes = {"it is not a regular file", "it is not a regular file",
                                 "It has the wrong size: 2147483648 of 882006 bytes.",
                                 "Too many levels of symbolic links"};
+    ASSERT_EQ(paths.size(), static_cast<std::size_t>(causes.size()));
     for (std::size_t i = 0; i < paths.size(); ++i) {
         SCOPED_TRACE(paths[i].name);
         s_chosen = paths[i].path;

@@ -19,6 +19,7 @@
 
 #include "support/QtTestApp.h"
 #include "support/StubMeasurementWindow.h"
+#include "support/Grab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -847,7 +848,7 @@ TEST_F(Panels, AWindowWithoutPanelServicesGetsTheEngineFunctions)
     panel.show();
     plain.calls.clear();
     Click(&panel, "UpdateRT60");
-    // The engine's reset of the reverberation axes (record 4, view 5)
+    // The engine's reset of the reverberation axes (record 4, the reverberation view)
     // redraws through the window.
     EXPECT_EQ(plain.calls.count(QStringLiteral("LoadGraphics")), 2) << plain.calls.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(plain.doc.ViewRecords[4].UpperY, 3000);
@@ -862,8 +863,7 @@ TEST_F(Panels, GrabEachPanel)
         std::unique_ptr<GatingPanel> panel(c.make());
         panel->show();
         QApplication::processEvents();
-        const QString path = QStringLiteral("/tmp/panel-%1.png").arg(QString::fromLatin1(c.name));
-        EXPECT_TRUE(panel->grab().save(path)) << c.name;
+        ZylTest::SaveGrab(panel->grab(), QStringLiteral("panel-%1.png").arg(QString::fromLatin1(c.name)));
         panel->hide();
     }
 }

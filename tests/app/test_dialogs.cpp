@@ -23,6 +23,7 @@
 #include "support/QtTestApp.h"
 #include "support/TestFiles.h"
 #include "support/StubMeasurementWindow.h"
+#include "support/Grab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -50,11 +51,12 @@ namespace {
 using ZylTest::ReadAll;
 using ZylTest::WriteRaw;
 
-// Saves the dialog as /tmp/dialog-<name>.png for a look by eye.
+// With ZYL_GRAB set, saves the dialog as dialog-<name>.png for a look by
+// eye (support/Grab.h).
 void Grab(QWidget* dialog, const char* name)
 {
     QApplication::processEvents();
-    dialog->grab().save(QStringLiteral("/tmp/dialog-%1.png").arg(QLatin1String(name)));
+    ZylTest::SaveGrab(dialog->grab(), QStringLiteral("dialog-%1.png").arg(QLatin1String(name)));
 }
 
 // A graph window that keeps a real document and records the drawing and

@@ -28,6 +28,7 @@
 #include "support/DialogSeam.h"
 #include "support/QtTestApp.h"
 #include "support/TestFiles.h"
+#include "support/Grab.h"
 
 #include <QApplication>
 #include <QTextBrowser>
@@ -328,7 +329,7 @@ TEST_F(Frame, MenusReadAsDesigned)
     frame.setAudioStatus("Audio: virtual room");
     frame.show();
     QApplication::processEvents();
-    EXPECT_TRUE(frame.grab().save("/tmp/frame.png"));
+    ZylTest::SaveGrab(frame.grab(), "frame.png");
     EXPECT_EQ(frame.audioStatus(), "Audio: virtual room");
 }
 

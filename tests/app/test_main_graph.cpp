@@ -17,6 +17,7 @@
 
 #include "support/DialogSeam.h"
 #include "support/QtTestApp.h"
+#include "support/Grab.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -688,7 +689,7 @@ TEST_F(MainGraphTest, TwoWindowsInTheFrame)
     QCoreApplication::processEvents();
     EXPECT_TRUE(Module1::ActiveMeasurementWindow.refersTo(w2));
 
-    EXPECT_TRUE(frame->grab().save("/tmp/graph.png"));
+    ZylTest::SaveGrab(frame->grab(), "graph.png");
 
     // Closing the sub-window closes the window and empties the reference.
     w2->subWindow()->close();

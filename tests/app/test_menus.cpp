@@ -14,6 +14,7 @@
 #include "app/ORV_32.h"
 #include "ui/ToolWindow.h"
 #include "ui/Windows.h"
+#include "display/GraphRenderer.h"
 #include "ui/GraphCanvas.h"
 #include "ui/OutputCommands.h"
 #include "analysis/Recalculate.h"
@@ -30,6 +31,7 @@
 
 #include "support/DialogSeam.h"
 #include "support/MenuLookup.h"
+#include "support/Grab.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,6 +59,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <span>
 #include <vector>
 
 namespace {
@@ -416,6 +419,41 @@ int CountColour(const QImage& image, std::int32_t entry)
     return n;
 }
 
+// Pixels in a colour-table entry inside the plot rectangle of `record` as
+// the screen's drawing places it on `canvas` (2 pixels in from the frame):
+// the legend, the captions and the scales lie outside it.
+int CountColourInPlot(const GraphCanvas& canvas, const ViewRecord& record, std::int32_t entry)
+{
+    const QImage& image = canvas.backBuffer();
+    const Zyl::RenderProfile profile = Zyl::RenderProfile::Screen();
+    const double sx = image.width() / double(profile.logicalWidth);
+    const double sy = image.height() / double(profile.logicalHeight);
+    const QRect plot = QRect(QPoint(int(std::ceil(record.PlotLeft * sx)) + 2, int(std::ceil(record.PlotTop * sy)) + 2),
+                             QPoint(int(record.PlotRight * sx) - 2, int(record.PlotBottom * sy) - 2))
+                           .intersected(image.rect());
+    const QRgb c = Zyl::TableColour(entry) | 0xff000000u;
+    int n = 0;
+    for (int y = plot.top(); y <= plot.bottom(); ++y)
+        for (int x = plot.left(); x <= plot.right(); ++x)
+            n += (image.pixel(x, y) | 0xff000000u) == c ? 1 : 0;
+    return n;
+}
+
+// True when two curves come out on the same pixels (levels within 1.5
+// pixels, `pixelsPerLevel` apart per unit): drawn later, the second hides
+// the first.
+bool samePixels(const CurveRecord& a, const CurveRecord& b, double pixelsPerLevel)
+{
+    if (a.PointCount != b.PointCount)
+        return false;
+    for (int i = 0; i < a.PointCount && i < CurvePointCapacity; ++i)
+        if (a.X[static_cast<std::size_t>(i)] != b.X[static_cast<std::size_t>(i)] ||
+            std::fabs(a.Level[static_cast<std::size_t>(i)] - b.Level[static_cast<std::size_t>(i)]) * pixelsPerLevel >
+                1.5)
+            return false;
+    return true;
+}
+
 // The whole life of both waterfalls in one measurement window: the first
 // showing computes nothing and asks for the parameters; the panel's Update
 // fills the set; later showings only draw; slices kept under a cleared flag
@@ -470,7 +508,7 @@ TEST_F(Menus, WaterfallsAreComputedOnUpdateAndThenOnlyRedrawn)
 
         // The slices are on screen, in the slice colour over the background.
         const QImage shot = w->grab().toImage();
-        EXPECT_TRUE(shot.save(QStringLiteral("/tmp/wire-waterfall-%1.png").arg(r.code)));
+        ZylTest::SaveGrab(shot, QStringLiteral("wire-waterfall-%1.png").arg(r.code));
         EXPECT_GT(CountColour(w->canvas()->backBuffer(), Module1::ColourTable[3]), 2000);
 
         // Shown again: drawn from the stored slices, no panel, no computing.
@@ -517,9 +555,7 @@ TEST_F(Menus, WaterfallsAreComputedOnUpdateAndThenOnlyRedrawn)
     EXPECT_GE(slicePaths, 35);
     EXPECT_TRUE(svg.contains("Bartlett") || svg.contains("Blackman")) << "the gate block of the header";
     EXPECT_TRUE(data->hasImage());
-    QFile out(QStringLiteral("/tmp/wire-waterfall-11-copy.svg"));
-    if (out.open(QIODevice::WriteOnly))
-        out.write(svg);
+    ZylTest::SaveGrab(svg, QStringLiteral("wire-waterfall-11-copy.svg"));
 }
 
 // --- gating rule ---------------------------------------------------------------
@@ -1028,17 +1064,41 @@ TEST_F(Menus, EveryTwoDimensionalViewIsDrawnAtTwoSizes)
             SCOPED_TRACE(testing::Message() << code << " at " << size.width());
             trigger(w, control);
             ASSERT_TRUE(g_modals.empty());
-            const QImage shot = w->grab().toImage();
-            const QString name =
-                QStringLiteral("/tmp/menus-view-%1-%2x%3.png").arg(code).arg(size.width()).arg(size.height());
-            EXPECT_TRUE(shot.save(name));
-            // The first curve's colour is on the picture: the curves were
-            // drawn, not only the frame.
+            ZylTest::SaveGrab(w->grab(),
+                              QStringLiteral("menus-view-%1-%2x%3.png").arg(code).arg(size.width()).arg(size.height()));
+            // The first curve's colour is in the plot: the curves were drawn,
+            // not only the frame and the legend. Where a later curve has the
+            // same points it lies on top, and its colour is looked for.
             const QImage& buffer = w->canvas()->backBuffer();
-            EXPECT_GT(CountColour(buffer, Module1::ColourTable[3]), 50);
+            const std::span<const CurveRecord> shown = w->document().ShownCurves;
+            const ViewRecord& record = w->document().ShownViewRecord;
+            const double pixelsPerLevel =
+                std::fabs(record.YScale) * buffer.height() / Zyl::RenderProfile::Screen().logicalHeight;
+            std::size_t top = 1;
+            while (top + 1 < shown.size() && static_cast<int>(top) < shown[0].CurveCount &&
+                   samePixels(shown[top], shown[top + 1], pixelsPerLevel))
+                ++top;
+            EXPECT_GT(CountColourInPlot(*w->canvas(), w->document().ShownViewRecord, Module1::ColourTable[top + 2]), 50)
+                << "curve " << top;
             EXPECT_GT(CountColour(buffer, Module1::ColourTable[1]), buffer.width() * buffer.height() / 4)
                 << "mostly background";
         }
+    }
+    // The first curve hidden under a second one drawn on it: its colour is
+    // left in the legend only, and the plot's count says so.
+    {
+        trigger(w, "LinFreqResp");
+        std::span<CurveRecord> set = w->document().LinearCurves;
+        ASSERT_GE(set.size(), 3u);
+        set[2] = set[1];
+        set[2].Slot = 2;
+        set[2].Title = "hiding";
+        set[0].CurveCount = 2;
+        w->LoadGraphics();
+        w->grab();
+        EXPECT_LT(CountColourInPlot(*w->canvas(), w->document().ShownViewRecord, Module1::ColourTable[3]), 50);
+        EXPECT_GT(CountColour(w->canvas()->backBuffer(), Module1::ColourTable[3]), 0) << "the legend's swatch";
+        EXPECT_GT(CountColourInPlot(*w->canvas(), w->document().ShownViewRecord, Module1::ColourTable[4]), 50);
     }
     // An empty view still shows its frame and no curve.
     Module1::ClearCurveRecords(w->document().RTCurves, 2);
@@ -1047,7 +1107,7 @@ TEST_F(Menus, EveryTwoDimensionalViewIsDrawnAtTwoSizes)
     g_modals.clear();
     w->grab();
     EXPECT_EQ(CountColour(w->canvas()->backBuffer(), Module1::ColourTable[3]), 0);
-    EXPECT_TRUE(w->grab().save("/tmp/menus-view-5-empty.png"));
+    ZylTest::SaveGrab(w->grab(), "menus-view-5-empty.png");
 }
 
 // --- the frame: one menu bar, the Window menu, placement, dialogs -----------------
@@ -1132,7 +1192,7 @@ TEST_F(Menus, FrameWindowMenuStepsTilesAndCascadesThreeWindows)
     MainGraph* w1 = newMeasurement("one.zyl");
     QCoreApplication::processEvents();
     if (std::getenv("ZYL_GRAB")) {
-        EXPECT_TRUE(frame->grab().save("/tmp/frame-one.png"));
+        ZylTest::SaveGrab(frame->grab(), "frame-one.png");
     }
     MainGraph* w2 = newMeasurement("two.zyl");
     MainGraph* w3 = newMeasurement("three.zyl");
@@ -1176,7 +1236,7 @@ TEST_F(Menus, FrameWindowMenuStepsTilesAndCascadesThreeWindows)
         EXPECT_EQ(r[i].left(), i * (area.width() / 3));
     }
     if (std::getenv("ZYL_GRAB")) {
-        EXPECT_TRUE(frame->grab().save("/tmp/frame-three-tiled.png"));
+        ZylTest::SaveGrab(frame->grab(), "frame-three-tiled.png");
     }
     entry("T&ile Vertical")->trigger(); // one above another
     r = rects();
@@ -1201,7 +1261,7 @@ TEST_F(Menus, FrameWindowMenuStepsTilesAndCascadesThreeWindows)
             EXPECT_FALSE(stack[j].contains(stack[i].topLeft() + QPoint(2, 2))) << i << " under " << j;
     }
     if (std::getenv("ZYL_GRAB")) {
-        EXPECT_TRUE(frame->grab().save("/tmp/frame-three-cascaded.png"));
+        ZylTest::SaveGrab(frame->grab(), "frame-three-cascaded.png");
     }
 }
 
@@ -1296,7 +1356,7 @@ TEST_F(Menus, ToolDialogsOpenBesideThePlotAndPropertiesShowWholeLines)
             EXPECT_GE(line->width(), line->fontMetrics().horizontalAdvance(line->text()) + 8);
         }
         if (std::getenv("ZYL_GRAB")) {
-            EXPECT_TRUE(d->grab().save("/tmp/properties.png"));
+            ZylTest::SaveGrab(d->grab(), "properties.png");
         }
     };
     w->document().FormInfo[2] = "Created: 16/12/2026 13:45:00 in the listening room, second row, left seat";
@@ -1341,7 +1401,7 @@ TEST(HelpTopics, EveryLinkLeadsToATopicAndTheWindowClosesItself)
         for (int context : {10, 730, 940}) {
             help.showContext(context);
             QCoreApplication::processEvents();
-            EXPECT_TRUE(help.window()->grab().save(QStringLiteral("/tmp/help-%1.png").arg(context)));
+            ZylTest::SaveGrab(help.window()->grab(), QStringLiteral("help-%1.png").arg(context));
         }
     }
     QPointer<QWidget> window = help.window();

@@ -4,7 +4,8 @@
 // window that made it, the graph windows' buttons at any width, and Step
 // Window in the active window's own Window menu. Measurements are made in
 // the virtual room; modal dialogs are shown and looked at, never run.
-// ZYL_GRAB=1 saves pictures of the frame with its windows to /tmp.
+// ZYL_GRAB=1 saves pictures of the frame with its windows to /tmp/zyl-grab
+// (support/Grab.h).
 
 #include "document/ui/MainGraph.h"
 #include "app/ORV_32.h"
@@ -26,6 +27,7 @@
 #include "support/MenuLookup.h"
 #include "support/QtTestApp.h"
 #include "support/TestFiles.h"
+#include "support/Grab.h"
 
 #include <QAction>
 #include <QApplication>
@@ -130,7 +132,7 @@ void Grab(const ORV_32& frame, const QString& name)
         p.drawPixmap(w->geometry().topLeft() - outer.topLeft(), w->grab());
     }
     p.end();
-    EXPECT_TRUE(shot.save(QStringLiteral("/tmp/%1.png").arg(name)));
+    ZylTest::SaveGrab(shot, QStringLiteral("%1.png").arg(name));
 }
 
 std::function<void(QDialog*)> g_duringModal;
@@ -818,7 +820,7 @@ TEST_F(Places, ThreeTiledWindowsKeepEveryCommandInReach)
         QMenu* menu = windows[0]->findChild<QToolButton*>("MoreButtons")->menu();
         menu->popup(QPoint(0, 0));
         QCoreApplication::processEvents();
-        EXPECT_TRUE(menu->grab().save(QStringLiteral("/tmp/places-overflow-menu.png")));
+        ZylTest::SaveGrab(menu->grab(), QStringLiteral("places-overflow-menu.png"));
         menu->hide();
     }
 

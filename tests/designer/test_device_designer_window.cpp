@@ -9,6 +9,7 @@
 #include "document/ContextIDs.h"
 #include "document/Messages.h"
 #include "support/QtTestApp.h"
+#include "support/Grab.h"
 
 #include <QApplication>
 #include <QDir>
@@ -58,7 +59,7 @@ protected:
             return;
         m_w->show();
         QApplication::processEvents();
-        EXPECT_TRUE(m_w->grab().save(QString::fromLatin1(file)));
+        ZylTest::SaveGrab(m_w->grab(), QString::fromLatin1(file));
         m_w->hide();
     }
 
@@ -98,7 +99,7 @@ TEST_F(DesignerWindow, ButtonsShowResultsAndRefusalsKeepOrBlankThem)
     EXPECT_EQ(text("DiffuserHeightText"), QStringLiteral(" 9.25"));
     EXPECT_EQ(m_w->lastDiffuser().prime, 37);
     EXPECT_TRUE(m_messages.shown().empty());
-    grab("/tmp/designer-imperial.png");
+    grab("designer-imperial.png");
 
     // A refused resonator keeps its results; a failed diffuser check
     // blanks the diffuser's.
@@ -200,7 +201,7 @@ TEST_F(DesignerWindow, UnitsChangeLabelsAndSoundSpeedButConvertNothing)
     EXPECT_EQ(text("DiffuserUpperFrequencyText"), QStringLiteral(" 2293"));
     EXPECT_EQ(text("DiffuserHeightText"), QStringLiteral(" .25"));
     EXPECT_TRUE(m_messages.shown().empty());
-    grab("/tmp/designer-metric.png");
+    grab("designer-metric.png");
 
     click("Imperial");
     EXPECT_EQ(label("WidthUnits"), QStringLiteral("in"));

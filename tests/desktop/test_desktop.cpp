@@ -5,7 +5,7 @@
 // save through the real file dialog driven by typed keys. What offscreen
 // tests cannot see: a window's frame and title bar exist only here, and
 // only here does a paint lead to the next one.
-// ZYL_GRAB=1 saves screenshots of the display to /tmp.
+// ZYL_GRAB=1 saves screenshots of the display to /tmp/zyl-grab (support/Grab.h).
 
 #include "document/ui/MainGraph.h"
 #include "app/ORV_32.h"
@@ -27,6 +27,7 @@
 #include "acquisition/AcquisitionFixture.h"
 #include "support/DialogSeam.h"
 #include "support/QtTestApp.h"
+#include "support/Grab.h"
 
 #include <QAction>
 #include <QApplication>
@@ -105,9 +106,8 @@ void Grab(const char* name)
     if (!std::getenv("ZYL_GRAB"))
         return;
     QCoreApplication::processEvents();
-    const QString file =
-        QStringLiteral("/tmp/%1-%2.png").arg(name, QString::fromStdString(ZylTest::XDesktop::screenSize()));
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(file)) << file.toStdString();
+    ZylTest::SaveGrab(QGuiApplication::primaryScreen()->grabWindow(0),
+                      QStringLiteral("%1-%2.png").arg(name, QString::fromStdString(ZylTest::XDesktop::screenSize())));
 }
 
 double ProcessCpuSeconds()

@@ -2,10 +2,13 @@
 #include "display/ShownView.h"
 #include "document/BinaryIO.h"
 #include "document/Numbers.h"
+#include "support/ViewCodes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -80,22 +83,25 @@ TEST(ViewRecordTest, ViewCodesMapToRecordsAndCurveSets)
         bool flat;
     };
     const Case cases[] = {
-        {1, 0, d.ImpulseCurves, true},
-        {2, 1, d.LinearCurves, true},
-        {3, 2, d.LogCurves, true},
-        {4, 3, d.LFCurves, true},
-        {5, 4, d.RTCurves, true},
-        {6, 5, d.ETCCurves, true},
-        {7, 6, d.PhaseCurves, true},
-        {10, 7, d.CSDCurves, true},
-        {11, 7, d.CSDTDCurves, false},
-        {12, 3, d.LFTDCurves, false},
-        {0, -1, {}, false},
-        {8, -1, {}, false},
-        {9, -1, {}, false},
-        {13, -1, {}, false},
-        {-1, -1, {}, false},
+        {ImpulseView, 0, d.ImpulseCurves, true},
+        {LinearView, 1, d.LinearCurves, true},
+        {FractionalOctaveView, 2, d.LogCurves, true},
+        {LowFrequencyView, 3, d.LFCurves, true},
+        {ReverberationView, 4, d.RTCurves, true},
+        {EnergyTimeView, 5, d.ETCCurves, true},
+        {PhaseView, 6, d.PhaseCurves, true},
+        {CumulativeDecayView, 7, d.CSDCurves, true},
+        {HighFrequencyWaterfallView, 7, d.CSDTDCurves, false},
+        {LowFrequencyWaterfallView, 3, d.LFTDCurves, false},
     };
+    for (const int code : ZylTest::ViewCodes())
+        EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [code](const Case& c) { return c.code == code; }))
+            << "view " << code << " has no case";
+    for (const int code : ZylTest::NoViewCodes()) {
+        EXPECT_EQ(ViewRecordIndex(code), -1) << "view " << code;
+        EXPECT_TRUE(CurveSetOfView(d, code).empty()) << "view " << code;
+        EXPECT_FALSE(IsFlatView(code)) << "view " << code;
+    }
     for (const Case& c : cases) {
         EXPECT_EQ(ViewRecordIndex(c.code), c.index) << "view " << c.code;
         EXPECT_EQ(CurveSetOfView(d, c.code).data(), c.set.data()) << "view " << c.code;
@@ -665,7 +671,12 @@ TEST(LoadShownViewTest, FlatViewsLoadRecordAndCurvesOthersOnlyEmpty)
     LinearCurveSet linear;
     fillSet(linear, 2);
 
-    for (int code : {8, 9, 11, 12, 0}) {
+    // The waterfalls and what is no view.
+    std::vector<int> codes = ZylTest::NoViewCodes();
+    for (const int code : ZylTest::ViewCodes())
+        if (!IsFlatView(code))
+            codes.push_back(code);
+    for (int code : codes) {
         ShownCurveSet shown;
         fillSet(shown, 10);
         const std::string before = views.ShownViewRecord.Title;

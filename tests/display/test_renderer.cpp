@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/QtTestApp.h"
+#include "support/Grab.h"
 
 #include <QApplication>
 #include <QImage>
@@ -671,9 +672,10 @@ TEST(GraphCanvasGrab, DrawsViewsAtTwoSizes)
             canvas.resize(size);
             canvas.drawGraph();
             const QImage image = canvas.grab().toImage();
-            const std::string path = std::string("/tmp/render-") + c.name + "-" + std::to_string(size.width()) + "x" +
-                                     std::to_string(size.height()) + ".png";
-            EXPECT_TRUE(image.save(QString::fromStdString(path)));
+            ZylTest::SaveGrab(image, QStringLiteral("render-%1-%2x%3.png")
+                                         .arg(QString::fromLatin1(c.name))
+                                         .arg(size.width())
+                                         .arg(size.height()));
             const QRgb back = TableColour(Module1::ColourTable[1]);
             EXPECT_EQ(image.pixel(2, 2) & 0xffffff, back & 0xffffff);
             for (int k = 1; k <= c.curves; ++k)

@@ -2,6 +2,7 @@
 #include "document/CalibrationFile.h"
 #include "document/Messages.h"
 #include "document/TextZones.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -421,11 +422,15 @@ TEST(CalibrationFileReader, RefusesTablesThatCannotCalibrate)
         }
     }
 
-    // A device is refused unread, with its cause.
+    // What is no regular file (a FIFO, as a device) is refused unread, with
+    // its cause.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = ZylTest::MakeFifo(dir.path(), "mic.cal");
     MicCalibrationTable table;
-    const auto r = Module1::ReadMicrophoneCalibrationFile("/dev/zero", table);
+    const auto r = Module1::ReadMicrophoneCalibrationFile(fifo, table);
     EXPECT_EQ(r.status, CalibrationReadStatus::Bad);
-    EXPECT_EQ(r.cause, "Cannot open /dev/zero: it is not a regular file");
+    EXPECT_EQ(r.cause, "Cannot open " + fifo + ": it is not a regular file");
 }
 
 // The reader takes no more than a calibration file can hold: the widest

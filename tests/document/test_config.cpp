@@ -5,12 +5,15 @@
 #include "document/MeasurementDocument.h"
 
 #include "support/StubMeasurementWindow.h"
+#include "support/ViewCodes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -338,8 +341,22 @@ TEST(GraphWindowAxes, ViewCodesReadTheirRecord)
         int view;
         int record; // -1: no record
     };
-    const Case cases[] = {{1, 0},  {2, 1},  {3, 2},  {4, 3},  {12, 3}, {5, 4},  {6, 5},
-                          {10, 7}, {11, 7}, {0, -1}, {8, -1}, {9, -1}, {13, -1}};
+    std::vector<Case> cases = {{Zyl::ImpulseView, 0},
+                               {Zyl::LinearView, 1},
+                               {Zyl::FractionalOctaveView, 2},
+                               {Zyl::LowFrequencyView, 3},
+                               {Zyl::LowFrequencyWaterfallView, 3},
+                               {Zyl::ReverberationView, 4},
+                               {Zyl::EnergyTimeView, 5},
+                               {Zyl::CumulativeDecayView, 7},
+                               {Zyl::HighFrequencyWaterfallView, 7}};
+    // Every view has its case; the phase view's is below.
+    for (const int code : ZylTest::ViewCodes())
+        EXPECT_TRUE(code == Zyl::PhaseView ||
+                    std::any_of(cases.begin(), cases.end(), [code](const Case& c) { return c.view == code; }))
+            << "view " << code << " has no case";
+    for (const int code : ZylTest::NoViewCodes())
+        cases.push_back({code, -1});
     for (const Case& c : cases) {
         w.GraphShown() = c.view;
         if (c.record < 0) {
@@ -357,7 +374,7 @@ TEST(GraphWindowAxes, ViewCodesReadTheirRecord)
         EXPECT_EQ(w.GetLog(), (c.record % 2) ? -1 : 0) << c.view;
     }
     // The phase view keeps its x limits but always spans -180..180.
-    w.GraphShown() = 7;
+    w.GraphShown() = Zyl::PhaseView;
     EXPECT_EQ(w.LowerX(), 61);
     EXPECT_EQ(w.LowerY(), -180);
     EXPECT_EQ(w.UpperY(), 180);

@@ -6,6 +6,7 @@
 #include "document/SettingsFiles.h"
 
 #include "support/FailingDisk.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -390,8 +391,9 @@ TEST(ReadWholeFile, RefusesDevicesAndFilesAboveItsBound)
     ASSERT_TRUE(SafeWriteFile(path, Bytes(10, 1)));
     Bytes back;
     QString error;
-    EXPECT_FALSE(ReadWholeFile("/dev/zero", &back, &error));
-    EXPECT_EQ(error, "Cannot open /dev/zero: it is not a regular file");
+    const QString fifo = ZylTest::MakeFifo(dir.path());
+    EXPECT_FALSE(ReadWholeFile(fifo, &back, &error));
+    EXPECT_EQ(error, "Cannot open " + fifo + ": it is not a regular file");
     EXPECT_FALSE(ReadWholeFile(path, &back, &error, 9));
     EXPECT_TRUE(error.endsWith("it is larger than 9 bytes"));
     EXPECT_TRUE(back.empty());

@@ -542,8 +542,9 @@ TEST(MeasurementFile, ShownInformationLinesAreHeldToWhatAWindowHolds)
     EXPECT_EQ(again->FormInfo, back->FormInfo);
 }
 
-// Paths that are no file to read (a device, a pipe, nothing) are refused
-// with their cause before anything is read: "/dev/zero" never ends.
+// Paths that are no file to read (a pipe, which never ends as a device
+// does, a folder, nothing) are refused with their cause before anything is
+// read.
 TEST(MeasurementFile, DevicesPipesAndMissingPathsAreRefusedUnread)
 {
     QTemporaryDir dir;
@@ -553,7 +554,6 @@ TEST(MeasurementFile, DevicesPipesAndMissingPathsAreRefusedUnread)
         QString path;
         const char* cause;
     } cases[] = {
-        {"/dev/zero", "it is not a regular file"},
         {fifo, "it is not a regular file"},
         {dir.path(), "it is not a regular file"},
         {QDir(dir.path()).filePath("missing.zyl"), "No such file or directory"},

@@ -5,6 +5,7 @@
 #include "document/MeasurementDocument.h"
 #include "document/ViewRecord.h"
 #include "document/ViewTable.h"
+#include "support/ViewCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ TEST(ViewTable, EveryRowDescribesOneConsistentView)
             EXPECT_LT(v.limits.lowerY, v.limits.upperY);
         }
     }
-    // Each of the eight records belongs to exactly one flat view; the
+    // Each record belongs to exactly one flat view; the
     // waterfalls borrow the record of a flat one.
     std::set<int> flatRecords;
     for (const ViewInfo& v : kMeasurementViews) {
@@ -131,7 +132,7 @@ TEST(ViewTable, SequentialTakesRecomputeTheFlatViewsOnly)
 
 TEST(ViewTable, CodesThatAreNoViewFindNothing)
 {
-    for (int code : {-1, 0, 8, 9, 13, 1000}) {
+    for (int code : ZylTest::NoViewCodes()) {
         SCOPED_TRACE(code);
         EXPECT_EQ(FindView(code), nullptr);
         EXPECT_EQ(ViewRecordIndex(code), -1);

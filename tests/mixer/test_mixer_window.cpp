@@ -4,9 +4,9 @@
 // from the program's own commands, where the panel's settings are heard in
 // the recordings.
 //
-// ZYL_GRAB=1 saves the panels to /tmp/mixer-fake.png, /tmp/mixer-virtual.png
+// ZYL_GRAB=1 saves the panels to /tmp/zyl-grab/mixer-fake.png, mixer-virtual.png
 // and, just after the virtual card is chosen and after a refresh,
-// /tmp/mixer-virtual-chosen.png and /tmp/mixer-virtual-refreshed.png.
+// mixer-virtual-chosen.png and mixer-virtual-refreshed.png (support/Grab.h).
 
 #include "mixer/ui/Mixer.h"
 
@@ -22,6 +22,7 @@
 #include "support/DialogSeam.h"
 #include "support/MixerFixtures.h"
 #include "support/QtTestApp.h"
+#include "support/Grab.h"
 #include "ui/ToolWindow.h"
 
 #include <QCheckBox>
@@ -66,10 +67,9 @@ void Settle()
         QCoreApplication::processEvents();
 }
 
-void Grab(QWidget* w, const char* path)
+void Grab(QWidget* w, const char* name)
 {
-    if (std::getenv("ZYL_GRAB"))
-        w->grab().save(QString::fromLatin1(path));
+    ZylTest::SaveGrab(w->grab(), QString::fromLatin1(name));
 }
 
 const Mixer::GroupWidgets& Widgets(const Mixer& m, Group g)
@@ -196,7 +196,7 @@ TEST_F(MixerWindow, FourGroupCardFollowsTheCardBothWays)
     EXPECT_EQ(m_messages.texts(), (QStringList{"unknown error  923", "Error 923"}));
     fake->clearFailures();
     recM.sliders[0]->setValue(50);
-    Grab(mixer.get(), "/tmp/mixer-fake.png");
+    Grab(mixer.get(), "mixer-fake.png");
 
     // A change made elsewhere shows in every widget, and nothing is written.
     fake->clearLog();
@@ -275,7 +275,7 @@ TEST_F(MixerWindow, PanelShowsTheCardAndKeepsItsSize)
         EXPECT_EQ(mixer->findChild<QPushButton*>("BufferSettingAccess")->pos(), tools);
         ExpectPanelShowsTheCard(*mixer);
         if (virtualCard)
-            Grab(mixer.get(), "/tmp/mixer-virtual-chosen.png");
+            Grab(mixer.get(), "mixer-virtual-chosen.png");
 
         // Changes made elsewhere, then the refresh.
         if (virtualCard) {
@@ -302,7 +302,7 @@ TEST_F(MixerWindow, PanelShowsTheCardAndKeepsItsSize)
         EXPECT_EQ(playM.levels[0]->text(), "25 %");
         EXPECT_FALSE(playM.checks[0]->isChecked());
         if (virtualCard)
-            Grab(mixer.get(), "/tmp/mixer-virtual-refreshed.png");
+            Grab(mixer.get(), "mixer-virtual-refreshed.png");
 
         // The user's own slider move reads out at once.
         playM.sliders[0]->setValue(10);
@@ -478,7 +478,7 @@ TEST_F(MixerWindow, VirtualCardActsOnTheRoom)
     EXPECT_TRUE(rec->silenceNote()->isVisible());
     EXPECT_EQ(rec->silenceNote()->text(), ZylMixer::SilentRecordingNoteText(startState));
     EXPECT_TRUE(rec->silenceNote()->text().contains("PCM at 0 %, Master at 0 %, Mute on"));
-    Grab(mixer, "/tmp/mixer-start-state.png");
+    Grab(mixer, "mixer-start-state.png");
 
     // Every volume at the top, mute off, capture on, Line chosen.
     for (Group g : {Group::PlaySoundCard, Group::PlayMaster, Group::RecSoundCard, Group::RecMaster}) {
@@ -497,7 +497,7 @@ TEST_F(MixerWindow, VirtualCardActsOnTheRoom)
     recM.checks[0]->click();
     recM.options[0]->click();
     Settle();
-    Grab(mixer, "/tmp/mixer-virtual.png");
+    Grab(mixer, "mixer-virtual.png");
     const auto atTop = levelCheck();
     EXPECT_EQ(atTop[0], without[0]);
     EXPECT_EQ(atTop[1], without[1]);

@@ -14,6 +14,7 @@
 #include "overlay/OverlayViews.h"
 #include "platform/dovrin/Dovrin.h"
 #include "support/TestFiles.h"
+#include "support/ViewCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -248,8 +249,9 @@ TEST_F(OverlayFiles, UnreadablePathsAreRefusedWithTheirCause)
 {
     const std::vector<ZylTest::UnreadablePath> paths = ZylTest::MakeUnreadablePaths(m_dir.path());
     const QString largest = QString::number(Overlay::LargestOverlayFileBytes);
-    const QStringList causes = {"it is not a regular file", "it is not a regular file", "it is not a regular file",
+    const QStringList causes = {"it is not a regular file", "it is not a regular file",
                                 "it is larger than " + largest + " bytes", "Too many levels of symbolic links"};
+    ASSERT_EQ(paths.size(), static_cast<std::size_t>(causes.size()));
     for (std::size_t i = 0; i < paths.size(); ++i) {
         SCOPED_TRACE(paths[i].name);
         auto target = newOverlay();
@@ -488,7 +490,7 @@ TEST_F(OverlayFiles, DeleteAndUpdateActOnCountedCurvesOnly)
     EXPECT_EQ(Overlay::GetTitle(*d, 9), "");
     EXPECT_EQ(Overlay::GetTitle(*d, -1), "");
 
-    // Views 2, 3, 4 shift their own set; others retitle only.
+    // The linear, fractional-octave and low-frequency views shift their own set; others retitle only.
     struct Case {
         int view;
         int set; // shifted, -1 none
@@ -843,7 +845,10 @@ TEST(OverlayView, ViewEntriesNameMeasurementViews)
 
 TEST(OverlayView, RefreshReloadsTheRecordOfViewsOneToSeven)
 {
-    for (int view : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12}) {
+    std::vector<int> views = ZylTest::ViewCodes();
+    const std::vector<int> none = ZylTest::NoViewCodes();
+    views.insert(views.end(), none.begin(), none.end());
+    for (int view : views) {
         SCOPED_TRACE(view);
         auto d = newOverlay();
         for (int k = 0; k < 8; ++k)

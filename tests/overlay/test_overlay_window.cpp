@@ -370,7 +370,7 @@ TEST_F(OverlayWindow, CommandTable)
         EXPECT_TRUE(Module1::ActiveMeasurementWindow.refersTo(c.activates ? w : other));
         EXPECT_EQ(w->document().OverlayChanged, c.marksChanged ? 1 : 0);
     }
-    // The phase menu item keeps the active window, yet shows view 7.
+    // The phase menu item keeps the active window, yet shows the phase view.
     EXPECT_EQ(w->GraphShown, 1);
     // The settings accessors act on the file added last; the two-channel
     // question on the acquisition's template.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ReadOnlyMount.h"
+#include "support/TestFiles.h"
 
 #include <cerrno>
 #include <functional>
@@ -52,11 +53,13 @@ TEST(VirtualRoomSettingsFile, ASeedAboveTwoToTheThirtyOneComesBackAsSaved)
     }
 }
 
-// Only a regular file is read: "/dev/zero" in its place gives the defaults
-// at once instead of filling the memory.
+// Only a regular file is read: a FIFO in its place (no end, as a device)
+// gives the defaults at once instead of waiting or filling the memory.
 TEST(VirtualRoomSettingsFile, ADeviceInItsPlaceGivesTheDefaults)
 {
-    const Velk::VirtualRoomSettings s = Velk::LoadVirtualRoomSettings(QStringLiteral("/dev/zero"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const Velk::VirtualRoomSettings s = Velk::LoadVirtualRoomSettings(ZylTest::MakeFifo(dir.path(), "VirtualRoom.ini"));
     const Velk::VirtualRoomSettings d;
     EXPECT_EQ(s.noiseSeed, d.noiseSeed);
     EXPECT_EQ(s.delayMs, d.delayMs);

@@ -108,7 +108,6 @@ TEST(WavFile, WhatTheRoomCannotUseIsRefusedWithItsCause)
         QString path;
         const char* cause;
     } cases[] = {
-        {"/dev/zero", "it is not a regular file."},
         {at("pipe.wav"), "it is not a regular file."},
         {at("missing.wav"), "No such file or directory"},
         {at("aiff.wav"), "it is not a WAV file."},

@@ -50,3 +50,71 @@ finish() {
   echo "$((cases - failures)) passed, $failures failed"
   [ "$failures" -eq 0 ]
 }
+
+# Built trees, for the checks that judge the built code (their second
+# argument): the small tree's sources compiled by ninja as CMake would, so
+# that the check reads the same depfiles and objects it reads in a build.
+#   built_prelude=TEXT               the includes every source starts with
+#                                    (compiled once); empty: each text is a
+#                                    whole file;
+#   built_tree NAME "path|code" ...  makes tree $tmp/NAME and its build
+#                                    folder $tmp/NAME.build; each code (\n
+#                                    for a new line) is the body of a
+#                                    function after the prelude, or a whole
+#                                    file for a header or without prelude;
+#   build_trees NAME ...             compiles them, four sources at a time;
+#   expect_built CODE NAME [WORDS...] runs "$check TREE BUILD" on it and
+#                                    wants exit CODE and a line holding each
+#                                    WORDS.
+built_prelude=''
+built_flags="-std=c++20 -fPIC $(pkg-config --cflags Qt6Widgets Qt6Svg Qt6PrintSupport sndfile fftw3 2>/dev/null)"
+built_tree() {
+  local name=$1 pair f text obj
+  shift
+  rm -rf "$tmp/$name" "$tmp/$name.build"; mkdir -p "$tmp/$name" "$tmp/$name.build"
+  {
+    printf 'rule cxx\n  command = c++ %s -I../%s/src -MD -MF $out.d -c $in -o $out\n  deps = gcc\n  depfile = $out.d\n' "$built_flags" "$name"
+  } > "$tmp/$name.build/build.ninja"
+  for pair in "$@"; do
+    f=${pair%%|*} text=${pair#*|}
+    mkdir -p "$tmp/$name/$(dirname "$f")"
+    case "$f" in
+      *.h) printf '%b\n' "$text" > "$tmp/$name/$f"; continue ;;
+    esac
+    if [ -n "$built_prelude" ]; then
+      printf '#include "%s"\nvoid bypass_%s(const QString& path, const char* name)\n{\n%b\n}\n' \
+        "$tmp/prelude/prelude.h" "$(basename "${f%%.*}")" "$text" > "$tmp/$name/$f"
+    else
+      printf '%b\n' "$text" > "$tmp/$name/$f"
+    fi
+    obj="${f%/*}/CMakeFiles/t.dir/${f##*/}.o"
+    printf 'build %s: cxx ../%s/%s\n' "$obj" "$name" "$f" >> "$tmp/$name.build/build.ninja"
+  done
+}
+build_trees() {
+  local name
+  if [ -n "$built_prelude" ] && [ ! -e "$tmp/prelude/prelude.h.gch" ]; then
+    mkdir -p "$tmp/prelude"
+    printf '%s\n' "$built_prelude" > "$tmp/prelude/prelude.h"
+    # shellcheck disable=SC2086
+    c++ $built_flags -x c++-header "$tmp/prelude/prelude.h" -o "$tmp/prelude/prelude.h.gch"
+  fi
+  for name in "$@"; do
+    ninja -C "$tmp/$name.build" -j4 >"$tmp/$name.build/log" 2>&1 || { echo "FAIL $name does not compile"; cat "$tmp/$name.build/log"; }
+  done
+}
+expect_built() {
+  local out rc want=$1 name=$2 words
+  shift 2
+  cases=$((cases + 1))
+  out=$("$check" "$tmp/$name" "$tmp/$name.build" 2>&1); rc=$?
+  if [ "$rc" -ne "$want" ]; then
+    echo "FAIL $name: exit $rc, expected $want"; echo "$out"; failures=$((failures + 1)); return
+  fi
+  for words in "$@"; do
+    if ! grep -qF -- "$words" <<<"$out"; then
+      echo "FAIL $name: no line names $words"; echo "$out"; failures=$((failures + 1)); return
+    fi
+  done
+  echo "ok   $name"
+}

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # scripts/check-files on small trees: a clean one passes (in-memory devices,
 # comments, texts and the file layer itself), each way of opening a file
-# outside the file layer fails and names the file.
+# outside the file layer fails and names the file. Then on built trees: each
+# way of opening, making, renaming or removing a file by its path, in the
+# spellings a text pass lets through, compiled into an object outside the
+# file layer, is caught in the built code.
 set -u
 check=$1
 # shellcheck source=check_trees.sh
@@ -41,5 +44,95 @@ expect_bypasses src/display/Bypass.cpp 'src/ui/O.cpp|QBuffer buffer;' \
   'QImage page(stem + ".png");|an image' \
   'const QPixmap icon(iconPath);|an image read from a path' \
   'QImageWriter writer;|an image file reader or writer'
+
+# -- built code --
+built_prelude='#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QLockFile>
+#include <QPdfWriter>
+#include <QPixmap>
+#include <QProcess>
+#include <QSaveFile>
+#include <QSettings>
+#include <QTemporaryFile>
+#include <QtPrintSupport/QPrinter>
+#include <QtSvg/QSvgGenerator>
+#include <fcntl.h>
+#include <fftw3.h>
+#include <sndfile.hh>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>'
+# Each: the code, what the built-code line names.
+forms=(
+  # The spellings that passed the text pass before it judged the code.
+  'auto f = std::make_unique<QFile>(path); (void)f->open(QIODevice::WriteOnly);|a file object on a name'
+  'auto s = std::make_shared<QSaveFile>(path); (void)s->open(QIODevice::WriteOnly);|a file object on a name'
+  'auto w = std::make_unique<QPdfWriter>(path); w->newPage();|a PDF writer on a file name'
+  'const int fd = open(name, O_RDONLY); (void)fd;|a C or system file open'
+  'const int fd = openat(AT_FDCWD, name, O_RDONLY); (void)fd;|a C or system file open'
+  'SF_INFO info{}; SNDFILE* s = sf_open(name, SFM_READ, &info); sf_close(s);|a sound file opened by libsndfile'
+  'SndfileHandle h(name); (void)h.frames();|a sound file opened by libsndfile'
+  'fftwf_export_wisdom_to_filename(name);|FFTW wisdom read from or written to a file'
+  'std::filesystem::copy_file(name, "copy");|a file copied, renamed, removed or made through std::filesystem'
+  'QProcess p; p.setStandardOutputFile(path);|a process'"'"'s input or output file'
+  'QLockFile lock(path); (void)lock.tryLock();|a file object on a name'
+  'FILE* p = popen(name, "r"); (void)p;|a shell or program run by path'
+  'const int r = system(name); (void)r;|a shell or program run by path'
+  'QPixmap pixmap(8, 8); (void)pixmap.save(\n    path);|an image saved or loaded by name'
+  '#define ZYL_OPEN fopen\nFILE* f = ZYL_OPEN(name, "w"); (void)f;|a C or system file open'
+  # Other ways: each must stay caught.
+  'std::ofstream out; out.open(name);|a file stream'
+  'std::ifstream in(name); (void)in.get();|a file stream'
+  'std::filesystem::rename(name, "other");|a file copied, renamed, removed or made through std::filesystem'
+  'std::filesystem::remove(name);|a file copied, renamed, removed or made through std::filesystem'
+  'std::rename(name, "other");|a file renamed, removed or made by the C library'
+  'unlink(name);|a file renamed, removed or made by the C library'
+  'std::remove(name);|a file renamed, removed or made by the C library'
+  'QFile::remove(path);|a named file opened, copied, renamed or removed'
+  'QFile::rename(path, QStringLiteral("old"));|a named file opened, copied, renamed or removed'
+  'QTemporaryFile t; (void)t.open();|a temporary file'
+  'QSvgGenerator g; g.setFileName(path);|an SVG written to a file name'
+  'QImageReader r(path); (void)r.read();|an image file reader or writer on a name'
+  'QImage i; (void)i.load(path);|an image saved or loaded by name'
+  'QSettings s(path, QSettings::IniFormat); s.sync();|QSettings'
+  'QPrinter p; p.setOutputFileName(path);|a printer writing its own file'
+  'fftw_import_wisdom_from_filename(name);|FFTW wisdom read from or written to a file'
+  'QProcess p; p.setStandardInputFile(path);|a process'"'"'s input or output file'
+  'FILE* f = freopen(name, "r", stdin); (void)f;|a C or system file open'
+  'const int fd = creat(name, 0644); (void)fd;|a C or system file open'
+)
+# All in one tree, each in a file of its own, each file named in a line of
+# its own.
+sources=() wants=()
+for i in "${!forms[@]}"; do
+  sources+=("src/display/Form$i.cpp|${forms[$i]%%|*}")
+  wants+=("src/display/Form$i.cpp: in the built code: ${forms[$i]#*|}")
+done
+built_tree forms "${sources[@]}"
+# A .cc file is built and judged as any other.
+built_tree cc 'src/display/Bypass.cc|QFile f(path); (void)f.open(QIODevice::ReadOnly);'
+# In memory, looking at files, a folder, a name chosen: all allowed; the
+# file layer itself opens files.
+built_tree clean 'src/display/Clean.cpp|QBuffer b; QPdfWriter w(&b); QSvgGenerator g; g.setOutputDevice(&b);\nQImage i(4, 4, QImage::Format_RGB32); i.fill(0); (void)QFile::exists(path);\n(void)QFileInfo(path).size(); (void)QDir().mkpath(path); (void)name;' \
+  'src/platform/files/Files.cpp|QFile f(path); (void)f.open(QIODevice::WriteOnly); std::rename(name, "b");'
+build_trees forms cc clean
+expect_built 1 forms "${wants[@]}"
+expect_built 1 cc "src/display/Bypass.cc: in the built code: a file object on a name"
+expect_built 0 clean
+# A source the build did not compile cannot be judged; a build of nothing
+# judges nothing.
+printf 'void later() {}\n' > "$tmp/clean/src/display/Later.cc"
+expect_built 1 clean "src/display/Later.cc: not built"
+rm -rf "$tmp/empty" "$tmp/empty.build"; mkdir -p "$tmp/empty/src" "$tmp/empty.build"
+printf 'rule cc\n  command = true\n' > "$tmp/empty.build/build.ninja"
+expect_built 1 empty "holds no object"
 
 finish

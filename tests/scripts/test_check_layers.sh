@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scripts/check-layers on small trees: a clean one passes, each forbidden
-# edge fails and names the file.
+# edge fails and names the file; then on built trees, where what the
+# compiler included is judged, however the include was spelled.
 set -u
 check=$1
 # shellcheck source=check_trees.sh
@@ -20,9 +21,26 @@ tree "$inc" 'src/overlay/ui/O.cpp|"app/MainGraph.h"'; expect 1 "window on app" "
 tree "$inc" 'bench/b.cpp|"app/ORV_32.h"'; expect 1 "benchmark on app" "bench/b.cpp"
 tree "$inc" 'src/ui/K.cpp|"analysis/ui/ETC.h"'; expect 1 "kit on a window" "src/ui/K.cpp"
 tree "$inc" 'src/document/W.cpp|<QDialog>'; expect 1 "core on a widget" "src/document/W.cpp"
+tree "$inc" 'src/document/W.cpp|<QtWidgets/QWidget>'; expect 1 "core on a widget by its module" "src/document/W.cpp"
 tree "$inc" 'src/overlay/ui/O.cpp|"overlay/ui/Average.h"' 'src/overlay/ui/P.cpp|"acquisition/ui/RecPlayfrm.h"'
 expect 1 "window on another folder's window" "src/overlay/ui/P.cpp"
 tree "$inc" 'src/document/ui/MainGraph.cpp|"document/ui/ColorForm.h"' 'src/document/ui/N.cpp|"overlay/ui/OverlayGraph.h"'
 expect 1 "measurement window on another folder's window" "src/document/ui/N.cpp"
+
+# -- built code --
+built_tree built-clean 'src/display/D.cpp|#include <QtGui/QPainter>\nint d;' 'src/display/Axes.h|#pragma once\n#include <QtCore/QString>' \
+  'src/overlay/ui/O.cpp|#include <QtWidgets/QWidget>\n#include "display/Axes.h"\nint o;'
+built_tree built-widget 'src/document/W.cpp|#include <QtWidgets/QWidget>\nint w;'
+# Spelled so that no text pass sees it: through a macro, and by way of a
+# core header made from the window's.
+built_tree built-hidden 'src/display/Look.h|#pragma once\n#define ZYL_LOOK <QtWidgets/QLabel>\n#define ZYL_VIEW "ui/View.h"' \
+  'src/ui/View.h|#pragma once\nint view();' \
+  'src/display/D.cpp|#include "display/Look.h"\n#include ZYL_LOOK\nint d;' \
+  'src/analysis/R.cpp|#include "display/Look.h"\n#include ZYL_VIEW\nint r;'
+build_trees built-clean built-widget built-hidden
+expect_built 0 built-clean
+expect_built 1 built-widget "src/document/W.cpp: includes <QtWidgets/QWidget> (in the built code) (core code uses no widgets)"
+expect_built 1 built-hidden "src/display/D.cpp: includes <QtWidgets/QLabel> (in the built code) (core code uses no widgets)" \
+  "src/analysis/R.cpp: includes ui/View.h (in the built code) (core code includes no window)"
 
 finish

@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QRadioButton>
 
+#include <array>
 #include <exception>
 
 namespace {
@@ -234,9 +235,14 @@ void RecPlayfrm::buildLayout()
         measurementLayout->addWidget(m_signal[i]);
     }
     m_signal[Zyl::MaximumLengthSequence]->setChecked(true);
+    // Each kind's option runs its own handler, in code order.
+    using Handler = void (RecPlayfrm::*)();
+    static constexpr std::array<Handler, 3> handlers = {&RecPlayfrm::MLS_Click, &RecPlayfrm::Sweep_Click,
+                                                        &RecPlayfrm::Custom_Click};
+    static_assert(handlers.size() == Zyl::kTestSignalKinds.size(), "every kind has its option's handler");
     for (const Zyl::TestSignalKindInfo& k : Zyl::kTestSignalKinds)
         connect(m_signal[static_cast<std::size_t>(k.code)], &QRadioButton::clicked, this,
-                [this, code = k.code] { chooseSignal(code); });
+                handlers[static_cast<std::size_t>(k.code)]);
     m_testCD = new QCheckBox(QStringLiteral("Test CD"), measurement);
     connect(m_testCD, &QCheckBox::clicked, this, [this] { TestCD_Click(); });
     measurementLayout->addWidget(m_testCD);
@@ -976,31 +982,6 @@ void RecPlayfrm::SetSPLCalibratedCaption(std::int32_t SPLCalibrate)
 {
     SetSPLCalibrated(SPLCalibrate);
     m_splCaption->repaint();
-}
-
-void RecPlayfrm::SetToneFrequency(float ToneFreq)
-{
-    Module1::MeasuredPilotFrequency[0] = ToneFreq;
-}
-
-QString RecPlayfrm::GetRefSPLCalibrated() const
-{
-    return QString::fromLatin1(Zyl::PlainNumberText(Module1::SPLCalibrated));
-}
-
-QString RecPlayfrm::GetSPLCalibrated() const
-{
-    return GetRefSPLCalibrated();
-}
-
-QString RecPlayfrm::GetRefAverageSPL() const
-{
-    return QString::fromLatin1(Zyl::PlainNumberText(Module1::RefAverageSPL));
-}
-
-QString RecPlayfrm::GetRefLowAverageSPL() const
-{
-    return QString::fromLatin1(Zyl::PlainNumberText(Module1::RefLowAverageSPL));
 }
 
 QString RecPlayfrm::GetTestSignalDistribution() const

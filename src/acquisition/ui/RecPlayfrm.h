@@ -132,13 +132,7 @@ public:
     void FixFormForCD();
     // Unticks Test CD (running its click when it was ticked); FromCD := 0.
     void ResetTestCDBox();
-    // MeasuredPilotFrequency[0] := ToneFreq.
-    void SetToneFrequency(float ToneFreq);
-    // Plain number texts.
-    QString GetRefSPLCalibrated() const;
-    QString GetSPLCalibrated() const;
-    QString GetRefAverageSPL() const;
-    QString GetRefLowAverageSPL() const;
+    // A plain number text.
     QString GetTestSignalDistribution() const;
 
     // The test-CD analysis of this window's own test-CD recording into a

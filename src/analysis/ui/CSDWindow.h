@@ -1,5 +1,5 @@
 #pragma once
-// Gating of the cumulative spectral decay view (10) of a measurement
+// Gating of the cumulative spectral decay view of a measurement
 // window: gate time 0.2..20 ms in steps of 0.1 ms, gate type, number of
 // slices (1, 2, 4, 6) and slice spacing (0.25..3 ms). A window's value that
 // no entry offers (8 slices, say) shows no entry and is written back as it

@@ -1,5 +1,5 @@
 #pragma once
-// Choice of the energy-time curves (view 6) a measurement window computes:
+// Choice of the energy-time curves (its view) a measurement window computes:
 // full range, Schroeder plot and the four octave bands 500 Hz to 8 kHz.
 // Loaded on first use; shown at the centre of the screen.
 

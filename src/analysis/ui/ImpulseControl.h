@@ -1,5 +1,5 @@
 #pragma once
-// Gating of the impulse view (1) of a measurement window: gate time
+// Gating of the impulse view of a measurement window: gate time
 // 0.1..10 ms in steps of 0.1 ms, gate type, a shift of the system impulse
 // by -20..+20 samples, and polarity reversal.
 //

@@ -1,5 +1,5 @@
 #pragma once
-// Gating of the linear frequency view (2) of a measurement window: gate
+// Gating of the linear frequency view of a measurement window: gate
 // time 0.2..1000 ms in steps of 0.1 ms and gate type; optionally, after the
 // recomputation, a reference and/or a microphone calibration file made from
 // the response just computed (reference first). Both choices are cleared

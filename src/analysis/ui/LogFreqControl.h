@@ -1,5 +1,5 @@
 #pragma once
-// Gating of the fractional-octave view (3) of a measurement window: gate
+// Gating of the fractional-octave view of a measurement window: gate
 // time 2..200 ms in whole milliseconds, gate type, the seven octave
 // fractions (1/2 .. 1/12) and the psycho-acoustic response with its four
 // parameters.

@@ -1,5 +1,5 @@
 #pragma once
-// Gating of the low-frequency view (4) of a full-range or low-frequency
+// Gating of the low-frequency view of a full-range or low-frequency
 // (down-sampled) measurement window: gate time in steps of 10 ms, gate
 // type, number of slices and slice spacing. A long recording (usable
 // length above 1500 ms) also offers 8 slices and 160 ms.

@@ -1,5 +1,5 @@
 #pragma once
-// Gating of the loudspeaker phase view (7) of a two-channel measurement
+// Gating of the loudspeaker phase view of a two-channel measurement
 // window: gate time in whole milliseconds, 1..20 ms for a full-range
 // window and 1..100 ms for a low-frequency one, gate type, and polarity
 // reversal. Rev. Phase recomputes the phase but does not redraw; the

@@ -1,5 +1,5 @@
 #pragma once
-// Settings of the reverberation view (5) of a measurement window: the RT
+// Settings of the reverberation view of a measurement window: the RT
 // mode (clarity, definition, RT/60, RT/30, RT/20), the clarity and
 // definition times and the start and finish of the RT evaluation.
 //

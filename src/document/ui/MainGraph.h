@@ -121,12 +121,12 @@ public:
 
     // --- commands (menus and toolbar) ---
 
-    // Switches the shown view (1..7, 10) as the view commands do: the
+    // Switches the shown flat view as the view commands do: the
     // toolbar's gating rule when `fromButton`, this window active, the
     // working set emptied, the view loaded, and its panel opened when the
     // view has no curves yet.
     void ShowView(std::int32_t viewCode, bool fromButton);
-    // The waterfall views (11, 12): the gating rule (menu entries too),
+    // The waterfall views: the gating rule (menu entries too),
     // this window active, GraphShown, the stored slices drawn (slices left
     // under a clear flag recomputed first), and the panel of an empty
     // waterfall. A first showing computes nothing.
@@ -136,8 +136,8 @@ public:
     // The sequential window, after the shown view's gate passed the
     // sequential limits.
     void ShowSequentialWindow();
-    // The help topic of a view code; other codes open nothing. Also the
-    // overlay window's Help Topics.
+    // Help > Help Topics: the help topic of a view code; other codes open
+    // nothing.
     static void ShowViewHelp(std::int32_t graphShown);
     // Help context of a view, 0 for none.
     static std::int32_t HelpContextOfView(std::int32_t graphShown);
@@ -148,7 +148,7 @@ public:
     void Copytitle_Click();
     void WriteImpulseAsRawFile();
     void ExportBodeResponse(float gateTimeMs, std::int32_t gateType);
-    // What the picture of views 11 and 12 draws: this window's waterfall.
+    // What the picture of the waterfall views draws: this window's waterfall.
     Zyl::WaterfallPictureDrawer waterfallPicture();
 
     QAction* saveAction() const { return m_saveAct; }

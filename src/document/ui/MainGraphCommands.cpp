@@ -112,7 +112,7 @@ void MainGraph::createCommands()
     };
     acts.newOverlay = [this] { NewOverlay_Click(); };
     acts.openOverlay = [this] { OpenOverlay_Click(); };
-    acts.helpContext = [this] { return HelpContextOfView(GraphShown()); };
+    acts.helpTopics = [this] { ShowViewHelp(GraphShown()); };
 
     m_frameCommands = Zyl::AddMenus(*m_commands, m_menuBar, this, Zyl::GraphWindow::Measurement, acts,
                                     [this] { return frameArea(); });

@@ -4,6 +4,7 @@
 #include "document/Module1State.h"
 #include "ui/GraphCommands.h"
 #include "ui/VolumeControl.h"
+#include "ui/WindowLifetime.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -203,7 +204,7 @@ void Mixer::buildPanel()
         const ZylMixer::ControlGroup& cg = model.group(g);
         GroupWidgets& w = m_groups[static_cast<std::size_t>(gi)];
         for (QWidget* old : w.frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            delete old;
+            Zyl::Delete(old);
         w.labels.clear();
         w.sliders.clear();
         w.levels.clear();

@@ -597,40 +597,6 @@ bool OverlayGraph::QueryUnload(bool frameClosing)
     return true;
 }
 
-void OverlayGraph::SaveExistingQuery()
-{
-    if (document().OverlayChanged == 1) {
-        const Zyl::MsgAnswer answer =
-            Zyl::AskQuestion(QStringLiteral("Save ") + FileName + QStringLiteral(" ?"), Zyl::MsgButtons::YesNoCancel);
-        if (answer == Zyl::MsgAnswer::Yes) {
-            const QString path = Zyl::AskSaveFileName(this, QStringLiteral("Save Overlay"), FileName,
-                                                      QStringLiteral("zyl files (*.oly)|*.oly"));
-            if (!path.isEmpty()) {
-                FileName = path;
-                const Zyl::MsgAnswer write =
-                    Zyl::AskQuestion(path + QStringLiteral(" Aready exists, Overwrite ? "), Zyl::MsgButtons::YesNo);
-                if (write == Zyl::MsgAnswer::Yes && writeTo(path))
-                    m_ownFile = true;
-                if (write != Zyl::MsgAnswer::No)
-                    document().CurrentView.Metafile = 0;
-            }
-        }
-    }
-    LoadGraphics();
-}
-
-void OverlayGraph::NewOverlaySub()
-{
-    show();
-    raise();
-    SaveExistingQuery();
-    Overlay::ClearOverlayCurves(document());
-    LoadGraphics();
-    FileName = QStringLiteral(" ");
-    m_ownFile = false;
-    setCaption(QStringLiteral("File Overlays ") + FileName);
-}
-
 bool OverlayGraph::CloseAllForShutdown()
 {
     const std::vector<OverlayGraph*> windows = Module1::OverlayWindows.windows();

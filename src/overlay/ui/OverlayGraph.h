@@ -72,9 +72,6 @@ public:
     // Shows the window, then asks for an overlay file and reads it.
     void OpenOverlaySub();
     void OpenOverlayFile();
-    // Asks whether to save unsaved curves, then clears the window.
-    void NewOverlaySub();
-    void SaveExistingQuery();
 
     // Overlay > Add Curve and the "Add overlay curve from file" button.
     void AddCurve_Click();
@@ -89,7 +86,8 @@ public:
     // stays open.
     static bool CloseAllForShutdown();
 
-    // Views 1, 2, 3, 4, 6, 7: this window active (unless `keepActive`),
+    // The overlay's views (impulse, linear, fractional-octave,
+    // low-frequency, energy-time, phase): this window active (unless `keepActive`),
     // the view loaded.
     void ShowView(std::int32_t viewCode, bool keepActive = false);
     // File > Export Data, Edit > Copy, File > Print.
@@ -97,7 +95,7 @@ public:
     void Copytitle_Click();
     void PrintView();
     // What Copy and Print draw: the working view, the information lines,
-    // the overlay's legend ("Gate Window:" on view 3 too).
+    // the overlay's legend ("Gate Window:" on the fractional-octave view too).
     Zyl::ViewPictureSource pictureSource();
 
     // --- graph-window members ---

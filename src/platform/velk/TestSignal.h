@@ -78,6 +78,12 @@ struct TestSignalDesign {
     // of the full-range scale, by how the kind spreads its energy; the
     // low-frequency deconvolution multiplies by this gain at 48 kHz (long,
     // short variant) and in proportion to the rate otherwise.
+    // How a row's gains are found: with both set to 1, measure a unit path
+    // (the virtual room anechoic, reference gain 1, no delay, no latency)
+    // at 48 kHz in the long and in the short low-frequency variant; each
+    // gain is 30000, the peak the full-range variants read, divided by the
+    // peak of that variant's reference impulse. The extraction tests hold
+    // every row of this table to 28400..30020 at 44.1 and 48 kHz.
     double lowFrequencyGainLong;
     double lowFrequencyGainShort;
 };
