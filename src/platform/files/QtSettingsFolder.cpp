@@ -13,10 +13,10 @@ QtSettingsFolder::QtSettingsFolder()
     // A folder that could not be made (no temporary folder to write in) is
     // still named: Qt finds nothing there and cannot make it either, so
     // the dialogs remember nothing, which is all that is lost.
-    const QString folder = m_folder->isValid() ? m_folder->path()
-                                               : QDir(QDir::tempPath())
-                                                     .filePath(QStringLiteral("zyl-qt-unmade-%1")
-                                                                   .arg(QCoreApplication::applicationPid()));
+    const QString folder =
+        m_folder->isValid() ? m_folder->path()
+                            : QDir(QDir::tempPath())
+                                  .filePath(QStringLiteral("zyl-qt-unmade-%1").arg(QCoreApplication::applicationPid()));
     m_user = QDir(folder).filePath(QStringLiteral("user"));
     // Both scopes: the user's settings fall back on the system's
     // ("/etc/xdg/QtProject.conf" and the other configuration folders),
