@@ -365,7 +365,9 @@ TEST_F(MeasuredRoom, RecordingNoiseGivesTheRoomsValuesOrNone)
     const std::vector<double> mic = roomResponse(r, 17);
     const QString path = s_dir->filePath(QStringLiteral("NoisyHall.wav"));
     ASSERT_TRUE(writeFloatWav(path, {mic}));
-    const Thirds own = thirdsOf(fileImpulse(mic, Acquisition::PreSamples(kKinds[0].variant, kRate)), r);
+    // A long sequence, as a room's reverberation is measured.
+    const Kind longSequence{Variant::LongFullRange, &Zyl::kTestSignalKinds[Zyl::MaximumLengthSequence]};
+    const Thirds own = thirdsOf(fileImpulse(mic, Acquisition::PreSamples(longSequence.variant, kRate)), r);
     for (double noiseRms : {800.0, 1200.0}) {
         SCOPED_TRACE(::testing::Message() << "noise " << noiseRms);
         Velk::VirtualRoomSettings room;
@@ -373,7 +375,7 @@ TEST_F(MeasuredRoom, RecordingNoiseGivesTheRoomsValuesOrNone)
         room.wavPath = path;
         room.noiseSeed = 5;
         room.microphoneNoiseRms = noiseRms;
-        const Thirds got = thirdsOf(measure(kKinds[0], room).micImpulse, r);
+        const Thirds got = thirdsOf(measure(longSequence, room).micImpulse, r);
         int read = 0;
         for (std::size_t b = 0; b < got.hz.size(); ++b) {
             SCOPED_TRACE(::testing::Message() << got.hz[b] << " Hz");
