@@ -303,7 +303,11 @@ protected:
         }
         if (!room) {
             ++m_noRoom;
-            std::cout << "no room clear of what it serves: " << name << "\n";
+            std::cout << "no room clear of what it serves" << (roomBesidePlot ? " but its plot" : "") << ": " << name;
+            for (const Clear& c : keep)
+                if (r.intersects(c.rect))
+                    std::cout << "; over " << c.what;
+            std::cout << "\n";
         }
         ++m_looked;
     }
