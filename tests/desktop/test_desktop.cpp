@@ -67,9 +67,14 @@ using ZylTest::WaitFor;
     if (!ZylTest::XDesktop::skipReason().empty())                                                                      \
     GTEST_SKIP() << "no X server: " << ZylTest::XDesktop::skipReason()
 
+// A window's frame as its manager has it: the client area and the frame's
+// margins (QWidget's own frame geometry may lag behind them for a while).
 QRect Global(const QWidget* w)
 {
-    return w->isWindow() ? w->frameGeometry() : QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    if (!w->isWindow())
+        return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    const QWindow* handle = w->windowHandle();
+    return handle && w->isVisible() ? w->geometry().marginsAdded(handle->frameMargins()) : w->frameGeometry();
 }
 
 // Lets the manager frame and place a window just shown, and Qt learn where.
