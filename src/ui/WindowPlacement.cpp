@@ -342,6 +342,13 @@ QPoint FrameTopLeft(const QWidget* window)
         if (window->pos() == r.bottomRight())
             return r.topLeft();
     }
+    // Shown and framed: where the manager has the frame. QWidget counts the
+    // frame in its position only once it has taken in the manager's
+    // margins, which may lag behind a showing: until then its position is
+    // the client area's, a title bar's height too low.
+    if (const QWindow* handle = window->windowHandle();
+        handle && window->isVisible() && !handle->frameMargins().isNull())
+        return handle->framePosition();
     return window->pos();
 }
 
