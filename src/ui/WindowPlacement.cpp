@@ -8,11 +8,11 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
