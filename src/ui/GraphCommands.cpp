@@ -163,17 +163,11 @@ QToolButton* GraphCommands::makeOverflowButton()
     return m_more;
 }
 
-QRect GraphCommands::PlotRect(const QRect& current, QSize windowSize, int menuHeight)
+QRect GraphCommands::PlotRect(QSize windowSize, int menuHeight)
 {
-    const int innerWidth = windowSize.width();
-    const int innerHeight = windowSize.height() - menuHeight;
-    QRect r = current;
-    r.moveLeft(5);
-    r.moveTop(menuHeight + 2);
-    if (innerWidth > 10)
-        r.setWidth(innerWidth - 10);
-    if (innerHeight > 100)
-        r.setHeight(innerHeight - 40);
+    const QRect r(5, menuHeight + 2, windowSize.width() - 10, windowSize.height() - menuHeight - 40);
+    if (r.width() < MinimumPlotSide || r.height() < MinimumPlotSide)
+        return QRect(r.topLeft(), QSize(0, 0));
     return r;
 }
 

@@ -64,8 +64,12 @@ public:
     // The plot's place in a graph window of `windowSize` under a menu bar
     // `menuHeight` high: 5 in from the left, 2 below the bar, 10 narrower
     // than the window and 40 lower than the area under the bar (room for
-    // the button row); a window too small for that keeps `current`'s size.
-    static QRect PlotRect(const QRect& current, QSize windowSize, int menuHeight);
+    // the button row), at every size, so that the plot's axes and the row
+    // stay inside the window. A window with no room for a plot
+    // MinimumPlotSide wide and high leaves it out whole: an empty
+    // rectangle at the plot's top left.
+    static QRect PlotRect(QSize windowSize, int menuHeight);
+    static constexpr int MinimumPlotSide = 40;
 
     static QIcon ButtonIcon(const QString& glyph, int width);
 

@@ -112,9 +112,14 @@ void GraphWindowWidget::resizeEvent(QResizeEvent* event)
     if (!m_plot)
         return;
     // The menus are in the frame's bar: the plot starts at the top.
-    const QRect r = GraphCommands::PlotRect(m_plot->geometry(), size(), 0);
-    m_plot->setGeometry(r);
-    m_plot->setPictureTop(r.top());
+    const QRect r = GraphCommands::PlotRect(size(), 0);
+    // A window too small for a plot shows its button row alone; a plot
+    // squeezed past its axes would draw only its top grid lines.
+    if (!r.isEmpty()) {
+        m_plot->setGeometry(r);
+        m_plot->setPictureTop(r.top());
+    }
+    m_plot->setVisible(!r.isEmpty());
     plotPlaced();
     // Lefts and sizes as designed; only the row's top follows the plot,
     // and a window too narrow for the row cuts it into the overflow menu.

@@ -7,7 +7,8 @@
 // - a close asks QueryUnload (unless the close was agreed already), then
 //   the window's windowClosed;
 // - a resize places the plot (GraphCommands::PlotRect) and the button row
-//   under it;
+//   under it, both inside the window: one too small for a plot hides it
+//   and keeps the row;
 // - an activation stops a cursor moved by key and, when the window is the
 //   active one, calls windowActivated; a press on the window's own surface
 //   stops that cursor too;

@@ -3,11 +3,16 @@
 #include "ui/GraphCanvas.h"
 #include "ui/GraphWindowWidget.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
@@ -19,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdlib>
 
 namespace Zyl {
 
@@ -130,12 +136,15 @@ qint64 OverlapArea(const QRect& a, const QRect& b)
 
 // How much a pixel counts against a place that covers it: any part of the
 // document window served (its plot, where there is no room elsewhere);
-// far more another tool window (its controls), and most a title bar with
-// its buttons and the served window's read-out, so that a window with no
-// free place covers the plot rather than any of those.
+// far more another tool window, and most a title bar with its buttons,
+// every control (the served window's button row, another tool window's
+// buttons and boxes) and the served window's read-out, so that a window
+// with no free place covers the plot, or a tool window's empty ground,
+// rather than anything a user clicks or reads.
 constexpr qint64 ServedWeight = 4;
 constexpr qint64 ToolWindowWeight = 200;
 constexpr qint64 TitleBarWeight = 1000;
+constexpr qint64 ControlWeight = 1000;
 constexpr qint64 ReadoutWeight = 1000;
 
 // The cursor read-out's column: the right 140 of the plot picture's 1200
@@ -145,6 +154,23 @@ constexpr double ReadoutShare = 140.0 / 1200.0;
 // The grid the rule tries places on, beside the places next to each
 // window it keeps in view, pixels.
 constexpr int PlaceGrid = 16;
+
+// What a user clicks or types into inside `window`: its shown buttons,
+// boxes, lists and sliders, with the window's client area at `origin`
+// (global), each cut to `within`.
+void AddControls(QList<InView>& keep, const QWidget* window, QPoint origin, const QRect& within)
+{
+    for (const QWidget* c : window->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<const QAbstractButton*>(c) || qobject_cast<const QComboBox*>(c) ||
+                             qobject_cast<const QLineEdit*>(c) || qobject_cast<const QAbstractSpinBox*>(c) ||
+                             qobject_cast<const QAbstractSlider*>(c);
+        if (!control || c->isWindow() || !c->isVisibleTo(window))
+            continue;
+        const QRect r = QRect(origin + c->mapTo(window, QPoint(0, 0)), c->size()) & within;
+        if (!r.isEmpty())
+            keep.append({r, ControlWeight});
+    }
+}
 
 // The parts of the document window `served` (a sub-window, or a window of
 // its own) a tool window leaves in view.
@@ -162,8 +188,11 @@ void AddServed(QList<InView>& keep, const QWidget* served)
     if (const auto* graph = dynamic_cast<const GraphWindowWidget*>(inner); graph && graph->canvas()) {
         const QRect plot = GlobalRect(graph->canvas());
         const int width = static_cast<int>(plot.width() * ReadoutShare) + 1;
-        keep.append({QRect(plot.right() + 1 - width, plot.top(), width, plot.height()) & whole, ReadoutWeight});
+        if (graph->canvas()->isVisible())
+            keep.append({QRect(plot.right() + 1 - width, plot.top(), width, plot.height()) & whole, ReadoutWeight});
     }
+    // Its button row, as a window's buttons count.
+    AddControls(keep, inner, inner->mapToGlobal(QPoint(0, 0)), whole);
 }
 
 // Every place the rule weighs for a window of `size` in `region`: where it
@@ -313,6 +342,13 @@ QPoint FrameTopLeft(const QWidget* window)
         if (window->pos() == r.bottomRight())
             return r.topLeft();
     }
+    // Shown and framed: where the manager has the frame. QWidget counts the
+    // frame in its position only once it has taken in the manager's
+    // margins, which may lag behind a showing: until then its position is
+    // the client area's, a title bar's height too low.
+    if (const QWindow* handle = window->windowHandle();
+        handle && window->isVisible() && !handle->frameMargins().isNull())
+        return handle->framePosition();
     return window->pos();
 }
 
@@ -334,14 +370,30 @@ void PlaceNewSubWindow(QMdiArea* area, QMdiSubWindow* sub, QSize wanted)
         return;
     if (wanted.isEmpty())
         wanted = sub->size();
-    QRect previous;
-    for (QMdiSubWindow* other : area->subWindowList(QMdiArea::CreationOrder)) {
+    // From the window in front (the one the user was looking at, the last
+    // of a cascade), not the one made last: Window > Cascade or a click may
+    // have put an older window in front, which a step from the newest one
+    // could land exactly on.
+    QList<QRect> shown;
+    for (QMdiSubWindow* other : area->subWindowList(QMdiArea::StackingOrder)) {
         if (other != sub && !other->isHidden() && !other->isMinimized())
-            previous = other->geometry();
+            shown.append(other->geometry());
     }
     // An area not laid out yet (a frame never shown) has no size to keep to.
     const QSize room = area->isVisible() ? area->viewport()->size() : QSize(INT_MAX / 2, INT_MAX / 2);
-    sub->setGeometry(CascadeGeometry(room, previous, wanted));
+    QRect r = CascadeGeometry(room, shown.isEmpty() ? QRect() : shown.last(), wanted);
+    // A place on another window's title bar (the cascade's next step, when
+    // a window further along it is behind the front one) steps on past it.
+    for (qsizetype tries = 0; tries < shown.size(); ++tries) {
+        const auto under = std::find_if(shown.begin(), shown.end(), [&r](const QRect& other) {
+            const QPoint d = other.topLeft() - r.topLeft();
+            return std::abs(d.x()) < CascadeStep && std::abs(d.y()) < CascadeStep;
+        });
+        if (under == shown.end())
+            break;
+        r = CascadeGeometry(room, *under, wanted);
+    }
+    sub->setGeometry(r);
     FollowDocumentWindow(sub);
 }
 
@@ -495,9 +547,13 @@ QList<InView> KeptInView(const QWidget* window, const QWidget* frame, const QWid
         if (w == window || w == frame || !frame || w->parentWidget() != frame || !w->isVisible() || w->isMinimized())
             continue;
         const QRect r = FrameRect(w, frame);
-        const int titleBar = std::max(FrameMargins(w, frame).top(), 16);
+        const QMargins margins = FrameMargins(w, frame);
+        const int titleBar = std::max(margins.top(), 16);
         keep.append({r, ToolWindowWeight});
         keep.append({QRect(r.topLeft(), QSize(r.width(), titleBar)), TitleBarWeight});
+        // Its client area where its frame is or goes (a move may wait for
+        // the manager), not where Qt has it now.
+        AddControls(keep, w, r.topLeft() + QPoint(margins.left(), margins.top()), r);
     }
     return keep;
 }

@@ -2,10 +2,11 @@
 // Where new document windows and tool dialogs appear.
 //
 // New document windows cascade: each opens a title bar's height below and
-// to the right of the window opened before it that is still open, shrunk
-// to the frame's area where it would reach past it, and back at the
-// area's top left when the step would leave too little room. So a new
-// measurement never lands on the one the user was looking at.
+// to the right of the shown window in front (after Window > Cascade the
+// last of the cascade), shrunk to the frame's area where it would reach
+// past it, and back at the area's top left when the step would leave too
+// little room. So a new measurement never lands on the one the user was
+// looking at.
 //
 // Tool windows (the dialogs, the panels and the help window, top-level
 // windows owned by the frame) follow one rule on every showing (below:
@@ -13,7 +14,7 @@
 // the window they serve and of one another where the screen has room. A
 // showing of a document window (a new measurement, an average, an
 // overlay) and Window > Cascade run the rule again for the tool windows,
-// so that its title bar, read-out and plot are in view, and Window > Tile
+// so that its title bar, read-out, button row and plot are in view, and Window > Tile
 // lays the tiles out beside them. A window is placed by its frame, the
 // manager's title bar included, also before the manager has framed it.
 //
@@ -60,7 +61,8 @@ inline constexpr double CascadeMinimumShare = 0.6;
 QRect CascadeGeometry(QSize area, const QRect& previous, QSize wanted);
 
 // Places `sub`, just added to `area` and not shown yet, by CascadeGeometry
-// after the last other visible sub-window in creation order, at `wanted`
+// after the shown sub-window in front (the last in stacking order), and
+// on past any other whose title bar that place would cover, at `wanted`
 // (the window's own size when empty).
 void PlaceNewSubWindow(QMdiArea* area, QMdiSubWindow* sub, QSize wanted = QSize());
 

@@ -29,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -617,18 +618,34 @@ TEST_F(MainGraphTest, EmptyPhaseViewOfOneChannelWindowWarnsInsteadOfAPanel)
     EXPECT_TRUE(messages.shown().empty());
 }
 
-TEST_F(MainGraphTest, PlotKeepsItsHeightWhenTheWindowGetsTooLow)
+// A window made low (a tile) keeps its plot and button row inside it: the
+// plot shrinks with it, and one too low for a plot above the row leaves it
+// out whole.
+TEST_F(MainGraphTest, PlotShrinksWithALowWindowOrIsLeftOut)
 {
     MainGraph* w = openWindow(writeMeasurement("size.zyl"));
     ASSERT_NE(w, nullptr);
-    const int menu = w->Picture1()->geometry().top() - 2;
-    w->resize(400, menu + 300);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(w->Picture1()->geometry(), QRect(5, menu + 2, 390, 260));
-    w->resize(300, menu + 90);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(w->Picture1()->height(), 260);
-    EXPECT_EQ(w->Picture1()->width(), 290);
+    struct Case {
+        QSize window;
+        QRect plot; // empty: left out
+    };
+    for (const Case& c : {Case{{400, 300}, {5, 2, 390, 260}}, Case{{300, 90}, {5, 2, 290, 50}},
+                          Case{{300, 80}, {5, 2, 290, 40}}, Case{{300, 79}, {}}, Case{{40, 200}, {}}}) {
+        w->resize(c.window);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(std::to_string(c.window.width()) + "x" + std::to_string(c.window.height()));
+        EXPECT_EQ(w->Picture1()->isVisible(), !c.plot.isEmpty());
+        if (!c.plot.isEmpty()) {
+            EXPECT_EQ(w->Picture1()->geometry(), c.plot);
+        }
+        // The row, or in a narrow window the overflow button alone.
+        QRect row;
+        for (const QToolButton* b : w->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+            if (b->isVisible())
+                row |= b->geometry();
+        EXPECT_FALSE(row.isEmpty());
+        EXPECT_TRUE(w->rect().contains(row)) << "the button row inside the window";
+    }
 }
 
 // --- hand-over ----------------------------------------------------------------

@@ -1265,7 +1265,7 @@ TEST_F(Menus, FrameWindowMenuStepsTilesAndCascadesThreeWindows)
     }
 }
 
-TEST_F(Menus, NewWindowsCascadeFromTheLastInsideTheFrame)
+TEST_F(Menus, NewWindowsCascadeFromTheFrontInsideTheFrame)
 {
     frame->resize(1000, 700);
     QCoreApplication::processEvents();
@@ -1282,11 +1282,21 @@ TEST_F(Menus, NewWindowsCascadeFromTheLastInsideTheFrame)
         EXPECT_EQ(r.topLeft(), before.topLeft() + QPoint(Zyl::CascadeStep, Zyl::CascadeStep)) << i;
         EXPECT_FALSE(r.contains(before.topLeft())) << "the earlier window's title bar stays in view";
     }
-    // Closing the last: the next cascades from the one now last.
+    // Closing the last: the next cascades from the one now last, stepping
+    // past the one the area brought in front (the first).
     CloseNow(windows[2]);
     MainGraph* d = newMeasurement("d.zyl");
     EXPECT_EQ(d->subWindow()->geometry().topLeft(),
               windows[1]->subWindow()->geometry().topLeft() + QPoint(Zyl::CascadeStep, Zyl::CascadeStep));
+    // The oldest brought in front and Window > Cascade: the next window
+    // goes on from it, the last of the cascade, onto no title bar.
+    frame->mdiArea()->setActiveSubWindow(windows[0]->subWindow());
+    frame->Arrange(0);
+    const QPoint front = windows[0]->subWindow()->geometry().topLeft();
+    MainGraph* e = newMeasurement("e.zyl");
+    EXPECT_EQ(e->subWindow()->geometry().topLeft(), front + QPoint(Zyl::CascadeStep, Zyl::CascadeStep));
+    for (MainGraph* w : {windows[0], windows[1], d})
+        EXPECT_NE(w->subWindow()->geometry().topLeft(), e->subWindow()->geometry().topLeft());
 }
 
 TEST(WindowPlacement, CascadeAndBesideGeometry)

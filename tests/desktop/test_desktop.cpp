@@ -42,6 +42,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -67,9 +68,14 @@ using ZylTest::WaitFor;
     if (!ZylTest::XDesktop::skipReason().empty())                                                                      \
     GTEST_SKIP() << "no X server: " << ZylTest::XDesktop::skipReason()
 
+// A window's frame as its manager has it: the client area and the frame's
+// margins (QWidget's own frame geometry may lag behind them for a while).
 QRect Global(const QWidget* w)
 {
-    return w->isWindow() ? w->frameGeometry() : QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    if (!w->isWindow())
+        return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    const QWindow* handle = w->windowHandle();
+    return handle && w->isVisible() ? w->geometry().marginsAdded(handle->frameMargins()) : w->frameGeometry();
 }
 
 // Lets the manager frame and place a window just shown, and Qt learn where.
@@ -206,6 +212,16 @@ struct Clear {
     QRect rect;
 };
 
+// The shown buttons below a graph window's plot, global; empty for none.
+QRect ButtonRow(const QWidget* graph)
+{
+    QRect row;
+    for (const QToolButton* b : graph->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        if (b->isVisible())
+            row |= Global(b);
+    return row;
+}
+
 QList<Clear> MustStayClear(const ORV_32& frame, const QWidget* looked)
 {
     QList<Clear> out{{"the menu bar", Global(frame.menuBar())}};
@@ -219,8 +235,13 @@ QList<Clear> MustStayClear(const ORV_32& frame, const QWidget* looked)
         if (const auto* graph = dynamic_cast<const Zyl::GraphWindowWidget*>(sub->widget())) {
             const QRect plot = Global(graph->Picture1());
             const int w = plot.width() * 140 / 1200;
-            out.append({"the read-out of " + name, QRect(plot.right() + 1 - w, plot.top(), w, plot.height())});
-            out.append({"the plot of " + name, plot});
+            if (graph->Picture1()->isVisible()) {
+                out.append({"the read-out of " + name, QRect(plot.right() + 1 - w, plot.top(), w, plot.height())});
+                out.append({"the plot of " + name, plot});
+            }
+            const QRect row = ButtonRow(graph);
+            if (!row.isEmpty())
+                out.append({"the button row of " + name, row});
         }
     }
     const RecPlayfrm* rec = Zyl::ToolWindows().ifLoaded<RecPlayfrm>();
@@ -276,16 +297,33 @@ protected:
         // rule's least covering place is all there is.
         const QRect belowBars(QPoint(screen.left(), Zyl::ToolWindowArea(m_frame.get()).top()), screen.bottomRight());
         const bool room = RoomClearOf(r.size(), belowBars, keep);
+        // Where only the plot leaves no room, a window covers the plot and
+        // keeps off the served window's title bar, buttons and read-out.
+        const bool roomBesidePlot = room || RoomClearOf(r.size(), belowBars, WithoutPlot(keep));
         for (const Clear& c : keep) {
-            if (room || c.what == "the menu bar" || c.what == "a tool bar") {
+            if (room || c.what == "the menu bar" || c.what == "a tool bar" ||
+                (roomBesidePlot && !c.what.starts_with("the plot of"))) {
                 EXPECT_FALSE(r.intersects(c.rect)) << name << " over " << c.what;
             }
         }
         if (!room) {
             ++m_noRoom;
-            std::cout << "no room clear of what it serves: " << name << "\n";
+            std::cout << "no room clear of what it serves" << (roomBesidePlot ? " but its plot" : "") << ": " << name;
+            for (const Clear& c : keep)
+                if (r.intersects(c.rect))
+                    std::cout << "; over " << c.what;
+            std::cout << "\n";
         }
         ++m_looked;
+    }
+
+    static QList<Clear> WithoutPlot(const QList<Clear>& keep)
+    {
+        QList<Clear> out;
+        for (const Clear& c : keep)
+            if (!c.what.starts_with("the plot of"))
+                out.append(c);
+        return out;
     }
 
     // True when `w` covers what it must leave in view, as expectClear judges.
@@ -296,8 +334,11 @@ protected:
         const QList<Clear> keep = MustStayClear(*m_frame, w);
         const QRect belowBars(QPoint(screen.left(), Zyl::ToolWindowArea(m_frame.get()).top()), screen.bottomRight());
         const bool room = RoomClearOf(r.size(), belowBars, keep);
+        const bool roomBesidePlot = room || RoomClearOf(r.size(), belowBars, WithoutPlot(keep));
         return !screen.contains(r) || std::any_of(keep.begin(), keep.end(), [&](const Clear& c) {
-            return (room || c.what == "the menu bar" || c.what == "a tool bar") && r.intersects(c.rect);
+            return (room || c.what == "the menu bar" || c.what == "a tool bar" ||
+                    (roomBesidePlot && !c.what.starts_with("the plot of"))) &&
+                   r.intersects(c.rect);
         });
     }
 
@@ -569,6 +610,147 @@ TEST_F(Desktop, ASaveThroughTheFileDialogAddsTheExtension)
     const QStringList listed =
         QDir(m_start.path()).entryList({QStringLiteral("*.") + Zyl::FilterExtension(asked)}, QDir::Files);
     EXPECT_TRUE(listed.contains(QStringLiteral("room1.oly"))) << asked.toStdString();
+}
+
+// --- tiles, the served window's buttons, the cascade, Properties' width --
+
+// After each of seven measurements and after Overlay > Open the
+// acquisition window keeps off the new window's title bar, read-out and
+// button row (X/Y ... Ph, +M ... Col), covering its plot where nothing
+// else has room.
+TEST_F(Placement, TheAcquisitionWindowLeavesEachNewWindowsButtonsInView)
+{
+    SKIP_WITHOUT_DESKTOP();
+    for (int i = 1; i <= 7; ++i) {
+        ASSERT_NE(measure(), nullptr) << "measurement " << i;
+        expectAcquisitionClear("measurement " + std::to_string(i));
+    }
+    Grab("desktop-seven-measured");
+
+    const QString path = QDir(m_start.path()).filePath(QStringLiteral("room.oly"));
+    Zyl::Dialogs().file = [path](const Zyl::FileQuestion&) { return path; };
+    m_frame->NewOverlay_Click();
+    Settle();
+    auto* made = qobject_cast<OverlayGraph*>(m_frame->mdiArea()->currentSubWindow()->widget());
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(made->SaveAsTitle_Click());
+    ASSERT_TRUE(QFile::exists(path));
+    m_frame->OpenOverlay_Click();
+    Settle();
+    auto* opened = qobject_cast<OverlayGraph*>(m_frame->mdiArea()->currentSubWindow()->widget());
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened, made) << "Overlay > Open made no window";
+    expectAcquisitionClear("Overlay > Open");
+    Grab("desktop-overlay-opened");
+}
+
+// Window > Tile both ways with the acquisition window open: each window's
+// plot and button row inside it, or the plot left out whole, and the row
+// never left out.
+TEST_F(Desktop, TilesHoldTheirPlotsAndButtonRows)
+{
+    SKIP_WITHOUT_DESKTOP();
+    const auto expectInside = [this](const std::string& how) {
+        for (QMdiSubWindow* sub : m_frame->mdiArea()->subWindowList()) {
+            const auto* graph = dynamic_cast<const Zyl::GraphWindowWidget*>(sub->widget());
+            ASSERT_NE(graph, nullptr);
+            const QRect inner = Global(graph) & Global(sub);
+            const QRect rect = Global(sub);
+            const std::string name = graph->windowTitle().toStdString() + " after " + how + ", tile " +
+                                     std::to_string(rect.width()) + "x" + std::to_string(rect.height());
+            if (graph->Picture1()->isVisible()) {
+                EXPECT_TRUE(inner.contains(Global(graph->Picture1()))) << "the plot of " << name;
+            }
+            const QRect row = ButtonRow(graph);
+            EXPECT_FALSE(row.isEmpty()) << "no buttons in " << name;
+            EXPECT_TRUE(inner.contains(row)) << "the button row of " << name;
+        }
+    };
+    for (int windows = 1; windows <= 5; ++windows) {
+        ASSERT_NE(measure(), nullptr) << "measurement " << windows;
+        if (windows < 4)
+            continue;
+        ASSERT_TRUE(Zyl::ToolWindows().get<RecPlayfrm>()->isVisible());
+        const std::string count = std::to_string(windows) + " windows";
+        m_frame->Arrange(1);
+        Settle();
+        expectInside("Tile Vertically, " + count);
+        Grab(windows == 4 ? "desktop-tiled-vertically" : "desktop-tiled-vertically-5");
+        m_frame->Arrange(2);
+        Settle();
+        expectInside("Tile Horizontally, " + count);
+        Grab(windows == 4 ? "desktop-tiled-horizontally" : "desktop-tiled-horizontally-5");
+    }
+}
+
+// An older window brought in front, Window > Cascade, then a new
+// measurement: it continues the cascade from the window in front, whose
+// title bar stays in view.
+TEST_F(Desktop, ANewWindowAfterCascadeLeavesTheFrontTitleBarInView)
+{
+    SKIP_WITHOUT_DESKTOP();
+    MainGraph* first = measure();
+    ASSERT_NE(first, nullptr);
+    for (int i = 2; i <= 3; ++i)
+        ASSERT_NE(measure(), nullptr) << "measurement " << i;
+    m_frame->mdiArea()->setActiveSubWindow(first->subWindow());
+    m_frame->Arrange(0);
+    Settle();
+    QMdiSubWindow* front = m_frame->mdiArea()->currentSubWindow();
+    ASSERT_EQ(front, first->subWindow());
+    const QRect title(Global(front).topLeft(), QSize(front->width(), first->y()));
+    MainGraph* next = measure();
+    ASSERT_NE(next, nullptr);
+    Grab("desktop-cascade-then-new");
+    const QRect made = Global(next->subWindow());
+    EXPECT_FALSE(made.intersects(title)) << "the new window at " << made.x() << "," << made.y()
+                                         << " over the title bar of the one in front at " << title.x() << ","
+                                         << title.y();
+    EXPECT_GT(made.top(), title.top()) << "the cascade goes on below the window in front";
+}
+
+// Properties on a window with short lines after a 200-character line on
+// another: as wide as on its first showing, and the long line's showing on
+// the screen whole.
+TEST_F(Desktop, PropertiesFollowsTheWidthOfItsLinesAtEachShowing)
+{
+    SKIP_WITHOUT_DESKTOP();
+    MainGraph* longer = measure();
+    MainGraph* shorter = measure();
+    ASSERT_TRUE(longer && shorter);
+    int width = 0;
+    std::function<void(PropertiesForm*)> use;
+    Zyl::Dialogs().modal = [&](QDialog* d) {
+        auto* p = qobject_cast<PropertiesForm*>(d);
+        ASSERT_NE(p, nullptr);
+        d->show();
+        WaitFramed(d);
+        // The window's own width: the manager's frame round it is the same
+        // at every showing, and Qt may learn of its new size a little late.
+        width = d->width();
+        EXPECT_TRUE(d->screen()->availableGeometry().contains(Global(d))) << "Properties " << width << " wide";
+        if (use)
+            use(p);
+        p->Close_Click();
+    };
+    const auto showOn = [this](MainGraph* w) {
+        m_frame->mdiArea()->setActiveSubWindow(w->subWindow());
+        Settle(50);
+        w->action(QStringLiteral("Prop"))->trigger();
+        Settle(50);
+    };
+    showOn(shorter);
+    const int fresh = width;
+    use = [](PropertiesForm* p) { p->text(9)->setText(QString(200, QLatin1Char('x'))); };
+    showOn(longer);
+    use = nullptr;
+    showOn(longer);
+    const int wide = width;
+    Grab("desktop-properties-long");
+    showOn(shorter);
+    Grab("desktop-properties-short");
+    EXPECT_GT(wide, fresh) << "the long line widens it";
+    EXPECT_EQ(width, fresh) << "after a long line on another window; " << wide << " with it";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "document/Module1Services.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
 #include <QShowEvent>
@@ -90,6 +91,12 @@ void PropertiesForm::fitLines()
     const int width = std::min(widest + 16, room);
     for (QLineEdit* t : m_text)
         t->setMinimumWidth(width);
+    // The window follows its lines at each showing, narrower too: a long
+    // line on one window must not leave it wide for the next one's short
+    // lines. The placement rule keeps it within the screen.
+    if (QLayout* l = layout())
+        l->activate();
+    resize(sizeHint());
 }
 
 void PropertiesForm::writeBack()
