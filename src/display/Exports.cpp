@@ -93,7 +93,7 @@ Bytes ImpulsePcmBytes(std::span<const std::int16_t> systemSamples)
 ExportResult ExportImpulsePcm(const MeasurementDocument& doc, const SaveFileChooser& choose)
 {
     if (doc.GetDownSampleFactor() > 1) {
-        ShowWarning(kFullRangeOnly);
+        ShowError(kFullRangeOnly);
         return ExportResult::Refused;
     }
     const QString path =
@@ -196,7 +196,7 @@ ExportResult ExportTransferFunction(const MeasurementDocument& doc, float gateMs
                                     const SaveFileChooser& choose, const BodeExportColumns& columns)
 {
     if (doc.GetTwoChannel() != 1 || doc.GetDownSampleFactor() != 1) {
-        ShowWarning(kTwoChannelFullRangeOnly);
+        ShowError(kTwoChannelFullRangeOnly);
         return ExportResult::Refused;
     }
     BusyPointer busy;

@@ -61,6 +61,16 @@ void ShowWarning(const QString& text, const QString& detail)
     CurrentMessageSink()->show({text, WarningTitle, MsgButtons::Ok, detail});
 }
 
+void ShowInformation(const QString& text)
+{
+    CurrentMessageSink()->show({text, WarningTitle, MsgButtons::Ok, {}, MsgIcon::Information});
+}
+
+void ShowError(const QString& text)
+{
+    CurrentMessageSink()->show({text, WarningTitle, MsgButtons::Ok, {}, MsgIcon::Critical});
+}
+
 void ShowNotice(const QString& text)
 {
     ShowMessage(text, ApplicationTitle, MsgButtons::Ok);

@@ -31,6 +31,22 @@ MsgAnswer QtMessages::show(const ShownMessage& m)
         box.setIcon(QMessageBox::Question);
         break;
     }
+    switch (m.icon) {
+    case MsgIcon::ByTitle:
+        break;
+    case MsgIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MsgIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgIcon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MsgIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    }
     box.setStandardButtons(buttons);
     QApplication::restoreOverrideCursor(); // a message never waits under the hourglass
     switch (box.exec()) {

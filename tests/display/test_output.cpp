@@ -146,6 +146,7 @@ TEST(ImpulsePcm, RefusedForLowFrequencyWindows)
     EXPECT_EQ(chooser.calls, 0);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "Export of impulse response can only be done with full range files");
+    EXPECT_EQ(messages.shown()[0].icon, Zyl::MsgIcon::Critical);
     EXPECT_EQ(messages.shown()[0].title, "ZYL5.xxx");
 }
 
@@ -282,6 +283,7 @@ TEST(TransferFunction, RefusedUnlessTwoChannelFullRange)
         EXPECT_EQ(chooser.calls, 0) << c.name;
         ASSERT_EQ(messages.shown().size(), 1u) << c.name;
         EXPECT_EQ(messages.shown()[0].text, "Only two channel Full Range measurements may be exported in this format");
+        EXPECT_EQ(messages.shown()[0].icon, Zyl::MsgIcon::Critical);
         EXPECT_EQ(messages.shown()[0].title, "ZYL5.xxx");
     }
 }
