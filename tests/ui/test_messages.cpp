@@ -53,8 +53,7 @@ TEST(QtMessages, EachKindOfMessageShowsItsIcon)
         QMessageBox::Icon icon;
         QString title;
     } cases[] = {
-        {"information", [] { Zyl::ShowInformation(QStringLiteral("a")); }, QMessageBox::Information,
-         Zyl::WarningTitle},
+        {"information", [] { Zyl::ShowInformation(QStringLiteral("a")); }, QMessageBox::Information, Zyl::WarningTitle},
         {"error", [] { Zyl::ShowError(QStringLiteral("a")); }, QMessageBox::Critical, Zyl::WarningTitle},
         {"warning", [] { Zyl::ShowWarning(QStringLiteral("a")); }, QMessageBox::Warning, Zyl::WarningTitle},
         {"warning with its cause", [] { Zyl::ShowWarning(QStringLiteral("a"), QStringLiteral("why")); },
