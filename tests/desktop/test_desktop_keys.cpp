@@ -94,7 +94,7 @@ QString Property(const QWidget* w, const char* name)
 {
     QString out;
     RunProgram(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()), QString::fromLatin1(name)},
-        &out);
+               &out);
     return out;
 }
 
@@ -163,9 +163,9 @@ protected:
         for (const char* refused :
              {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
             EXPECT_FALSE(actions.contains(QString::fromLatin1(refused))) << refused << ": " << actions.toStdString();
-        EXPECT_EQ(RunProgram(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), QString::number(w->winId()),
-                                                  QString::number(size.width() + 300),
-                                                  QString::number(size.height() + 200)}),
+        EXPECT_EQ(RunProgram(QStringLiteral("xdotool"),
+                             {QStringLiteral("windowsize"), QString::number(w->winId()),
+                              QString::number(size.width() + 300), QString::number(size.height() + 200)}),
                   0);
         Settle(400);
         EXPECT_EQ(w->size(), size) << "resized through the X server";
