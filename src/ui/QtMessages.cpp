@@ -21,9 +21,9 @@ QMessageBox::Icon IconOf(const ShownMessage& m)
     case MsgIcon::ByTitle:
         break;
     }
-    if (m.buttons != MsgButtons::Ok)
-        return QMessageBox::Question;
-    return m.title == WarningTitle ? QMessageBox::Warning : QMessageBox::Information;
+    if (m.title == WarningTitle)
+        return QMessageBox::Warning;
+    return m.buttons == MsgButtons::Ok ? QMessageBox::Information : QMessageBox::Question;
 }
 
 QMessageBox::StandardButtons ButtonsOf(MsgButtons buttons)

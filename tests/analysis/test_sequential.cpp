@@ -59,7 +59,7 @@ TEST(SequentialUpdate, LowFrequencyLimits)
         EXPECT_EQ(messages.texts(), c.warned ? QStringList{warning} : QStringList{});
         if (c.warned) {
             EXPECT_EQ(messages.shown()[0].title, Zyl::WarningTitle);
-            EXPECT_EQ(messages.shown()[0].icon, Zyl::MsgIcon::ByTitle); // the warning's exclamation
+            EXPECT_EQ(messages.shown()[0].icon, Zyl::MsgIcon::Warning);
         }
         EXPECT_EQ(doc->LFCurves[0].CurveCount, c.recomputed ? c.slices : 0);
         EXPECT_EQ(counting.loads, 1);

@@ -189,6 +189,7 @@ TEST(ImpulsePcm, OverwriteQuestionAndNoStaleTail)
         ExportImpulsePcm(*doc, chooser.fn());
         ASSERT_GE(messages.shown().size(), 1u);
         EXPECT_EQ(messages.shown()[0].text, path + " Already Exists, Overwrite ?");
+        EXPECT_EQ(messages.shown()[0].icon, Zyl::MsgIcon::Warning);
         EXPECT_EQ(messages.shown()[0].title, "ZYL5.xxx");
         EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesNoCancel);
         const std::string now = ReadAll(path);
@@ -302,6 +303,7 @@ TEST(TransferFunction, OverwriteAskedYesNo)
         ExportTransferFunction(*doc, 500.0f, 4, chooser.fn(), columns.spans());
         ASSERT_EQ(messages.shown().size(), 1u);
         EXPECT_EQ(messages.shown()[0].text, path + " Already Exists, Overwrite ?");
+        EXPECT_EQ(messages.shown()[0].icon, Zyl::MsgIcon::Warning);
         EXPECT_EQ(messages.shown()[0].title, "ZYL5.x");
         EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesNo);
         EXPECT_EQ(ReadAll(path) == "old", answer == MsgAnswer::No);

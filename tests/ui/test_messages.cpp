@@ -1,6 +1,5 @@
 // The message boxes the core's messages become: each with the icon its
-// kind names (information, error, warning, question), its title and its
-// buttons.
+// kind names (information, error, warning, question), and its title.
 
 #include "support/QtTestApp.h"
 #include "ui/QtMessages.h"
@@ -55,11 +54,17 @@ TEST(QtMessages, EachKindOfMessageShowsItsIcon)
     } cases[] = {
         {"information", [] { Zyl::ShowInformation(QStringLiteral("a")); }, QMessageBox::Information, Zyl::WarningTitle},
         {"error", [] { Zyl::ShowError(QStringLiteral("a")); }, QMessageBox::Critical, Zyl::WarningTitle},
+        {"error with its cause", [] { Zyl::ShowError(QStringLiteral("a"), QStringLiteral("why")); },
+         QMessageBox::Critical, Zyl::WarningTitle},
         {"warning", [] { Zyl::ShowWarning(QStringLiteral("a")); }, QMessageBox::Warning, Zyl::WarningTitle},
         {"warning with its cause", [] { Zyl::ShowWarning(QStringLiteral("a"), QStringLiteral("why")); },
          QMessageBox::Warning, Zyl::WarningTitle},
         {"notice", [] { Zyl::ShowNotice(QStringLiteral("a")); }, QMessageBox::Information, Zyl::ApplicationTitle},
         {"question", [] { Zyl::AskQuestion(QStringLiteral("a")); }, QMessageBox::Question, Zyl::QuestionTitle},
+        {"question that may lose work", [] { Zyl::AskWarning(QStringLiteral("a")); }, QMessageBox::Warning,
+         Zyl::QuestionTitle},
+        {"warning with a choice", [] { Zyl::ShowWarning(QStringLiteral("a"), Zyl::MsgButtons::YesNoCancel); },
+         QMessageBox::Warning, Zyl::WarningTitle},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
