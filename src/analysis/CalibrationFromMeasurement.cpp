@@ -53,7 +53,7 @@ void createFile(MeasurementDocument& doc, const AnalysisHooks& hooks, Kind kind)
             status = Module1::WriteMicrophoneCalibrationFile(path, linear.X, linear.Level, phase.Level,
                                                              Module1::MicrophoneCalibrationSmoothing(), &error);
         } else if (c.LinearGateTime < 3.0f || c.LinearGateTime > 5.0f) {
-            Zyl::ShowWarning(
+            Zyl::ShowError(
                 QStringLiteral("Gate Time must be between 3 & 5 ms to create a microphone calibration file"));
         } else {
             attempted = true;
@@ -84,7 +84,7 @@ void CreateSmoothedCalibrationFile(MeasurementDocument& doc, const AnalysisHooks
 {
     const float gate = doc.FormConfig.LinearGateTime;
     if (gate < 2.0f || gate > 5.0f) {
-        Zyl::ShowWarning(
+        Zyl::ShowInformation(
             QStringLiteral("Chosen gate time must be >= 2 ms or gate time <= 5 ms for calibration file creation"));
         return;
     }
@@ -95,7 +95,7 @@ void CreateSmoothedCalibrationFile(MeasurementDocument& doc, const AnalysisHooks
 void CreateReferenceCalibrationFile(MeasurementDocument& doc, const AnalysisHooks& hooks)
 {
     if (doc.LinearCurves[0].PointCount > 1000)
-        Zyl::ShowWarning(QStringLiteral("Please Lower Gate Time for calibration file"));
+        Zyl::ShowError(QStringLiteral("Please Lower Gate Time for calibration file"));
     createFile(doc, hooks, Kind::Reference);
 }
 

@@ -28,7 +28,7 @@ const QString kSpanLimit = QStringLiteral("Time Span + Gate Time is too high. - 
 
 std::int32_t refuse(const QString& text)
 {
-    Zyl::ShowWarning(text);
+    Zyl::ShowError(text);
     return 1;
 }
 
@@ -65,8 +65,9 @@ void UpdateSequentialGraph(MeasurementDocument& doc, WorkArrays& work, const Ana
         if (c.RTFinish <= 700) {
             RecalculateRT(doc, work);
         } else {
-            Zyl::ShowWarning(QStringLiteral("Reverberation time calculation finish time must be less than 700 ms in "
-                                            "Sequential Data Acquisition"));
+            Zyl::ShowInformation(
+                QStringLiteral("Reverberation time calculation finish time must be less than 700 ms in "
+                               "Sequential Data Acquisition"));
             Module1::StopSequential = 1;
         }
         break;
@@ -77,7 +78,7 @@ void UpdateSequentialGraph(MeasurementDocument& doc, WorkArrays& work, const Ana
         if (c.TwoChannel == 1)
             RecalculatePhase(doc, work);
         else if (c.TwoChannel == 0)
-            Zyl::ShowWarning(QStringLiteral("Phase measurements are not possible in single channel mode"));
+            Zyl::ShowInformation(QStringLiteral("Phase measurements are not possible in single channel mode"));
         break;
     case Zyl::SequentialUpdate::CumulativeDecay:
         RecalculateCSD(doc, work);

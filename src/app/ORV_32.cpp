@@ -2,6 +2,7 @@
 
 #include "ui/Dialogs.h"
 #include "ui/DocumentMenus.h"
+#include "ui/FrameMenuKeys.h"
 #include "ui/WindowLifetime.h"
 #include "ui/FrameCommands.h"
 #include "ui/HelpWindow.h"
@@ -62,6 +63,7 @@ ORV_32::ORV_32(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea(this))
     // New measurements from any window's New Measurement command open here.
     Acquisition::NewMeasurementWindows = Zyl::MainGraphWindowFactory(m_mdi);
     createMenus();
+    Zyl::ReachFrameMenusFromItsWindows(this);
     createStatusBar();
     MDIForm_Load();
 }

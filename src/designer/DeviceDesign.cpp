@@ -274,7 +274,7 @@ ReportSave SaveDiffuserReport(const DiffuserDesign& design, UnitSystem units, co
         if (path.isEmpty())
             return out;
         if (Module1::FileExists(path)) {
-            const MsgAnswer answer = AskQuestion(OverwriteQuestion(path), MsgButtons::YesNoCancel);
+            const MsgAnswer answer = AskWarning(OverwriteQuestion(path), MsgButtons::YesNoCancel);
             if (answer == MsgAnswer::Cancel)
                 continue;
             if (answer != MsgAnswer::Yes)

@@ -130,6 +130,18 @@ void CursorController::placeMarkerBar()
 void CursorController::showCursorReadout(double x)
 {
     const PictureGeometry g = m_host.pictureGeometry();
+    // Until a key or the mouse moves it, the cursor of a new window sits at
+    // its axis's left end, at every size of the picture: left of the axis
+    // it would read the curve's first stored point, which the axis leaves
+    // out (1.09 Hz on a 20 Hz axis).
+    if (!m_moved && g.width > 0 && x == static_cast<double>(m_state.CursorX)) {
+        const ViewRecord& r = m_host.shownViewRecord();
+        const float leftEdge = static_cast<float>(static_cast<double>(g.width) * r.PlotLeft / 1200.0);
+        if (m_state.CursorX < leftEdge) {
+            m_state.CursorX = leftEdge;
+            x = leftEdge;
+        }
+    }
     if (g.width > 0) {
         const double q = x * 1200.0 / g.width;
         m_marker.left = q * g.scaleWidth / 1200.0;
@@ -152,6 +164,7 @@ void CursorController::keyDown(int key)
         return;
 
     m_state.KeyCursorActive = kTrue;
+    m_moved = true;
     placeMarkerBar();
     m_marker.visible = true;
 
@@ -222,8 +235,10 @@ void CursorController::mouseMove(int buttons, double x)
 {
     if (onWaterfall() || buttons != LeftMouseButton)
         return;
-    if (!m_state.KeyCursorActive)
+    if (!m_state.KeyCursorActive) {
         m_state.CursorX = static_cast<float>(x);
+        m_moved = true;
+    }
     m_state.MouseCursorActive = kTrue;
     if (m_marker.visible) {
         m_host.redrawGraphFrame();

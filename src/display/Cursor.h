@@ -186,6 +186,8 @@ public:
     void disableTimers();
 
     // Places the marker and asks for the read-out at pixel position x.
+    // Until a key or a drag first moves it, a cursor left of the plot
+    // (CursorX 0 in a new window) is put at the plot's left edge first.
     void showCursorReadout(double x);
     void hideMarker() { m_marker.visible = false; }
 
@@ -204,6 +206,7 @@ private:
     CursorMarker m_marker;
     CursorTimer m_timer = CursorTimer::None;
     int m_interval = kSlowInterval;
+    bool m_moved = false;
 };
 
 } // namespace Zyl

@@ -93,7 +93,7 @@ Bytes ImpulsePcmBytes(std::span<const std::int16_t> systemSamples)
 ExportResult ExportImpulsePcm(const MeasurementDocument& doc, const SaveFileChooser& choose)
 {
     if (doc.GetDownSampleFactor() > 1) {
-        ShowWarning(kFullRangeOnly);
+        ShowError(kFullRangeOnly);
         return ExportResult::Refused;
     }
     const QString path =
@@ -101,8 +101,7 @@ ExportResult ExportImpulsePcm(const MeasurementDocument& doc, const SaveFileChoo
                : QString();
     if (path.isEmpty())
         return ExportResult::Cancelled;
-    if (Module1::FileExists(path) &&
-        ShowMessage(OverwriteQuestion(path), WarningTitle, MsgButtons::YesNoCancel) != MsgAnswer::Yes)
+    if (Module1::FileExists(path) && ShowWarning(OverwriteQuestion(path), MsgButtons::YesNoCancel) != MsgAnswer::Yes)
         return ExportResult::Cancelled;
     if (!writeReporting(path, ImpulsePcmBytes(doc.SystemSamples)))
         return ExportResult::Failed;
@@ -196,7 +195,7 @@ ExportResult ExportTransferFunction(const MeasurementDocument& doc, float gateMs
                                     const SaveFileChooser& choose, const BodeExportColumns& columns)
 {
     if (doc.GetTwoChannel() != 1 || doc.GetDownSampleFactor() != 1) {
-        ShowWarning(kTwoChannelFullRangeOnly);
+        ShowError(kTwoChannelFullRangeOnly);
         return ExportResult::Refused;
     }
     BusyPointer busy;
@@ -206,7 +205,7 @@ ExportResult ExportTransferFunction(const MeasurementDocument& doc, float gateMs
                                 : QString();
     if (path.isEmpty())
         return ExportResult::Cancelled;
-    if (Module1::FileExists(path) && AskQuestion(OverwriteQuestion(path), MsgButtons::YesNo) != MsgAnswer::Yes)
+    if (Module1::FileExists(path) && AskWarning(OverwriteQuestion(path), MsgButtons::YesNo) != MsgAnswer::Yes)
         return ExportResult::Cancelled;
     const std::string text = BodeExportText(columns.frequency, columns.magnitude, columns.phase, n);
     busy.restore();

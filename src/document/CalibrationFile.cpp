@@ -46,7 +46,7 @@ CalibrationWriteStatus writeFile(CalibrationFileKind kind, const QString& path, 
 {
     if (FileExists(path)) {
         const Zyl::MsgAnswer a =
-            Zyl::AskQuestion(path + QStringLiteral(" Already Exists, Overwrite ?"), Zyl::MsgButtons::YesNo);
+            Zyl::AskWarning(path + QStringLiteral(" Already Exists, Overwrite ?"), Zyl::MsgButtons::YesNo);
         if (a != Zyl::MsgAnswer::Yes)
             return CalibrationWriteStatus::Declined;
     }

@@ -3,6 +3,7 @@
 #include "document/Module1Services.h"
 #include "document/Numbers.h"
 #include "document/TestSignalKinds.h"
+#include "document/ViewTable.h"
 
 #include <QStringList>
 
@@ -316,6 +317,48 @@ QString CheckInformationLines(BinaryReader& in, int count)
     return {};
 }
 
+QString CheckOverlayFileLayout(const Bytes& data, bool* earlierLayout, bool* endsWithFile)
+{
+    constexpr std::size_t countAt = 272; // after the settings block
+    if (data.empty())
+        return QStringLiteral("The file is empty.");
+    if (data.size() < countAt + 4)
+        return QStringLiteral("The file is cut short in its settings block: %1 bytes, fewer than the %2 "
+                              "every overlay file starts with.")
+            .arg(data.size())
+            .arg(countAt + 4);
+    BinaryReader in(data);
+    in.seek(countAt);
+    const std::int32_t count = in.readInt32();
+    if (count < 0 || count > OverlayFileMaxCurves)
+        return QStringLiteral("The curve count %1 is outside 0..%2.").arg(count).arg(OverlayFileMaxCurves);
+    for (int k = 0; k < OverlayFileCurveSets; ++k) {
+        const char* name = StoredCurveSetNames[k];
+        CurveReadError why = CurveReadError::None;
+        std::size_t textBytes = 0;
+        const std::size_t start = in.position();
+        if (!CheckCurveSet(in, OverlayCurveSet::ElementCount, CurveSetCheck::CountedCurves, &why, &textBytes))
+            return CurveSetRefusalCause(why, name, textBytes);
+        // The analyses and the drawing count a set's curves from 0.
+        BinaryReader header(data);
+        header.seek(start);
+        if (header.readInt32() < 0)
+            return CurveSetRefusalCause(CurveReadError::BadCurveCount, name, 0);
+    }
+    const QString lines = CheckInformationLines(in, OverlayFileInfoLines);
+    if (!lines.isEmpty())
+        return lines;
+    const bool earlier = in.atEnd();
+    if (earlierLayout)
+        *earlierLayout = earlier;
+    const auto axisBytes = static_cast<std::size_t>(kStoredViewRecordCount * kAxisGroupBytes);
+    if (endsWithFile)
+        *endsWithFile = earlier || in.remaining() == axisBytes;
+    if (!earlier && in.remaining() < axisBytes)
+        return QStringLiteral("The file is cut short in its axis groups.");
+    return {};
+}
+
 bool ValidStoredSampleRate(std::int32_t rateHz)
 {
     return rateHz == 44100 || rateHz == 48000;
@@ -488,6 +531,15 @@ MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocume
             std::int32_t factor = probe.readInt32();
             cause = CheckStoredRateAndFactor(rate, factor, StoredRateRule::Refuse);
         }
+        // An overlay passes the counts of the first sets and is refused
+        // further on, for a cause that would mislead: it is whole, only
+        // of another kind. A quiet measurement's zeros read as empty
+        // overlay records too, so only a layout that ends with the file
+        // counts.
+        bool wholeOverlay = false;
+        if (!cause.isEmpty() && CheckOverlayFileLayout(data, nullptr, &wholeOverlay).isEmpty() && wholeOverlay)
+            cause = QStringLiteral("It is not a measurement file: it is an overlay file, which Overlay > Open "
+                                   "reads.");
         if (!cause.isEmpty())
             return refused(cause);
     }

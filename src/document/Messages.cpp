@@ -48,7 +48,7 @@ MsgAnswer ShowMessage(const QString& text, const QString& title, MsgButtons butt
 
 MsgAnswer ShowWarning(const QString& text, MsgButtons buttons)
 {
-    return ShowMessage(text, WarningTitle, buttons);
+    return CurrentMessageSink()->show({text, WarningTitle, buttons, {}, MsgIcon::Warning});
 }
 
 MsgAnswer AskQuestion(const QString& text, MsgButtons buttons)
@@ -56,9 +56,29 @@ MsgAnswer AskQuestion(const QString& text, MsgButtons buttons)
     return ShowMessage(text, QuestionTitle, buttons);
 }
 
+MsgAnswer AskWarning(const QString& text, MsgButtons buttons)
+{
+    return CurrentMessageSink()->show({text, QuestionTitle, buttons, {}, MsgIcon::Warning});
+}
+
 void ShowWarning(const QString& text, const QString& detail)
 {
-    CurrentMessageSink()->show({text, WarningTitle, MsgButtons::Ok, detail});
+    CurrentMessageSink()->show({text, WarningTitle, MsgButtons::Ok, detail, MsgIcon::Warning});
+}
+
+void ShowInformation(const QString& text)
+{
+    CurrentMessageSink()->show({text, WarningTitle, MsgButtons::Ok, {}, MsgIcon::Information});
+}
+
+void ShowError(const QString& text)
+{
+    ShowError(text, QString());
+}
+
+void ShowError(const QString& text, const QString& detail)
+{
+    CurrentMessageSink()->show({text, WarningTitle, MsgButtons::Ok, detail, MsgIcon::Critical});
 }
 
 void ShowNotice(const QString& text)

@@ -17,6 +17,9 @@ namespace Zyl {
 
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgAnswer { Ok, Cancel, Yes, No };
+// The box's icon. ByTitle: a warning's for a box titled "ZYL5.xxx", else
+// an information's for OK only and a question's for the others.
+enum class MsgIcon { ByTitle, Information, Warning, Critical, Question };
 
 inline const QString WarningTitle = QStringLiteral("ZYL5.xxx");
 inline const QString QuestionTitle = QStringLiteral("ZYL5.x");
@@ -29,6 +32,7 @@ struct ShownMessage {
     // What went wrong, in words, shown below a numbered text ("Error
     // 2951"); empty for most messages.
     QString detail = {};
+    MsgIcon icon = MsgIcon::ByTitle;
 };
 
 class MessageSink {
@@ -48,8 +52,19 @@ MsgAnswer ShowMessage(const QString& text, const QString& title = QString(), Msg
 MsgAnswer ShowWarning(const QString& text, MsgButtons buttons = MsgButtons::Ok);
 // The same, OK only, with the cause in words below it.
 void ShowWarning(const QString& text, const QString& detail);
+// An OK-only box titled "ZYL5.xxx" with the information icon: a notice
+// of what the program did not do, not of a fault.
+void ShowInformation(const QString& text);
+// An OK-only error box titled "ZYL5.xxx" with the critical icon: a value
+// refused by a limit.
+void ShowError(const QString& text);
+// The same with the cause in words below it (nothing when `detail` is empty).
+void ShowError(const QString& text, const QString& detail);
 // A question titled "ZYL5.x".
 MsgAnswer AskQuestion(const QString& text, MsgButtons buttons = MsgButtons::YesNoCancel);
+// A question titled "ZYL5.x" with the warning icon: one whose answer may
+// lose work (a file overwritten, a window closed unsaved).
+MsgAnswer AskWarning(const QString& text, MsgButtons buttons = MsgButtons::YesNoCancel);
 // A numbered error or a plain notice: the application title.
 void ShowNotice(const QString& text);
 // The same with the cause in words below it (nothing when `detail` is empty).

@@ -211,57 +211,12 @@ QString OverlayFileUnopenedMessage(const QString& path)
     return QStringLiteral("The file ") + path + QStringLiteral(" could not be opened.");
 }
 
-namespace {
-
-constexpr std::size_t kCountAt = 272;
-
-// The whole file judged before anything is read: the cause of a refusal,
-// or empty; *earlierLayout when it ends after the information lines.
-QString checkOverlayFile(const Zyl::Bytes& data, bool* earlierLayout)
-{
-    if (data.empty())
-        return QStringLiteral("The file is empty.");
-    if (data.size() < kCountAt + 4)
-        return QStringLiteral("The file is cut short in its settings block: %1 bytes, fewer than the %2 "
-                              "every overlay file starts with.")
-            .arg(data.size())
-            .arg(kCountAt + 4);
-    Zyl::BinaryReader in(data);
-    in.seek(kCountAt);
-    const std::int32_t count = in.readInt32();
-    if (count < 0 || count > MaxCurves)
-        return QStringLiteral("The curve count %1 is outside 0..%2.").arg(count).arg(MaxCurves);
-    for (int k = 0; k < StoredCurveSets; ++k) {
-        const char* name = Zyl::StoredCurveSetNames[k];
-        Zyl::CurveReadError why = Zyl::CurveReadError::None;
-        std::size_t textBytes = 0;
-        const std::size_t start = in.position();
-        if (!Zyl::CheckCurveSet(in, OverlayCurveSet::ElementCount, Zyl::CurveSetCheck::CountedCurves, &why, &textBytes))
-            return Zyl::CurveSetRefusalCause(why, name, textBytes);
-        // The analyses and the drawing count a set's curves from 0.
-        Zyl::BinaryReader header(data);
-        header.seek(start);
-        if (header.readInt32() < 0)
-            return Zyl::CurveSetRefusalCause(Zyl::CurveReadError::BadCurveCount, name, 0);
-    }
-    const QString lines = Zyl::CheckInformationLines(in, InfoLineCount);
-    if (!lines.isEmpty())
-        return lines;
-    *earlierLayout = in.atEnd();
-    if (!*earlierLayout &&
-        in.remaining() < static_cast<std::size_t>(Zyl::kStoredViewRecordCount * Zyl::kAxisGroupBytes))
-        return QStringLiteral("The file is cut short in its axis groups.");
-    return {};
-}
-
-} // namespace
-
 OverlayReadResult DecodeOverlayFile(const Zyl::Bytes& data, OverlayDocument& doc)
 {
     // Judged whole first: a refused file changes nothing, and an accepted
     // one is read straight into the document's own records.
     bool earlierLayout = false;
-    const QString cause = checkOverlayFile(data, &earlierLayout);
+    const QString cause = Zyl::CheckOverlayFileLayout(data, &earlierLayout);
     if (!cause.isEmpty()) {
         OverlayReadResult r = refusedOverlay(doc.FileName);
         r.cause = cause;

@@ -35,6 +35,7 @@
 #include "document/BinaryIO.h"
 #include "document/CurveRecord.h"
 #include "document/MeasurementConfig.h"
+#include "document/MeasurementFile.h"
 #include "document/ViewRecord.h"
 
 #include <QString>
@@ -49,13 +50,13 @@
 namespace Overlay {
 
 // Curves an overlay holds; curve sets have records 0..8.
-inline constexpr int MaxCurves = 8;
+inline constexpr int MaxCurves = Zyl::OverlayFileMaxCurves;
 inline constexpr int CurveSetCount = 8;
 // Curve sets stored in the file: 0..6.
-inline constexpr int StoredCurveSets = 7;
+inline constexpr int StoredCurveSets = Zyl::OverlayFileCurveSets;
 // Samples of the impulse pair being added, elements 0..441000.
 inline constexpr int SampleCount = 441001;
-inline constexpr int InfoLineCount = 11;
+inline constexpr int InfoLineCount = Zyl::OverlayFileInfoLines;
 // Size of an overlay file whose texts are all empty.
 inline constexpr std::size_t EmptyOverlayFileBytes = 506458;
 // ... and the largest the layout allows: two texts in each of the 63

@@ -60,9 +60,18 @@ GraphCanvas::GraphCanvas(QWidget* parent) : QWidget(parent), m_colours(&Module1:
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_keyTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_keyTimer, &QTimer::timeout, this, [this] {
+        // A key whose release may be a repeat's stands still meanwhile; the
+        // timer keeps its phase, and the press that follows makes up the
+        // ticks it held back.
+        if (m_releasedKey != 0) {
+            ++m_heldBackTicks;
+            return;
+        }
         m_cursor.timerTick();
         syncKeyTimer();
     });
+    m_releaseTimer.setSingleShot(true);
+    connect(&m_releaseTimer, &QTimer::timeout, this, &GraphCanvas::finishKeyRelease);
 }
 
 void GraphCanvas::setViewSource(ViewSource source)
@@ -298,16 +307,48 @@ void GraphCanvas::syncKeyTimer()
         m_keyTimer.start(interval);
 }
 
+void GraphCanvas::finishKeyRelease()
+{
+    m_releaseTimer.stop();
+    if (m_releasedKey == 0)
+        return;
+    const int key = m_releasedKey;
+    m_releasedKey = 0;
+    m_heldBackTicks = 0;
+    m_cursor.keyUp(key);
+    syncKeyTimer();
+}
+
 void GraphCanvas::keyPressEvent(QKeyEvent* event)
 {
-    m_cursor.keyDown(keyCode(event));
+    const int key = keyCode(event);
+    if (m_releasedKey == key) {
+        // The release just before was the keyboard's repeat: still held,
+        // at the pace counted from the first press.
+        m_releaseTimer.stop();
+        m_releasedKey = 0;
+        for (; m_heldBackTicks > 0; --m_heldBackTicks)
+            m_cursor.timerTick();
+    } else {
+        finishKeyRelease();
+    }
+    m_cursor.keyDown(key);
     syncKeyTimer();
     event->accept();
 }
 
 void GraphCanvas::keyReleaseEvent(QKeyEvent* event)
 {
-    m_cursor.keyUp(keyCode(event), event->isAutoRepeat());
+    const int key = keyCode(event);
+    if (!event->isAutoRepeat() && m_cursor.state().KeyCursorActive &&
+        (key == Zyl::LeftArrowKey || key == Zyl::RightArrowKey)) {
+        finishKeyRelease(); // another arrow's, still held back
+        m_releasedKey = key;
+        m_releaseTimer.start(kRepeatGapMs);
+        event->accept();
+        return;
+    }
+    m_cursor.keyUp(key, event->isAutoRepeat());
     syncKeyTimer();
     event->accept();
 }
@@ -330,6 +371,9 @@ void GraphCanvas::mouseReleaseEvent(QMouseEvent* event)
 
 void GraphCanvas::focusOutEvent(QFocusEvent* event)
 {
+    m_releaseTimer.stop();
+    m_releasedKey = 0;
+    m_heldBackTicks = 0;
     m_cursor.lostFocus();
     syncKeyTimer();
     QWidget::focusOutEvent(event);

@@ -50,6 +50,12 @@ public:
     // 1 ms; the system timers it was made for tick about every 15 ms, so
     // the cursor crosses a plot in seconds rather than in a blink.
     static constexpr int kFastestTick = 15;
+    // How long after an arrow key's release a press of the same key still
+    // counts as the key held, ms. X delivers most of the keyboard's repeats
+    // as a release and a press at once, without the repeat flag; taken as
+    // they come, every repeat would restart the 50 ms timer before it
+    // ticks and reset the pace.
+    static constexpr int kRepeatGapMs = 30;
 
     explicit GraphCanvas(QWidget* parent = nullptr);
 
@@ -126,6 +132,8 @@ private:
     void ensureBuffer();
     void renderPending();
     void syncKeyTimer();
+    // Carries out an arrow key's release held back for kRepeatGapMs.
+    void finishKeyRelease();
     void request(bool Pending::*what);
 
     ViewSource m_source;
@@ -133,6 +141,9 @@ private:
     WaterfallDrawer m_waterfall;
     Zyl::CursorController m_cursor{*this};
     QTimer m_keyTimer;
+    QTimer m_releaseTimer;
+    int m_releasedKey = 0;   // an arrow key whose release is held back, or 0
+    int m_heldBackTicks = 0; // key-timer ticks meanwhile
     QImage m_buffer;
     Pending m_pending;
     ViewRecord m_emptyRecord{};

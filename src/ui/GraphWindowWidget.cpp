@@ -69,7 +69,7 @@ bool GraphWindowWidget::SaveToOwnFile(const QString& path, const std::function<b
         return saveAs();
     if (Module1::FileExists(path)) {
         const Zyl::MsgAnswer answer =
-            Zyl::AskQuestion(path + QStringLiteral(" Already Exists, Overwrite ?"), Zyl::MsgButtons::YesNo);
+            Zyl::AskWarning(path + QStringLiteral(" Already Exists, Overwrite ?"), Zyl::MsgButtons::YesNo);
         if (answer != Zyl::MsgAnswer::Yes)
             return false;
     }

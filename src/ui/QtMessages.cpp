@@ -5,6 +5,44 @@
 
 namespace Zyl {
 
+namespace {
+
+QMessageBox::Icon IconOf(const ShownMessage& m)
+{
+    switch (m.icon) {
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
+    case MsgIcon::Critical:
+        return QMessageBox::Critical;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    case MsgIcon::ByTitle:
+        break;
+    }
+    if (m.title == WarningTitle)
+        return QMessageBox::Warning;
+    return m.buttons == MsgButtons::Ok ? QMessageBox::Information : QMessageBox::Question;
+}
+
+QMessageBox::StandardButtons ButtonsOf(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::Ok:
+        break;
+    case MsgButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MsgButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+} // namespace
+
 MsgAnswer QtMessages::show(const ShownMessage& m)
 {
     QMessageBox box(m_parent);
@@ -12,26 +50,8 @@ MsgAnswer QtMessages::show(const ShownMessage& m)
     box.setText(m.text);
     if (!m.detail.isEmpty())
         box.setInformativeText(m.detail);
-    QMessageBox::StandardButtons buttons;
-    switch (m.buttons) {
-    case MsgButtons::Ok:
-        buttons = QMessageBox::Ok;
-        box.setIcon(m.title == WarningTitle ? QMessageBox::Warning : QMessageBox::Information);
-        break;
-    case MsgButtons::OkCancel:
-        buttons = QMessageBox::Ok | QMessageBox::Cancel;
-        box.setIcon(QMessageBox::Question);
-        break;
-    case MsgButtons::YesNo:
-        buttons = QMessageBox::Yes | QMessageBox::No;
-        box.setIcon(QMessageBox::Question);
-        break;
-    case MsgButtons::YesNoCancel:
-        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        box.setIcon(QMessageBox::Question);
-        break;
-    }
-    box.setStandardButtons(buttons);
+    box.setIcon(IconOf(m));
+    box.setStandardButtons(ButtonsOf(m.buttons));
     QApplication::restoreOverrideCursor(); // a message never waits under the hourglass
     switch (box.exec()) {
     case QMessageBox::Yes:

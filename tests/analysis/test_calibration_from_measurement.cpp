@@ -57,6 +57,8 @@ TEST_F(CalibrationFromMeasurement, MicrophoneGateLimitsAreCheckedBeforeTheDialog
         Analysis::CreateSmoothedCalibrationFile(*doc, hooks);
     }
     EXPECT_EQ(messages.texts(), (QStringList{refusal, refusal}));
+    EXPECT_EQ(messages.shown()[0].icon, Zyl::MsgIcon::Information);
+    EXPECT_EQ(messages.shown()[0].title, Zyl::WarningTitle);
     EXPECT_TRUE(dialogTitles.isEmpty());
     EXPECT_FALSE(written());
 
@@ -86,6 +88,7 @@ TEST_F(CalibrationFromMeasurement, ReferenceFileChecksItsGateAfterTheRecomputati
     EXPECT_EQ(dialogTitles, QStringList{"Save Reference Calibration (*.cal) File"});
     EXPECT_EQ(messages.texts(),
               QStringList{"Gate Time must be between 3 & 5 ms to create a microphone calibration file"});
+    EXPECT_EQ(messages.shown()[0].icon, Zyl::MsgIcon::Critical);
     EXPECT_FALSE(written());
     EXPECT_EQ(doc->LinearCurves[0].CurveCount, 2);
     EXPECT_EQ(doc->FormConfig.PhaseGateTime, 7.5f);
@@ -115,6 +118,16 @@ TEST_F(CalibrationFromMeasurement, ReferenceFileChecksItsGateAfterTheRecomputati
         EXPECT_NEAR(fields[2].toDouble(), 0.0, 0.5) << hz;
     }
     EXPECT_GT(rows, 100);
+
+    // A linear set of more than 1000 points: an error box, and the file
+    // is still made.
+    messages.clear();
+    doc->LinearCurves[0].PointCount = 1001;
+    Analysis::CreateReferenceCalibrationFile(*doc, hooks);
+    ASSERT_FALSE(messages.shown().empty());
+    EXPECT_EQ(messages.shown()[0].text, "Please Lower Gate Time for calibration file");
+    EXPECT_EQ(messages.shown()[0].icon, Zyl::MsgIcon::Critical);
+    EXPECT_EQ(messages.shown()[0].title, Zyl::WarningTitle);
 }
 
 TEST_F(CalibrationFromMeasurement, CancelledDialogChangesNothing)

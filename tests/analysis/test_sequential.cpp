@@ -59,6 +59,7 @@ TEST(SequentialUpdate, LowFrequencyLimits)
         EXPECT_EQ(messages.texts(), c.warned ? QStringList{warning} : QStringList{});
         if (c.warned) {
             EXPECT_EQ(messages.shown()[0].title, Zyl::WarningTitle);
+            EXPECT_EQ(messages.shown()[0].icon, Zyl::MsgIcon::Warning);
         }
         EXPECT_EQ(doc->LFCurves[0].CurveCount, c.recomputed ? c.slices : 0);
         EXPECT_EQ(counting.loads, 1);
@@ -82,6 +83,8 @@ TEST(SequentialUpdate, ReverberationFinishAndOneChannelPhase)
     Analysis::UpdateSequentialGraph(*doc);
     EXPECT_EQ(messages.texts(), QStringList{"Reverberation time calculation finish time must be less than 700 ms in "
                                             "Sequential Data Acquisition"});
+    EXPECT_EQ(messages.shown()[0].icon, Zyl::MsgIcon::Information);
+    EXPECT_EQ(messages.shown()[0].title, Zyl::WarningTitle);
     EXPECT_EQ(Module1::StopSequential, 1);
     EXPECT_EQ(doc->RTCurves[0].CurveCount, 1); // kept
     EXPECT_EQ(doc->saved, -1);
@@ -94,6 +97,7 @@ TEST(SequentialUpdate, ReverberationFinishAndOneChannelPhase)
     Analysis::UpdateSequentialGraph(*single);
     EXPECT_EQ(messages.texts(), (QStringList{"Phase measurements are not possible in single channel mode",
                                              "Phase measurements are not possible in single channel mode"}));
+    EXPECT_EQ(messages.shown()[0].icon, Zyl::MsgIcon::Information);
     EXPECT_EQ(single->PhaseCurves[0].CurveCount, 0);
 }
 
@@ -231,6 +235,7 @@ TEST(LimitChecks, RefuseAboveTheirLimitWithTheirMessage)
             ASSERT_EQ(messages.shown().size(), 1u);
             EXPECT_EQ(messages.shown()[0].text, c.message);
             EXPECT_EQ(messages.shown()[0].title, Zyl::WarningTitle);
+            EXPECT_EQ(messages.shown()[0].icon, Zyl::MsgIcon::Critical);
         }
     }
 }

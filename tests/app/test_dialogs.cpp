@@ -625,6 +625,7 @@ TEST_F(AxisLimits, UpdateValidatesTheBoxesInOrder)
         } else {
             EXPECT_EQ(m_messages.texts(), QStringList{c.message});
             EXPECT_EQ(m_messages.shown().front().title, "ZYL5.xxx");
+            EXPECT_EQ(m_messages.shown().front().icon, Zyl::MsgIcon::Critical);
             // A ',' for the decimal point is said below the message.
             EXPECT_EQ(m_messages.shown().front().detail.contains(QLatin1String("The decimal point is '.'")),
                       QByteArray(c.min).contains(',') && c.message.startsWith(QLatin1String("Minimum")));

@@ -331,6 +331,7 @@ TEST_F(MainGraphTest, SaveAsAndSaveWriteTheSameBytesTheFileHeld)
     EXPECT_TRUE(w->SaveTitle_Click());
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, b + " Already Exists, Overwrite ?");
+    EXPECT_EQ(messages.shown()[0].icon, Zyl::MsgIcon::Warning);
     EXPECT_EQ(messages.shown()[0].title, "ZYL5.x");
     EXPECT_EQ(messages.shown()[0].buttons, Zyl::MsgButtons::YesNo);
     EXPECT_EQ(fileBytes(b), fileBytes(a));
@@ -382,6 +383,7 @@ TEST_F(MainGraphTest, SaveAsRefusedOverwriteKeepsFileAndPaths)
     EXPECT_FALSE(w->SaveAsTitle_Click());
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, other + " Already Exists, Overwrite ?");
+    EXPECT_EQ(messages.shown()[0].icon, Zyl::MsgIcon::Warning);
     EXPECT_EQ(messages.shown()[0].buttons, Zyl::MsgButtons::YesNoCancel);
     EXPECT_EQ(fileBytes(other), otherBefore);
     EXPECT_EQ(w->FileName(), a);

@@ -167,7 +167,7 @@ TEST(Saves, EveryWriterSavesThroughAChainOfLinksToItsFileAndRefusesALoop)
 // refused with the number and its cause, the document untouched. The CD
 // calibration, the raw impulse export and the overlay file are as long as
 // a measurement, and get through its counts and lengths with their zeros,
-// samples or curves; the rest is too short.
+// samples or curves; an overlay is named as one; the rest is too short.
 TEST(Saves, NoOtherFileOfTheProgramOpensAsAMeasurement)
 {
     // What a room gives: a decaying impulse, and a noise floor through the
@@ -226,8 +226,11 @@ TEST(Saves, NoOtherFileOfTheProgramOpensAsAMeasurement)
                                             "measurement file starts with.");
     const QString notADate = QStringLiteral("It is not a measurement file: %1 bytes follow its settings, where a "
                                             "measurement file ends in a creation date of at most 64 characters.");
+    const QString overlayCause =
+        QStringLiteral("It is not a measurement file: it is an overlay file, which Overlay > Open "
+                       "reads.");
     const std::map<std::string, QString> causes = {
-        {"overlay file", "The file is cut short in the fractional-octave curve set."},
+        {"overlay file", overlayCause},
         {"CD calibration file", notADate.arg(74918)},
         {"microphone calibration file", tooShort.arg(23704)},
         {"colour file", tooShort.arg(48)},
@@ -238,8 +241,7 @@ TEST(Saves, NoOtherFileOfTheProgramOpensAsAMeasurement)
         {"distortion export", tooShort.arg(178)},
         {"CD calibration file of a recorded reference", notADate.arg(74918)},
         {"raw impulse export of a room", "The calibration point count 589834 is above 1001."},
-        {"overlay file with curves", "A curve of the impulse curve set holds a text of 28672 bytes past the end of "
-                                     "the file."},
+        {"overlay file with curves", overlayCause},
         {"transfer-function export", "The calibration point count 808464430 is above 1001."},
     };
     ASSERT_EQ(causes.size(), writers.size());

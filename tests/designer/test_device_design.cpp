@@ -328,6 +328,7 @@ TEST_F(ReportSaveTest, ExistingFileYesNoCancel)
         EXPECT_EQ(FileText(path("old.txt")), c.replaced ? kFiveWideReport : std::string("old"));
         ASSERT_EQ(m_messages.shown().size(), 1u);
         EXPECT_EQ(m_messages.shown()[0].text, path("old.txt") + QStringLiteral(" Already Exists, Overwrite ?"));
+        EXPECT_EQ(m_messages.shown()[0].icon, Zyl::MsgIcon::Warning);
         EXPECT_EQ(m_messages.shown()[0].title, QStringLiteral("ZYL5.x"));
         EXPECT_EQ(m_messages.shown()[0].buttons, Zyl::MsgButtons::YesNoCancel);
     }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/QtTestApp.h"
+#include "support/Spectra.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -353,6 +354,37 @@ TEST(CursorKeys, FocusLossEndsTheKeyMode)
     EXPECT_EQ(host.calls.back(), "readout");
 }
 
+// A new window's cursor (CursorX 0) reads inside its axis, at the plot's
+// left edge for the picture's size of each showing, until a key or a drag
+// moves it; from then on it stays where the user left it.
+TEST(CursorStart, ANewCursorStartsAtTheAxisLeftEnd)
+{
+    FakeHost host;
+    CursorController cursor(host);
+    cursor.showCursorReadout(cursor.state().CursorX);
+    EXPECT_FLOAT_EQ(cursor.state().CursorX, 50.0f); // 600 * 100 / 1200
+    EXPECT_DOUBLE_EQ(host.readouts.back(), 50.0);
+    host.geometry = {1200, 800, 1200, 800, 2};
+    cursor.showCursorReadout(cursor.state().CursorX);
+    EXPECT_FLOAT_EQ(cursor.state().CursorX, 100.0f);
+    EXPECT_DOUBLE_EQ(host.readouts.back(), 100.0);
+    // A picture not yet laid out leaves it alone.
+    CursorController unsized(host);
+    host.geometry = {};
+    unsized.showCursorReadout(0.0);
+    EXPECT_FLOAT_EQ(unsized.state().CursorX, 0.0f);
+
+    // Moved by a drag, then the picture made wider: it stays.
+    host.geometry = {600, 400, 600, 400, 2};
+    cursor.mouseDown(LeftMouseButton, 200.0);
+    cursor.mouseMove(LeftMouseButton, 70.0);
+    cursor.mouseUp(LeftMouseButton);
+    host.geometry = {1200, 800, 1200, 800, 2};
+    cursor.showCursorReadout(cursor.state().CursorX);
+    EXPECT_FLOAT_EQ(cursor.state().CursorX, 70.0f);
+    EXPECT_DOUBLE_EQ(host.readouts.back(), 70.0);
+}
+
 TEST(CursorMouse, DragMovesTheCursor)
 {
     FakeHost host;
@@ -460,6 +492,11 @@ struct CanvasFixture : ::testing::Test {
         QMouseEvent event(type, at, canvas.mapToGlobal(at), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(&canvas, &event);
     }
+    // An arrow key's release takes effect once no press followed it.
+    void releaseSettled()
+    {
+        ZylTest::WaitFor([this] { return canvas.cursor().state().KeyCursorActive == 0; }, 1000);
+    }
     CursorReadout readoutNow() const
     {
         return ComputeCursorReadout(canvas.cursor().state().CursorX, scene.picture, scene.shown, scene.curves.span(),
@@ -483,8 +520,50 @@ TEST_F(CanvasFixture, KeysMoveTheReadout)
     EXPECT_EQ(r.pointIndex, k);
     EXPECT_EQ(textAt(r, QPoint(530, 80))->text, *ReadoutValueText(scene.curves[1].Level[static_cast<std::size_t>(k)]));
     key(QEvent::KeyRelease, Qt::Key_Right);
+    releaseSettled();
     EXPECT_EQ(canvas.keyTimerInterval(), 0);
     EXPECT_EQ(canvas.cursor().state().KeyCursorActive, 0);
+}
+
+// X's key repeat as Qt often delivers it: a release and, at once, a press
+// of the same key, neither flagged as a repeat. The key counts as held: the
+// timer keeps running and its pace is counted from the first press. Only a
+// release no press follows within the gap ends the key mode.
+TEST_F(CanvasFixture, AReleaseAndAPressAtOnceAreTheKeyHeld)
+{
+    canvas.cursor().state().CursorX = 300.0f;
+    key(QEvent::KeyPress, Qt::Key_Right);
+    for (int i = 0; i < 60; ++i)
+        canvas.cursor().timerTick();
+    EXPECT_EQ(canvas.cursor().timerInterval(), 1);
+    for (int repeat = 0; repeat < 5; ++repeat) {
+        key(QEvent::KeyRelease, Qt::Key_Right);
+        key(QEvent::KeyPress, Qt::Key_Right);
+    }
+    EXPECT_EQ(canvas.cursor().state().CursorTicks, 60);
+    EXPECT_EQ(canvas.keyTimerInterval(), GraphCanvas::kFastestTick);
+    EXPECT_FLOAT_EQ(canvas.cursor().state().CursorX, 360.0f);
+
+    // Released for good: the key mode ends once the gap has passed, the
+    // cursor where it was at the release.
+    key(QEvent::KeyRelease, Qt::Key_Right);
+    EXPECT_EQ(canvas.cursor().state().KeyCursorActive, -1);
+    ZylTest::WaitFor([this] { return canvas.cursor().state().KeyCursorActive == 0; }, 1000);
+    EXPECT_EQ(canvas.cursor().state().KeyCursorActive, 0);
+    EXPECT_EQ(canvas.cursor().state().CursorTicks, 0);
+    EXPECT_EQ(canvas.keyTimerInterval(), 0);
+    EXPECT_FLOAT_EQ(canvas.cursor().state().CursorX, 360.0f);
+
+    // A press of the other arrow key after a release is a new press.
+    key(QEvent::KeyPress, Qt::Key_Right);
+    for (int i = 0; i < 10; ++i)
+        canvas.cursor().timerTick();
+    key(QEvent::KeyRelease, Qt::Key_Right);
+    key(QEvent::KeyPress, Qt::Key_Left);
+    EXPECT_EQ(canvas.cursor().state().CursorTicks, 0);
+    EXPECT_EQ(canvas.cursor().activeTimer(), CursorTimer::Left);
+    EXPECT_EQ(canvas.keyTimerInterval(), 50);
+    key(QEvent::KeyRelease, Qt::Key_Left);
 }
 
 TEST_F(CanvasFixture, MouseDragMovesTheReadout)
@@ -533,6 +612,7 @@ TEST_F(CanvasFixture, PaintIsSkippedWhileAKeyIsHeld)
     // The skipped paint still took the new colours as seen, so the paint
     // after the release is a frame-only one; the next full one shows them.
     key(QEvent::KeyRelease, Qt::Key_Right);
+    releaseSettled();
     canvas.grab();
     EXPECT_NE(canvas.backBuffer().pixel(3, 3) & 0xffffff, TableColour(colours[1]) & 0xffffff);
     canvas.drawGraph();

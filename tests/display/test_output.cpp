@@ -146,6 +146,7 @@ TEST(ImpulsePcm, RefusedForLowFrequencyWindows)
     EXPECT_EQ(chooser.calls, 0);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "Export of impulse response can only be done with full range files");
+    EXPECT_EQ(messages.shown()[0].icon, Zyl::MsgIcon::Critical);
     EXPECT_EQ(messages.shown()[0].title, "ZYL5.xxx");
 }
 
@@ -188,6 +189,7 @@ TEST(ImpulsePcm, OverwriteQuestionAndNoStaleTail)
         ExportImpulsePcm(*doc, chooser.fn());
         ASSERT_GE(messages.shown().size(), 1u);
         EXPECT_EQ(messages.shown()[0].text, path + " Already Exists, Overwrite ?");
+        EXPECT_EQ(messages.shown()[0].icon, Zyl::MsgIcon::Warning);
         EXPECT_EQ(messages.shown()[0].title, "ZYL5.xxx");
         EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesNoCancel);
         const std::string now = ReadAll(path);
@@ -282,6 +284,7 @@ TEST(TransferFunction, RefusedUnlessTwoChannelFullRange)
         EXPECT_EQ(chooser.calls, 0) << c.name;
         ASSERT_EQ(messages.shown().size(), 1u) << c.name;
         EXPECT_EQ(messages.shown()[0].text, "Only two channel Full Range measurements may be exported in this format");
+        EXPECT_EQ(messages.shown()[0].icon, Zyl::MsgIcon::Critical);
         EXPECT_EQ(messages.shown()[0].title, "ZYL5.xxx");
     }
 }
@@ -300,6 +303,7 @@ TEST(TransferFunction, OverwriteAskedYesNo)
         ExportTransferFunction(*doc, 500.0f, 4, chooser.fn(), columns.spans());
         ASSERT_EQ(messages.shown().size(), 1u);
         EXPECT_EQ(messages.shown()[0].text, path + " Already Exists, Overwrite ?");
+        EXPECT_EQ(messages.shown()[0].icon, Zyl::MsgIcon::Warning);
         EXPECT_EQ(messages.shown()[0].title, "ZYL5.x");
         EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesNo);
         EXPECT_EQ(ReadAll(path) == "old", answer == MsgAnswer::No);

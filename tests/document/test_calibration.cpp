@@ -227,6 +227,7 @@ TEST(CalibrationFile, OverwriteIsAskedAndARefusalLeavesTheFileAlone)
                   Module1::CalibrationWriteStatus::Declined);
         ASSERT_EQ(messages.shown().size(), 1u);
         EXPECT_EQ(messages.shown()[0].text, path + " Already Exists, Overwrite ?");
+        EXPECT_EQ(messages.shown()[0].icon, Zyl::MsgIcon::Warning);
         EXPECT_EQ(messages.shown()[0].title, QuestionTitle);
         EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesNo);
         EXPECT_EQ(readText(path), "old contents");

@@ -314,6 +314,50 @@ TEST_F(OverlayFiles, AFileEndingAfterTheInformationLinesOpensWithDefaultViews)
     EXPECT_EQ(back->GraphShown, 1);
 }
 
+// An overlay opened as a measurement (File > Open, or added as a curve) is
+// refused as what it is, in the current and the earlier layout, empty or
+// with eight curves and long lines; the overlay reader itself opens it.
+TEST_F(OverlayFiles, AnOverlayOpenedAsAMeasurementIsRefusedAsAnOverlay)
+{
+    auto full = newOverlay();
+    const QString a = fixture(QStringLiteral("room.zyl"));
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ(Overlay::AddOverlayFile(*full, a), AddOutcome::Added);
+    full->FormInfo[9] = std::string(70000 / 2, 'x');
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    Bytes earlier = Overlay::EncodeOverlayFile(*newOverlay());
+    earlier.resize(earlier.size() - 144);
+    const Case cases[] = {
+        {"empty", Overlay::EncodeOverlayFile(*newOverlay())},
+        {"eight curves", Overlay::EncodeOverlayFile(*full)},
+        {"earlier layout", earlier},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto back = newOverlay();
+        ASSERT_TRUE(Overlay::DecodeOverlayFile(c.file, *back).ok);
+        for (bool prefix : {false, true}) {
+            Zyl::MeasurementReadOptions options;
+            options.stopAfterSequentialFlag = prefix;
+            auto doc = std::make_unique<MeasurementDocument>();
+            const auto result = Zyl::DecodeMeasurementFile(c.file, *doc, options);
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(result.message, "Error 2951");
+            EXPECT_EQ(result.cause.toStdString(),
+                      "It is not a measurement file: it is an overlay file, which Overlay > Open reads.");
+        }
+    }
+    // A damaged overlay is no overlay: the measurement reader's own cause.
+    Bytes damaged = Overlay::EncodeOverlayFile(*newOverlay());
+    putInt32(damaged, 272, 9);
+    auto doc = std::make_unique<MeasurementDocument>();
+    EXPECT_EQ(Zyl::DecodeMeasurementFile(damaged, *doc).cause.toStdString(),
+              "The file is cut short in the fractional-octave curve set.");
+}
+
 // --- adding files -------------------------------------------------------------
 
 TEST_F(OverlayFiles, AddingFilesFollowsTheRules)

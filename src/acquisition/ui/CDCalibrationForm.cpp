@@ -315,7 +315,7 @@ void CDCalibrationForm::Save_Click()
     if (path.isEmpty())
         return;
     if (QFileInfo::exists(path) &&
-        Zyl::AskQuestion(path + QStringLiteral(" Already Exists, Overwrite ?")) != Zyl::MsgAnswer::Yes)
+        Zyl::AskWarning(path + QStringLiteral(" Already Exists, Overwrite ?")) != Zyl::MsgAnswer::Yes)
         return;
     QString error;
     if (!Acquisition::WriteCdsFile(path, Acquisition::CurrentCdCalibration(), &error)) {

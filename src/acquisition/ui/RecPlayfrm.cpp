@@ -153,6 +153,9 @@ void RecPlayfrm::buildLayout()
         return b;
     };
     auto* layout = new QVBoxLayout(this);
+    // A fixed border: the window takes the size its controls ask for, and
+    // the window manager offers neither resizing nor maximising.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* buttons = new QHBoxLayout;
     m_levelCheck =

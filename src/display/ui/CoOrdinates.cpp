@@ -53,7 +53,7 @@ using Zyl::ViewInfo;
 // `typed`: the refused text, whose ',' for the decimal point is said.
 void ShowRefusal(const QString& text, const QString& typed = {})
 {
-    Zyl::ShowWarning(text, Module1::DecimalPointHint(typed));
+    Zyl::ShowError(text, Module1::DecimalPointHint(typed));
 }
 
 } // namespace

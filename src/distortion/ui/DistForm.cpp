@@ -708,7 +708,7 @@ void DistForm::Export_Click()
 {
     if (m_powers.E <= 0.0f)
         return;
-    if (Zyl::AskQuestion(QStringLiteral("Save DistortionProductsOutput.txt ?")) != Zyl::MsgAnswer::Yes)
+    if (Zyl::AskWarning(QStringLiteral("Save DistortionProductsOutput.txt ?")) != Zyl::MsgAnswer::Yes)
         return;
     // The export asks no overwrite question; the name is used as typed.
     const QString path =

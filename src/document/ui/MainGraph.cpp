@@ -328,7 +328,7 @@ bool MainGraph::SaveAsTitle_Click()
         Zyl::MsgAnswer answer = Zyl::MsgAnswer::Yes;
         if (Module1::FileExists(path))
             answer =
-                Zyl::AskQuestion(path + QStringLiteral(" Already Exists, Overwrite ?"), Zyl::MsgButtons::YesNoCancel);
+                Zyl::AskWarning(path + QStringLiteral(" Already Exists, Overwrite ?"), Zyl::MsgButtons::YesNoCancel);
         if (answer == Zyl::MsgAnswer::Cancel)
             continue;
         // A refused overwrite keeps the window's own paths: otherwise the
@@ -352,7 +352,7 @@ bool MainGraph::QueryUnload(bool frameClosing)
     if (saved() != 0)
         return true;
     const Zyl::MsgAnswer answer =
-        Zyl::AskQuestion(QStringLiteral("Save ") + FileName() + QStringLiteral(" ?"), Zyl::MsgButtons::YesNoCancel);
+        Zyl::AskWarning(QStringLiteral("Save ") + FileName() + QStringLiteral(" ?"), Zyl::MsgButtons::YesNoCancel);
     if (answer == Zyl::MsgAnswer::No)
         return true;
     if (answer != Zyl::MsgAnswer::Yes)

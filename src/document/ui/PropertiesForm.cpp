@@ -16,6 +16,8 @@ PropertiesForm::PropertiesForm(QWidget* parent) : ToolWindow(parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Measurement Properties"));
     auto* layout = new QVBoxLayout(this);
+    // A fixed border at the size the lines ask for at each showing.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     m_close = new QPushButton(QStringLiteral("Close"), this);
     m_close->setObjectName(QStringLiteral("Close"));
     m_close->setAutoDefault(false);

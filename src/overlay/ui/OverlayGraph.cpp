@@ -560,7 +560,7 @@ bool OverlayGraph::SaveAsTitle_Click()
         FileName = path;
         if (Module1::FileExists(path)) {
             const Zyl::MsgAnswer a =
-                Zyl::AskQuestion(path + QStringLiteral(" Already Exists, Overwrite ?"), Zyl::MsgButtons::YesNoCancel);
+                Zyl::AskWarning(path + QStringLiteral(" Already Exists, Overwrite ?"), Zyl::MsgButtons::YesNoCancel);
             if (a == Zyl::MsgAnswer::Cancel)
                 continue;
             if (a != Zyl::MsgAnswer::Yes)
@@ -579,7 +579,7 @@ bool OverlayGraph::QueryUnload(bool frameClosing)
     if (document().OverlayChanged != 1)
         return true;
     const Zyl::MsgAnswer answer =
-        Zyl::AskQuestion(QStringLiteral("Save ") + FileName + QStringLiteral(" ?"), Zyl::MsgButtons::YesNoCancel);
+        Zyl::AskWarning(QStringLiteral("Save ") + FileName + QStringLiteral(" ?"), Zyl::MsgButtons::YesNoCancel);
     if (answer == Zyl::MsgAnswer::No)
         return true;
     if (answer != Zyl::MsgAnswer::Yes)
