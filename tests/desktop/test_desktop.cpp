@@ -23,6 +23,7 @@
 #include "overlay/ui/OverlayGraph.h"
 #include "platform/velk/VirtualRoom.h"
 
+#include "DesktopFrame.h"
 #include "XDesktop.h"
 #include "acquisition/AcquisitionFixture.h"
 #include "support/DialogSeam.h"
@@ -62,11 +63,10 @@ namespace {
 [[maybe_unused]] const auto* const kDesktop = ZylTest::XDesktop::Install();
 [[maybe_unused]] const auto* const kQtTestApp = ZylTest::QtTestApp::Install("test_desktop", ZylTest::AtExit::Delete);
 
+using ZylTest::Framed;
+using ZylTest::Settle;
 using ZylTest::WaitFor;
-
-#define SKIP_WITHOUT_DESKTOP()                                                                                         \
-    if (!ZylTest::XDesktop::skipReason().empty())                                                                      \
-    GTEST_SKIP() << "no X server: " << ZylTest::XDesktop::skipReason()
+using ZylTest::WaitFramed;
 
 // A window's frame as its manager has it: the client area and the frame's
 // margins (QWidget's own frame geometry may lag behind them for a while).
@@ -76,28 +76,6 @@ QRect Global(const QWidget* w)
         return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
     const QWindow* handle = w->windowHandle();
     return handle && w->isVisible() ? w->geometry().marginsAdded(handle->frameMargins()) : w->frameGeometry();
-}
-
-// Lets the manager frame and place a window just shown, and Qt learn where.
-// The event loop run for `ms`, asleep while nothing happens.
-void Settle(int ms = 150)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// True once `w` is on the screen inside its manager's frame.
-bool Framed(const QWidget* w)
-{
-    const QWindow* handle = w->windowHandle();
-    return w->isVisible() && handle && handle->isExposed() && !handle->frameMargins().isNull();
-}
-
-void WaitFramed(const QWidget* w)
-{
-    EXPECT_TRUE(WaitFor([w] { return Framed(w); }, 5000)) << w->objectName().toStdString() << " never framed";
-    Settle();
 }
 
 // Keys typed on the real keyboard of the display, to the window that has
@@ -126,52 +104,12 @@ double ProcessCpuSeconds()
 // What a modal run does in a test: looks at the dialog instead of running it.
 std::function<void(QDialog*)> g_modal;
 
-class Desktop : public ::testing::Test {
+class Desktop : public ZylTest::DesktopFrame {
 protected:
-    void SetUp() override
-    {
-        if (!ZylTest::XDesktop::skipReason().empty())
-            return;
-        ZylTest::QtTestApp::UseProgramNames();
-        ASSERT_TRUE(m_config.isValid() && m_start.isValid());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-        m_previousDir = QDir::currentPath();
-        QDir::setCurrent(m_start.path());
-        Velk::SetVirtualRoomFaults({});
-        Velk::SetVirtualRoomSettings(ZylTest::QuietRoom(700));
-        m_frame = std::make_unique<ORV_32>();
-        Module1::StartDirectory = m_start.path();
-        Module1::SampleFrequency = 48000;
-        m_frame->show();
-        WaitFramed(m_frame.get());
-    }
     void TearDown() override
     {
-        if (!m_frame)
-            return;
         g_modal = nullptr;
-        ZylTest::CloseFrame(m_frame);
-        QDir::setCurrent(m_previousDir);
-    }
-
-    // File > New Measurement > Normal Transfer Function, Start, Analyze.
-    MainGraph* measure()
-    {
-        m_frame->FFR_Click();
-        RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
-        if (!rec)
-            return nullptr;
-        WaitFramed(rec);
-        const int before = Module1::MeasurementWindowCount;
-        rec->startButton()->click();
-        if (!WaitFor([rec] { return rec->analyzeButton()->isEnabled(); }))
-            return nullptr;
-        rec->analyzeButton()->click();
-        if (Module1::MeasurementWindowCount == before)
-            return nullptr;
-        MainGraph* w = Module1::MeasurementWindows.item(Module1::MeasurementWindowCount);
-        Settle();
-        return w;
+        DesktopFrame::TearDown();
     }
 
     QRect menuBar() const { return Global(m_frame->menuBar()); }
@@ -195,12 +133,6 @@ protected:
                 out.append(w);
         return out;
     }
-
-    QTemporaryDir m_config;
-    QTemporaryDir m_start;
-    QString m_previousDir;
-    ZylTest::DialogSeamGuard m_dialogs;
-    std::unique_ptr<ORV_32> m_frame;
 };
 
 // What a tool window must leave in view: the frame's menu and tool bars;

@@ -14,6 +14,7 @@
 #include "ui/GraphCanvas.h"
 #include "ui/ToolWindow.h"
 
+#include "DesktopFrame.h"
 #include "XDesktop.h"
 #include "acquisition/AcquisitionFixture.h"
 #include "support/DialogSeam.h"
@@ -42,31 +43,9 @@ namespace {
 [[maybe_unused]] const auto* const kQtTestApp =
     ZylTest::QtTestApp::Install("test_desktop_keys", ZylTest::AtExit::Delete);
 
+using ZylTest::Settle;
 using ZylTest::WaitFor;
-
-#define SKIP_WITHOUT_DESKTOP()                                                                                         \
-    if (!ZylTest::XDesktop::skipReason().empty())                                                                      \
-    GTEST_SKIP() << "no X server: " << ZylTest::XDesktop::skipReason()
-
-// The event loop run for `ms`.
-void Settle(int ms = 150)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-void WaitFramed(const QWidget* w)
-{
-    EXPECT_TRUE(WaitFor(
-        [w] {
-            const QWindow* handle = w->windowHandle();
-            return w->isVisible() && handle && handle->isExposed() && !handle->frameMargins().isNull();
-        },
-        5000))
-        << w->objectName().toStdString() << " never framed";
-    Settle();
-}
+using ZylTest::WaitFramed;
 
 // Makes `w` the active window, as a click on it would.
 bool Activate(QWidget* w)
@@ -98,52 +77,8 @@ QString Property(const QWidget* w, const char* name)
     return out;
 }
 
-class DesktopKeys : public ::testing::Test {
+class DesktopKeys : public ZylTest::DesktopFrame {
 protected:
-    void SetUp() override
-    {
-        if (!ZylTest::XDesktop::skipReason().empty())
-            return;
-        ZylTest::QtTestApp::UseProgramNames();
-        ASSERT_TRUE(m_config.isValid() && m_start.isValid());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-        m_previousDir = QDir::currentPath();
-        QDir::setCurrent(m_start.path());
-        Velk::SetVirtualRoomFaults({});
-        Velk::SetVirtualRoomSettings(ZylTest::QuietRoom(700));
-        m_frame = std::make_unique<ORV_32>();
-        Module1::StartDirectory = m_start.path();
-        Module1::SampleFrequency = 48000;
-        m_frame->show();
-        WaitFramed(m_frame.get());
-    }
-    void TearDown() override
-    {
-        if (!m_frame)
-            return;
-        ZylTest::CloseFrame(m_frame);
-        QDir::setCurrent(m_previousDir);
-    }
-
-    // File > New Measurement > Normal Transfer Function, Start, Analyze.
-    MainGraph* measure()
-    {
-        m_frame->FFR_Click();
-        RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
-        if (!rec)
-            return nullptr;
-        WaitFramed(rec);
-        const int before = Module1::MeasurementWindowCount;
-        rec->startButton()->click();
-        if (!WaitFor([rec] { return rec->analyzeButton()->isEnabled(); }))
-            return nullptr;
-        rec->analyzeButton()->click();
-        if (Module1::MeasurementWindowCount == before)
-            return nullptr;
-        Settle();
-        return Module1::MeasurementWindows.item(Module1::MeasurementWindowCount);
-    }
-
     // The window's border is the manager's to keep at its size: its size
     // hints say one size, the manager offers no resize or maximise, and a
     // resize asked through the X server leaves it as it was.
@@ -175,12 +110,6 @@ protected:
         w->showNormal();
         Settle();
     }
-
-    QTemporaryDir m_config;
-    QTemporaryDir m_start;
-    QString m_previousDir;
-    ZylTest::DialogSeamGuard m_dialogs;
-    std::unique_ptr<ORV_32> m_frame;
 };
 
 // The right arrow held down on the display's keyboard for 2.5 s: the X
