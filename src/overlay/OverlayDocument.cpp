@@ -243,9 +243,17 @@ QString checkOverlayFile(const Zyl::Bytes& data, bool* earlierLayout)
     if (!lines.isEmpty())
         return lines;
     *earlierLayout = in.atEnd();
-    if (!*earlierLayout &&
-        in.remaining() < static_cast<std::size_t>(Zyl::kStoredViewRecordCount * Zyl::kAxisGroupBytes))
+    constexpr auto axisBytes = static_cast<std::size_t>(Zyl::kStoredViewRecordCount * Zyl::kAxisGroupBytes);
+    if (!*earlierLayout && in.remaining() < axisBytes)
         return QStringLiteral("The file is cut short in its axis groups.");
+    // An overlay file ends with its axis groups. A measurement file (or a
+    // raw impulse export) starts with samples, which near the start of the
+    // impulse read as a small curve count and empty curve sets; what
+    // follows them would be taken for lines and axis groups.
+    if (!*earlierLayout && in.remaining() > axisBytes)
+        return QStringLiteral("It is not an overlay file: %1 bytes follow its axis groups, where an overlay file "
+                              "ends.")
+            .arg(in.remaining() - axisBytes);
     return {};
 }
 
