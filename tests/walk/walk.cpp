@@ -56,8 +56,9 @@
 // replay reaches the state the walk reached.
 //
 // A step list (tests/walk/steps/) is such a log, written or edited by
-// hand; its `expect <window> modal|shown|gone` steps check what a fix
-// promises, and a replay stops at the first that does not hold.
+// hand; its `expect <window> modal|shown|gone` and `expect <name> file`
+// steps check what a fix promises, and a replay stops at the first that
+// does not hold.
 
 #include "acquisition/AudioModule.h"
 #include "analysis/WorkArrays.h"
@@ -1284,11 +1285,13 @@ private:
         }
         if (v == QLatin1String("expect")) {
             // A step list's check: the window is the modal one, is shown
-            // and reachable, or is not shown at all.
+            // and reachable, or is not shown at all; or the scratch folder
+            // holds the file.
             QWidget* modal = QApplication::activeModalWidget();
             QWidget* found = FindPath(s.path);
             const bool ok = arg(0) == QLatin1String("modal")  ? modal && PathOf(modal) == s.path
                             : arg(0) == QLatin1String("gone") ? !found
+                            : arg(0) == QLatin1String("file") ? QFileInfo(QDir(m_files).filePath(s.path)).isFile()
                                                               : found && found->isVisible();
             if (!ok)
                 PrintStepsAndAbort(QStringLiteral("expected %1 %2; the modal window is %3")
