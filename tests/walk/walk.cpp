@@ -61,8 +61,10 @@
 // does not hold.
 
 #include "acquisition/AudioModule.h"
+#include "acquisition/CdCalibration.h"
 #include "analysis/WorkArrays.h"
 #include "app/ORV_32.h"
+#include "document/CalibrationFile.h"
 #include "document/Module1State.h"
 #include "document/ui/MainGraph.h"
 #include "overlay/ui/OverlayGraph.h"
@@ -1620,6 +1622,17 @@ void FillScratch(const QString& files, std::mt19937_64& rng)
     write("nan.cal", "20 nan\n1000 inf\n");
     write("damaged.cds", noise.left(700));
     write("damaged.wav", noise.left(44));
+    // Files of the kinds the walk's commands seldom write, by the
+    // program's own writers: a CD calibration (as long as a measurement,
+    // whose samples could pass for one) and a microphone calibration.
+    Acquisition::CdCalibration cd;
+    cd.pilotFrequency = Acquisition::NominalPilotHz;
+    for (int i = 0; i < Acquisition::CdReferenceRecorded; ++i)
+        cd.reference[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(rng() & 0x3FFF) - 0x2000;
+    (void)Acquisition::WriteCdsFile(QDir(files).filePath(QStringLiteral("cd.cds")), cd);
+    const std::vector<float> frequency{20.0f, 1000.0f, 20000.0f}, magnitude{0.0f, 0.5f, -3.0f}, phase(3, 0.0f);
+    (void)Module1::WriteMicrophoneCalibrationFile(QDir(files).filePath(QStringLiteral("written.cal")), frequency,
+                                                  magnitude, phase);
 }
 
 // --- the systematic orders -------------------------------------------------------
