@@ -317,7 +317,7 @@ QString CheckInformationLines(BinaryReader& in, int count)
     return {};
 }
 
-QString CheckOverlayFileLayout(const Bytes& data, bool* earlierLayout, bool* endsWithFile)
+QString CheckOverlayFileLayout(const Bytes& data, bool* earlierLayout)
 {
     constexpr std::size_t countAt = 272; // after the settings block
     if (data.empty())
@@ -352,10 +352,16 @@ QString CheckOverlayFileLayout(const Bytes& data, bool* earlierLayout, bool* end
     if (earlierLayout)
         *earlierLayout = earlier;
     const auto axisBytes = static_cast<std::size_t>(kStoredViewRecordCount * kAxisGroupBytes);
-    if (endsWithFile)
-        *endsWithFile = earlier || in.remaining() == axisBytes;
     if (!earlier && in.remaining() < axisBytes)
         return QStringLiteral("The file is cut short in its axis groups.");
+    // An overlay file ends with its axis groups. A measurement file (or a
+    // raw impulse export) starts with samples, which near the start of the
+    // impulse read as a small curve count and empty curve sets; what
+    // follows them would be taken for lines and axis groups.
+    if (!earlier && in.remaining() > axisBytes)
+        return QStringLiteral("It is not an overlay file: %1 bytes follow its axis groups, where an overlay file "
+                              "ends.")
+            .arg(in.remaining() - axisBytes);
     return {};
 }
 
@@ -535,9 +541,8 @@ MeasurementReadResult DecodeMeasurementFile(const Bytes& data, MeasurementDocume
         // further on, for a cause that would mislead: it is whole, only
         // of another kind. A quiet measurement's zeros read as empty
         // overlay records too, so only a layout that ends with the file
-        // counts.
-        bool wholeOverlay = false;
-        if (!cause.isEmpty() && CheckOverlayFileLayout(data, nullptr, &wholeOverlay).isEmpty() && wholeOverlay)
+        // counts, as the overlay reader's own check asks.
+        if (!cause.isEmpty() && CheckOverlayFileLayout(data).isEmpty())
             cause = QStringLiteral("It is not a measurement file: it is an overlay file, which Overlay > Open "
                                    "reads.");
         if (!cause.isEmpty())

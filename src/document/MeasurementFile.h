@@ -106,14 +106,14 @@ QString CurveSetRefusalCause(CurveReadError why, const char* set, std::size_t te
 // The layout of an overlay file (*.oly): its settings block, a curve
 // count of 0..OverlayFileMaxCurves, curve sets 0..6 of 9 records each, 11
 // information lines and, in the current layout, the axis groups. Judged
-// whole: the cause of a refusal, or empty; *earlierLayout when the file
-// ends after the information lines; *endsWithFile when nothing follows
-// the layout. The measurement reader asks it too, so that an overlay
-// opened as a measurement is refused as one.
+// whole: the cause of a refusal (bytes after the axis groups among
+// them: an overlay file ends there), or empty; *earlierLayout when the
+// file ends after the information lines. The measurement reader asks it
+// too, so that an overlay opened as a measurement is refused as one.
 inline constexpr int OverlayFileMaxCurves = 8;
 inline constexpr int OverlayFileCurveSets = 7;
 inline constexpr int OverlayFileInfoLines = 11;
-QString CheckOverlayFileLayout(const Bytes& data, bool* earlierLayout = nullptr, bool* endsWithFile = nullptr);
+QString CheckOverlayFileLayout(const Bytes& data, bool* earlierLayout = nullptr);
 
 // The judgement of stored floats that every reader of a file with a
 // settings block or curve sets makes (measurement and overlay files), so

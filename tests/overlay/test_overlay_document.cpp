@@ -219,6 +219,9 @@ TEST_F(OverlayFiles, DamagedFilesAreRefusedAndChangeNothing)
         {"cut inside the axis groups", [](Bytes& b) { b.resize(kAxesAt + 4 + 40); },
          "The file is cut short in its axis groups."},
         {"empty", [](Bytes& b) { b.clear(); }, "The file is empty."},
+        // A measurement file read as one: whatever follows.
+        {"bytes after the axis groups", [](Bytes& b) { b.resize(b.size() + 3); },
+         "It is not an overlay file: 3 bytes follow its axis groups, where an overlay file ends."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,6 +244,19 @@ TEST_F(OverlayFiles, DamagedFilesAreRefusedAndChangeNothing)
     putInt32(uncounted, recordAt(3, 5) + 14, 5000);
     auto target = newOverlay();
     EXPECT_TRUE(Overlay::DecodeOverlayFile(uncounted, *target).ok);
+}
+
+// A measurement file is no overlay file, though the samples near its
+// impulse's start pass for a curve count and empty curve sets.
+TEST_F(OverlayFiles, AMeasurementFileIsRefused)
+{
+    const QString measurement = fixture(QStringLiteral("near wall.zyl"));
+    auto target = newOverlay();
+    target->FormInfo[0] = "before";
+    const auto result = Overlay::ReadOverlayFile(measurement, *target);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.cause.contains(QStringLiteral("It is not an overlay file"))) << result.cause.toStdString();
+    EXPECT_EQ(target->FormInfo[0], "before");
 }
 
 // Paths that hold no overlay file say why, as a measurement file's do: the

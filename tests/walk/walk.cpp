@@ -4,21 +4,26 @@
 // entry clicked through its menus, a window's close or resize: what the
 // window system would deliver, not input through the window system) to a
 // menu entry, a button, a typed text, a list or slider choice, a click or
-// key on a plot, Escape, a close, a resize, a popup's entry, or a whole
-// measurement on the virtual room, sent only where a user's click could
-// land: a visible, enabled widget of the open popup, else of the modal
-// dialog, else of any shown window. Messages are answered at random and
-// file dialogs inside a scratch folder. Every step is printed (and written
+// key on a plot, Escape, a close, a resize, a popup's entry (named by its
+// text), or a whole measurement on the virtual room, sent only where a
+// user's click could land: a visible, enabled widget of the open popup,
+// else of the modal dialog, else of any shown window. Messages are
+// answered at random and file dialogs inside a scratch folder, the name
+// typed into the dialog's name box as a user types it; a frame shrunk to
+// a strip is dragged back to a usable size. Every step is printed (and written
 // to --log) before it runs, so a failing walk replays as a list
 // (--replay); a watchdog thread ends a hung walk with its steps printed.
 //
 // After every step the walk judges the program's state: a step that has
 // not returned while no modal window or popup is open, more than one
-// modal tool window, a window off the screen, a tool window shown over the
-// frame's menu or tool bars, a file written without an extension, a
-// document window without its document (or a tool window serving no
-// document), and a Window menu that does not list the open documents are
-// faults, and end the walk as a crash does, its steps printed.
+// modal tool window, a window off the screen, a window of the program's
+// (a tool window, the help window) shown over the frame's menu or tool
+// bars, a file written without an extension, a file dialog that chose
+// another file than the one named, a file of another kind opened as a
+// measurement or an overlay without a refusal, a document window without
+// its document (or a tool window serving no document), and a Window menu
+// that does not list the open documents are faults, and end the walk as
+// a crash does, its steps printed.
 //
 //   walk [--seed N] [--seeds A-B] [--steps K] [--seconds S] [--log FILE]
 //        [--replay FILE] [--systematic pairs|commands] [--part I/N]
@@ -35,12 +40,15 @@
 // --screen sets the offscreen screen (1400x1000 by default); --all walks
 // every seed of a range, failing or not, each logged to --log.SEED;
 // --check-replay walks each seed and replays its log, and fails unless the
-// replay takes the same steps, none unreachable, and ends as the walk did;
+// replay's log is the walk's line by line (the same steps, none
+// unreachable, no entry missing) and it ends as the walk did;
 // --systematic pairs opens every pair of tool windows in both orders and
 // closes them in both orders (--part I/N: every N-th order from the I-th);
 // --systematic commands runs every frame command with no window, with one
 // measurement window and with one overlay window (or only one of them:
-// commands-none, commands-measurement, commands-overlay).
+// commands-none, commands-measurement, commands-overlay), then opens every
+// file of the scratch folder, those the commands wrote among them, as a
+// measurement and as an overlay, and copies and prints what opens.
 //
 // Steps name what the walk made, never a run's own folder: the scratch
 // folder is written "<scratch>" (a Window-menu entry "&3 <scratch>/files/
@@ -48,12 +56,15 @@
 // replay reaches the state the walk reached.
 //
 // A step list (tests/walk/steps/) is such a log, written or edited by
-// hand; its `expect <window> modal|shown|gone` steps check what a fix
-// promises, and a replay stops at the first that does not hold.
+// hand; its `expect <window> modal|shown|gone` and `expect <name> file`
+// steps check what a fix promises, and a replay stops at the first that
+// does not hold.
 
 #include "acquisition/AudioModule.h"
+#include "acquisition/CdCalibration.h"
 #include "analysis/WorkArrays.h"
 #include "app/ORV_32.h"
+#include "document/CalibrationFile.h"
 #include "document/Module1State.h"
 #include "document/ui/MainGraph.h"
 #include "overlay/ui/OverlayGraph.h"
@@ -77,6 +88,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -120,6 +132,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -438,6 +451,25 @@ QList<QMenuBar*> ReachableBars()
     return bars;
 }
 
+// A popup's entry, named by its text (and which of the entries of that
+// text): where an entry lies depends on what the popup holds, a "More
+// Buttons" menu holding what its row cuts off, so a position would choose
+// another entry in a replay whose row is cut elsewhere.
+Step ChooseStep(QMenu* menu, QAction* entry)
+{
+    int same = 0;
+    for (QAction* a : menu->actions()) {
+        if (a == entry)
+            break;
+        if (!a->isSeparator() && a->isVisible() && a->text() == entry->text())
+            ++same;
+    }
+    QStringList args{entry->text()};
+    if (same > 0)
+        args << QString::number(same);
+    return {QStringLiteral("choose"), PathOf(menu), args, {}};
+}
+
 // --- the walker -------------------------------------------------------------------
 
 const QStringList& Texts()
@@ -497,8 +529,12 @@ public:
     void run(QPointer<ORV_32>& frame)
     {
         m_frame = &frame;
-        for (const QString& f : QDir(m_files).entryList(QDir::Files))
+        for (const QString& f : QDir(m_files).entryList(QDir::Files)) {
             m_filledFiles.insert(f);
+            const bool noise = f.startsWith(QLatin1String("damaged")) || f.startsWith(QLatin1String("empty"));
+            m_kinds.insert(QDir(m_files).absoluteFilePath(f),
+                           noise ? QStringLiteral("noise") : QFileInfo(f).suffix().toLower());
+        }
         for (const QString& dir : {m_files, QDir::currentPath()})
             for (const QFileInfo& file : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
                 m_knownFiles.insert(file.absoluteFilePath());
@@ -532,10 +568,7 @@ public:
                     if (!a->isSeparator() && a->isVisible() && a->isEnabled() && menu->actionGeometry(a).isValid())
                         entries << a;
                 if (!entries.isEmpty()) {
-                    QAction* a = entries[pick(int(entries.size()))];
-                    Step s = clickOn(menu, menu->actionGeometry(a).center());
-                    s.note = a->text();
-                    queue(s);
+                    queue(ChooseStep(menu, entries[pick(int(entries.size()))]));
                     return true;
                 }
             }
@@ -598,9 +631,8 @@ private:
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
                 for (QAction* a : menu->actions())
                     if (a->objectName() == m_menuChoice && menu->actionGeometry(a).isValid()) {
-                        Step s = clickOn(menu, menu->actionGeometry(a).center());
-                        s.note = a->text();
-                        m_script.push_front(s);
+                        m_script.push_front(ChooseStep(menu, a));
+                        break;
                     }
             m_menuChoice.clear();
         }
@@ -707,8 +739,9 @@ private:
         return QStringLiteral("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
     }
 
-    // Every shown window whole on its screen; a tool window that showed
-    // or moved since the last step clear of the frame's menu and tool bars.
+    // Every shown window whole on its screen; every window of the
+    // program's that showed or moved since the last step clear of the
+    // frame's menu and tool bars.
     void judgeScreen(int step, ORV_32* f)
     {
         QList<QRect> bars;
@@ -730,7 +763,11 @@ private:
             if (screen && !screen->geometry().contains(reach))
                 fault(step, QStringLiteral("%1 is off the screen: %2 on a screen of %3")
                                 .arg(KeyOf(w), rectText(g), rectText(screen->geometry())));
-            if (!dynamic_cast<ToolWindow*>(w))
+            // Every window of the program's but the frame: the tool
+            // windows, the help window and any other that stays; Qt's
+            // questions are placed by Qt over their parent, and go with
+            // their answer.
+            if (w == f || isQuestion(w))
                 continue;
             now.insert(w, g);
             const auto before = m_toolPlaces.constFind(w);
@@ -745,9 +782,19 @@ private:
         m_toolPlaces = now;
     }
 
-    // Every file the program wrote in the walk's folders has an extension.
+    // Every file the program wrote in the walk's folders has an extension;
+    // a file a save dialog was answered with is of that dialog's kind once
+    // it changed.
     void judgeFiles(int step)
     {
+        for (auto it = m_pendingWrites.begin(); it != m_pendingWrites.end();) {
+            if (Digest(it.key()) == it->before) {
+                ++it;
+                continue;
+            }
+            m_kinds.insert(it.key(), it->kind.toLower());
+            it = m_pendingWrites.erase(it);
+        }
         for (const QString& dir : {m_files, QDir::currentPath()}) {
             const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
             for (const QFileInfo& file : files) {
@@ -818,6 +865,41 @@ private:
                 fault(step, QStringLiteral("the overlay \"%1\" has no window").arg(Pinned(g->windowTitle())));
         if (QMenu* menu = windowMenu(f); menu && menu->isVisible())
             judgeWindowMenu(step, menu, shownTitles);
+        // A window being refused its file shows while the refusal is
+        // answered, inside the step that opens it: judged once that ends.
+        if (m_depth == 0)
+            judgeOpenings(step);
+    }
+
+    // A document window opened from a file holds what that file's kind
+    // holds: a raw impulse export, a printed page, a calibration or an
+    // overlay opened as a measurement (or anything but an overlay file as
+    // an overlay) without a refusal is read as what it is not. Judged are
+    // the windows that took a file an open dialog chose in the step (a
+    // window saved under a name took no file).
+    void judgeOpenings(int step)
+    {
+        const QSet<QString> opened = std::exchange(m_openedNow, {});
+        QSet<QPair<const QObject*, QString>> open;
+        auto judgeOne = [&](const QWidget* window, const QString& file, const char* wanted, const char* as) {
+            const QPair<const QObject*, QString> opening{window, QFileInfo(file).absoluteFilePath()};
+            if (m_judgedOpenings.contains(opening)) {
+                open.insert(opening);
+                return;
+            }
+            if (window->isHidden())
+                return;
+            open.insert(opening);
+            const QString kind = m_kinds.value(opening.second);
+            if (opened.contains(opening.second) && !kind.isEmpty() && kind != QLatin1String(wanted))
+                fault(step, QStringLiteral("%1, a file of another kind (%2), was opened as %3 without a refusal")
+                                .arg(Pinned(opening.second), kind, QLatin1String(as)));
+        };
+        for (MainGraph* g : Module1::MeasurementWindows.windows())
+            judgeOne(g, g->FileName(), "zyl", "a measurement");
+        for (OverlayGraph* g : Module1::OverlayWindows.windows())
+            judgeOne(g, g->FileName, "oly", "an overlay");
+        m_judgedOpenings = open;
     }
 
     static QStringList shownDocumentTitles(ORV_32* f)
@@ -930,6 +1012,8 @@ private:
     {
         if (answerOpenDialog(false))
             return;
+        if (restoreFrame())
+            return;
         if (QWidget* modal = QApplication::activeModalWidget()) {
             // A print dialog is always cancelled: nothing leaves the machine.
             if (modal->inherits("QPrintDialog") || modal->inherits("QAbstractPrintDialog") || chance(12)) {
@@ -951,6 +1035,28 @@ private:
         if (r < 42 && windowStep())
             return;
         widgetStep();
+    }
+
+    // A frame too small for its menu bar's entries (a strip) is dragged
+    // back to a usable size, as a user does who cannot reach a menu, soon
+    // after it shrank: without it every later menu step of the walk only
+    // finds its menu not open.
+    bool restoreFrame()
+    {
+        ORV_32* f = frame();
+        if (!f || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            return false;
+        QMenuBar* bar = f->menuBar();
+        bool cut = !bar || !bar->isVisible() || f->width() < 300 || f->height() < 200;
+        for (QAction* a : bar ? bar->actions() : QList<QAction*>())
+            if (a->isVisible() && !bar->rect().contains(bar->actionGeometry(a)))
+                cut = true;
+        if (!cut || !chance(50))
+            return false;
+        const int width = 700 + pick(700);
+        const int height = 500 + pick(500);
+        queue({QStringLiteral("resize"), PathOf(f), {QString::number(width), QString::number(height)}, {}});
+        return true;
     }
 
     bool menuStep()
@@ -1182,11 +1288,13 @@ private:
         }
         if (v == QLatin1String("expect")) {
             // A step list's check: the window is the modal one, is shown
-            // and reachable, or is not shown at all.
+            // and reachable, or is not shown at all; or the scratch folder
+            // holds the file.
             QWidget* modal = QApplication::activeModalWidget();
             QWidget* found = FindPath(s.path);
             const bool ok = arg(0) == QLatin1String("modal")  ? modal && PathOf(modal) == s.path
                             : arg(0) == QLatin1String("gone") ? !found
+                            : arg(0) == QLatin1String("file") ? QFileInfo(QDir(m_files).filePath(s.path)).isFile()
                                                               : found && found->isVisible();
             if (!ok)
                 PrintStepsAndAbort(QStringLiteral("expected %1 %2; the modal window is %3")
@@ -1260,7 +1368,23 @@ private:
         QWidget* w = FindPath(s.path);
         if (!w)
             return;
-        if (v == QLatin1String("click")) {
+        if (v == QLatin1String("choose")) {
+            // The popup's entry of that text, clicked where it lies now.
+            auto* menu = qobject_cast<QMenu*>(w);
+            QAction* entry = nullptr;
+            int same = 0;
+            for (QAction* a : menu ? menu->actions() : QList<QAction*>())
+                if (!a->isSeparator() && a->isVisible() && a->text() == arg(0) && same++ == num(1)) {
+                    entry = a;
+                    break;
+                }
+            if (!entry || !entry->isEnabled() || !menu->actionGeometry(entry).isValid()) {
+                LogLine("  ; the entry is not there");
+                ++m_skipped;
+                return;
+            }
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        } else if (v == QLatin1String("click")) {
             const auto button = static_cast<Qt::MouseButton>(num(2) ? num(2) : 1);
             QTest::mouseClick(w, button, {}, QPoint(num(0), num(1)));
         } else if (v == QLatin1String("dclick")) {
@@ -1326,16 +1450,83 @@ private:
                 dialog->reject();
                 return;
             }
-            // Always inside the scratch folder, whatever folder it shows.
-            // The whole path typed into the name box, as a user may.
-            dialog->setDirectory(m_files);
-            const QString path = QDir(m_files).filePath(arg(0));
-            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                name->setText(path);
-            else
-                dialog->selectFile(path);
-            static_cast<QDialog*>(dialog)->accept();
+            nameFile(dialog, arg(0));
         }
+    }
+
+    // A file named as a user names it: the name box clicked, the whole
+    // path typed over what it holds (always inside the scratch folder,
+    // whatever folder the dialog shows), Enter. A dialog that then chooses
+    // another file than the one named (one selected in its list) makes
+    // the step a fault; one that stays open (a file not found, a replace
+    // declined in its own question) waits for the next step.
+    void nameFile(QFileDialog* dialog, const QString& name)
+    {
+        dialog->setDirectory(m_files);
+        const QString path = QDir(m_files).filePath(name);
+        auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!box || !box->isVisible() || !box->isEnabled())
+            fault(m_number, QStringLiteral("the file dialog has no name box to type into"));
+        const bool saving = dialog->acceptMode() == QFileDialog::AcceptSave;
+        const QString kind = dialog->defaultSuffix();
+        QPointer<QFileDialog> guard(dialog);
+        QPointer<QLineEdit> boxGuard(box);
+        std::optional<QString> chosen;
+        const QMetaObject::Connection selected =
+            connect(dialog, &QFileDialog::fileSelected, this, [&chosen](const QString& f) { chosen = f; });
+        // The dialog active, as the window system makes the window a
+        // user clicks into; then the click gives the box the focus.
+        QApplication::setActiveWindow(dialog);
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        if (boxGuard)
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        if (boxGuard)
+            QTest::keyClick(box, Qt::Key_Backspace);
+        // Each key goes where the keyboard goes: to the list of
+        // completions while it is open (which hands the key to the box;
+        // Enter there closes the list), else to the box, whose dialog
+        // takes Enter.
+        auto press = [&boxGuard](int key, QChar c = {}) {
+            QWidget* popup = QApplication::activePopupWidget();
+            QWidget* target = popup ? popup : static_cast<QWidget*>(boxGuard.data());
+            if (c.isNull())
+                QTest::keyClick(target, static_cast<Qt::Key>(key));
+            else
+                QTest::keyClick(target, c.toLatin1());
+        };
+        for (const QChar c : path)
+            if (boxGuard && guard)
+                press(0, c);
+        for (int i = 0; i < 3 && boxGuard && guard && dialog->isVisible() && !chosen; ++i)
+            press(Qt::Key_Return);
+        if (guard)
+            disconnect(selected);
+        if (!chosen)
+            return;
+        // The extension a save dialog adds to a name without one.
+        QString named = path;
+        if (!kind.isEmpty() && !QFileInfo(path).fileName().contains(QLatin1Char('.')))
+            named += QLatin1Char('.') + kind;
+        named = QFileInfo(named).absoluteFilePath();
+        if (QFileInfo(*chosen).absoluteFilePath() != named)
+            fault(
+                m_number,
+                QStringLiteral("the file dialog chose %1 where the step named %2").arg(Pinned(*chosen), Pinned(named)));
+        if (saving)
+            m_pendingWrites.insert(named, {kind.isEmpty() ? QFileInfo(named).suffix() : kind, Digest(named)});
+        else
+            m_openedNow.insert(named);
+    }
+
+    // What a file holds, to tell whether the program wrote it.
+    static QByteArray Digest(const QString& path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return QByteArrayLiteral("absent");
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        hash.addData(&f);
+        return hash.result();
     }
 
     Mode m_mode;
@@ -1362,6 +1553,18 @@ private:
     QSet<QString> m_knownFiles;
     QSet<QString> m_filledFiles; // the scratch folder's files before the walk
     QString m_menuChoice;        // an entry of the popup a command opened
+    // The kind of each file in the scratch folder, by the extension of
+    // what wrote it last (a measurement saved as "x.pdf" is a "zyl"; a
+    // damaged or empty file is "noise"), and the writes a save dialog
+    // announced, until the file changes.
+    struct PendingWrite {
+        QString kind;
+        QByteArray before;
+    };
+    QMap<QString, QString> m_kinds;
+    QMap<QString, PendingWrite> m_pendingWrites;
+    QSet<QPair<const QObject*, QString>> m_judgedOpenings; // document windows and their files
+    QSet<QString> m_openedNow;                             // the files open dialogs chose in the step under way
     QDeadlineTimer m_walkEnd{QDeadlineTimer::Forever};
 };
 
@@ -1420,6 +1623,17 @@ void FillScratch(const QString& files, std::mt19937_64& rng)
     write("nan.cal", "20 nan\n1000 inf\n");
     write("damaged.cds", noise.left(700));
     write("damaged.wav", noise.left(44));
+    // Files of the kinds the walk's commands seldom write, by the
+    // program's own writers: a CD calibration (as long as a measurement,
+    // whose samples could pass for one) and a microphone calibration.
+    Acquisition::CdCalibration cd;
+    cd.pilotFrequency = Acquisition::NominalPilotHz;
+    for (int i = 0; i < Acquisition::CdReferenceRecorded; ++i)
+        cd.reference[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(rng() & 0x3FFF) - 0x2000;
+    (void)Acquisition::WriteCdsFile(QDir(files).filePath(QStringLiteral("cd.cds")), cd);
+    const std::vector<float> frequency{20.0f, 1000.0f, 20000.0f}, magnitude{0.0f, 0.5f, -3.0f}, phase(3, 0.0f);
+    (void)Module1::WriteMicrophoneCalibrationFile(QDir(files).filePath(QStringLiteral("written.cal")), frequency,
+                                                  magnitude, phase);
 }
 
 // --- the systematic orders -------------------------------------------------------
@@ -1432,19 +1646,6 @@ Step MenuStep(QMenuBar* bar, const QStringList& entry)
 QStringList FrameEntry(const char* menu, const char* entry)
 {
     return {QString::fromLatin1(menu), QString::fromLatin1(entry)};
-}
-
-// What a plan does before its next planned step: answers what is open
-// (a message, a file dialog, a popup), or dismisses a modal dialog.
-bool Settle(Walker& w)
-{
-    if (w.answerOpenDialog(false))
-        return true;
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        w.queue({QStringLiteral("key"), PathOf(modal), {QString::number(Qt::Key_Escape)}, {}});
-        return true;
-    }
-    return false;
 }
 
 // Every shown tool window closed by its frame.
@@ -1737,16 +1938,49 @@ std::function<bool(Walker&)> PairsPlan(int part, int parts, std::shared_ptr<Pair
 
 enum class Holding { Nothing, Measurement, Overlay };
 
+// What a command asks is answered as by a user who goes on with it: a
+// save dialog with a new name of the dialog's own kind, typed with its
+// extension ("written3.pcm"), a question with its accepting answer, an
+// open dialog cancelled (the files are opened after the commands, each in
+// turn), a popup or another modal window closed by Escape.
+bool GoOn(Walker& w, int& written)
+{
+    if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        files && files->acceptMode() == QFileDialog::AcceptSave) {
+        const QString suffix = files->defaultSuffix();
+        const QString name =
+            QStringLiteral("written%1").arg(++written) + (suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix);
+        w.queue({QStringLiteral("file"), PathOf(files), {name}, {}});
+        return true;
+    }
+    if (Answer(w))
+        return true;
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        w.queue({QStringLiteral("key"), PathOf(modal), {QString::number(Qt::Key_Escape)}, {}});
+        return true;
+    }
+    return false;
+}
+
 // Every entry of the frame's menu bar, each run from the same state: no
 // window, one measurement window, or one overlay window holding a curve.
-// Exit comes last, and ends the walk.
-std::function<bool(Walker&)> CommandsPlan(Holding holding)
+// Then every file in the scratch folder, those the commands wrote among
+// them (measurements, overlays, impulse exports, data exports, printed
+// pages), opened by File > Open and by Overlay > Open as a user opens
+// them, each window a file opens copied and printed; a file of another
+// kind opened without a refusal is a fault. Exit comes last, and ends
+// the walk.
+std::function<bool(Walker&)> CommandsPlan(Holding holding, QString scratch)
 {
     struct State {
         bool started = false;
         bool restore = false;
         QList<QStringList> entries;
         int next = 0;
+        int written = 0;
+        std::optional<QStringList> files; // to open, once the commands ran
+        int nextOpening = 0;
+        QString opened; // the file just opened, whose window is copied and printed
     };
     auto state = std::make_shared<State>();
     auto setUp = [holding](Walker& w) {
@@ -1758,8 +1992,8 @@ std::function<bool(Walker&)> CommandsPlan(Holding holding)
             w.queue({QStringLiteral("file"), QStringLiteral("QFileDialog"), {QStringLiteral("corner.zyl")}, {}});
         }
     };
-    return [state, setUp, holding](Walker& w) {
-        if (Settle(w))
+    return [state, setUp, holding, scratch](Walker& w) {
+        if (GoOn(w, state->written))
             return true;
         ORV_32* frame = w.frame();
         if (!frame)
@@ -1807,6 +2041,43 @@ std::function<bool(Walker&)> CommandsPlan(Holding holding)
                         .arg(state->entries.size())
                         .arg(wanted)
                         .toStdString());
+        }
+        if (!state->opened.isEmpty()) {
+            // The window the file opened, in front: copied, then printed.
+            const QString opened = QDir(scratch).absoluteFilePath(state->opened);
+            state->opened.clear();
+            auto* front = frame->mdiArea()->activeSubWindow();
+            QWidget* content = front ? front->widget() : nullptr;
+            auto* measurement = qobject_cast<MainGraph*>(content);
+            auto* overlay = qobject_cast<OverlayGraph*>(content);
+            const QString file = measurement ? measurement->FileName() : overlay ? overlay->FileName : QString();
+            if (!file.isEmpty() && QFileInfo(file).absoluteFilePath() == opened) {
+                w.queue(Command("Copytitle"));
+                w.queue(Command("PrintTitle"));
+            }
+            state->restore = true;
+            return true;
+        }
+        const bool exitNext = state->next < state->entries.size() && state->next == state->entries.size() - 1 &&
+                              state->entries.back().back() == QLatin1String("&Exit");
+        if (exitNext || state->next >= state->entries.size()) {
+            if (!state->files) {
+                state->files = QDir(scratch).entryList(QDir::Files, QDir::Name);
+                LogLine(QStringLiteral("  ; %1 files opened as measurements and as overlays")
+                            .arg(state->files->size())
+                            .toStdString());
+            }
+            if (state->nextOpening < 2 * state->files->size()) {
+                const int i = state->nextOpening++;
+                const QString name = state->files->at(i / 2);
+                if (i % 2 == 0)
+                    w.queue(MenuStep(frame->menuBar(), FrameEntry("&File", "&Open")));
+                else
+                    w.queue(Command("OpenOverlay"));
+                w.queue({QStringLiteral("file"), QStringLiteral("QFileDialog"), {name}, {}});
+                state->opened = name;
+                return true;
+            }
         }
         if (state->next >= state->entries.size())
             return false;
@@ -1877,7 +2148,7 @@ int RunOne(const Options& o, std::uint64_t seed, Walker::Mode mode, const std::d
     if (mode == Walker::Mode::Pairs)
         walker.setPlan(PairsPlan(o.part, o.parts, pairs));
     else if (mode == Walker::Mode::Commands)
-        walker.setPlan(CommandsPlan(holding));
+        walker.setPlan(CommandsPlan(holding, files));
     walker.run(frame);
     Zyl::SetMessageSink(nullptr);
     delete frame.data();
@@ -1932,8 +2203,10 @@ int RunChildren(const Options& o, const QStringList& passOn)
     int walks = 0;
     QStringList failed;
     if (o.checkReplay) {
-        // Each seed walked and its log replayed: the replay takes the
-        // same steps, each reachable as it was, and ends as the walk did.
+        // Each seed walked and its log replayed: the replay's log is the
+        // walk's, line by line (the same steps, each reachable as it was,
+        // nothing said of one that was not said in the walk: an entry not
+        // there, a menu that did not open), and it ends as the walk did.
         for (std::uint64_t seed = o.seed; seed <= o.lastSeed; ++seed) {
             const QString log = QDir::temp().filePath(
                 QStringLiteral("zyl-walk-%1-%2.log").arg(QCoreApplication::applicationPid()).arg(seed));
@@ -1944,7 +2217,7 @@ int RunChildren(const Options& o, const QStringList& passOn)
                 QFile f(path);
                 if (f.open(QIODevice::ReadOnly | QIODevice::Text))
                     for (const QByteArray& line : f.readAll().split('\n'))
-                        if (line.startsWith('#'))
+                        if (!line.isEmpty() && !line.startsWith("walk seed "))
                             out << QString::fromUtf8(line);
                 return out;
             };
@@ -1954,11 +2227,15 @@ int RunChildren(const Options& o, const QStringList& passOn)
                 ++same;
             const qsizetype skipped = b.filter(QStringLiteral("not reachable, skipped")).size();
             ++walks;
-            std::printf("walk: seed %llu: %lld steps %s, the replay %lld (%lld the same, %lld not reachable), %s\n",
+            std::printf("walk: seed %llu: %lld lines %s, the replay %lld (%lld the same, %lld not reachable), %s\n",
                         static_cast<unsigned long long>(seed), static_cast<long long>(a.size()),
                         walked ? "ending well" : "ending in a fault", static_cast<long long>(b.size()),
                         static_cast<long long>(same), static_cast<long long>(skipped),
                         replayed ? "ending well" : "ending in a fault");
+            if (same < a.size() || same < b.size())
+                std::printf("walk: seed %llu: the walk's line %lld is \"%s\", the replay's \"%s\"\n",
+                            static_cast<unsigned long long>(seed), static_cast<long long>(same + 1),
+                            qPrintable(a.value(same)), qPrintable(b.value(same)));
             if (a.isEmpty() || same != a.size() || same != b.size() || walked != replayed)
                 failed << QString::number(seed);
             else {
