@@ -30,6 +30,28 @@ namespace Zyl {
 
 namespace {
 
+// The windows `frame` owns (its tool windows and help), in one order on
+// every run: Qt lists its top-level windows in the order of a hash of
+// their addresses, and the windows placed one after another, or the tile
+// area cut down by one after another, would each come out otherwise.
+QList<QWidget*> OwnedWindows(const QWidget* frame)
+{
+    QList<QWidget*> out;
+    if (!frame)
+        return out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != frame && w->parentWidget() == frame)
+            out.append(w);
+    std::stable_sort(out.begin(), out.end(), [](const QWidget* a, const QWidget* b) {
+        const QString ka = a->objectName() + QLatin1Char('/') + QLatin1String(a->metaObject()->className());
+        const QString kb = b->objectName() + QLatin1Char('/') + QLatin1String(b->metaObject()->className());
+        if (ka != kb)
+            return ka < kb;
+        return a->windowTitle() < b->windowTitle();
+    });
+    return out;
+}
+
 QSize Fit(QSize wanted, QSize room)
 {
     return QSize(std::min(wanted.width(), room.width()), std::min(wanted.height(), room.height()));
@@ -543,8 +565,8 @@ QList<InView> KeptInView(const QWidget* window, const QWidget* frame, const QWid
     QList<InView> keep;
     if (served && served != window && served->isVisible())
         AddServed(keep, served);
-    for (const QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == window || w == frame || !frame || w->parentWidget() != frame || !w->isVisible() || w->isMinimized())
+    for (const QWidget* w : OwnedWindows(frame)) {
+        if (w == window || !w->isVisible() || w->isMinimized())
             continue;
         const QRect r = FrameRect(w, frame);
         const QMargins margins = FrameMargins(w, frame);
@@ -594,10 +616,8 @@ void KeepToolWindowsClear(const QWidget* served)
     const QRect area = ToolWindowArea(frame);
     if (area.isEmpty())
         return;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w != frame && w->parentWidget() == frame)
-            PlaceAgainIfCovering(w, frame, served, area);
-    }
+    for (QWidget* w : OwnedWindows(frame))
+        PlaceAgainIfCovering(w, frame, served, area);
 }
 
 namespace {
@@ -651,9 +671,8 @@ public:
 private:
     static void KeepBelowBars(QWidget* frame)
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != frame && w->parentWidget() == frame)
-                KeepOnScreen(w);
+        for (QWidget* w : OwnedWindows(frame))
+            KeepOnScreen(w);
     }
     bool m_pending = false;
 };
@@ -676,6 +695,15 @@ void FollowDocumentWindow(QMdiSubWindow* sub)
     sub->installEventFilter(new DocumentWindowWatch(sub));
 }
 
+namespace {
+bool g_looksAtOnce = false;
+} // namespace
+
+void LookAtShowingsAtOnce(bool atOnce)
+{
+    g_looksAtOnce = atOnce;
+}
+
 void FollowPlacementRule(QWidget* window, const QEvent* event, bool placed)
 {
     switch (event->type()) {
@@ -686,7 +714,7 @@ void FollowPlacementRule(QWidget* window, const QEvent* event, bool placed)
         // The manager frames it later: where it ends up is looked at again
         // then (its move event), and a little after, should no move come.
         for (const int ms : {100, 400, 1200}) {
-            QTimer::singleShot(ms, window, [w = QPointer<QWidget>(window)] {
+            QTimer::singleShot(g_looksAtOnce ? 0 : ms, window, [w = QPointer<QWidget>(window)] {
                 if (w)
                     SettleShownWindow(w);
             });
@@ -714,8 +742,8 @@ QRect TileArea(const QMdiArea* area)
         return all;
     const QPoint origin = area->viewport()->mapToGlobal(QPoint(0, 0));
     QRect free = all.translated(origin);
-    for (const QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == frame || w->parentWidget() != frame || !w->isVisible() || w->isMinimized())
+    for (const QWidget* w : OwnedWindows(frame)) {
+        if (!w->isVisible() || w->isMinimized())
             continue;
         const QRect tool(FrameTopLeft(w), FrameSize(w, frame));
         if (!tool.intersects(free))

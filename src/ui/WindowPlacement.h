@@ -173,6 +173,13 @@ void FollowPlacementRule(QWidget* window, const QEvent* event, bool placed);
 // timers a little late.
 inline constexpr int ShowingSettledMs = 1500;
 
+// Takes the looks after a showing at once, in the next turns of the event
+// loop, instead of on the clock. Only where no window manager frames the
+// windows (an offscreen run) is there nothing to wait for: a run that
+// replays its input then places every window alike however busy the
+// machine is.
+void LookAtShowingsAtOnce(bool atOnce);
+
 // A window that follows the placement rule on every showing. Its event()
 // is final, so that no window derived from it can show without the rule.
 template <class Base>

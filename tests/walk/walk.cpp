@@ -76,6 +76,7 @@
 #include "ui/QtMessages.h"
 #include "ui/ToolWindow.h"
 #include "ui/VolumeControl.h"
+#include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 
 #include "overlay/OverlayFixtures.h"
@@ -532,8 +533,8 @@ public:
         for (const QString& f : QDir(m_files).entryList(QDir::Files)) {
             m_filledFiles.insert(f);
             const bool noise = f.startsWith(QLatin1String("damaged")) || f.startsWith(QLatin1String("empty"));
-            m_kinds.insert(QDir(m_files).absoluteFilePath(f),
-                           noise ? QStringLiteral("noise") : QFileInfo(f).suffix().toLower());
+            const QString path = QDir(m_files).absoluteFilePath(f);
+            m_kinds.insert(path, {noise ? QStringLiteral("noise") : QFileInfo(f).suffix().toLower(), Digest(path)});
         }
         for (const QString& dir : {m_files, QDir::currentPath()})
             for (const QFileInfo& file : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
@@ -792,7 +793,7 @@ private:
                 ++it;
                 continue;
             }
-            m_kinds.insert(it.key(), it->kind.toLower());
+            m_kinds.insert(it.key(), {it->kind.toLower(), Digest(it.key())});
             it = m_pendingWrites.erase(it);
         }
         for (const QString& dir : {m_files, QDir::currentPath()}) {
@@ -890,8 +891,15 @@ private:
             if (window->isHidden())
                 return;
             open.insert(opening);
-            const QString kind = m_kinds.value(opening.second);
-            if (opened.contains(opening.second) && !kind.isEmpty() && kind != QLatin1String(wanted))
+            if (!opened.contains(opening.second))
+                return;
+            // A file written since without a dialog (File > Save of the
+            // window that opened it) is of a kind the walk did not name.
+            const auto known = m_kinds.constFind(opening.second);
+            if (known == m_kinds.constEnd() || known->digest != Digest(opening.second))
+                return;
+            const QString kind = known->kind;
+            if (!kind.isEmpty() && kind != QLatin1String(wanted))
                 fault(step, QStringLiteral("%1, a file of another kind (%2), was opened as %3 without a refusal")
                                 .arg(Pinned(opening.second), kind, QLatin1String(as)));
         };
@@ -1561,7 +1569,13 @@ private:
         QString kind;
         QByteArray before;
     };
-    QMap<QString, QString> m_kinds;
+    // What each scratch file is, as the walk made or named it, and its
+    // content then.
+    struct FileKind {
+        QString kind;
+        QByteArray digest;
+    };
+    QMap<QString, FileKind> m_kinds;
     QMap<QString, PendingWrite> m_pendingWrites;
     QSet<QPair<const QObject*, QString>> m_judgedOpenings; // document windows and their files
     QSet<QString> m_openedNow;                             // the files open dialogs chose in the step under way
@@ -2426,6 +2440,10 @@ int main(int argc, char* argv[])
     std::remove(screenFile.c_str());
     QApplication::setApplicationName(QStringLiteral("ZYL5"));
     QApplication::setOrganizationName(QStringLiteral("ZYL"));
+    // No window manager frames the walk's windows: the placement's later
+    // looks at a showing have nothing to wait for, and on the clock they
+    // would place a window by how busy the machine is, not by the steps.
+    Zyl::LookAtShowingsAtOnce(true);
     const Dovrin::Workspace::Use interfaceLibrary(Analysis::InterfaceWork().Library);
     const std::jthread warmUp([] { Dovrin::WarmUp(Module1::SampleFrequency); });
 
