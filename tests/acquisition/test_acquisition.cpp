@@ -6,6 +6,7 @@
 // check, the calibration file and the windows it opens.
 
 #include "acquisition/AcquisitionState.h"
+#include "platform/files/QtSettingsFolder.h"
 #include "acquisition/AudioModule.h"
 #include "acquisition/ui/CDCalibrationForm.h"
 #include "acquisition/MeasurementHandOver.h"
@@ -57,6 +58,8 @@ void App()
     static char* argv[] = {name, nullptr};
     if (!g_app) {
         QStandardPaths::setTestModeEnabled(true);
+        static const Files::QtSettingsFolder
+            qtSettings; // as the program: Qt keeps nothing in the user's QtProject.conf
         g_app = new QApplication(argc, argv);
     }
 }

@@ -3,6 +3,7 @@
 // the faults it mends (closed window, failed start, lost completion).
 
 #include "acquisition/AudioModule.h"
+#include "platform/files/QtSettingsFolder.h"
 #include "acquisition/AudioRouting.h"
 #include "acquisition/ui/CDCalibrationForm.h"
 #include "acquisition/ui/RecPlayfrm.h"
@@ -52,6 +53,8 @@ void App()
     static char* argv[] = {name, nullptr};
     if (!g_app) {
         QStandardPaths::setTestModeEnabled(true); // never touch the user's VirtualRoom.ini
+        static const Files::QtSettingsFolder
+            qtSettings; // as the program: Qt keeps nothing in the user's QtProject.conf
         g_app = new QApplication(argc, argv);
     }
 }

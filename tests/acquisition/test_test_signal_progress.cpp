@@ -1,4 +1,5 @@
 #include "acquisition/ui/TestSignalProgress.h"
+#include "platform/files/QtSettingsFolder.h"
 #include "acquisition/TestSignals.h"
 #include "document/HandOver.h"
 #include "document/MeasurementConfig.h"
@@ -19,6 +20,7 @@ QApplication& app()
     static int argc = 1;
     static char name[] = "test_test_signal_progress";
     static char* argv[] = {name, nullptr};
+    static const Files::QtSettingsFolder qtSettings; // as the program: Qt keeps nothing in the user's QtProject.conf
     static QApplication* instance = new QApplication(argc, argv);
     return *instance;
 }

@@ -1,4 +1,5 @@
 #include "app/ORV_32.h"
+#include "platform/files/QtSettingsFolder.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@ TEST(MainWindow, CaptionNamesVersionAndAddress)
     int argc = 1;
     char name[] = "test";
     char* argv[] = {name, nullptr};
+    static const Files::QtSettingsFolder qtSettings; // as the program: Qt keeps nothing in the user's QtProject.conf
     QApplication app(argc, argv);
     ORV_32 frame;
     EXPECT_TRUE(frame.windowTitle().startsWith("ZYL version 5.986 "));

@@ -10,6 +10,7 @@
 // reverberation view has curves; the last test grabs each view to PNGs.
 
 #include "document/ui/MainGraph.h"
+#include "platform/files/QtSettingsFolder.h"
 #include "ui/HelpWindow.h"
 #include "app/ORV_32.h"
 #include "ui/ToolWindow.h"
@@ -71,6 +72,8 @@ public:
         static int argc = 1;
         static char name[] = "test_menus";
         static char* argv[] = {name, nullptr};
+        static const Files::QtSettingsFolder
+            qtSettings; // as the program: Qt keeps nothing in the user's QtProject.conf
         m_app = new QApplication(argc, argv);
         QApplication::setApplicationName(QStringLiteral("ZYL5"));
         QApplication::setOrganizationName(QStringLiteral("ZYL"));

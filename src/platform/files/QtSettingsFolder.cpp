@@ -1,6 +1,5 @@
 #include "platform/files/QtSettingsFolder.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -10,13 +9,12 @@ namespace Files {
 QtSettingsFolder::QtSettingsFolder()
     : m_folder(std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("zyl-qt-XXXXXX"))))
 {
-    // A folder that could not be made (no temporary folder to write in) is
-    // still named: Qt finds nothing there and cannot make it either, so
-    // the dialogs remember nothing, which is all that is lost.
-    const QString folder =
-        m_folder->isValid() ? m_folder->path()
-                            : QDir(QDir::tempPath())
-                                  .filePath(QStringLiteral("zyl-qt-unmade-%1").arg(QCoreApplication::applicationPid()));
+    // Where no folder could be made (no temporary folder to write in), Qt
+    // is given one beneath a device file: nothing can be made or read
+    // there, whoever runs the program, so the dialogs remember nothing,
+    // which is all that is lost. A name of its own in the temporary folder
+    // could be taken first by another user, as a link.
+    const QString folder = m_folder->isValid() ? m_folder->path() : QStringLiteral("/dev/null/zyl-qt");
     m_user = QDir(folder).filePath(QStringLiteral("user"));
     // Both scopes: the user's settings fall back on the system's
     // ("/etc/xdg/QtProject.conf" and the other configuration folders),
