@@ -2,6 +2,7 @@
 
 #include "document/MeasurementConfig.h"
 #include "document/Messages.h"
+#include "platform/clock/Clock.h"
 #include "platform/velk/AudioLibraryLog.h"
 #include "platform/velk/Velk.h"
 
@@ -9,7 +10,6 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -231,25 +231,21 @@ private:
 
     void armWatchdog(int ms)
     {
-        if (!m_watchdog) {
-            m_watchdog = new QTimer(QCoreApplication::instance());
-            m_watchdog->setSingleShot(true);
-            QObject::connect(m_watchdog, &QTimer::timeout, m_watchdog, [] { Engine::instance().watchdogFired(); });
-        }
-        m_watchdog->start(ms);
+        m_watchdog.setSingleShot(true);
+        m_watchdog.onTimeout([] { Engine::instance().watchdogFired(); });
+        m_watchdog.start(ms);
     }
 
     void stopWatchdog()
     {
-        if (m_watchdog)
-            m_watchdog->stop();
+        m_watchdog.stop();
     }
 
     std::array<HookSlot, AudioClientCount> m_hooks{};
     Run m_run;
     RunId m_lastId = 0;
     RecordingDescriptor m_descriptor;
-    QPointer<QTimer> m_watchdog;
+    Zyl::ClockTimer m_watchdog;
     int m_marginMs = DefaultWatchdogMarginMs;
     bool m_sinkInstalled = false;
 };

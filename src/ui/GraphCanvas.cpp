@@ -58,8 +58,8 @@ GraphCanvas::GraphCanvas(QWidget* parent) : QWidget(parent), m_colours(&Module1:
     setObjectName(QStringLiteral("Picture1"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_keyTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_keyTimer, &QTimer::timeout, this, [this] {
+    m_keyTimer.setPrecise(true);
+    m_keyTimer.onTimeout([this] {
         // A key whose release may be a repeat's stands still meanwhile; the
         // timer keeps its phase, and the press that follows makes up the
         // ticks it held back.
@@ -71,7 +71,7 @@ GraphCanvas::GraphCanvas(QWidget* parent) : QWidget(parent), m_colours(&Module1:
         syncKeyTimer();
     });
     m_releaseTimer.setSingleShot(true);
-    connect(&m_releaseTimer, &QTimer::timeout, this, &GraphCanvas::finishKeyRelease);
+    m_releaseTimer.onTimeout([this] { finishKeyRelease(); });
 }
 
 void GraphCanvas::setViewSource(ViewSource source)

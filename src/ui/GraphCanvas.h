@@ -20,9 +20,9 @@
 #include "document/CurveRecord.h"
 #include "document/Module1State.h"
 #include "document/ViewRecord.h"
+#include "platform/clock/Clock.h"
 
 #include <QImage>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -140,8 +140,8 @@ private:
     const Zyl::ColourTableArray* m_colours;
     WaterfallDrawer m_waterfall;
     Zyl::CursorController m_cursor{*this};
-    QTimer m_keyTimer;
-    QTimer m_releaseTimer;
+    Zyl::ClockTimer m_keyTimer;
+    Zyl::ClockTimer m_releaseTimer;
     int m_releasedKey = 0;   // an arrow key whose release is held back, or 0
     int m_heldBackTicks = 0; // key-timer ticks meanwhile
     QImage m_buffer;

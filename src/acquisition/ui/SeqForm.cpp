@@ -10,7 +10,6 @@
 #include "platform/velk/VirtualCdPlayer.h"
 
 #include <QEvent>
-#include <QTimer>
 
 namespace {
 
@@ -39,25 +38,23 @@ SeqForm::SeqForm(QWidget* parent) : ToolWindow(parent)
     m_help->setAutoDefault(false);
     connect(m_help, &QPushButton::clicked, this, [] { ContextIDs::ShowHelpContext(540); });
     layout->addWidget(m_help);
-    m_stopTimer = new QTimer(this);
-    m_stopTimer->setInterval(3000);
-    connect(m_stopTimer, &QTimer::timeout, this, [this] { stopTimer_Timer(); });
-    m_cdTimer = new QTimer(this);
-    m_cdTimer->setInterval(100);
-    connect(m_cdTimer, &QTimer::timeout, this, [this] { CDTimer_Timer(); });
+    m_stopTimer.setInterval(3000);
+    m_stopTimer.onTimeout([this] { stopTimer_Timer(); });
+    m_cdTimer.setInterval(100);
+    m_cdTimer.onTimeout([this] { CDTimer_Timer(); });
 }
 
 void SeqForm::onLoad()
 {
     AudioModule::Hook(AudioModule::AudioClient::SeqForm, this);
-    m_cdTimer->stop();
-    m_stopTimer->start();
+    m_cdTimer.stop();
+    m_stopTimer.start();
 }
 
 void SeqForm::onUnload()
 {
-    m_cdTimer->stop();
-    m_stopTimer->stop();
+    m_cdTimer.stop();
+    m_stopTimer.stop();
     ContinuousRun = 0;
     m_busy.set(false);
     AudioModule::Unhook(AudioModule::AudioClient::SeqForm, this);
@@ -118,7 +115,7 @@ void SeqForm::changeEvent(QEvent* event)
 
 void SeqForm::closeEvent(QCloseEvent* event)
 {
-    m_cdTimer->stop();
+    m_cdTimer.stop();
     ContinuousRun = 0;
     Module1::StopSequential = 1;
     m_busy.set(false);
@@ -134,7 +131,7 @@ void SeqForm::setStartButtons(bool enabled)
 void SeqForm::endSeries()
 {
     ContinuousRun = 0;
-    m_cdTimer->stop();
+    m_cdTimer.stop();
     CDTakeProcessed = 0;
     setStartButtons(true);
     m_busy.set(false);
@@ -187,7 +184,7 @@ void SeqForm::StartTest_Click()
     SequentialFullDuplex = 0;
     ContinuousRun = -1;
     if (startCdTake())
-        m_cdTimer->start();
+        m_cdTimer.start();
 }
 
 bool SeqForm::startCdTake()
@@ -291,16 +288,16 @@ void SeqForm::CDTimer_Timer()
 void SeqForm::Stop_Click()
 {
     ContinuousRun = 0;
-    m_cdTimer->stop();
+    m_cdTimer.stop();
     Module1::StopSequential = 1;
     m_busy.set(true);
-    m_stopTimer->start();
+    m_stopTimer.start();
 }
 
 void SeqForm::stopTimer_Timer()
 {
     m_busy.set(false);
-    m_stopTimer->stop();
+    m_stopTimer.stop();
     Module1::SequentialDelaySet = 0;
     setStartButtons(true);
 }
@@ -310,5 +307,5 @@ void SeqForm::Reset()
     Module1::StopSequential = 1;
     Module1::SequentialDelaySet = 0;
     m_busy.set(true);
-    m_stopTimer->start();
+    m_stopTimer.start();
 }

@@ -18,6 +18,7 @@
 // anew; later takes of a series keep it. Modal. User-interface thread only.
 
 #include "acquisition/AudioModule.h"
+#include "platform/clock/Clock.h"
 #include "ui/BusyPointer.h"
 #include "ui/ToolWindow.h"
 
@@ -26,7 +27,6 @@
 #include <cstdint>
 
 class MeasurementGraphWindow;
-class QTimer;
 
 class SeqForm : public ToolWindow, public AudioModule::AudioClientWindow {
     Q_OBJECT
@@ -65,8 +65,8 @@ public:
     // Asks for a stop (StopSequential 1, SequentialDelaySet 0, stopTimer).
     void Reset();
 
-    QTimer* stopTimer() const { return m_stopTimer; }
-    QTimer* cdTimer() const { return m_cdTimer; }
+    const Zyl::ClockTimer* stopTimer() const { return &m_stopTimer; }
+    const Zyl::ClockTimer* cdTimer() const { return &m_cdTimer; }
     QPushButton* oneShotButton() const { return m_oneShot; }
     QPushButton* startButton() const { return m_startTest; }
     // Takes processed into the window since the controller loaded.
@@ -90,8 +90,8 @@ private:
     QPushButton* m_startTest = nullptr;
     QPushButton* m_stop = nullptr;
     QPushButton* m_help = nullptr;
-    QTimer* m_stopTimer = nullptr;
-    QTimer* m_cdTimer = nullptr;
+    Zyl::ClockTimer m_stopTimer;
+    Zyl::ClockTimer m_cdTimer;
     QPointer<QObject> m_targetObject;
     MeasurementGraphWindow* m_target = nullptr;
     int m_processed = 0;

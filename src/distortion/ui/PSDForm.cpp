@@ -13,7 +13,6 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QProgressBar>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -52,9 +51,7 @@ PSDForm::PSDForm(QWidget* parent) : ToolWindow(parent)
     m_bar->setObjectName(QStringLiteral("ProgressBar1"));
     m_bar->setRange(0, kBarEnd);
     m_bar->setTextVisible(false);
-    m_timer = new QTimer(this);
-    m_timer->setObjectName(QStringLiteral("Timer1"));
-    m_timer->setInterval(100);
+    m_timer.setInterval(100);
 
     grid->addWidget(new QLabel(QStringLiteral("Step 1: Record test environment noise"), this), 0, 0);
     grid->addWidget(m_record, 0, 1);
@@ -72,7 +69,7 @@ PSDForm::PSDForm(QWidget* parent) : ToolWindow(parent)
     connect(m_create, &QPushButton::clicked, this, [this] { Create_Click(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { Concel_Click(); });
     connect(help, &QPushButton::clicked, this, [] { ContextIDs::ShowHelpContext(kHelpContext); });
-    connect(m_timer, &QTimer::timeout, this, [this] {
+    m_timer.onTimeout([this] {
         if (m_bar->value() < kBarEnd)
             m_bar->setValue(m_bar->value() + 1);
     });
@@ -86,7 +83,7 @@ void PSDForm::onLoad()
 
 void PSDForm::onUnload()
 {
-    m_timer->stop();
+    m_timer.stop();
     AudioModule::Unhook(AudioModule::AudioClient::PSDForm, this);
 }
 
@@ -114,14 +111,14 @@ void PSDForm::FormSetUp()
     m_create->setEnabled(false);
     setStatus(QStringLiteral("Not Recording"), 200, 200, 200);
     m_bar->setValue(0);
-    m_timer->stop();
+    m_timer.stop();
 }
 
 void PSDForm::Record_Click()
 {
     if (Module1::RecordBusy != 0 || Module1::PlayBusy != 0)
         return;
-    m_timer->start();
+    m_timer.start();
     setStatus(QStringLiteral("Recording environment noise"), 0, 200, 0);
     m_run = AudioModule::StartRecord(AudioModule::AudioClient::PSDForm, ZylMixer::Soundcardused,
                                      Module1::SampleFrequency, kNoiseSamples, AudioModule::Busy::Record);
@@ -129,14 +126,14 @@ void PSDForm::Record_Click()
 
 void PSDForm::audioRunFailed()
 {
-    m_timer->stop();
+    m_timer.stop();
     m_bar->setValue(0);
     setStatus(QStringLiteral("Not Recording"), 200, 200, 200);
 }
 
 void PSDForm::CalculatePSD()
 {
-    m_timer->stop();
+    m_timer.stop();
     m_bar->setValue(0);
     setStatus(QStringLiteral("Done: Click 'Create' to continue"), 200, 200, 200);
     m_create->setEnabled(true);

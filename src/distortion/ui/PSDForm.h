@@ -10,6 +10,7 @@
 // hooks below, so neither window needs the other's headers.
 
 #include "acquisition/AudioModule.h"
+#include "platform/clock/Clock.h"
 #include "ui/ToolWindow.h"
 #include "ui/WindowInterfaces.h"
 
@@ -17,7 +18,6 @@
 
 class QLabel;
 class QProgressBar;
-class QTimer;
 
 class PSDForm : public ToolWindow, public AudioModule::AudioClientWindow, public Zyl::NoiseShapingWindow {
     Q_OBJECT
@@ -59,7 +59,6 @@ public:
     QPushButton* Concel() const { return m_cancel; }
     QLabel* Text1() const { return m_text; }
     QProgressBar* ProgressBar1() const { return m_bar; }
-    QTimer* Timer1() const { return m_timer; }
 
 signals:
     // The window went out of view: after Create, Cancel, Escape or a close
@@ -78,7 +77,7 @@ private:
     QPushButton* m_cancel = nullptr;
     QLabel* m_text = nullptr;
     QProgressBar* m_bar = nullptr;
-    QTimer* m_timer = nullptr;
+    Zyl::ClockTimer m_timer;
     // The opener's hook on windowHidden (openForShaping).
     QMetaObject::Connection m_hiddenHook;
     AudioModule::RunId m_run = 0;

@@ -1,5 +1,6 @@
 #include "platform/velk/VirtualRoom.h"
 
+#include "platform/clock/Clock.h"
 #include "platform/dovrin/Fft.h"
 #include "platform/files/Files.h"
 #include "platform/files/IniSettings.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -514,7 +514,7 @@ public:
         m_alive = std::make_shared<bool>(true);
         std::weak_ptr<bool> alive = m_alive;
         // Both halves from one timer, so their order is the one chosen.
-        QTimer::singleShot(delayMs, QCoreApplication::instance(), [alive, halves, done] {
+        Zyl::ClockTimer::singleShot(delayMs, QCoreApplication::instance(), [alive, halves, done] {
             for (Half h : halves) {
                 auto flag = alive.lock();
                 if (!flag || !*flag)
