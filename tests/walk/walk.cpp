@@ -52,8 +52,10 @@
 //
 // Steps name what the walk made, never a run's own folder: the scratch
 // folder is written "<scratch>" (a Window-menu entry "&3 <scratch>/files/
-// NewTest_ 3.LF.zyl"), and the virtual room's noise follows the seed, so a
-// replay reaches the state the walk reached.
+// NewTest_ 3.LF.zyl"), the virtual room's noise follows the seed, and the
+// program's own timers run on a clock the walk moves (50 ms a step, a
+// wait's time), so a replay reaches the state the walk reached however
+// fast the machine runs it.
 //
 // A step list (tests/walk/steps/) is such a log, written or edited by
 // hand; its `expect <window> modal|shown|gone` and `expect <name> file`
@@ -68,6 +70,7 @@
 #include "document/Module1State.h"
 #include "document/ui/MainGraph.h"
 #include "overlay/ui/OverlayGraph.h"
+#include "platform/clock/Clock.h"
 #include "platform/dovrin/Dovrin.h"
 #include "platform/dovrin/Workspace.h"
 #include "platform/files/QtSettingsFolder.h"
@@ -500,6 +503,11 @@ const QStringList& Texts()
     return texts;
 }
 
+// The program's time a step takes, and what a wait for a measurement's end
+// moves it on by at each look.
+constexpr int kStepMs = 50;
+constexpr int kIdleLookMs = 10;
+
 const int kKeys[] = {Qt::Key_Left,      Qt::Key_Right,  Qt::Key_Up,   Qt::Key_Down,  Qt::Key_PageUp, Qt::Key_PageDown,
                      Qt::Key_Home,      Qt::Key_End,    Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Space,  Qt::Key_Return,
                      Qt::Key_Delete,    Qt::Key_Tab,    Qt::Key_A,    Qt::Key_C,     Qt::Key_Z,      Qt::Key_0,
@@ -620,6 +628,10 @@ private:
         g_lastTick = NowMs();
         judgeStepUnderWay();
         if (m_waitUntil) {
+            // A measurement ends on the program's clock, which moves only
+            // with the walk: on by a little at each look until it is over.
+            if (m_waitIdle && busy())
+                Zyl::StepClock::Advance(kIdleLookMs);
             if (NowMs() < *m_waitUntil && !(m_waitIdle && !busy()))
                 return;
             if (m_waitIdle && busy())
@@ -664,6 +676,9 @@ private:
     // when a user could not reach its target now.
     void runNext()
     {
+        // A user's step takes its time: what the last one started and
+        // timed goes on meanwhile, before the next step looks for its target.
+        Zyl::StepClock::Advance(kStepMs);
         const Step s = m_script.front().here();
         m_script.pop_front();
         const int n = ++m_number;
@@ -1286,6 +1301,7 @@ private:
         auto arg = [&s](int i) { return i < s.args.size() ? s.args[i] : QString(); };
         auto num = [&arg](int i) { return arg(i).toInt(); };
         if (v == QLatin1String("wait")) {
+            Zyl::StepClock::Advance(num(0));
             m_waitUntil = NowMs() + num(0);
             return;
         }
@@ -2444,6 +2460,10 @@ int main(int argc, char* argv[])
     // looks at a showing have nothing to wait for, and on the clock they
     // would place a window by how busy the machine is, not by the steps.
     Zyl::LookAtShowingsAtOnce(true);
+    // The program's timers (a take's completion, a series' next take, a
+    // held key's pace) follow the steps, not the machine's speed: a list
+    // then replays to the state its walk reached.
+    Zyl::StepClock::Use(true);
     const Dovrin::Workspace::Use interfaceLibrary(Analysis::InterfaceWork().Library);
     const std::jthread warmUp([] { Dovrin::WarmUp(Module1::SampleFrequency); });
 
