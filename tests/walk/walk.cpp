@@ -627,11 +627,20 @@ private:
         m_tick.start();
         g_lastTick = NowMs();
         judgeStepUnderWay();
+        // The program's clock moves in a look of its own: a timer's handler
+        // that opens a dialog has it answered by the steps of the looks
+        // within, and this look then has nothing left to do.
+        if (m_clockDue > 0) {
+            Zyl::StepClock::Advance(std::exchange(m_clockDue, 0));
+            return;
+        }
         if (m_waitUntil) {
             // A measurement ends on the program's clock, which moves only
             // with the walk: on by a little at each look until it is over.
-            if (m_waitIdle && busy())
+            if (m_waitIdle && busy() && NowMs() < *m_waitUntil) {
                 Zyl::StepClock::Advance(kIdleLookMs);
+                return;
+            }
             if (NowMs() < *m_waitUntil && !(m_waitIdle && !busy()))
                 return;
             if (m_waitIdle && busy())
@@ -676,9 +685,9 @@ private:
     // when a user could not reach its target now.
     void runNext()
     {
-        // A user's step takes its time: what the last one started and
-        // timed goes on meanwhile, before the next step looks for its target.
-        Zyl::StepClock::Advance(kStepMs);
+        // A user's step takes its time: what this one starts and times goes
+        // on meanwhile, before the next step looks for its target.
+        m_clockDue += kStepMs;
         const Step s = m_script.front().here();
         m_script.pop_front();
         const int n = ++m_number;
@@ -1301,7 +1310,7 @@ private:
         auto arg = [&s](int i) { return i < s.args.size() ? s.args[i] : QString(); };
         auto num = [&arg](int i) { return arg(i).toInt(); };
         if (v == QLatin1String("wait")) {
-            Zyl::StepClock::Advance(num(0));
+            m_clockDue += std::max(0, num(0));
             m_waitUntil = NowMs() + num(0);
             return;
         }
@@ -1564,6 +1573,7 @@ private:
     QPointer<ORV_32>* m_frame = nullptr;
     QEventLoop* m_loop = nullptr;
     std::optional<std::int64_t> m_waitUntil;
+    int m_clockDue = 0; // ms the program's clock moves at the next look
     bool m_waitIdle = false;
     bool m_ending = false;
     int m_endTries = 0;
