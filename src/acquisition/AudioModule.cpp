@@ -236,10 +236,7 @@ private:
         m_watchdog.start(ms);
     }
 
-    void stopWatchdog()
-    {
-        m_watchdog.stop();
-    }
+    void stopWatchdog() { m_watchdog.stop(); }
 
     std::array<HookSlot, AudioClientCount> m_hooks{};
     Run m_run;
