@@ -300,6 +300,26 @@ QString KeyOf(const QObject* o)
     return o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName();
 }
 
+// The order windows were first shown in, kept on each window: two of one
+// kind and title (a notice shown again while the first is open) are told
+// apart by it, not by where Qt happens to list them.
+const char* const kShownOrder = "walkShownOrder";
+
+class ShowOrder final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
+            !watched->property(kShownOrder).isValid())
+            watched->setProperty(kShownOrder, ++m_shown);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    qulonglong m_shown = 0;
+};
+
 // The shown windows, in a stable order.
 QList<QWidget*> ShownWindows()
 {
@@ -309,7 +329,12 @@ QList<QWidget*> ShownWindows()
             out << w;
     std::sort(out.begin(), out.end(), [](QWidget* a, QWidget* b) {
         const QString ka = KeyOf(a), kb = KeyOf(b);
-        return ka != kb ? ka < kb : a->windowTitle() < b->windowTitle();
+        if (ka != kb)
+            return ka < kb;
+        const QString ta = a->windowTitle(), tb = b->windowTitle();
+        if (ta != tb)
+            return ta < tb;
+        return a->property(kShownOrder).toULongLong() < b->property(kShownOrder).toULongLong();
     });
     return out;
 }
@@ -630,7 +655,10 @@ private:
         // The program's clock moves in a look of its own: a timer's handler
         // that opens a dialog has it answered by the steps of the looks
         // within, and this look then has nothing left to do.
-        if (m_clockDue > 0) {
+        // The walk's ending only answers what is open and closes the frame,
+        // quicker than anything the program times: a continuous series
+        // whose every take asks again would otherwise never let it end.
+        if (m_clockDue > 0 && !m_ending) {
             Zyl::StepClock::Advance(std::exchange(m_clockDue, 0));
             return;
         }
@@ -2463,6 +2491,8 @@ int main(int argc, char* argv[])
     qputenv("ZYL_AUDIO", "virtual");
     const Files::QtSettingsFolder qtSettings;
     QApplication app(argc, argv);
+    ShowOrder showOrder;
+    app.installEventFilter(&showOrder);
     std::remove(screenFile.c_str());
     QApplication::setApplicationName(QStringLiteral("ZYL5"));
     QApplication::setOrganizationName(QStringLiteral("ZYL"));
