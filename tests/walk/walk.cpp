@@ -115,6 +115,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -848,6 +849,11 @@ private:
             m_kinds.insert(it.key(), {it->kind.toLower(), Digest(it.key())});
             it = m_pendingWrites.erase(it);
         }
+        // Back in the walk's own loop every save's handler has returned: a
+        // file still unchanged was not written (a replace declined), and a
+        // later save of another window there is not this dialog's kind.
+        if (QThread::currentThread()->loopLevel() <= 1)
+            m_pendingWrites.clear();
         for (const QString& dir : {m_files, QDir::currentPath()}) {
             const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
             for (const QFileInfo& file : files) {
