@@ -659,7 +659,8 @@ private:
         // The walk's ending only answers what is open and closes the frame,
         // quicker than anything the program times: a continuous series
         // whose every take asks again would otherwise never let it end.
-        if (m_clockDue > 0 && !m_ending) {
+        // Its first step, "end", stops the clock in a replay as well.
+        if (m_clockDue > 0 && !m_clockStopped && !m_ending) {
             Zyl::StepClock::Advance(std::exchange(m_clockDue, 0));
             return;
         }
@@ -722,8 +723,8 @@ private:
         const int n = ++m_number;
         // These find their target themselves, among what can be reached.
         const bool findsItsTarget = s.verb == QLatin1String("wait") || s.verb == QLatin1String("waitidle") ||
-                                    s.verb == QLatin1String("expect") || s.verb == QLatin1String("command") ||
-                                    s.verb == QLatin1String("menu");
+                                    s.verb == QLatin1String("end") || s.verb == QLatin1String("expect") ||
+                                    s.verb == QLatin1String("command") || s.verb == QLatin1String("menu");
         if (!findsItsTarget && !Reachable(FindPath(s.path))) {
             LogLine((s.text(n) + QStringLiteral("  ; not reachable, skipped")).toStdString());
             ++m_skipped;
@@ -1007,9 +1008,13 @@ private:
     // is gone and no step is under way.
     void end()
     {
-        if (!m_endStarted)
+        if (!m_endStarted) {
             m_endStarted = NowMs();
-        else if (NowMs() - m_endStarted > 60000)
+            if (!m_clockStopped) {
+                queue({QStringLiteral("end"), QString(), {}, {}});
+                runQueued();
+            }
+        } else if (NowMs() - m_endStarted > 60000)
             PrintStepsAndAbort("the walk does not end: a loop still runs after the frame closed");
         if (frame() && (QApplication::activePopupWidget() || QApplication::activeModalWidget())) {
             if (m_script.empty() && !answerOpenDialog(true)) {
@@ -1343,6 +1348,10 @@ private:
         const QString& v = s.verb;
         auto arg = [&s](int i) { return i < s.args.size() ? s.args[i] : QString(); };
         auto num = [&arg](int i) { return arg(i).toInt(); };
+        if (v == QLatin1String("end")) {
+            m_clockStopped = true;
+            return;
+        }
         if (v == QLatin1String("wait")) {
             m_clockDue += std::max(0, num(0));
             m_waitUntil = NowMs() + num(0);
@@ -1607,7 +1616,8 @@ private:
     QPointer<ORV_32>* m_frame = nullptr;
     QEventLoop* m_loop = nullptr;
     std::optional<std::int64_t> m_waitUntil;
-    int m_clockDue = 0; // ms the program's clock moves at the next look
+    int m_clockDue = 0;          // ms the program's clock moves at the next look
+    bool m_clockStopped = false; // from the walk's ending on
     bool m_waitIdle = false;
     bool m_ending = false;
     int m_endTries = 0;
