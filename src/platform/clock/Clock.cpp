@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace Zyl {
@@ -14,6 +15,8 @@ struct ClockState {
     std::int64_t now = 0;
     std::uint64_t nextSerial = 0;
     std::vector<ClockTimer*> running;
+    // The starts whose handler is under way, the innermost last.
+    std::vector<std::pair<const ClockTimer*, std::uint64_t>> calling;
 
     void add(ClockTimer* t)
     {
@@ -21,13 +24,29 @@ struct ClockState {
             running.push_back(t);
     }
     void remove(ClockTimer* t) { running.erase(std::remove(running.begin(), running.end(), t), running.end()); }
-    void schedule(ClockTimer* t, int ms)
+    void arm(ClockTimer* t, std::int64_t due)
     {
         t->m_stepActive = true;
         t->m_startedAt = now;
-        t->m_due = now + std::max(0, ms);
+        t->m_due = due;
         t->m_serial = nextSerial++;
         add(t);
+    }
+    void start(ClockTimer* t, int ms)
+    {
+        t->m_start = nextSerial;
+        arm(t, now + std::max(0, ms));
+    }
+    // As Qt: the next call one interval after the one due, or after now
+    // when that has passed already.
+    void repeat(ClockTimer* t)
+    {
+        const std::int64_t due = t->m_due + t->m_interval;
+        arm(t, due < now ? now + t->m_interval : due);
+    }
+    bool underWay(const ClockTimer* t) const
+    {
+        return std::find(calling.begin(), calling.end(), std::pair{t, t->m_start}) != calling.end();
     }
     // Fires the timers due by `ms` from now; one started meanwhile with no
     // delay waits for the next move.
@@ -46,13 +65,21 @@ struct ClockState {
             if (!next)
                 break;
             now = std::max(now, next->m_due);
+            const std::uint64_t start = next->m_start;
+            const bool again = underWay(next);
             if (next->m_singleShot) {
                 next->m_stepActive = false;
                 remove(next);
             } else {
-                schedule(next, next->m_interval);
+                repeat(next);
             }
-            next->fire();
+            // A handler still under way, in a nested move (a dialog it
+            // opened), is not called again: its timer's time passes.
+            if (again)
+                continue;
+            calling.emplace_back(next, start);
+            next->fire(); // may destroy `next`
+            calling.pop_back();
         }
         now = std::max(now, target);
     }
@@ -78,8 +105,12 @@ ClockTimer::~ClockTimer()
 void ClockTimer::setInterval(int ms)
 {
     m_interval = std::max(0, ms);
+    // A running timer starts again, its new interval counted from now (a
+    // QTimer does so itself).
     if (m_qt)
         m_qt->setInterval(m_interval);
+    if (m_stepActive)
+        State().start(this, m_interval);
 }
 
 void ClockTimer::setSingleShot(bool singleShot)
@@ -98,7 +129,7 @@ void ClockTimer::setPrecise(bool precise)
 
 void ClockTimer::start(int ms)
 {
-    setInterval(ms);
+    m_interval = std::max(0, ms);
     start();
 }
 
@@ -108,7 +139,7 @@ void ClockTimer::start()
     if (st.stepped) {
         if (m_qt)
             m_qt->stop();
-        st.schedule(this, m_interval);
+        st.start(this, m_interval);
         return;
     }
     if (!m_qt) {
@@ -165,16 +196,6 @@ namespace StepClock {
 void Use(bool stepped)
 {
     State().stepped = stepped;
-}
-
-bool InUse()
-{
-    return State().stepped;
-}
-
-std::int64_t Now()
-{
-    return State().now;
 }
 
 int Running()

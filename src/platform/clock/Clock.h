@@ -4,7 +4,12 @@
 // switches to the stepped clock before anything starts: its timers then fire
 // only when the walk moves the clock on (between its steps and in its waits),
 // in the order they fall due, so a list of steps replays to the same state
-// however fast or loaded the machine is.
+// however fast or loaded the machine is. Either way a timer keeps QTimer's
+// promises, which the program's handlers rely on: a handler under way (in a
+// dialog it opened) is not called again until it returns, while its timer
+// keeps its pace; start() and setInterval() on a running timer start it
+// again, counted from that call; a single shot is no longer running in its
+// handler.
 
 #include <QPointer>
 
@@ -27,7 +32,6 @@ public:
     void setInterval(int ms);
     int interval() const { return m_interval; }
     void setSingleShot(bool singleShot);
-    bool isSingleShot() const { return m_singleShot; }
     void setPrecise(bool precise);
 
     void start();
@@ -49,12 +53,15 @@ private:
     // A user's run. The application owns it, so a timer that outlives the
     // application (a static's) never stops a timer of a dispatcher gone.
     QPointer<QTimer> m_qt;
-    // The stepped clock's hold on this timer: when it falls due and which
-    // start it is, for the order of timers due at one time.
+    // The stepped clock's hold on this timer: when it falls due, which
+    // arming it is (for the order of timers due at one time) and which start
+    // (Qt makes a new timer of each start, one its running handler does not
+    // hold back).
     bool m_stepActive = false;
     std::int64_t m_startedAt = 0;
     std::int64_t m_due = 0;
     std::uint64_t m_serial = 0;
+    std::uint64_t m_start = 0;
 };
 
 namespace StepClock {
@@ -62,9 +69,6 @@ namespace StepClock {
 // Switches every timer started from now on to the stepped clock; only a walk
 // does, before the first window.
 void Use(bool stepped);
-bool InUse();
-// The stepped clock's time, in ms from its start.
-std::int64_t Now();
 // Moves the clock on by `ms`, firing each timer due by then in the order
 // they fall due. A timer started meanwhile with no delay waits for the next
 // move, so a chain of zero-delay timers (a continuous series of takes) takes
