@@ -27,11 +27,16 @@ using ReplaceProtected = std::function<bool(const QString& path, const QString& 
 // new name; on any failure (a full disk included) the temporary file is
 // removed, the old file stays byte for byte, and false comes back with the
 // file and the cause in *error ("Cannot write <path>: No space left on
-// device"). The temporary file has a name of its own for each save
-// (".<12 letters and digits>.zyl-save", made exclusively), so two saves of
-// one file at once each write a whole file or fail with their own cause,
-// and any name the folder can hold can be saved. One left behind by a run
-// that was killed during a save stays until someone removes it.
+// device"). The temporary file is named after the file it becomes and has
+// a name of its own for each save (".<name>.<12 letters and digits>.zyl-save",
+// the name cut to fit, made exclusively), so two saves of one file at once
+// each write a whole file or fail with their own cause, and any name the
+// folder can hold can be saved. A save holds its temporary under a lock
+// that goes with its process, and removes the temporaries of its file that
+// no save holds: one left behind by a run killed during a save is gone
+// after the next save of that file. The save works through the folder as
+// it found it, so one under way when its folder is renamed writes the file
+// into the moved folder and leaves no temporary there.
 //
 // A chain of symbolic links is followed to the file it ends at, as an
 // editor saves: that file is replaced and every link stays a link; a chain
