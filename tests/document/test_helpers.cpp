@@ -392,10 +392,13 @@ TEST(ReadWholeFile, RefusesDevicesAndFilesAboveItsBound)
     Bytes back;
     QString error;
     const QString fifo = ZylTest::MakeFifo(dir.path());
-    EXPECT_FALSE(ReadWholeFile(fifo, &back, &error));
+    EXPECT_EQ(ReadWholeFile(fifo, &back, &error).failure, Files::ReadFailure::Unopened);
     EXPECT_EQ(error, "Cannot open " + fifo + ": it is not a regular file");
-    EXPECT_FALSE(ReadWholeFile(path, &back, &error, 9));
-    EXPECT_TRUE(error.endsWith("it is larger than 9 bytes"));
+    const QString missing = QDir(dir.path()).filePath("missing");
+    EXPECT_EQ(ReadWholeFile(missing, &back, &error).failure, Files::ReadFailure::Unopened);
+    EXPECT_EQ(error, "Cannot open " + missing + ": No such file or directory");
+    EXPECT_EQ(ReadWholeFile(path, &back, &error, 9).failure, Files::ReadFailure::TooLarge);
+    EXPECT_EQ(error, "Cannot read " + path + ": it is larger than 9 bytes");
     EXPECT_TRUE(back.empty());
     EXPECT_TRUE(ReadWholeFile(path, &back, &error, 10));
     EXPECT_EQ(back.size(), 10u);

@@ -483,23 +483,26 @@ bool NoFileAt(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT;
 }
 
-bool ReadWholeFile(const QString& path, Bytes* out, QString* error, qint64 maxBytes)
+ReadResult ReadWholeFile(const QString& path, Bytes* out, QString* error, qint64 maxBytes)
 {
-    auto fail = [&](const QString& what, const QString& why) {
-        if (error)
+    auto fail = [&](ReadFailure kind, const QString& why) {
+        if (error) {
+            const QString what =
+                kind == ReadFailure::Unopened ? QStringLiteral("Cannot open") : QStringLiteral("Cannot read");
             *error = QStringLiteral("%1 %2: %3").arg(what, path, why);
-        return false;
+        }
+        return ReadResult{kind};
     };
     // A device or a pipe has no end to read to: "/dev/zero" would fill the
     // memory on the user-interface thread.
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
-        return fail(QStringLiteral("Cannot open"), QStringLiteral("it is not a regular file"));
+        return fail(ReadFailure::Unopened, QStringLiteral("it is not a regular file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Cannot open"), file.errorString());
+        return fail(ReadFailure::Unopened, file.errorString());
     if (file.size() > maxBytes)
-        return fail(QStringLiteral("Cannot read"), QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
+        return fail(ReadFailure::TooLarge, QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
     // Read at most one byte beyond the bound, whatever the size said (a
     // file may grow, or report no size at all), straight into the caller's
     // buffer.
@@ -511,7 +514,7 @@ bool ReadWholeFile(const QString& path, Bytes* out, QString* error, qint64 maxBy
         const qint64 n = file.read(reinterpret_cast<char*>(out->data()) + got, room - got);
         if (n < 0) {
             out->clear();
-            return fail(QStringLiteral("Cannot read"), file.errorString());
+            return fail(ReadFailure::Unread, file.errorString());
         }
         got += n;
         if (n == 0 || got == limit)
@@ -524,14 +527,9 @@ bool ReadWholeFile(const QString& path, Bytes* out, QString* error, qint64 maxBy
     out->resize(static_cast<std::size_t>(got));
     if (got > maxBytes) {
         out->clear();
-        return fail(QStringLiteral("Cannot read"), QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
+        return fail(ReadFailure::TooLarge, QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
     }
-    return true;
-}
-
-bool CouldNotOpen(const QString& error, const QString& path)
-{
-    return error.startsWith(QStringLiteral("Cannot open ") + path + QStringLiteral(": "));
+    return {};
 }
 
 QString ErrorCause(const QString& error, const QString& path)
