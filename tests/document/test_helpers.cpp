@@ -247,9 +247,10 @@ TEST(SafeWriteFile, LeavesOtherSavesTemporaryFilesAndSyncsTheFolderAfterTheRenam
     const QString path = QDir(dir.path()).filePath("player.cds");
     ASSERT_TRUE(SafeWriteFile(path, Bytes(5, 1)));
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
-    // A temporary file beside it, half written and read-only: another
-    // save's under way, or what a killed one left (of the name an earlier
-    // version gave it among them). A save neither removes nor uses it.
+    // Files beside it that only look like its temporaries, half written and
+    // read-only: the name an earlier version gave every temporary, and the
+    // file's name without the letters of a save. A save neither removes
+    // nor uses them.
     const QStringList others = {".A1b2C3d4E5f6.zyl-save", ".player.cds.zyl-save"};
     for (const QString& other : others) {
         QFile f(QDir(dir.path()).filePath(other));
