@@ -251,7 +251,7 @@ namespace {
 
 CalibrationReadResult refusedCalibration(CalibrationReadStatus status, const QString& cause)
 {
-    return {status, cause};
+    return {status, cause, QString()};
 }
 
 QString shown(float v)
@@ -284,11 +284,13 @@ CalibrationReadResult ParseMicrophoneCalibrationFile(const Zyl::Bytes& bytes, Mi
     // more, so every file the writer makes is read whole. A table that
     // cannot calibrate (one point, zero or falling frequencies) would
     // still label every later measurement as calibrated, so it is refused.
+    auto blank = [](const std::string& line) { return std::all_of(line.begin(), line.end(), isBlank); };
     MicCalibrationTable table;
     int count = 0;
-    for (std::size_t i = 2; i < lines.size() && count < MicCalibrationTable::Capacity; ++i) {
+    std::size_t i = 2;
+    for (; i < lines.size() && count < MicCalibrationTable::Capacity; ++i) {
         const std::string& line = lines[i];
-        if (std::all_of(line.begin(), line.end(), isBlank))
+        if (blank(line))
             continue;
         const auto lineNumber = static_cast<qulonglong>(i + 1);
         std::string f, m, p;
@@ -326,7 +328,19 @@ CalibrationReadResult ParseMicrophoneCalibrationFile(const Zyl::Bytes& bytes, Mi
                        : QStringLiteral("The file holds one calibration row; a calibration needs at least two."));
     table.PointCount = count;
     out = table;
-    return {CalibrationReadStatus::Read, QString()};
+    // Rows past a full table are not read; the user learns where the
+    // calibration now ends, or every measurement above it would pass for
+    // calibrated.
+    const auto beyond = std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(std::min(i, lines.size())),
+                                      lines.end(), [&](const std::string& line) { return !blank(line); });
+    if (beyond == 0)
+        return {CalibrationReadStatus::Read, QString(), QString()};
+    const float last = table.Frequency[static_cast<std::size_t>(count - 1)];
+    return {CalibrationReadStatus::Read, QString(),
+            QStringLiteral("The calibration file holds %1 rows; only the first %2, up to %3 Hz, were loaded.")
+                .arg(static_cast<qlonglong>(count + beyond))
+                .arg(count)
+                .arg(shown(last))};
 }
 
 CalibrationReadResult ReadMicrophoneCalibrationFile(const QString& path, MicCalibrationTable& table)

@@ -129,7 +129,9 @@ float ParseDecimalText(const QString& text, bool* ok = nullptr);
 //
 // Lines end with CR LF or LF; the first two are the header. Every later
 // line that is not blank is a row, cut by SplitCalibrationLine and read by
-// ParseDecimalText, until the table is full (rows beyond are not read).
+// ParseDecimalText, until the table is full (rows beyond are not read: the
+// table is taken with a notice that says how many the file holds and where
+// the loaded ones end).
 // A file of more than CalibrationFileMaxBytes is refused unread.
 // A table is taken only when it is one a measurement can be calibrated
 // with: at least two rows, every number readable and finite, frequencies
@@ -153,6 +155,9 @@ struct CalibrationReadResult {
     CalibrationReadStatus status = CalibrationReadStatus::Bad;
     // Why it was refused, in words; empty when read.
     QString cause;
+    // What the user is told of a table taken whole but for rows the table
+    // had no room for; empty otherwise.
+    QString notice;
 };
 // `table` is replaced only when the result is Read; otherwise it is left
 // exactly as it was.

@@ -259,11 +259,11 @@ OverlayReadResult ReadOverlayFile(const QString& path, OverlayDocument& doc)
     // Kept from one read to the next: a file is half a megabyte or more.
     static Zyl::Bytes data;
     QString error;
-    if (!Zyl::ReadWholeFile(path, &data, &error, LargestOverlayFileBytes)) {
+    if (const Files::ReadResult read = Zyl::ReadWholeFile(path, &data, &error, LargestOverlayFileBytes); !read) {
         OverlayReadResult r = refusedOverlay(path);
         // Nothing of it was seen: whether it is an overlay file is not
         // known.
-        if (Files::CouldNotOpen(error, path))
+        if (read.failure == Files::ReadFailure::Unopened)
             r.message = OverlayFileUnopenedMessage(path);
         r.cause = error;
         return r;

@@ -614,6 +614,27 @@ TEST_F(Acquire, CalibrationFileSurvivesAndRefusalsChangeNothing)
     EXPECT_EQ(Module1::MicCalibrationPath, good);
     EXPECT_EQ(Module1::MicCalibration.PointCount, 2);
 
+    // More rows than the table holds: the first ones are taken, and the
+    // user is told where the calibration ends.
+    const QString long1500 = m_start.filePath("long.cal");
+    {
+        QFile f(long1500);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Mic\r\nFreq Mag Phase\r\n");
+        for (int i = 0; i < 1500; ++i)
+            f.write(QByteArray::number(20 + 13 * i) + " 0 0\r\n");
+    }
+    messages.clear();
+    chosen = long1500;
+    rec->Calibration_Click();
+    EXPECT_EQ(messages.texts(),
+              QStringList{"The calibration file holds 1500 rows; only the first 1001, up to 13020 Hz, were loaded."});
+    EXPECT_EQ(Module1::MicCalibration.PointCount, 1001);
+    EXPECT_EQ(Module1::MicCalibrationPath, long1500);
+    chosen = good;
+    rec->Calibration_Click();
+    ASSERT_EQ(Module1::MicCalibration.PointCount, 2);
+
     rec->close();
     QCoreApplication::processEvents();
     EXPECT_EQ(Module1::MicCalibration.PointCount, 2);

@@ -496,3 +496,39 @@ TEST(CalibrationFileReader, ReadsAtMostWhatACalibrationFileHolds)
         EXPECT_EQ(table, before);
     }
 }
+
+// A file with more rows than the table holds: the first 1001 are taken and
+// the notice says how many the file held and where the table now ends; a
+// file of exactly 1001 rows, blank lines after them or not, says nothing.
+TEST(CalibrationFileReader, MoreRowsThanTheTableHoldsAreCutWithANotice)
+{
+    auto file = [](int rows, const std::string& tail) {
+        std::string text = "Mic\r\nFreq Mag Phase\r\n";
+        for (int i = 0; i < rows; ++i)
+            text += std::to_string(20 + 13 * i) + " -0.5 1\r\n";
+        text += tail;
+        return Bytes(text.begin(), text.end());
+    };
+    const struct {
+        int rows;
+        std::string tail;
+        QString notice;
+    } cases[] = {
+        {1500, "",
+         QStringLiteral("The calibration file holds 1500 rows; only the first 1001, up to 13020 Hz, were loaded.")},
+        {1002, "\r\n  \r\n",
+         QStringLiteral("The calibration file holds 1002 rows; only the first 1001, up to 13020 Hz, were loaded.")},
+        {1001, "\r\n \t\r\n", QString()},
+        {1000, "", QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        MicCalibrationTable table;
+        const auto r = Module1::ParseMicrophoneCalibrationFile(file(c.rows, c.tail), table);
+        EXPECT_EQ(r.status, Module1::CalibrationReadStatus::Read) << r.cause.toStdString();
+        EXPECT_EQ(r.notice, c.notice);
+        EXPECT_EQ(table.PointCount, std::min(c.rows, MicCalibrationTable::Capacity));
+        EXPECT_FLOAT_EQ(table.Frequency[static_cast<std::size_t>(table.PointCount - 1)],
+                        static_cast<float>(20 + 13 * (table.PointCount - 1)));
+    }
+}

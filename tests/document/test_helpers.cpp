@@ -247,9 +247,10 @@ TEST(SafeWriteFile, LeavesOtherSavesTemporaryFilesAndSyncsTheFolderAfterTheRenam
     const QString path = QDir(dir.path()).filePath("player.cds");
     ASSERT_TRUE(SafeWriteFile(path, Bytes(5, 1)));
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
-    // A temporary file beside it, half written and read-only: another
-    // save's under way, or what a killed one left (of the name an earlier
-    // version gave it among them). A save neither removes nor uses it.
+    // Files beside it that only look like its temporaries, half written and
+    // read-only: the name an earlier version gave every temporary, and the
+    // file's name without the letters of a save. A save neither removes
+    // nor uses them.
     const QStringList others = {".A1b2C3d4E5f6.zyl-save", ".player.cds.zyl-save"};
     for (const QString& other : others) {
         QFile f(QDir(dir.path()).filePath(other));
@@ -392,10 +393,13 @@ TEST(ReadWholeFile, RefusesDevicesAndFilesAboveItsBound)
     Bytes back;
     QString error;
     const QString fifo = ZylTest::MakeFifo(dir.path());
-    EXPECT_FALSE(ReadWholeFile(fifo, &back, &error));
+    EXPECT_EQ(ReadWholeFile(fifo, &back, &error).failure, Files::ReadFailure::Unopened);
     EXPECT_EQ(error, "Cannot open " + fifo + ": it is not a regular file");
-    EXPECT_FALSE(ReadWholeFile(path, &back, &error, 9));
-    EXPECT_TRUE(error.endsWith("it is larger than 9 bytes"));
+    const QString missing = QDir(dir.path()).filePath("missing");
+    EXPECT_EQ(ReadWholeFile(missing, &back, &error).failure, Files::ReadFailure::Unopened);
+    EXPECT_EQ(error, "Cannot open " + missing + ": No such file or directory");
+    EXPECT_EQ(ReadWholeFile(path, &back, &error, 9).failure, Files::ReadFailure::TooLarge);
+    EXPECT_EQ(error, "Cannot read " + path + ": it is larger than 9 bytes");
     EXPECT_TRUE(back.empty());
     EXPECT_TRUE(ReadWholeFile(path, &back, &error, 10));
     EXPECT_EQ(back.size(), 10u);

@@ -267,6 +267,8 @@ TEST_F(OverlayFiles, UnreadablePathsAreRefusedWithTheirCause)
     const QString largest = QString::number(Overlay::LargestOverlayFileBytes);
     const QStringList causes = {"it is not a regular file", "it is not a regular file",
                                 "it is larger than " + largest + " bytes", "Too many levels of symbolic links"};
+    // What could not be opened is not said to be no overlay file.
+    const std::vector<bool> unopened = {true, true, false, true};
     ASSERT_EQ(paths.size(), static_cast<std::size_t>(causes.size()));
     for (std::size_t i = 0; i < paths.size(); ++i) {
         SCOPED_TRACE(paths[i].name);
@@ -274,10 +276,8 @@ TEST_F(OverlayFiles, UnreadablePathsAreRefusedWithTheirCause)
         target->FormInfo[0] = "before";
         const auto result = Overlay::ReadOverlayFile(paths[i].path, *target);
         EXPECT_FALSE(result.ok);
-        // What could not be opened is not said to be no overlay file.
-        EXPECT_EQ(result.message, result.cause.startsWith("Cannot open")
-                                      ? Overlay::OverlayFileUnopenedMessage(paths[i].path)
-                                      : Overlay::OverlayFileRefusedMessage(paths[i].path));
+        EXPECT_EQ(result.message, unopened[i] ? Overlay::OverlayFileUnopenedMessage(paths[i].path)
+                                              : Overlay::OverlayFileRefusedMessage(paths[i].path));
         EXPECT_TRUE(result.cause.contains(paths[i].path)) << result.cause.toStdString();
         EXPECT_TRUE(result.cause.endsWith(causes[static_cast<qsizetype>(i)])) << result.cause.toStdString();
         EXPECT_EQ(target->FormInfo[0], "before");

@@ -1,7 +1,7 @@
 // The safe writer where saves meet: two at once on one file (two frames
-// closing among them), the longest names a folder holds, and what the
-// replaced file carried besides its bytes (mode, ACL entries, extended
-// attributes, a second hard link).
+// closing among them), saves killed halfway and what they leave, the
+// longest names a folder holds, and what the replaced file carried besides
+// its bytes (mode, ACL entries, extended attributes, a second hard link).
 
 #include "platform/files/Files.h"
 #include "platform/files/IniSettings.h"
@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRect>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,7 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -47,6 +51,94 @@ Bytes readBack(const QString& path)
 QStringList temporaries(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral(".*.zyl-save")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// A save in a child process that stops at its `stopAt`th write to the
+// temporary file (each takes at most a chunk; the sync counts as the write
+// after the last) and waits there, its temporary made and locked, for the
+// test to kill it or let it go on.
+class SaveInAChild {
+public:
+    static constexpr std::size_t Chunk = 64 * 1024;
+
+    SaveInAChild(const QString& path, const Bytes& bytes, int stopAt)
+    {
+        int ready[2], go[2];
+        if (::pipe(ready) != 0 || ::pipe(go) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            ::close(go[1]);
+            s_ready = ready[1];
+            s_go = go[0];
+            s_stopAt = stopAt;
+            auto& calls = Files::detail::safeWriteCalls();
+            calls.write = [](int fd, const void* data, std::size_t size) -> long {
+                stopHere();
+                return ::write(fd, data, std::min(size, Chunk));
+            };
+            calls.sync = [](int fd) {
+                stopHere();
+                return ::fsync(fd);
+            };
+            ::_exit(save(path, bytes) ? 0 : 1);
+        }
+        ::close(ready[1]);
+        ::close(go[0]);
+        m_ready = ready[0];
+        m_go = go[1];
+    }
+    SaveInAChild(const SaveInAChild&) = delete;
+    SaveInAChild& operator=(const SaveInAChild&) = delete;
+    ~SaveInAChild()
+    {
+        if (m_pid > 0)
+            kill();
+        ::close(m_ready);
+        ::close(m_go);
+    }
+
+    // Whether the save reached the write it stops at (and waits there).
+    bool stopped()
+    {
+        char c = 0;
+        return m_pid > 0 && ::read(m_ready, &c, 1) == 1;
+    }
+    void kill()
+    {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    // Lets the save go on; whether it succeeded.
+    bool finish()
+    {
+        int status = 0;
+        const bool resumed = ::write(m_go, "g", 1) == 1 && ::waitpid(m_pid, &status, 0) == m_pid;
+        m_pid = -1;
+        return resumed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    static void stopHere()
+    {
+        if (s_calls++ != s_stopAt)
+            return;
+        char c = 's';
+        if (::write(s_ready, &c, 1) != 1 || ::read(s_go, &c, 1) != 1)
+            ::_exit(2);
+    }
+    static inline int s_ready = -1, s_go = -1, s_stopAt = 0, s_calls = 0;
+    pid_t m_pid = -1;
+    int m_ready = -1, m_go = -1;
+};
+
+// The temporaries in `folder` of the file `name`.
+QStringList temporariesOf(const QString& folder, const QString& name)
+{
+    return temporaries(folder).filter(QRegularExpression(
+        QStringLiteral("^\\.%1\\.[A-Za-z0-9]{12}\\.zyl-save$").arg(QRegularExpression::escape(name))));
 }
 
 QByteArray attribute(const QString& path, const char* name)
@@ -243,4 +335,82 @@ TEST(SafeWrite, TwoFramesClosingAtOnceGiveNoNotice)
     Files::IniSettings place;
     EXPECT_EQ(Files::ReadSettingsFile(frame, &place), Files::SettingsFileRead::Read);
     EXPECT_TRUE(temporaries(dir.path()).isEmpty());
+}
+
+// Saves of one big file killed at 20 moments, from the first byte written
+// to the sync: each leaves the file as it was, whole, and its own temporary
+// alone, having removed the one the kill before it left. The next save that
+// completes leaves none.
+TEST(SafeWrite, AKilledSavesLeftoverGoesWithTheNextSave)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("big.zyl");
+    const Bytes before(1000003, 'o');
+    ASSERT_TRUE(save(path, before));
+    const Bytes big(4 * 1024 * 1024, 'n');
+    const int syncAt = static_cast<int>(big.size() / SaveInAChild::Chunk);
+    constexpr int Kills = 20;
+    for (int k = 0; k < Kills; ++k) {
+        const int stopAt = k * syncAt / (Kills - 1);
+        SCOPED_TRACE(stopAt);
+        SaveInAChild child(path, big, stopAt);
+        ASSERT_TRUE(child.stopped());
+        child.kill();
+        EXPECT_EQ(readBack(path), before);
+        EXPECT_EQ(temporariesOf(dir.path(), "big.zyl").size(), 1) << temporaries(dir.path()).join(' ').toStdString();
+    }
+    QString error;
+    ASSERT_TRUE(save(path, big, &error)) << error.toStdString();
+    EXPECT_EQ(readBack(path), big);
+    EXPECT_TRUE(temporaries(dir.path()).isEmpty()) << temporaries(dir.path()).join(' ').toStdString();
+}
+
+// What a save leaves alone: the temporary of a save still under way (its
+// process alive), and the leftovers of other files, among them a long name
+// cut to the same first bytes as the one saved.
+TEST(SafeWrite, ASaveRemovesOnlyLeftoversOfItsOwnFile)
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    // 250 bytes each, alike up to their last five.
+    const QString longA = QString(245, QChar(u'n')) + QStringLiteral("a.zyl");
+    const QString longB = QString(245, QChar(u'n')) + QStringLiteral("b.zyl");
+    for (const QString& name : {QStringLiteral("a.zyl"), QStringLiteral("b.zyl"), longA, longB})
+        ASSERT_TRUE(save(folder.filePath(name), Bytes(10, 'o')));
+    const Bytes bytes(300000, 'w');
+
+    SaveInAChild underWay(folder.filePath("a.zyl"), bytes, 2);
+    ASSERT_TRUE(underWay.stopped());
+    for (const QString& name : {QStringLiteral("b.zyl"), longB}) {
+        SaveInAChild killed(folder.filePath(name), bytes, 1);
+        ASSERT_TRUE(killed.stopped());
+    }
+    const std::string left = temporaries(dir.path()).join(' ').toStdString();
+    ASSERT_EQ(temporaries(dir.path()).size(), 3) << left;
+    for (const QString& name : {QStringLiteral("a.zyl"), longA})
+        ASSERT_TRUE(save(folder.filePath(name), Bytes(20, 's')));
+    EXPECT_EQ(temporaries(dir.path()).join(' ').toStdString(), left);
+
+    EXPECT_TRUE(underWay.finish());
+    EXPECT_EQ(readBack(folder.filePath("a.zyl")), bytes);
+    for (const QString& name : {QStringLiteral("b.zyl"), longB})
+        ASSERT_TRUE(save(folder.filePath(name), Bytes(20, 's')));
+    EXPECT_TRUE(temporaries(dir.path()).isEmpty()) << temporaries(dir.path()).join(' ').toStdString();
+}
+
+// A save under way when its folder is renamed completes in the moved folder
+// and leaves no temporary there, nor a folder at the old name.
+TEST(SafeWrite, ASaveWhoseFolderIsRenamedMeanwhileEndsInTheMovedFolder)
+{
+    QTemporaryDir dir;
+    QDir root(dir.path());
+    ASSERT_TRUE(root.mkdir("data"));
+    const Bytes bytes(200000, 'm');
+    SaveInAChild child(root.filePath("data/moved.zyl"), bytes, 1);
+    ASSERT_TRUE(child.stopped());
+    ASSERT_TRUE(root.rename("data", "elsewhere"));
+    EXPECT_TRUE(child.finish());
+    EXPECT_EQ(readBack(root.filePath("elsewhere/moved.zyl")), bytes);
+    EXPECT_TRUE(temporaries(root.filePath("elsewhere")).isEmpty());
+    EXPECT_FALSE(root.exists("data"));
 }

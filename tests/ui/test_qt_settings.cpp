@@ -1,7 +1,8 @@
 // Qt's own dialogs and the file Qt keeps their settings in: a file dialog
 // and the colour dialog, open at once, neither read nor write anything of
 // the user's configuration, whatever lies at "QtProject.conf" there (a
-// FIFO, a 2 GB file, a link to a file of the user's own).
+// FIFO, a 2 GB file, a link to a file of the user's own); and where Qt's
+// folder is made when TMPDIR names no folder to make it in.
 
 #include "platform/files/QtSettingsFolder.h"
 #include "ui/Dialogs.h"
@@ -20,7 +21,10 @@
 #include <map>
 #include <string>
 
+#include <csignal>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +54,62 @@ void rejectModal()
 }
 
 } // namespace
+
+// With TMPDIR naming a folder that does not exist, or a relative path
+// (there or not), Qt's folder is made nowhere: not in the folder the
+// program runs in, whether the run ends by its close or by a SIGTERM.
+TEST(QtOwnSettings, NoFolderIsMadeWhereTheProgramRunsWithoutATemporaryFolder)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(QDir(work.path()).mkdir(QStringLiteral("tmp")));
+    const QString previous = QDir::currentPath();
+    const QByteArray previousTmp = qgetenv("TMPDIR");
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    auto madeHere = [&] {
+        QStringList made;
+        QDirIterator it(work.path(), {QStringLiteral("zyl-qt-*")}, QDir::AllEntries | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            made << it.next();
+        return made.join(' ').toStdString();
+    };
+    for (const QByteArray& tmp :
+         {QFile::encodeName(work.filePath(QStringLiteral("missing"))), QByteArray("tmp"), QByteArray("missing")}) {
+        SCOPED_TRACE(tmp.toStdString());
+        qputenv("TMPDIR", tmp);
+        {
+            const Files::QtSettingsFolder qtSettings;
+            EXPECT_TRUE(qtSettings.userFolder().startsWith(QStringLiteral("/dev/null/")))
+                << qtSettings.userFolder().toStdString();
+            EXPECT_EQ(madeHere(), "");
+        }
+        EXPECT_EQ(madeHere(), "");
+
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t run = ::fork();
+        if (run == 0) {
+            const Files::QtSettingsFolder qtSettings;
+            (void)!::write(ready[1], "r", 1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char c = 0;
+        EXPECT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        ::kill(run, SIGTERM);
+        int status = 0;
+        ::waitpid(run, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(madeHere(), "");
+    }
+    if (previousTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", previousTmp);
+    QDir::setCurrent(previous);
+}
 
 TEST(QtOwnSettings, DialogsTouchNothingOfTheUsersWhateverLiesAtQtProjectConf)
 {

@@ -1008,6 +1008,8 @@ void RecPlayfrm::Calibration_Click()
     setBusyPointer(false);
     switch (result) {
     case CalibrationLoad::Loaded:
+        if (!m_calibrationNotice.isEmpty())
+            Zyl::ShowNotice(m_calibrationNotice);
         break;
     case CalibrationLoad::TooShort:
         Zyl::ShowNotice(QStringLiteral("Calibration File Input Error 1"), m_calibrationCause);
@@ -1025,6 +1027,7 @@ RecPlayfrm::CalibrationLoad RecPlayfrm::LoadCalibrationFile(const QString& path)
     MicCalibrationTable table;
     const Module1::CalibrationReadResult read = Module1::ReadMicrophoneCalibrationFile(path, table);
     m_calibrationCause = read.cause;
+    m_calibrationNotice = read.notice;
     if (read.status == Module1::CalibrationReadStatus::TooShort)
         return CalibrationLoad::TooShort;
     if (read.status != Module1::CalibrationReadStatus::Read)

@@ -250,6 +250,7 @@ private:
     QLineEdit* m_micCal = nullptr;
     std::array<QGroupBox*, 3> m_choices{}; // length, bandwidth, test signal and Test CD
     QString m_calibrationCause;            // why the last LoadCalibrationFile refused its file
+    QString m_calibrationNotice;           // what the last LoadCalibrationFile tells of a file it took
     QLabel* m_splCaption = nullptr;
     QLabel* m_latencyNote = nullptr;
     QLabel* m_silenceNote = nullptr;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -88,44 +89,157 @@ bool followLinks(const QByteArray& path, QByteArray* target, int* savedErrno)
     }
 }
 
-// Whether the user may not write the existing file `st` by its permissions:
-// the system says so, or no one has a write bit (which the owner or the
-// administrator may override, yet an editor still asks about).
-bool writeProtected(const QByteArray& file, const struct stat& st)
+// Whether the user may not write the existing file `st` (`name` in the
+// folder `dir`) by its permissions: the system says so, or no one has a
+// write bit (which the owner or the administrator may override, yet an
+// editor still asks about).
+bool writeProtected(int dir, const QByteArray& name, const struct stat& st)
 {
     if ((st.st_mode & 0222) == 0)
         return true;
-    return ::access(file.constData(), W_OK) != 0 && errno == EACCES;
+    return ::faccessat(dir, name.constData(), W_OK, 0) != 0 && errno == EACCES;
 }
 
-// The temporary file of one save: a name of fixed length that no other
-// save picks, so that two saves of one file at once (two instances of the
-// program closing) never write into, remove or rename each other's file, and
-// a name the folder holds at its longest (255 bytes) still has one.
-constexpr int kTemporaryLetters = 12;
+// The temporary file of one save is named after the file it becomes
+// (".<name>.<12 letters and digits>.zyl-save"), so whoever finds one left
+// behind by a killed run can tell whose it was, and a save can clear the
+// leftovers of its own file. The name is cut to leave room for the rest
+// within the longest name a folder holds (255 bytes), at a character's
+// start; the first letters come from the whole name, so that two long
+// names alike in their first bytes still tell their temporaries apart, and
+// the rest are drawn afresh for each save, so two saves of one file at once
+// (two instances of the program closing) never write into, remove or
+// rename each other's file.
+constexpr qsizetype kMostNameBytes = 255;
+constexpr char kTemporaryEnd[] = ".zyl-save";
+constexpr qsizetype kTemporaryEndBytes = sizeof kTemporaryEnd - 1;
+constexpr int kNameLetters = 4;
+constexpr int kDrawnLetters = 8;
 constexpr int kTemporaryTries = 100;
+constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kLetterCount = sizeof kLetters - 1;
 
-QByteArray temporaryNameIn(const QByteArray& folder)
+bool isLetter(char c)
 {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray name = folder + "/.";
-    for (int i = 0; i < kTemporaryLetters; ++i)
-        name += letters[QRandomGenerator::system()->bounded(static_cast<int>(sizeof letters - 1))];
-    return name + ".zyl-save";
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// What every temporary of the file `name` (no folder) starts with: the dot,
+// the name as far as it fits, a dot and the letters taken from the name.
+QByteArray temporaryLead(const QByteArray& name)
+{
+    qsizetype keep = std::min(name.size(), kMostNameBytes - 2 - kNameLetters - kDrawnLetters - kTemporaryEndBytes);
+    while (keep > 0 && keep < name.size() && (static_cast<uchar>(name[keep]) & 0xC0) == 0x80)
+        --keep;                                   // inside a character of a UTF-8 name: cut before it
+    std::uint64_t hash = 14695981039346656037ULL; // FNV-1a
+    for (const char c : name)
+        hash = (hash ^ static_cast<uchar>(c)) * 1099511628211ULL;
+    QByteArray lead = '.' + name.left(keep) + '.';
+    for (int i = 0; i < kNameLetters; ++i, hash /= kLetterCount)
+        lead += kLetters[hash % kLetterCount];
+    return lead;
+}
+
+bool isTemporaryOf(const char* entry, const QByteArray& lead)
+{
+    const QByteArrayView name(entry);
+    if (name.size() != lead.size() + kDrawnLetters + kTemporaryEndBytes || !name.startsWith(lead) ||
+        !name.endsWith(kTemporaryEnd))
+        return false;
+    const QByteArrayView drawn = name.sliced(lead.size(), kDrawnLetters);
+    return std::all_of(drawn.begin(), drawn.end(), isLetter);
+}
+
+// A save holds its temporary under a lock of the open file from the moment
+// it is made until it is renamed or removed; the system drops the lock with
+// the process, however it ends, so a temporary nobody holds is a leftover.
+// The lock belongs to the open file, not to the process, so two saves of
+// one program hold theirs apart as two programs do.
+bool lockFile(int fd, short kind)
+{
+    struct flock lock {};
+    lock.l_type = kind;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether `name` in the folder `dir` is still the file open as `fd`.
+bool stillNamed(int dir, const QByteArray& name, int fd)
+{
+    struct stat open {
+    }, named{};
+    return ::fstat(fd, &open) == 0 && ::fstatat(dir, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           sameFile(open, named);
 }
 
 // Made exclusively: a name some other save (or anyone) holds already is
-// never opened, and another is drawn. A file that replaces another is
-// the user's alone until it has the old file's rights; a new one has the
-// rights the user's umask (or the folder's default ACL) gives it.
-int createTemporary(const QByteArray& folder, bool replacing, QByteArray* name)
+// never opened, and another is drawn. Locked before it is written; one that
+// a sweep of another save took between its making and its lock is left to
+// that sweep, and another is drawn. A file that replaces another is the
+// user's alone until it has the old file's rights; a new one has the rights
+// the user's umask (or the folder's default ACL) gives it.
+int createTemporary(int dir, const QByteArray& lead, bool replacing, QByteArray* name)
 {
     for (int tries = 0;; ++tries) {
-        *name = temporaryNameIn(folder);
-        const int fd = ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
-        if (fd >= 0 || errno != EEXIST || tries == kTemporaryTries)
+        *name = lead;
+        for (int i = 0; i < kDrawnLetters; ++i)
+            *name += kLetters[QRandomGenerator::system()->bounded(kLetterCount)];
+        *name += kTemporaryEnd;
+        const int fd =
+            ::openat(dir, name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
+        if (fd < 0) {
+            if (errno != EEXIST || tries == kTemporaryTries)
+                return fd;
+            continue;
+        }
+        // A file system that keeps no locks keeps none for a sweep either,
+        // which then leaves every temporary alone.
+        const bool held = lockFile(fd, F_WRLCK) || (errno != EAGAIN && errno != EACCES);
+        if (held && stillNamed(dir, *name, fd))
             return fd;
+        ::close(fd);
+        if (tries == kTemporaryTries) {
+            errno = EEXIST;
+            return -1;
+        }
     }
+}
+
+// Removes the temporaries of the file `lead` starts that no save holds:
+// what runs killed during a save of it left behind. Each is locked before
+// it is removed, so a save that makes it meanwhile finds it taken; and only
+// a regular file is opened, never a device or a pipe put there under such a
+// name.
+void removeLeftovers(int dir, const QByteArray& lead)
+{
+    const int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return; // a folder that may not be read keeps them
+    DIR* entries = ::fdopendir(listed);
+    if (!entries) {
+        ::close(listed);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        if (!isTemporaryOf(entry->d_name, lead))
+            continue;
+        const QByteArray name(entry->d_name);
+        struct stat st {};
+        if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const int fd = ::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (lockFile(fd, F_RDLCK) && stillNamed(dir, name, fd))
+            ::unlinkat(dir, name.constData(), 0);
+        ::close(fd);
+    }
+    ::closedir(entries);
 }
 
 // The extended attribute `name` of `file`, or false where there is none
@@ -228,6 +342,20 @@ void keepWhatTheFileHad(int fd, const QByteArray& file, const struct stat& old)
     (void)::fchmod(fd, mode);
 }
 
+// A descriptor closed with its scope.
+struct Descriptor {
+    int fd = -1;
+    Descriptor() = default;
+    explicit Descriptor(int f) : fd(f) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 bool safeWrite(const QString& path, const char* data, qint64 size, QString* error,
                const ReplaceProtected& replaceProtected)
 {
@@ -240,27 +368,51 @@ bool safeWrite(const QString& path, const char* data, qint64 size, QString* erro
     int linkErrno = 0;
     if (!followLinks(QFile::encodeName(path), &targetName, &linkErrno))
         return fail(linkErrno);
+    const qsizetype slash = targetName.lastIndexOf('/');
+    const QByteArray name = targetName.mid(slash + 1);
+    if (name.isEmpty())
+        return fail(EISDIR);
 
+    // Every step goes through the folder as it was found: a folder renamed
+    // while the save is under way gets the new file in its new place, and
+    // its temporary goes with the save, whatever becomes of it.
+    const Descriptor folder(::open(folderOf(targetName).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd < 0)
+        return fail(errno);
+    // Through the folder's descriptor as well, where the system shows it,
+    // for the calls that take no folder of their own.
+    QByteArray file = "/proc/self/fd/" + QByteArray::number(folder.fd) + '/' + name;
     struct stat old {};
-    const bool replacing = ::stat(targetName.constData(), &old) == 0;
-    if (replacing && writeProtected(targetName, old) &&
+    const bool replacing = ::fstatat(folder.fd, name.constData(), &old, 0) == 0;
+    struct stat seen {};
+    if (replacing && (::stat(file.constData(), &seen) != 0 || !sameFile(seen, old)))
+        file = targetName;
+    if (replacing && writeProtected(folder.fd, name, old) &&
         !(replaceProtected && replaceProtected(path, QFile::decodeName(targetName)))) {
         if (error)
             *error = QStringLiteral("Cannot write %1: the file is write-protected").arg(path);
         return false;
     }
 
+    const QByteArray lead = temporaryLead(name);
     QByteArray temporaryName;
-    const int fd = createTemporary(folderOf(targetName), replacing, &temporaryName);
+    const int fd = createTemporary(folder.fd, lead, replacing, &temporaryName);
     if (fd < 0)
         return fail(errno);
+    // Held for the lock until the rename: the descriptor written through is
+    // closed first, for what its close reports.
+    const Descriptor held(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    auto removeTemporary = [&] { ::unlinkat(folder.fd, temporaryName.constData(), 0); };
     auto abandon = [&](int savedErrno) {
         ::close(fd);
-        ::unlink(temporaryName.constData());
+        removeTemporary();
         return fail(savedErrno);
     };
+    // Before the new bytes take their room: a disk filled by the leftovers
+    // of killed saves has it again.
+    removeLeftovers(folder.fd, lead);
     if (replacing)
-        keepWhatTheFileHad(fd, targetName, old);
+        keepWhatTheFileHad(fd, file, old);
 
     // The bytes go straight to the descriptor and are synced before the
     // rename: a buffered write whose flush fails unnoticed would replace
@@ -284,25 +436,23 @@ bool safeWrite(const QString& path, const char* data, qint64 size, QString* erro
         return abandon(errno);
     if (::close(fd) != 0) {
         const int e = errno;
-        ::unlink(temporaryName.constData());
+        removeTemporary();
         return fail(e);
     }
     // The one step that makes the new file the file: until here every
     // reader, and every other save, sees the old one whole.
-    if (::rename(temporaryName.constData(), targetName.constData()) != 0) {
+    if (::renameat(folder.fd, temporaryName.constData(), folder.fd, name.constData()) != 0) {
         const int e = errno;
-        ::unlink(temporaryName.constData());
+        removeTemporary();
         return fail(e);
     }
     // The new name lives in the folder: without its sync a power loss right
     // after the save could bring back the old file or none. The file itself
     // is complete and in place by now, so a folder that cannot be synced
     // (some file systems refuse) does not make the save a failure.
-    const int folder = ::open(folderOf(targetName).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        calls.sync(folder);
-        ::close(folder);
-    }
+    const Descriptor synced(::openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (synced.fd >= 0)
+        calls.sync(synced.fd);
     return true;
 }
 
@@ -333,23 +483,26 @@ bool NoFileAt(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT;
 }
 
-bool ReadWholeFile(const QString& path, Bytes* out, QString* error, qint64 maxBytes)
+ReadResult ReadWholeFile(const QString& path, Bytes* out, QString* error, qint64 maxBytes)
 {
-    auto fail = [&](const QString& what, const QString& why) {
-        if (error)
+    auto fail = [&](ReadFailure kind, const QString& why) {
+        if (error) {
+            const QString what =
+                kind == ReadFailure::Unopened ? QStringLiteral("Cannot open") : QStringLiteral("Cannot read");
             *error = QStringLiteral("%1 %2: %3").arg(what, path, why);
-        return false;
+        }
+        return ReadResult{kind};
     };
     // A device or a pipe has no end to read to: "/dev/zero" would fill the
     // memory on the user-interface thread.
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
-        return fail(QStringLiteral("Cannot open"), QStringLiteral("it is not a regular file"));
+        return fail(ReadFailure::Unopened, QStringLiteral("it is not a regular file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Cannot open"), file.errorString());
+        return fail(ReadFailure::Unopened, file.errorString());
     if (file.size() > maxBytes)
-        return fail(QStringLiteral("Cannot read"), QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
+        return fail(ReadFailure::TooLarge, QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
     // Read at most one byte beyond the bound, whatever the size said (a
     // file may grow, or report no size at all), straight into the caller's
     // buffer.
@@ -361,7 +514,7 @@ bool ReadWholeFile(const QString& path, Bytes* out, QString* error, qint64 maxBy
         const qint64 n = file.read(reinterpret_cast<char*>(out->data()) + got, room - got);
         if (n < 0) {
             out->clear();
-            return fail(QStringLiteral("Cannot read"), file.errorString());
+            return fail(ReadFailure::Unread, file.errorString());
         }
         got += n;
         if (n == 0 || got == limit)
@@ -374,14 +527,9 @@ bool ReadWholeFile(const QString& path, Bytes* out, QString* error, qint64 maxBy
     out->resize(static_cast<std::size_t>(got));
     if (got > maxBytes) {
         out->clear();
-        return fail(QStringLiteral("Cannot read"), QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
+        return fail(ReadFailure::TooLarge, QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
     }
-    return true;
-}
-
-bool CouldNotOpen(const QString& error, const QString& path)
-{
-    return error.startsWith(QStringLiteral("Cannot open ") + path + QStringLiteral(": "));
+    return {};
 }
 
 QString ErrorCause(const QString& error, const QString& path)

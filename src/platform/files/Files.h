@@ -27,11 +27,16 @@ using ReplaceProtected = std::function<bool(const QString& path, const QString& 
 // new name; on any failure (a full disk included) the temporary file is
 // removed, the old file stays byte for byte, and false comes back with the
 // file and the cause in *error ("Cannot write <path>: No space left on
-// device"). The temporary file has a name of its own for each save
-// (".<12 letters and digits>.zyl-save", made exclusively), so two saves of
-// one file at once each write a whole file or fail with their own cause,
-// and any name the folder can hold can be saved. One left behind by a run
-// that was killed during a save stays until someone removes it.
+// device"). The temporary file is named after the file it becomes and has
+// a name of its own for each save (".<name>.<12 letters and digits>.zyl-save",
+// the name cut to fit, made exclusively), so two saves of one file at once
+// each write a whole file or fail with their own cause, and any name the
+// folder can hold can be saved. A save holds its temporary under a lock
+// that goes with its process, and removes the temporaries of its file that
+// no save holds: one left behind by a run killed during a save is gone
+// after the next save of that file. The save works through the folder as
+// it found it, so one under way when its folder is renamed writes the file
+// into the moved folder and leaves no temporary there.
 //
 // A chain of symbolic links is followed to the file it ends at, as an
 // editor saves: that file is replaced and every link stays a link; a chain
@@ -73,10 +78,24 @@ bool NoFileAt(const QString& path);
 // The most ReadWholeFile takes unless told otherwise; every file the
 // program reads whole is far smaller.
 inline constexpr qint64 ReadWholeFileLimit = 256LL * 1024 * 1024;
-// Reads a whole file into *out (reusing its memory); false (with the path
-// and the cause in *error) when it cannot be opened or read, is no regular
-// file (a device, a pipe), or holds more than maxBytes.
-bool ReadWholeFile(const QString& path, Bytes* out, QString* error = nullptr, qint64 maxBytes = ReadWholeFileLimit);
+// What kept ReadWholeFile from giving a file: the words of its error are
+// for the user and may change, the kind is for the callers that tell the
+// kinds apart.
+enum class ReadFailure {
+    None,
+    Unopened, // no regular file, or it could not be opened (no such file, no permission, a loop of links)
+    TooLarge, // more than the bound
+    Unread,   // the system failed a read
+};
+struct ReadResult {
+    ReadFailure failure = ReadFailure::None;
+    explicit operator bool() const { return failure == ReadFailure::None; }
+};
+// Reads a whole file into *out (reusing its memory); a failure (with the
+// path and the cause in *error) when it cannot be opened or read, is no
+// regular file (a device, a pipe), or holds more than maxBytes.
+ReadResult ReadWholeFile(const QString& path, Bytes* out, QString* error = nullptr,
+                         qint64 maxBytes = ReadWholeFileLimit);
 // The most a settings file of the program holds by far (its own are a few
 // hundred bytes); anything longer is no settings file of this program and
 // is refused by its size, never read.
@@ -86,9 +105,5 @@ inline constexpr qint64 SettingsFileLimit = 256 * 1024;
 // for `path` (what follows "Cannot write <path>: ", "Cannot open <path>: "
 // or "Cannot read <path>: "), for a message that names the file itself.
 QString ErrorCause(const QString& error, const QString& path);
-// Whether an error the bounded reader gave for `path` says the file could
-// not be opened at all (no regular file, no permission, a loop of links),
-// as against one refused for what it holds or how large it is.
-bool CouldNotOpen(const QString& error, const QString& path);
 
 } // namespace Files

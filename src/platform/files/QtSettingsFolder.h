@@ -8,7 +8,10 @@
 // QtSettingsFolder lives, Qt's settings of the user and of the system live
 // in a folder of the program's own instead, made afresh for this run (only
 // the user may enter it) and removed with it: what a dialog remembers lasts
-// the run, and nothing outside that folder is read or written for it.
+// the run, and nothing outside that folder is read or written for it. The
+// folder is made only in a temporary folder that exists and is named by an
+// absolute path, never in the folder the program was started from; without
+// one, the dialogs remember nothing.
 // Made before the application, so no part of Qt has looked at the file
 // yet. QtCore only.
 
