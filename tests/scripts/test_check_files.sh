@@ -55,6 +55,7 @@ expect_bypasses src/display/Bypass.cpp 'src/ui/O.cpp|QBuffer buffer;' \
   'FILE* p = popen(name, "r");|a shell or program run' \
   'const int r = std::system(name);|a shell or program run' \
   'const int fd = open(name, O_RDONLY);|a system open' \
+  'const int fd = open(path.toLocal8Bit().constData(), O_WRONLY, 0644);|a system open' \
   'unlink(name);|a file renamed, removed' \
   'std::filesystem::remove(p);|a file copied, renamed, removed' \
   'auto f = std::make_unique<QFile>(path);|a file object' \
@@ -146,11 +147,10 @@ for i in "${!forms[@]}"; do
   sources+=("src/display/Form$i.cpp|${forms[$i]%%|*}")
   wants+=("src/display/Form$i.cpp: in the built code: ${forms[$i]#*|}")
 done
-built_tree forms "${sources[@]}"
+# And a helper library in a folder beside src/, linked into the program.
+built_tree forms "${sources[@]}" 'helper/Helper.cpp|FILE* f = fopen(name, "w"); (void)f; (void)path;'
 # A .cc file is built and judged as any other.
 built_tree cc 'src/display/Bypass.cc|QFile f(path); (void)f.open(QIODevice::ReadOnly);'
-# A helper library in a folder beside src/, linked into the program.
-built_tree helper 'helper/Helper.cpp|FILE* f = fopen(name, "w"); (void)f; (void)path;' 'src/display/D.cpp|(void)path; (void)name;'
 # In memory, looking at files, a folder, a name chosen: all allowed; the
 # file layer itself opens files; the volume control starts its program;
 # the library's own waits make raw system calls; test code is no part of
@@ -160,10 +160,10 @@ built_tree clean 'src/display/Clean.cpp|QBuffer b; QPdfWriter w(&b); QSvgGenerat
   'src/ui/VolumeControl.cpp|qint64 pid = 0; (void)QProcess::startDetached(path, {}, {}, &pid); (void)name;' \
   'src/app/Wait.cpp|std::jthread warmUp([] {}); (void)path; (void)name;' \
   'tests/support/Fixture.cpp|QFile f(path); (void)f.open(QIODevice::WriteOnly); (void)name;'
-build_trees forms cc helper clean
-expect_built 1 forms "${wants[@]}"
+build_trees forms cc clean
+expect_built 1 forms "${wants[@]}" "helper/Helper.cpp: in the built code: a C or system file open" \
+  "helper/Helper.cpp:4: a C file"
 expect_built 1 cc "src/display/Bypass.cc: in the built code: a file object on a name"
-expect_built 1 helper "helper/Helper.cpp: in the built code: a C or system file open" "helper/Helper.cpp:4: a C file"
 expect_built 0 clean
 # A source of the program the build did not compile cannot be judged; a
 # build that cannot be read judges nothing.
