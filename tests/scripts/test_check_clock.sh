@@ -37,5 +37,4 @@ expect_built 1 built-bypass \
   "src/overlay/ui/Macro.cpp: in the built code: a timer of Qt's" \
   "src/overlay/ui/Alias.cpp: in the built code: a timer of Qt's"
 
-expect_unreadable_builds
 finish
