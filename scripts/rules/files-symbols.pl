@@ -7,13 +7,17 @@
 # Allowed outside the layer, because they open no file by a path of ours:
 # QFileDialog (it chooses a name; the layer opens it), QFile::exists and
 # QFileInfo (they look, not open), QDir's paths and QDir::mkpath (a
-# folder, no file), QProcess::startDetached (the system's volume control,
-# started by its name), libsndfile's sf_open_virtual and FFTW's wisdom to or
+# folder, no file), libsndfile's sf_open_virtual and FFTW's wisdom to or
 # from a string (memory), QSvgGenerator and QPdfWriter on a device, images,
 # icons and pixmaps made in memory, and whatever the system libraries do
-# inside themselves (it is not in our objects).
+# inside themselves (it is not in our objects, or only in their own inline
+# code: scripts/scan-objects tells that apart). The few places that may run
+# a program are in scripts/rules/files-allowed.pl.
+use File::Basename qw(dirname);
+my @allowed = do(dirname(__FILE__) . '/files-allowed.pl');
 my $qstr = qr/QString const&|QStringView|QAnyStringView|char const\*|QByteArray const&/;
 (
+  @allowed,
   # Qt's files on a name, and what they do to a named file.
   [qr/^(QFile|QSaveFile|QTemporaryFile|QLockFile)::\1\((?!\))/, "a file object on a name"],
   [qr/^QTemporaryFile::QTemporaryFile\(\)/, "a temporary file"],
@@ -38,7 +42,10 @@ my $qstr = qr/QString const&|QStringView|QAnyStringView|char const\*|QByteArray 
   [qr/^(__)?(fopen|fopen64|freopen|freopen64|fdopen|open|open64|openat|openat64|creat|creat64)(_2)?$/, "a C or system file open"],
   [qr/^(rename|renameat|renameat2|unlink|unlinkat|remove|rmdir|link|linkat|symlink|symlinkat|truncate|truncate64|mkstemp|mkstemp64|mkostemp|tmpfile|tmpfile64)$/,
    "a file renamed, removed or made by the C library"],
-  [qr/^(popen|system|execl|execlp|execle|execv|execvp|execvpe|posix_spawn|posix_spawnp)$/, "a shell or program run by path"],
+  [qr/^(popen|system|execl|execlp|execle|execv|execvp|execvpe|execve|execveat|fexecve|posix_spawn|posix_spawnp|fork|vfork|clone|clone3)$/,
+   "a shell or program run by path"],
+  [qr/^QProcess::/, "a program run (it may do anything to a file)"],
+  [qr/^syscall$/, "a raw system call (it may open any file)"],
   # The C++ library.
   [qr/^std::basic_(i|o)?fstream</, "a file stream"],
   [qr/^std::basic_filebuf<|^std::__basic_file</, "a file stream"],

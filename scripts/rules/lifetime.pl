@@ -2,6 +2,8 @@
 # to its destruction, that only the window lifetime door
 # (src/ui/WindowLifetime) may use (scripts/check-lifetime): each a pattern
 # and what it names.
+use File::Basename qw(dirname);
+my $windows = join('|', do(dirname(__FILE__) . '/widgets.pl'));
 (
   [qr/\bWA_DeleteOnClose\b/, "a window deleted on close (Zyl::SetDeleteOnClose)"],
   [qr/\bdeleteLater\s*\(/, "a deferred delete (Zyl::DeleteLater)"],
@@ -12,4 +14,8 @@
   # qDeleteAll: a widget goes through Zyl::Delete, anything else is held
   # by a std::unique_ptr.
   [qr/\bdelete\b\s*(?:\(|[A-Za-z_*:])|\bqDeleteAll\s*\(/, "an object deleted at once (Zyl::Delete)"],
+  # A window held by a smart pointer is deleted when the pointer lets go
+  # (reset, assignment, its own end), which may be inside a nested loop.
+  [qr/\b(?:unique_ptr|make_unique|shared_ptr|make_shared|auto_ptr|QScopedPointer|QSharedPointer|QScopedArrayPointer)\s*<\s*(?:const\s+)?(?:\w+::)*(?:$windows)\s*[>,*]/,
+   "a window held by a smart pointer (Zyl::Delete)"],
 );

@@ -1,5 +1,6 @@
 # Small source trees for the checks of the tree (check-layers,
-# check-files): sourced by their tests with the check as $check.
+# check-files, check-lifetime, check-clock): sourced by their tests with
+# the check as $check.
 #   tree FORMAT "path|text" ...  makes a fresh tree, appending each text to
 #                                its file through the printf FORMAT;
 #   expect CODE NAME [WORDS]     runs the check on it and wants exit CODE,
@@ -62,19 +63,29 @@ finish() {
 #                                    for a new line) is the body of a
 #                                    function after the prelude, or a whole
 #                                    file for a header or without prelude;
+#                                    each top folder's objects are a
+#                                    library the program src/app/zyl links,
+#                                    but tests/ and bench/, which only a
+#                                    test program links;
 #   build_trees NAME ...             compiles them, four sources at a time;
 #   expect_built CODE NAME [WORDS...] runs "$check TREE BUILD" on it and
 #                                    wants exit CODE and a line holding each
-#                                    WORDS.
+#                                    WORDS;
+#   expect_unreadable_builds         a Make build, a build of nothing and no
+#                                    build at all: each refused with exit 2
+#                                    and its reason, not judged.
 built_prelude=''
 built_flags="-std=c++20 -fPIC $(pkg-config --cflags Qt6Widgets Qt6Svg Qt6PrintSupport sndfile fftw3 2>/dev/null)"
 built_tree() {
-  local name=$1 pair f text obj
+  local name=$1 pair f text obj top libs='' tests=''
   shift
   rm -rf "$tmp/$name" "$tmp/$name.build"; mkdir -p "$tmp/$name" "$tmp/$name.build"
   {
     printf 'rule cxx\n  command = c++ %s -I../%s/src -MD -MF $out.d -c $in -o $out\n  deps = gcc\n  depfile = $out.d\n' "$built_flags" "$name"
+    printf 'rule CXX_STATIC_LIBRARY_LINKER__t_Release\n  command = rm -f $out && ar qc $out $in\n'
+    printf 'rule CXX_EXECUTABLE_LINKER__t_Release\n  command = touch $out\n'
   } > "$tmp/$name.build/build.ninja"
+  declare -A objects=()
   for pair in "$@"; do
     f=${pair%%|*} text=${pair#*|}
     mkdir -p "$tmp/$name/$(dirname "$f")"
@@ -89,7 +100,20 @@ built_tree() {
     fi
     obj="${f%/*}/CMakeFiles/t.dir/${f##*/}.o"
     printf 'build %s: cxx ../%s/%s\n' "$obj" "$name" "$f" >> "$tmp/$name.build/build.ninja"
+    top=${f%%/*}
+    objects[$top]+=" $obj"
   done
+  # As CMake links them: each top folder's objects a library, the program
+  # linking every library but the tests' own, a test program linking all.
+  for top in "${!objects[@]}"; do
+    case "$top" in
+      tests | bench) tests+=${objects[$top]} ;;
+      *) printf 'build %s/lib%s.a: CXX_STATIC_LIBRARY_LINKER__t_Release%s\n' "$top" "$top" "${objects[$top]}" >> "$tmp/$name.build/build.ninja"
+         libs+=" $top/lib$top.a" ;;
+    esac
+  done
+  printf 'build src/app/zyl: CXX_EXECUTABLE_LINKER__t_Release |%s\n' "$libs" >> "$tmp/$name.build/build.ninja"
+  [ -z "$tests" ] || printf 'build tests/test_t: CXX_EXECUTABLE_LINKER__t_Release%s |%s\n' "$tests" "$libs" >> "$tmp/$name.build/build.ninja"
 }
 build_trees() {
   local name
@@ -117,4 +141,15 @@ expect_built() {
     fi
   done
   echo "ok   $name"
+}
+expect_unreadable_builds() {
+  rm -rf "$tmp/unread" "$tmp/unread.build"; mkdir -p "$tmp/unread/src" "$tmp/unread.build/CMakeFiles"
+  printf 'int x;\n' > "$tmp/unread/src/X.cpp"
+  : > "$tmp/unread.build/Makefile"; : > "$tmp/unread.build/CMakeCache.txt"
+  expect_built 2 unread "is a Make build" "configure it with -G Ninja" "cannot judge the built code"
+  rm -rf "$tmp/unread.build"; mkdir -p "$tmp/unread.build"
+  printf 'rule cc\n  command = true\n' > "$tmp/unread.build/build.ninja"
+  expect_built 2 unread "links no program"
+  rm -rf "$tmp/unread.build"
+  expect_built 2 unread "no build folder"
 }

@@ -24,7 +24,11 @@ tree "$line" 'src/display/P.cpp|QBuffer buffer(&svg); buffer.open(QIODevice::Wri
      'src/ui/C.cpp|   QFile f(path); still the comment */ int x;' \
      'src/ui/C.cpp|ShowWarning(QStringLiteral("cannot fopen( or QSettings here"));' \
      'src/ui/C.cpp|#include <QSettings>' \
-     'src/platform/files/Files.cpp|QFile file(path); const int fd = ::open(name, O_WRONLY); std::ofstream o;'
+     'src/platform/files/Files.cpp|QFile file(path); const int fd = ::open(name, O_WRONLY); std::ofstream o;' \
+     'src/ui/VolumeControl.cpp|if (!QProcess::startDetached(executable, QStringList(), QString(), &pid)) return false;' \
+     'src/ui/R.cpp|const int i = QRandomGenerator::system()->bounded(3); std::remove(v.begin(), v.end(), 0); m_items.remove(2);' \
+     'tests/support/F.cpp|QFile f(path); f.open(QIODevice::WriteOnly); QProcess::execute(program);' \
+     'bench/B.cpp|FILE* f = fopen(name, "w");'
 expect 0 "clean tree"
 
 expect_bypasses src/display/Bypass.cpp 'src/ui/O.cpp|QBuffer buffer;' \
@@ -43,7 +47,27 @@ expect_bypasses src/display/Bypass.cpp 'src/ui/O.cpp|QBuffer buffer;' \
   'image.save(path, "PNG");|an image saved' \
   'QImage page(stem + ".png");|an image' \
   'const QPixmap icon(iconPath);|an image read from a path' \
-  'QImageWriter writer;|an image file reader or writer'
+  'QImageWriter writer;|an image file reader or writer' \
+  'syscall(SYS_openat, AT_FDCWD, name, O_RDONLY);|a raw system call' \
+  'QProcess::execute("sh", {"-c", "echo x > " + p});|a program run' \
+  'QProcess::startDetached("sh", {"-c", "echo x > " + p});|a program run' \
+  'execve("/bin/sh", argv, envp);|a shell or program run' \
+  'FILE* p = popen(name, "r");|a shell or program run' \
+  'const int r = std::system(name);|a shell or program run' \
+  'const int fd = open(name, O_RDONLY);|a system open' \
+  'const int fd = open(path.toLocal8Bit().constData(), O_WRONLY, 0644);|a system open' \
+  'unlink(name);|a file renamed, removed' \
+  'std::filesystem::remove(p);|a file copied, renamed, removed' \
+  'auto f = std::make_unique<QFile>(path);|a file object' \
+  'QLockFile lock(path);|a file object' \
+  'SNDFILE* s = sf_open(name, SFM_READ, &info);|a sound file' \
+  'fftwf_export_wisdom_to_filename(name);|FFTW wisdom'
+# Wherever its folder lies, a source of the program is judged; the volume
+# control may start its program, and only start it.
+tree "$line" 'helper/Helper.cpp|FILE* f = fopen(name, "w");'
+expect 1 "a helper library beside src" "helper/Helper.cpp:1: a C file"
+tree "$line" 'src/ui/VolumeControl.cpp|QProcess::execute(program);'
+expect 1 "the volume control running a program" "src/ui/VolumeControl.cpp:1: a program run"
 
 # -- built code --
 built_prelude='#include <QDir>
@@ -69,7 +93,8 @@ built_prelude='#include <QDir>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>'
+#include <memory>
+#include <thread>'
 # Each: the code, what the built-code line names.
 forms=(
   # The spellings that passed the text pass before it judged the code.
@@ -108,6 +133,12 @@ forms=(
   'QProcess p; p.setStandardInputFile(path);|a process'"'"'s input or output file'
   'FILE* f = freopen(name, "r", stdin); (void)f;|a C or system file open'
   'const int fd = creat(name, 0644); (void)fd;|a C or system file open'
+  # A raw system call, a program run: each can do anything to a file.
+  'syscall(SYS_openat, AT_FDCWD, name, O_RDONLY);|a raw system call'
+  'std::jthread t([name] { syscall(SYS_openat, AT_FDCWD, name, O_RDONLY); });|a raw system call'
+  'QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), "echo x > " + path});|a program run'
+  '(void)QProcess::startDetached(path);|a program run'
+  'char* argv[] = {nullptr}; execve("/bin/sh", argv, nullptr);|a shell or program run'
 )
 # All in one tree, each in a file of its own, each file named in a line of
 # its own.
@@ -116,23 +147,28 @@ for i in "${!forms[@]}"; do
   sources+=("src/display/Form$i.cpp|${forms[$i]%%|*}")
   wants+=("src/display/Form$i.cpp: in the built code: ${forms[$i]#*|}")
 done
-built_tree forms "${sources[@]}"
+# And a helper library in a folder beside src/, linked into the program.
+built_tree forms "${sources[@]}" 'helper/Helper.cpp|FILE* f = fopen(name, "w"); (void)f; (void)path;'
 # A .cc file is built and judged as any other.
 built_tree cc 'src/display/Bypass.cc|QFile f(path); (void)f.open(QIODevice::ReadOnly);'
 # In memory, looking at files, a folder, a name chosen: all allowed; the
-# file layer itself opens files.
+# file layer itself opens files; the volume control starts its program;
+# the library's own waits make raw system calls; test code is no part of
+# the program.
 built_tree clean 'src/display/Clean.cpp|QBuffer b; QPdfWriter w(&b); QSvgGenerator g; g.setOutputDevice(&b);\nQImage i(4, 4, QImage::Format_RGB32); i.fill(0); (void)QFile::exists(path);\n(void)QFileInfo(path).size(); (void)QDir().mkpath(path); (void)name;' \
-  'src/platform/files/Files.cpp|QFile f(path); (void)f.open(QIODevice::WriteOnly); std::rename(name, "b");'
+  'src/platform/files/Files.cpp|QFile f(path); (void)f.open(QIODevice::WriteOnly); std::rename(name, "b");' \
+  'src/ui/VolumeControl.cpp|qint64 pid = 0; (void)QProcess::startDetached(path, {}, {}, &pid); (void)name;' \
+  'src/app/Wait.cpp|std::jthread warmUp([] {}); (void)path; (void)name;' \
+  'tests/support/Fixture.cpp|QFile f(path); (void)f.open(QIODevice::WriteOnly); (void)name;'
 build_trees forms cc clean
-expect_built 1 forms "${wants[@]}"
+expect_built 1 forms "${wants[@]}" "helper/Helper.cpp: in the built code: a C or system file open" \
+  "helper/Helper.cpp:4: a C file"
 expect_built 1 cc "src/display/Bypass.cc: in the built code: a file object on a name"
 expect_built 0 clean
-# A source the build did not compile cannot be judged; a build of nothing
-# judges nothing.
+# A source of the program the build did not compile cannot be judged; a
+# build that cannot be read judges nothing.
 printf 'void later() {}\n' > "$tmp/clean/src/display/Later.cc"
 expect_built 1 clean "src/display/Later.cc: not built"
-rm -rf "$tmp/empty" "$tmp/empty.build"; mkdir -p "$tmp/empty/src" "$tmp/empty.build"
-printf 'rule cc\n  command = true\n' > "$tmp/empty.build/build.ninja"
-expect_built 1 empty "holds no object"
+expect_unreadable_builds
 
 finish

@@ -43,4 +43,5 @@ expect_built 1 built-widget "src/document/W.cpp: includes <QtWidgets/QWidget> (i
 expect_built 1 built-hidden "src/display/D.cpp: includes <QtWidgets/QLabel> (in the built code) (core code uses no widgets)" \
   "src/analysis/R.cpp: includes ui/View.h (in the built code) (core code includes no window)"
 
+expect_unreadable_builds
 finish
