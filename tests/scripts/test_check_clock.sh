@@ -73,4 +73,6 @@ expect_built 1 built-bypass \
   "src/overlay/ui/Wait.cpp: in the built code: a sleep" \
   "src/ui/WindowPlacement.cpp: in the built code: an animation"
 
+expect_unreadable_builds
+
 finish
