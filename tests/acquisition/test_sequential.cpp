@@ -18,7 +18,9 @@
 #include "support/Grab.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -145,6 +147,59 @@ TEST_F(Sequential, SeriesKeepsItsDelayUntilTheNextStart)
     ASSERT_TRUE(oneShot(seq));
     EXPECT_EQ(w->document().FormSampleDelay, 960);
     EXPECT_EQ(PeakIndex(w->document().SystemSamples, 32768), 2400);
+}
+
+// A series belongs to the window it was started from: shown again while
+// it runs, with another window active, the controller keeps its target and
+// names it, and the takes go on into that window alone. Escape then closes
+// the controller as its close box does: the series ends, the device and
+// the pointer are free, and neither window changes after; the next
+// controller, opened from the other window, targets that one.
+TEST_F(Sequential, ASeriesStaysWithItsWindowAndEscapeEndsIt)
+{
+    Velk::SetVirtualRoomSettings(ZylTest::QuietRoom(700));
+    MainGraph* first = measure(false, false);
+    MainGraph* second = measure(false, false);
+    ASSERT_TRUE(first && second && first != second);
+    QPointer<SeqForm> seq = controller(second);
+    EXPECT_FALSE(seq->runsOnLabel()->isVisible());
+    seq->startButton()->click();
+    ASSERT_TRUE(WaitFor([&seq] { return seq->processedTakes() >= 2; }));
+    ASSERT_TRUE(seq->seriesRunning());
+    const std::vector<std::int16_t> firstBefore = first->document().SystemSamples;
+
+    seq->hide();
+    Module1::ActiveMeasurementWindow.set(first, first);
+    seq->show();
+    EXPECT_EQ(seq->target(), static_cast<MeasurementGraphWindow*>(second));
+    EXPECT_TRUE(seq->runsOnLabel()->isVisible());
+    EXPECT_TRUE(seq->runsOnLabel()->text().contains(second->windowTitle())) << seq->runsOnLabel()->text().toStdString();
+    if (std::getenv("ZYL_GRAB"))
+        ZylTest::SaveGrab(seq->grab(), QStringLiteral("seq-shown-again.png"));
+    const int shownAt = seq->processedTakes();
+    ASSERT_TRUE(WaitFor([&seq, shownAt] { return seq->processedTakes() >= shownAt + 2; }));
+    EXPECT_EQ(first->document().SystemSamples, firstBefore) << "a take went into the other window";
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(seq.data(), &escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(seq.isNull() || (seq->isUnloaded() && !seq->isVisible()));
+    EXPECT_EQ(Zyl::ToolWindows().loaded(QStringLiteral("SeqForm")), nullptr);
+    ASSERT_TRUE(WaitFor([] { return ZylTest::AudioIdle(); }));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy pointer outlived the series";
+    const std::vector<std::int16_t> secondAfter = second->document().SystemSamples;
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(ZylTest::AudioIdle());
+    EXPECT_EQ(second->document().SystemSamples, secondAfter) << "the series ran on";
+    EXPECT_EQ(first->document().SystemSamples, firstBefore);
+
+    SeqForm* next = controller(first);
+    EXPECT_EQ(next->target(), static_cast<MeasurementGraphWindow*>(first));
+    EXPECT_FALSE(next->runsOnLabel()->isVisible());
+    EXPECT_TRUE(next->startButton()->isEnabled());
+    EXPECT_EQ(second->document().SystemSamples, secondAfter);
+    EXPECT_EQ(first->document().SystemSamples, firstBefore);
 }
 
 // A low-frequency one-shot: decimated impulse 50 ms in, 1024 points,
