@@ -161,6 +161,10 @@ TEST_F(Sequential, ASeriesStaysWithItsWindowAndEscapeEndsIt)
     MainGraph* first = measure(false, false);
     MainGraph* second = measure(false, false);
     ASSERT_TRUE(first && second && first != second);
+    // Noise of its own in every take, so that any take shows in the data.
+    Velk::VirtualRoomSettings noisy = ZylTest::QuietRoom(700);
+    noisy.microphoneNoiseRms = 20.0;
+    Velk::SetVirtualRoomSettings(noisy);
     QPointer<SeqForm> seq = controller(second);
     EXPECT_FALSE(seq->runsOnLabel()->isVisible());
     seq->startButton()->click();

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <memory>
 
 // A desktop test runs only where the desktop could start.
@@ -48,6 +49,14 @@ inline bool Framed(const QWidget* w)
 {
     const QWindow* handle = w->windowHandle();
     return w->isVisible() && handle && handle->isExposed() && !handle->frameMargins().isNull();
+}
+
+// The processor time the test program has taken so far, in seconds.
+inline double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 inline void WaitFramed(const QWidget* w)
