@@ -22,7 +22,6 @@
 #include "XDesktop.h"
 #include "acquisition/AcquisitionFixture.h"
 #include "support/DialogSeam.h"
-#include "support/Grab.h"
 #include "support/QtTestApp.h"
 
 #include <QApplication>
@@ -36,7 +35,6 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -53,6 +51,7 @@ namespace {
 [[maybe_unused]] const auto* const kQtTestApp =
     ZylTest::QtTestApp::Install("test_desktop_keys", ZylTest::AtExit::Delete);
 
+using ZylTest::Grab;
 using ZylTest::ProcessCpuSeconds;
 using ZylTest::Settle;
 using ZylTest::WaitFor;
@@ -110,15 +109,6 @@ void Click(const QPoint& at)
         RunProgram(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
                                                QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}),
         0);
-}
-
-void Grab(const char* name)
-{
-    if (!std::getenv("ZYL_GRAB"))
-        return;
-    QCoreApplication::processEvents();
-    ZylTest::SaveGrab(QGuiApplication::primaryScreen()->grabWindow(0),
-                      QStringLiteral("%1-%2.png").arg(name, QString::fromStdString(ZylTest::XDesktop::screenSize())));
 }
 
 class DesktopKeys : public ZylTest::DesktopFrame {
