@@ -206,6 +206,37 @@ TEST_F(Sequential, ASeriesStaysWithItsWindowAndEscapeEndsIt)
     EXPECT_EQ(first->document().SystemSamples, firstBefore);
 }
 
+// The window of a running series closes and the controller is shown again
+// from another window before the take in flight completes: that take goes
+// into no window, the series ends, and the other window keeps its
+// measurement.
+TEST_F(Sequential, ATakeWhoseWindowClosedGoesIntoNoOther)
+{
+    Velk::SetVirtualRoomSettings(ZylTest::QuietRoom(700));
+    MainGraph* first = measure(false, false);
+    MainGraph* second = measure(false, false);
+    ASSERT_TRUE(first && second && first != second);
+    Velk::VirtualRoomSettings noisy = ZylTest::QuietRoom(700);
+    noisy.microphoneNoiseRms = 20.0;
+    Velk::SetVirtualRoomSettings(noisy);
+    SeqForm* seq = controller(second);
+    seq->startButton()->click();
+    ASSERT_TRUE(WaitFor([seq] { return seq->processedTakes() >= 2; }));
+    const std::vector<std::int16_t> firstBefore = first->document().SystemSamples;
+    const int takes = seq->processedTakes();
+    second->closeWithoutQuestion();
+    Module1::ActiveMeasurementWindow.set(first, first);
+    seq->hide();
+    seq->show();
+    EXPECT_EQ(seq->target(), static_cast<MeasurementGraphWindow*>(first));
+    ASSERT_TRUE(WaitFor([seq] { return ZylTest::AudioIdle() && !seq->seriesRunning(); }));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(seq->processedTakes(), takes);
+    EXPECT_EQ(first->document().SystemSamples, firstBefore) << "the closed window's take went into another";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 // A low-frequency one-shot: decimated impulse 50 ms in, 1024 points,
 // the delay in samples of the decimated rate.
 TEST_F(Sequential, LowFrequencyOneShot)

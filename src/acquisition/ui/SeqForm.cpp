@@ -109,11 +109,25 @@ void SeqForm::showEvent(QShowEvent* event)
     if (!running) {
         m_targetObject = Module1::ActiveMeasurementWindow.object();
         m_target = dynamic_cast<MeasurementGraphWindow*>(Module1::ActiveMeasurementWindow.graph());
+        m_targetGone.watch(m_targetObject, this, [this] { targetGone(); });
     }
     WindowDownSampleFactor = m_target && m_targetObject ? m_target->GetDownSampleFactor() : 1;
     const auto* targetWidget = qobject_cast<const QWidget*>(m_targetObject.data());
     m_runsOn->setText(targetWidget ? QStringLiteral("Series on %1").arg(targetWidget->windowTitle()) : QString());
     m_runsOn->setVisible(running);
+}
+
+// A closed window may wait for its deletion; for the series it is gone at
+// once: no next take, and the one in flight is dropped at its completion.
+void SeqForm::targetGone()
+{
+    const bool betweenTakes = m_cdTimer.isActive() && !m_takeRunning;
+    m_targetObject = nullptr;
+    m_target = nullptr;
+    ContinuousRun = 0;
+    m_cdTimer.stop();
+    if (betweenTakes)
+        endSeries();
 }
 
 void SeqForm::changeEvent(QEvent* event)
@@ -213,7 +227,7 @@ bool SeqForm::startCdTake()
         AudioModule::StartRecord(AudioModule::AudioClient::SeqForm, ZylMixer::Soundcardused, Module1::SampleFrequency,
                                  kCdTakeFrames, AudioModule::Busy::Record) != 0;
     if (started)
-        m_takeRunning = true;
+        takeStarted();
     return started;
 }
 
@@ -247,13 +261,26 @@ bool SeqForm::startFullDuplexTake(AudioModule::Busy busy)
         AudioModule::StartPlayAndRecord(AudioModule::AudioClient::SeqForm, ZylMixer::Soundcardused,
                                         Module1::SampleFrequency, first, second, low ? 98304 : 49152, busy) != 0;
     if (started)
-        m_takeRunning = true;
+        takeStarted();
     return started;
+}
+
+void SeqForm::takeStarted()
+{
+    m_takeRunning = true;
+    m_takeOwner = m_targetObject;
+}
+
+// The window the take in flight was started for, while it is still the
+// target: a take whose window closed meanwhile goes into no other.
+MeasurementGraphWindow* SeqForm::takeTarget() const
+{
+    return m_takeOwner && m_takeOwner == m_targetObject ? target() : nullptr;
 }
 
 void SeqForm::OneShotWinProc()
 {
-    MeasurementGraphWindow* w = target();
+    MeasurementGraphWindow* w = takeTarget();
     if (!w) {
         endSeries();
         return;
@@ -282,7 +309,7 @@ void SeqForm::OneShotWinProc()
 
 void SeqForm::CDSequentialOneShot()
 {
-    MeasurementGraphWindow* w = target();
+    MeasurementGraphWindow* w = takeTarget();
     if (!w || !w->HalfDuplexFormCDProcessing()) {
         endSeries();
         return;

@@ -26,6 +26,7 @@
 #include "platform/clock/Clock.h"
 #include "ui/BusyPointer.h"
 #include "ui/ToolWindow.h"
+#include "ui/WindowLifetime.h"
 
 #include <QPointer>
 
@@ -96,6 +97,9 @@ private:
     void StartSequentialPlayRecord();
     bool startFullDuplexTake(AudioModule::Busy busy);
     bool startCdTake();
+    void targetGone();
+    void takeStarted();
+    MeasurementGraphWindow* takeTarget() const;
     void setStartButtons(bool enabled);
     void endSeries();
 
@@ -107,8 +111,10 @@ private:
     Zyl::ClockTimer m_stopTimer;
     Zyl::ClockTimer m_cdTimer;
     QPointer<QObject> m_targetObject;
+    Zyl::GoneWatch m_targetGone;
     MeasurementGraphWindow* m_target = nullptr;
     int m_processed = 0;
     bool m_takeRunning = false;
+    QPointer<QObject> m_takeOwner;
     Zyl::BusyPointer m_busy;
 };
