@@ -68,6 +68,26 @@ protected:
         return seq;
     }
 
+    // Two measurement windows and a continuous series on the second, two
+    // takes in; every take has noise of its own, so that any take shows in
+    // the data. nullptr when that fails.
+    SeqForm* seriesOnTheSecondOfTwo(MainGraph*& first, MainGraph*& second)
+    {
+        Velk::SetVirtualRoomSettings(ZylTest::QuietRoom(700));
+        first = measure(false, false);
+        second = measure(false, false);
+        if (!first || !second || first == second)
+            return nullptr;
+        Velk::VirtualRoomSettings noisy = ZylTest::QuietRoom(700);
+        noisy.microphoneNoiseRms = 20.0;
+        Velk::SetVirtualRoomSettings(noisy);
+        SeqForm* seq = controller(second);
+        EXPECT_FALSE(seq->runsOnLabel()->isVisible());
+        seq->startButton()->click();
+        const bool running = WaitFor([seq] { return seq->processedTakes() >= 2; }) && seq->seriesRunning();
+        return running ? seq : nullptr;
+    }
+
     static bool oneShot(SeqForm* seq)
     {
         const int before = seq->processedTakes();
@@ -157,19 +177,10 @@ TEST_F(Sequential, SeriesKeepsItsDelayUntilTheNextStart)
 // controller, opened from the other window, targets that one.
 TEST_F(Sequential, ASeriesStaysWithItsWindowAndEscapeEndsIt)
 {
-    Velk::SetVirtualRoomSettings(ZylTest::QuietRoom(700));
-    MainGraph* first = measure(false, false);
-    MainGraph* second = measure(false, false);
-    ASSERT_TRUE(first && second && first != second);
-    // Noise of its own in every take, so that any take shows in the data.
-    Velk::VirtualRoomSettings noisy = ZylTest::QuietRoom(700);
-    noisy.microphoneNoiseRms = 20.0;
-    Velk::SetVirtualRoomSettings(noisy);
-    QPointer<SeqForm> seq = controller(second);
-    EXPECT_FALSE(seq->runsOnLabel()->isVisible());
-    seq->startButton()->click();
-    ASSERT_TRUE(WaitFor([&seq] { return seq->processedTakes() >= 2; }));
-    ASSERT_TRUE(seq->seriesRunning());
+    MainGraph* first = nullptr;
+    MainGraph* second = nullptr;
+    QPointer<SeqForm> seq = seriesOnTheSecondOfTwo(first, second);
+    ASSERT_TRUE(seq);
     const std::vector<std::int16_t> firstBefore = first->document().SystemSamples;
 
     seq->hide();
@@ -212,16 +223,10 @@ TEST_F(Sequential, ASeriesStaysWithItsWindowAndEscapeEndsIt)
 // measurement.
 TEST_F(Sequential, ATakeWhoseWindowClosedGoesIntoNoOther)
 {
-    Velk::SetVirtualRoomSettings(ZylTest::QuietRoom(700));
-    MainGraph* first = measure(false, false);
-    MainGraph* second = measure(false, false);
-    ASSERT_TRUE(first && second && first != second);
-    Velk::VirtualRoomSettings noisy = ZylTest::QuietRoom(700);
-    noisy.microphoneNoiseRms = 20.0;
-    Velk::SetVirtualRoomSettings(noisy);
-    SeqForm* seq = controller(second);
-    seq->startButton()->click();
-    ASSERT_TRUE(WaitFor([seq] { return seq->processedTakes() >= 2; }));
+    MainGraph* first = nullptr;
+    MainGraph* second = nullptr;
+    SeqForm* seq = seriesOnTheSecondOfTwo(first, second);
+    ASSERT_NE(seq, nullptr);
     const std::vector<std::int16_t> firstBefore = first->document().SystemSamples;
     const int takes = seq->processedTakes();
     second->closeWithoutQuestion();
