@@ -53,8 +53,12 @@ QString HelpWindow::TopicFor(std::int32_t context)
 
 void HelpWindow::build()
 {
-    // A window of its own, kept above the frame but not modal.
-    m_window = new PlacedWindow<QWidget>(m_owner, Qt::Window);
+    // Not modal, but transient for the frame (a dialog type with a
+    // parent), so that the window manager keeps it above the frame: a
+    // click into a measurement window or the frame's empty area raises
+    // the frame, which would otherwise cover it.
+    m_window = new PlacedWindow<QWidget>(m_owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                                      Qt::WindowMinMaxButtonsHint);
     m_window->setObjectName(QStringLiteral("HelpWindow"));
     SetDeleteOnClose(m_window);
     m_window->setWindowTitle(QStringLiteral("ZYL Help"));

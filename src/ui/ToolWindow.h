@@ -11,7 +11,8 @@
 // loaded: done() (and so accept() and reject(), which Escape calls) hides
 // the window instead of closing it, since Qt 6's QDialog::done() would
 // close a WA_DeleteOnClose dialog without the close event that runs the
-// unload handler. For the same reason exec() is ours: Qt's deletes a
+// unload handler. A window whose close has an effect of its own (a run
+// stopped, a setting saved) says so, and Escape closes it instead. For the same reason exec() is ours: Qt's deletes a
 // WA_DeleteOnClose dialog when its modal run ends, which would destroy the
 // window behind its opener's back and without its unload handler.
 //
@@ -53,6 +54,11 @@ public:
     virtual void onUnload() {}
     // True for a window that a close by the user only hides.
     virtual bool hidesInsteadOfClosing() const { return false; }
+    // True for a window whose close does more than end its use: stops
+    // what it runs, saves, or puts another window back. Escape then closes
+    // it as its close box does; hidden instead, it would keep running out
+    // of the user's reach, or drop what the close would have kept.
+    virtual bool closesOnEscape() const { return false; }
 
     bool isUnloaded() const { return m_unloaded; }
 
@@ -67,6 +73,16 @@ public:
         else if (result == QDialog::Rejected)
             emit rejected();
         emit finished(result);
+    }
+
+    // Escape: closes a window that closesOnEscape(), else hides it.
+    void reject() override
+    {
+        if (closesOnEscape() && isVisible()) {
+            close();
+            return;
+        }
+        done(QDialog::Rejected);
     }
 
     // A modal run. The window outlives a run that ends in a hide (OK,

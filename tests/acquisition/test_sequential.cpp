@@ -18,7 +18,9 @@
 #include "support/Grab.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -64,6 +66,26 @@ protected:
         seq->show();
         seq->stopTimer_Timer(); // the 3 s after loading
         return seq;
+    }
+
+    // Two measurement windows and a continuous series on the second, two
+    // takes in; every take has noise of its own, so that any take shows in
+    // the data. nullptr when that fails.
+    SeqForm* seriesOnTheSecondOfTwo(MainGraph*& first, MainGraph*& second)
+    {
+        Velk::SetVirtualRoomSettings(ZylTest::QuietRoom(700));
+        first = measure(false, false);
+        second = measure(false, false);
+        if (!first || !second || first == second)
+            return nullptr;
+        Velk::VirtualRoomSettings noisy = ZylTest::QuietRoom(700);
+        noisy.microphoneNoiseRms = 20.0;
+        Velk::SetVirtualRoomSettings(noisy);
+        SeqForm* seq = controller(second);
+        EXPECT_FALSE(seq->runsOnLabel()->isVisible());
+        seq->startButton()->click();
+        const bool running = WaitFor([seq] { return seq->processedTakes() >= 2; }) && seq->seriesRunning();
+        return running ? seq : nullptr;
     }
 
     static bool oneShot(SeqForm* seq)
@@ -145,6 +167,79 @@ TEST_F(Sequential, SeriesKeepsItsDelayUntilTheNextStart)
     ASSERT_TRUE(oneShot(seq));
     EXPECT_EQ(w->document().FormSampleDelay, 960);
     EXPECT_EQ(PeakIndex(w->document().SystemSamples, 32768), 2400);
+}
+
+// A series belongs to the window it was started from: shown again while
+// it runs, with another window active, the controller keeps its target and
+// names it, and the takes go on into that window alone. Escape then closes
+// the controller as its close box does: the series ends, the device and
+// the pointer are free, and neither window changes after; the next
+// controller, opened from the other window, targets that one.
+TEST_F(Sequential, ASeriesStaysWithItsWindowAndEscapeEndsIt)
+{
+    MainGraph* first = nullptr;
+    MainGraph* second = nullptr;
+    QPointer<SeqForm> seq = seriesOnTheSecondOfTwo(first, second);
+    ASSERT_TRUE(seq);
+    const std::vector<std::int16_t> firstBefore = first->document().SystemSamples;
+
+    seq->hide();
+    Module1::ActiveMeasurementWindow.set(first, first);
+    seq->show();
+    EXPECT_EQ(seq->target(), static_cast<MeasurementGraphWindow*>(second));
+    EXPECT_TRUE(seq->runsOnLabel()->isVisible());
+    EXPECT_TRUE(seq->runsOnLabel()->text().contains(second->windowTitle())) << seq->runsOnLabel()->text().toStdString();
+    if (std::getenv("ZYL_GRAB"))
+        ZylTest::SaveGrab(seq->grab(), QStringLiteral("seq-shown-again.png"));
+    const int shownAt = seq->processedTakes();
+    ASSERT_TRUE(WaitFor([&seq, shownAt] { return seq->processedTakes() >= shownAt + 2; }));
+    EXPECT_EQ(first->document().SystemSamples, firstBefore) << "a take went into the other window";
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(seq.data(), &escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(seq.isNull() || (seq->isUnloaded() && !seq->isVisible()));
+    EXPECT_EQ(Zyl::ToolWindows().loaded(QStringLiteral("SeqForm")), nullptr);
+    ASSERT_TRUE(WaitFor([] { return ZylTest::AudioIdle(); }));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy pointer outlived the series";
+    const std::vector<std::int16_t> secondAfter = second->document().SystemSamples;
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(ZylTest::AudioIdle());
+    EXPECT_EQ(second->document().SystemSamples, secondAfter) << "the series ran on";
+    EXPECT_EQ(first->document().SystemSamples, firstBefore);
+
+    SeqForm* next = controller(first);
+    EXPECT_EQ(next->target(), static_cast<MeasurementGraphWindow*>(first));
+    EXPECT_FALSE(next->runsOnLabel()->isVisible());
+    EXPECT_TRUE(next->startButton()->isEnabled());
+    EXPECT_EQ(second->document().SystemSamples, secondAfter);
+    EXPECT_EQ(first->document().SystemSamples, firstBefore);
+}
+
+// The window of a running series closes and the controller is shown again
+// from another window before the take in flight completes: that take goes
+// into no window, the series ends, and the other window keeps its
+// measurement.
+TEST_F(Sequential, ATakeWhoseWindowClosedGoesIntoNoOther)
+{
+    MainGraph* first = nullptr;
+    MainGraph* second = nullptr;
+    SeqForm* seq = seriesOnTheSecondOfTwo(first, second);
+    ASSERT_NE(seq, nullptr);
+    const std::vector<std::int16_t> firstBefore = first->document().SystemSamples;
+    const int takes = seq->processedTakes();
+    second->closeWithoutQuestion();
+    Module1::ActiveMeasurementWindow.set(first, first);
+    seq->hide();
+    seq->show();
+    EXPECT_EQ(seq->target(), static_cast<MeasurementGraphWindow*>(first));
+    ASSERT_TRUE(WaitFor([seq] { return ZylTest::AudioIdle() && !seq->seriesRunning(); }));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(seq->processedTakes(), takes);
+    EXPECT_EQ(first->document().SystemSamples, firstBefore) << "the closed window's take went into another";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // A low-frequency one-shot: decimated impulse 50 ms in, 1024 points,

@@ -20,6 +20,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -191,28 +193,73 @@ TEST_F(TestCd, RateBoundAndRefusedRecalibrationKeepTheOneInForce)
     EXPECT_EQ(messages.texts(), QStringList{"CD Calibration is not complete. Press reset, or close window"});
 }
 
-// Closing the calibration window by its frame brings the acquisition
-// window back; unless both steps are done its Test CD box is unticked.
+// Closing the calibration window by its frame or by Escape brings the
+// acquisition window back; unless both steps are done its Test CD box is
+// unticked.
 TEST_F(TestCd, CloseByFrameUnticksTestCdUnlessComplete)
 {
-    for (const bool complete : {false, true}) {
+    for (const auto& [complete, escape] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
         SCOPED_TRACE(complete);
+        SCOPED_TRACE(escape ? "Escape" : "close box");
         RecPlayfrm* rec = openAcquisition();
         rec->show();
-        if (!rec->testCDBox()->isChecked())
-            rec->testCDBox()->click();
+        if (rec->testCDBox()->isChecked())
+            rec->testCDBox()->click(); // left ticked by a complete calibration
+        rec->testCDBox()->click();
         ASSERT_FALSE(rec->isVisible());
         CDCalibrationForm* cd = Zyl::ToolWindows().get<CDCalibrationForm>();
         if (complete)
             calibrate(48000, 0.0);
         else
             record(cd);
-        cd->close();
+        if (escape) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(cd, &press);
+        } else {
+            cd->close();
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(Zyl::ToolWindows().loaded(QStringLiteral("CDCalibrationForm")), nullptr);
         EXPECT_TRUE(rec->isVisible());
         EXPECT_EQ(rec->testCDBox()->isChecked(), complete);
         EXPECT_EQ(Module1::NewMeasurementConfig.FromCD, complete ? 1 : 0);
     }
+}
+
+// The calibration's trace spans its picture: the zero line in the middle,
+// a full-scale sample either way from the middle to an edge (the
+// acquisition window's pictures keep their own, taller scale).
+TEST_F(TestCd, TheTraceSpansItsPicture)
+{
+    openAcquisition()->show();
+    if (!Zyl::ToolWindows().get<RecPlayfrm>()->testCDBox()->isChecked())
+        Zyl::ToolWindows().get<RecPlayfrm>()->testCDBox()->click();
+    CDCalibrationForm* cd = Zyl::ToolWindows().get<CDCalibrationForm>();
+    ASSERT_TRUE(record(cd));
+    TracePicture* picture = cd->picture();
+    ASSERT_GT(picture->lineCount(), 0);
+    EXPECT_EQ(picture->verticalUnits(), 65536);
+    EXPECT_EQ(Zyl::ToolWindows().get<RecPlayfrm>()->picture(0)->verticalUnits(), 66536);
+
+    TracePicture probe;
+    probe.setHorizontalUnits(200);
+    probe.setVerticalUnits(picture->verticalUnits());
+    probe.resize(200, 200);
+    probe.drawSample(20, 32767.0f);
+    probe.drawSample(60, -32768.0f);
+    const QImage image = probe.grab().toImage();
+    const auto rows = [&image](int x) {
+        int top = -1;
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 128) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        return std::pair{top, bottom};
+    };
+    EXPECT_EQ(rows(20), std::pair(0, 100));
+    EXPECT_EQ(rows(60), std::pair(100, 199));
 }
 
 // "*.cds": Save writes the calibration in force byte for byte, Open reads

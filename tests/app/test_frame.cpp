@@ -237,14 +237,17 @@ TEST_F(Frame, AClosedToolWindowIsCreatedAgainAndTheMixerOnlyHides)
 }
 
 // Escape ends a tool window as a hide: it stays loaded (the same instance,
-// no second load handler), for every window the frame defines; the mixer
-// keeps its sound card.
-TEST_F(Frame, EscapeHidesEveryToolWindowAndKeepsItLoaded)
+// no second load handler), for every window the frame defines whose close
+// has no effect of its own; the mixer keeps its sound card. A window whose
+// close stops a run, saves or puts something back is closed by Escape as
+// by its close box.
+TEST_F(Frame, EscapeHidesAToolWindowOrClosesItWhereItsCloseActs)
 {
     start();
     const QStringList names = Zyl::ToolWindows().definedNames();
     ASSERT_GE(names.size(), 29);
     Mixer::Soundcardused = 3;
+    QStringList closed;
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         QPointer<ToolWindow> w = Zyl::ToolWindows().window(name);
@@ -254,15 +257,24 @@ TEST_F(Frame, EscapeHidesEveryToolWindowAndKeepsItLoaded)
         if (!w->isVisible())
             continue; // a window with nothing to act on hides itself at once
         QWidget* target = w->focusWidget() ? w->focusWidget() : w.data();
+        const bool closes = w->closesOnEscape();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(target, &press);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
+        if (closes) {
+            EXPECT_TRUE(w.isNull() || w->isUnloaded()) << "Escape only hid it";
+            EXPECT_EQ(Zyl::ToolWindows().loaded(name), nullptr);
+            closed.append(name);
+            continue;
+        }
         ASSERT_TRUE(w) << "Escape destroyed the window";
         EXPECT_FALSE(w->isVisible());
         EXPECT_FALSE(w->isUnloaded());
         EXPECT_EQ(Zyl::ToolWindows().loaded(name), w.data());
     }
+    EXPECT_EQ(closed, QStringList({"Average", "BufferSetting", "CDCalibrationForm", "ColorForm", "DistForm", "PSDForm",
+                                   "PropertiesForm", "SeqForm"}));
     EXPECT_EQ(Mixer::Soundcardused, 3) << "the mixer was not created again";
 }
 

@@ -14,17 +14,22 @@
 #include "XDesktop.h"
 #include "acquisition/AcquisitionFixture.h"
 #include "support/DialogSeam.h"
+#include "support/Grab.h"
 #include "support/QtTestApp.h"
 
 #include <QDir>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 
 // A desktop test runs only where the desktop could start.
@@ -48,6 +53,25 @@ inline bool Framed(const QWidget* w)
 {
     const QWindow* handle = w->windowHandle();
     return w->isVisible() && handle && handle->isExposed() && !handle->frameMargins().isNull();
+}
+
+// The processor time the test program has taken so far, in seconds.
+inline double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// With ZYL_GRAB set, a screenshot of the whole display, named after the
+// screen's size too.
+inline void Grab(const char* name)
+{
+    if (!std::getenv("ZYL_GRAB"))
+        return;
+    QCoreApplication::processEvents();
+    SaveGrab(QGuiApplication::primaryScreen()->grabWindow(0),
+             QStringLiteral("%1-%2.png").arg(name, QString::fromStdString(XDesktop::screenSize())));
 }
 
 inline void WaitFramed(const QWidget* w)

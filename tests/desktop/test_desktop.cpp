@@ -64,6 +64,8 @@ namespace {
 [[maybe_unused]] const auto* const kQtTestApp = ZylTest::QtTestApp::Install("test_desktop", ZylTest::AtExit::Delete);
 
 using ZylTest::Framed;
+using ZylTest::Grab;
+using ZylTest::ProcessCpuSeconds;
 using ZylTest::Settle;
 using ZylTest::WaitFor;
 using ZylTest::WaitFramed;
@@ -83,22 +85,6 @@ QRect Global(const QWidget* w)
 void Type(const QStringList& args)
 {
     EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0) << args.join(' ').toStdString();
-}
-
-void Grab(const char* name)
-{
-    if (!std::getenv("ZYL_GRAB"))
-        return;
-    QCoreApplication::processEvents();
-    ZylTest::SaveGrab(QGuiApplication::primaryScreen()->grabWindow(0),
-                      QStringLiteral("%1-%2.png").arg(name, QString::fromStdString(ZylTest::XDesktop::screenSize())));
-}
-
-double ProcessCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // What a modal run does in a test: looks at the dialog instead of running it.

@@ -1,17 +1,21 @@
 // The program's keys and fixed borders on a real X server with a window
 // manager (Xvfb and openbox, started by the test, of the size
-// ZYL_DESKTOP_SCREEN gives), typed through the display's own keyboard
-// (XTest, with the server's key repeat): a held arrow key's pace, the
-// frame's menu keys from a tool window, and the windows whose border the
-// manager may neither resize nor maximise.
+// ZYL_DESKTOP_SCREEN gives), typed and clicked through the display's own
+// keyboard and mouse (XTest, with the server's key repeat): a held arrow
+// key's pace, the frame's menu keys from a tool window, Escape during a
+// sequential series, help above the frame after clicks into it, and the
+// windows whose border the manager may neither resize nor maximise.
 
 #include "app/ORV_32.h"
 #include "acquisition/ui/RecPlayfrm.h"
+#include "acquisition/ui/SeqForm.h"
+#include "acquisition/AudioModule.h"
 #include "document/Module1State.h"
 #include "document/ui/MainGraph.h"
 #include "document/ui/PropertiesForm.h"
 #include "platform/velk/VirtualRoom.h"
 #include "ui/GraphCanvas.h"
+#include "ui/HelpWindow.h"
 #include "ui/ToolWindow.h"
 
 #include "DesktopFrame.h"
@@ -22,8 +26,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -34,7 +41,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
+#include <vector>
 
 namespace {
 
@@ -42,6 +51,8 @@ namespace {
 [[maybe_unused]] const auto* const kQtTestApp =
     ZylTest::QtTestApp::Install("test_desktop_keys", ZylTest::AtExit::Delete);
 
+using ZylTest::Grab;
+using ZylTest::ProcessCpuSeconds;
 using ZylTest::Settle;
 using ZylTest::WaitFor;
 using ZylTest::WaitFramed;
@@ -74,6 +85,30 @@ QString Property(const QWidget* w, const char* name)
     RunProgram(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()), QString::fromLatin1(name)},
                &out);
     return out;
+}
+
+// The manager's clients bottom to top (_NET_CLIENT_LIST_STACKING).
+QList<WId> Stacking()
+{
+    QString out;
+    RunProgram(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}, &out);
+    QList<WId> ids;
+    for (const QString& part : out.mid(out.indexOf(QLatin1Char('#')) + 1).split(QLatin1Char(','))) {
+        bool ok = false;
+        const WId id = part.trimmed().toULongLong(&ok, 0);
+        if (ok)
+            ids.append(id);
+    }
+    return ids;
+}
+
+// A click of the display's mouse at a global point.
+void Click(const QPoint& at)
+{
+    EXPECT_EQ(
+        RunProgram(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                               QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}),
+        0);
 }
 
 class DesktopKeys : public ZylTest::DesktopFrame {
@@ -215,6 +250,156 @@ TEST_F(DesktopKeys, FixedBordersCannotBeResizedOrMaximised)
     properties->show();
     expectFixed(properties, "Properties after short lines");
     properties->hide();
+
+    // The overlay's curve browser and the noise-shaping window.
+    m_frame->NewOverlay_Click();
+    Settle();
+    for (const char* name : {"Overlayparms", "PSDForm"}) {
+        ToolWindow* tool = Zyl::ToolWindows().window(QString::fromLatin1(name));
+        ASSERT_NE(tool, nullptr) << name;
+        tool->show();
+        expectFixed(tool, tool->windowTitle().toStdString());
+        EXPECT_EQ(tool->minimumSize(), tool->maximumSize()) << name;
+        tool->hide();
+    }
+}
+
+// Escape on the display's keyboard during a continuous series on one
+// measurement window ends the series as the sequential window's close
+// does: within 2 s the program is idle, the device free for the
+// acquisition window's Start and no busy pointer left. Seq on the other
+// window then opens a controller of that window's, and neither window's
+// measurement changes while it is open or after.
+TEST_F(DesktopKeys, EscapeEndsASeriesAndTheNextSeqServesItsOwnWindow)
+{
+    SKIP_WITHOUT_DESKTOP();
+    MainGraph* first = measure();
+    MainGraph* second = measure();
+    ASSERT_TRUE(first && second);
+    RecPlayfrm* rec = Zyl::ToolWindows().get<RecPlayfrm>();
+    rec->hide();
+    // Noise of its own in every take, so that any take shows in the data.
+    Velk::VirtualRoomSettings noisy = ZylTest::QuietRoom(700);
+    noisy.microphoneNoiseRms = 20.0;
+    Velk::SetVirtualRoomSettings(noisy);
+    const auto samples = [](MainGraph* w) { return w->document().SystemSamples; };
+    const std::vector<std::int16_t> firstBefore = samples(first);
+
+    // Inside the controller's modal run: Continuous, a few takes, Escape.
+    QElapsedTimer sinceEscape;
+    QTimer::singleShot(0, [&] {
+        SeqForm* seq = Zyl::ToolWindows().ifLoaded<SeqForm>();
+        ASSERT_NE(seq, nullptr);
+        WaitFramed(seq);
+        seq->startButton()->click();
+        ASSERT_TRUE(WaitFor([seq] { return seq->processedTakes() >= 3; }));
+        Grab("seq-series");
+        ASSERT_TRUE(Activate(seq));
+        ASSERT_EQ(RunProgram(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}), 0);
+        sinceEscape.start();
+    });
+    second->ShowSequentialWindow();
+    ASSERT_TRUE(sinceEscape.isValid()) << "the series never reached its Escape";
+    const ToolWindow* shown = Zyl::ToolWindows().loaded(QStringLiteral("SeqForm"));
+    EXPECT_TRUE(!shown || !shown->isVisible());
+    EXPECT_TRUE(WaitFor([] { return ZylTest::AudioIdle() && AudioModule::CurrentRun() == 0; }, 2000))
+        << "the device is still busy";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy pointer outlived the series";
+    Settle(static_cast<int>(std::max<qint64>(0, 1000 - sinceEscape.elapsed())));
+    const std::vector<std::int16_t> secondAfter = samples(second);
+    const double before = ProcessCpuSeconds();
+    Settle(1000);
+    const double share = ProcessCpuSeconds() - before;
+    std::cout << "from 1 to 2 s after Escape on " << ZylTest::XDesktop::screenSize() << " the program took "
+              << share * 100.0 << " % of a core\n";
+    EXPECT_LT(share, 0.10);
+    EXPECT_EQ(samples(second), secondAfter) << "the series ran on";
+    EXPECT_EQ(samples(first), firstBefore);
+
+    rec->show();
+    WaitFramed(rec);
+    rec->startButton()->click();
+    EXPECT_TRUE(Module1::RecordBusy != 0 || AudioModule::CurrentRun() != 0) << "Start was refused";
+    EXPECT_TRUE(WaitFor([] { return ZylTest::AudioIdle(); }));
+    rec->hide();
+
+    // Seq on the other window: its own controller, the other window left.
+    bool looked = false;
+    QTimer::singleShot(0, [&] {
+        SeqForm* seq = Zyl::ToolWindows().ifLoaded<SeqForm>();
+        ASSERT_NE(seq, nullptr);
+        WaitFramed(seq);
+        EXPECT_EQ(seq->target(), static_cast<MeasurementGraphWindow*>(first));
+        EXPECT_TRUE(seq->startButton()->isEnabled());
+        EXPECT_FALSE(seq->runsOnLabel()->isVisible());
+        Settle(300);
+        Grab("seq-next");
+        EXPECT_EQ(samples(first), firstBefore);
+        EXPECT_EQ(samples(second), secondAfter);
+        looked = true;
+        ASSERT_TRUE(Activate(seq));
+        EXPECT_EQ(RunProgram(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}), 0);
+        if (seq->isVisible()) // Escape did not come through: end the run anyway
+            seq->close();
+    });
+    first->ShowSequentialWindow();
+    EXPECT_TRUE(looked);
+    Settle();
+    EXPECT_EQ(samples(first), firstBefore);
+    EXPECT_EQ(samples(second), secondAfter);
+}
+
+// Help stays above the frame: a click into a measurement window's plot
+// and one into the frame's empty area raise the frame, and help with it.
+TEST_F(DesktopKeys, HelpStaysAboveTheFrameAfterClicksIntoIt)
+{
+    SKIP_WITHOUT_DESKTOP();
+    MainGraph* w = measure();
+    ASSERT_NE(w, nullptr);
+    Zyl::ToolWindows().get<RecPlayfrm>()->hide();
+    m_frame->HelpTop_Click();
+    QWidget* help = m_frame->helpWindow()->window();
+    ASSERT_NE(help, nullptr);
+    WaitFramed(help);
+
+    // A point of the frame's area that no window covers.
+    auto* area = m_frame->findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    QList<QRect> covered;
+    for (QMdiSubWindow* sub : area->subWindowList())
+        if (sub->isVisible())
+            covered.append(QRect(sub->mapToGlobal(QPoint(0, 0)), sub->size()));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != m_frame.get() && top->isVisible())
+            covered.append(top->frameGeometry().adjusted(-10, -10, 10, 10));
+    const QRect areaRect(area->mapToGlobal(QPoint(0, 0)), area->size());
+    QPoint empty;
+    for (int y = areaRect.bottom() - 12; y > areaRect.top() && empty.isNull(); y -= 16)
+        for (int x = areaRect.left() + 12; x < areaRect.right() && empty.isNull(); x += 16)
+            if (std::none_of(covered.begin(), covered.end(), [x, y](const QRect& r) { return r.contains(x, y); }))
+                empty = QPoint(x, y);
+    ASSERT_FALSE(empty.isNull()) << "the frame's area has no empty place";
+
+    const QPoint plot = w->canvas()->mapToGlobal(w->canvas()->rect().center());
+    const struct {
+        const char* what;
+        QPoint at;
+        const char* grab;
+    } clicks[] = {{"a click into the plot", plot, "help-after-plot-click"},
+                  {"a click into the frame's empty area", empty, "help-after-frame-click"}};
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.what);
+        Click(c.at);
+        Settle(400);
+        Grab(c.grab);
+        const QList<WId> order = Stacking();
+        const auto frameAt = order.indexOf(m_frame->winId());
+        const auto helpAt = order.indexOf(help->winId());
+        ASSERT_GE(frameAt, 0);
+        ASSERT_GE(helpAt, 0);
+        EXPECT_GT(helpAt, frameAt) << "help went behind the frame";
+        EXPECT_TRUE(help->isVisible() && !help->isMinimized());
+    }
 }
 
 } // namespace

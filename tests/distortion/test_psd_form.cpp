@@ -248,13 +248,17 @@ TEST(PsdFromAcquisition, CreateKeepsTheKindAndCancelPutsBackTheOneBefore)
     EXPECT_TRUE(rec->testSignalOption(1)->isChecked());
     EXPECT_EQ(captions(), channels) << "after Cancel nothing plays";
 
-    // Escape hides it too.
+    // Escape closes it as Cancel and its close box do: back to Sweep.
     messages.answer(Zyl::MsgAnswer::Yes);
     rec->testSignalOption(2)->click();
     psd = tools.ifLoaded<PSDForm>();
     ASSERT_NE(psd, nullptr);
     EXPECT_TRUE(psd->isVisible());
     psd->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(tools.ifLoaded<PSDForm>(), nullptr);
+    EXPECT_EQ(Module1::NewMeasurementConfig.TestSignalDistribution, 1);
+    EXPECT_TRUE(rec->testSignalOption(1)->isChecked());
     EXPECT_EQ(captions(), channels) << "after Escape nothing plays";
     tools.undefineAll();
     PSDForm::resetToLastTypeFromCustom = nullptr;

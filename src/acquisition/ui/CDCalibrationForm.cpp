@@ -231,6 +231,9 @@ void CDCalibrationForm::drawTrace(int horizontalUnits)
 {
     m_picture->clear();
     m_picture->setHorizontalUnits(horizontalUnits);
+    // The trace's own scale, whatever the picture had before: the zero
+    // line in the middle, full scale from edge to edge.
+    m_picture->setVerticalUnits(65536);
     const int frames = AudioModule::RecordBufferDescriptor().frameCount;
     for (int i = 1; i <= 1599; ++i) {
         const int k = 20 * i;

@@ -32,6 +32,8 @@ public:
     // completions (unhooks on unload).
     void onLoad() override;
     void onUnload() override;
+    // Its close puts the acquisition window back.
+    bool closesOnEscape() const override { return true; }
 
     // What the recording is for: 1 level test, 2 calibration step.
     std::int32_t CDTestType = 0;

@@ -38,8 +38,6 @@ namespace {
 
 using Acquisition::Variant;
 
-constexpr int kPictureHeightUnits = 66536;
-
 QString colourCss(std::int32_t bgr)
 {
     return QStringLiteral("rgb(%1, %2, %3)").arg(bgr & 0xFF).arg((bgr >> 8) & 0xFF).arg((bgr >> 16) & 0xFF);
@@ -110,6 +108,12 @@ void TracePicture::setHorizontalUnits(int units)
     update();
 }
 
+void TracePicture::setVerticalUnits(int units)
+{
+    m_heightUnits = std::max(1, units);
+    update();
+}
+
 void TracePicture::clear()
 {
     m_lines.clear();
@@ -127,7 +131,7 @@ void TracePicture::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setPen(Qt::black);
     const double sx = width() / static_cast<double>(m_widthUnits);
-    const double sy = height() / static_cast<double>(kPictureHeightUnits);
+    const double sy = height() / static_cast<double>(m_heightUnits);
     for (const auto& [column, sample] : m_lines) {
         const double x = column * sx;
         painter.drawLine(QPointF(x, 32768.0 * sy), QPointF(x, (32768.0 - sample) * sy));

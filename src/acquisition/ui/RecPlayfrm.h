@@ -45,13 +45,18 @@ class QPushButton;
 class QRadioButton;
 
 // A picture box that keeps its drawing: vertical lines in a logical space
-// of 1000 units across (or as set) and 66536 down (0 at the top left); a
-// sample s at column x is a black line from y = 32768 to 32768 - s.
+// of 1000 units across and 66536 down (or as set; 0 at the top left); a
+// sample s at column x is a black line from y = 32768 to 32768 - s. On the
+// 66536-unit scale the zero line sits below the middle, and full scale
+// stops short of the bottom edge; 65536 centres it.
 class TracePicture : public QWidget {
 public:
     explicit TracePicture(QWidget* parent = nullptr);
     // Logical width; lines beyond it fall outside the picture.
     void setHorizontalUnits(int units);
+    // Logical height; the zero line is 32768 units down.
+    void setVerticalUnits(int units);
+    int verticalUnits() const { return m_heightUnits; }
     void clear();
     void drawSample(int column, float sample);
     int lineCount() const { return static_cast<int>(m_lines.size()); }
@@ -64,6 +69,7 @@ protected:
 private:
     std::vector<std::pair<int, float>> m_lines;
     int m_widthUnits = 1000;
+    int m_heightUnits = 66536;
 };
 
 class RecPlayfrm : public ToolWindow, public AudioModule::AudioClientWindow, public Zyl::AcquisitionWindow {

@@ -38,6 +38,10 @@ SeqForm::SeqForm(QWidget* parent) : ToolWindow(parent)
     m_help->setAutoDefault(false);
     connect(m_help, &QPushButton::clicked, this, [] { ContextIDs::ShowHelpContext(540); });
     layout->addWidget(m_help);
+    m_runsOn = new QLabel(this);
+    m_runsOn->setObjectName(QStringLiteral("RunsOn"));
+    m_runsOn->hide();
+    layout->addWidget(m_runsOn);
     m_stopTimer.setInterval(3000);
     m_stopTimer.onTimeout([this] { stopTimer_Timer(); });
     m_cdTimer.setInterval(100);
@@ -56,6 +60,7 @@ void SeqForm::onUnload()
     m_cdTimer.stop();
     m_stopTimer.stop();
     ContinuousRun = 0;
+    m_takeRunning = false;
     m_busy.set(false);
     AudioModule::Unhook(AudioModule::AudioClient::SeqForm, this);
 }
@@ -88,7 +93,7 @@ void SeqForm::audioRunFailed()
 }
 
 // The window the controller was opened for: the active one when it was
-// shown; a window closed since is gone.
+// shown with no series under way; a window closed since is gone.
 MeasurementGraphWindow* SeqForm::target() const
 {
     return m_targetObject ? m_target : nullptr;
@@ -98,9 +103,31 @@ void SeqForm::showEvent(QShowEvent* event)
 {
     ToolWindow::showEvent(event);
     Module1::SequentialDelaySet = 0;
-    m_targetObject = Module1::ActiveMeasurementWindow.object();
-    m_target = dynamic_cast<MeasurementGraphWindow*>(Module1::ActiveMeasurementWindow.graph());
-    WindowDownSampleFactor = m_target ? m_target->GetDownSampleFactor() : 1;
+    // Retargeting a running series would write its next takes over
+    // another window's measurement, and leave the first one half done.
+    const bool running = seriesRunning() && target();
+    if (!running) {
+        m_targetObject = Module1::ActiveMeasurementWindow.object();
+        m_target = dynamic_cast<MeasurementGraphWindow*>(Module1::ActiveMeasurementWindow.graph());
+        m_targetGone.watch(m_targetObject, this, [this] { targetGone(); });
+    }
+    WindowDownSampleFactor = m_target && m_targetObject ? m_target->GetDownSampleFactor() : 1;
+    const auto* targetWidget = qobject_cast<const QWidget*>(m_targetObject.data());
+    m_runsOn->setText(targetWidget ? QStringLiteral("Series on %1").arg(targetWidget->windowTitle()) : QString());
+    m_runsOn->setVisible(running);
+}
+
+// A closed window may wait for its deletion; for the series it is gone at
+// once: no next take, and the one in flight is dropped at its completion.
+void SeqForm::targetGone()
+{
+    const bool betweenTakes = m_cdTimer.isActive() && !m_takeRunning;
+    m_targetObject = nullptr;
+    m_target = nullptr;
+    ContinuousRun = 0;
+    m_cdTimer.stop();
+    if (betweenTakes)
+        endSeries();
 }
 
 void SeqForm::changeEvent(QEvent* event)
@@ -117,6 +144,7 @@ void SeqForm::closeEvent(QCloseEvent* event)
 {
     m_cdTimer.stop();
     ContinuousRun = 0;
+    m_takeRunning = false;
     Module1::StopSequential = 1;
     m_busy.set(false);
     ToolWindow::closeEvent(event);
@@ -131,6 +159,8 @@ void SeqForm::setStartButtons(bool enabled)
 void SeqForm::endSeries()
 {
     ContinuousRun = 0;
+    m_takeRunning = false;
+    m_runsOn->hide();
     m_cdTimer.stop();
     CDTakeProcessed = 0;
     setStartButtons(true);
@@ -193,8 +223,12 @@ bool SeqForm::startCdTake()
     m_busy.set(true);
     CDTakeProcessed = 0;
     Velk::CueTestCd(Velk::TestCdTrack::Sweep, Velk::TestCdRoute::Room);
-    return AudioModule::StartRecord(AudioModule::AudioClient::SeqForm, ZylMixer::Soundcardused,
-                                    Module1::SampleFrequency, kCdTakeFrames, AudioModule::Busy::Record) != 0;
+    const bool started =
+        AudioModule::StartRecord(AudioModule::AudioClient::SeqForm, ZylMixer::Soundcardused, Module1::SampleFrequency,
+                                 kCdTakeFrames, AudioModule::Busy::Record) != 0;
+    if (started)
+        takeStarted();
+    return started;
 }
 
 void SeqForm::StartSequentialPlayRecord()
@@ -223,13 +257,30 @@ bool SeqForm::startFullDuplexTake(AudioModule::Busy busy)
     const bool low = WindowDownSampleFactor != 1;
     const std::int16_t* first = low ? Module1::ShortLowSignalCopy.data() : Module1::ShortSignalCopy.data();
     const std::int16_t* second = low ? Module1::ShortLowSignal.data() : Module1::ShortSignal.data();
-    return AudioModule::StartPlayAndRecord(AudioModule::AudioClient::SeqForm, ZylMixer::Soundcardused,
-                                           Module1::SampleFrequency, first, second, low ? 98304 : 49152, busy) != 0;
+    const bool started =
+        AudioModule::StartPlayAndRecord(AudioModule::AudioClient::SeqForm, ZylMixer::Soundcardused,
+                                        Module1::SampleFrequency, first, second, low ? 98304 : 49152, busy) != 0;
+    if (started)
+        takeStarted();
+    return started;
+}
+
+void SeqForm::takeStarted()
+{
+    m_takeRunning = true;
+    m_takeOwner = m_targetObject;
+}
+
+// The window the take in flight was started for, while it is still the
+// target: a take whose window closed meanwhile goes into no other.
+MeasurementGraphWindow* SeqForm::takeTarget() const
+{
+    return m_takeOwner && m_takeOwner == m_targetObject ? target() : nullptr;
 }
 
 void SeqForm::OneShotWinProc()
 {
-    MeasurementGraphWindow* w = target();
+    MeasurementGraphWindow* w = takeTarget();
     if (!w) {
         endSeries();
         return;
@@ -250,13 +301,15 @@ void SeqForm::OneShotWinProc()
             endSeries();
         return;
     }
+    m_takeRunning = false;
+    m_runsOn->hide();
     setStartButtons(true);
     m_busy.set(false);
 }
 
 void SeqForm::CDSequentialOneShot()
 {
-    MeasurementGraphWindow* w = target();
+    MeasurementGraphWindow* w = takeTarget();
     if (!w || !w->HalfDuplexFormCDProcessing()) {
         endSeries();
         return;
@@ -265,7 +318,9 @@ void SeqForm::CDSequentialOneShot()
     w->ClearNonSequential();
     ++m_processed;
     CDTakeProcessed = 1;
+    m_takeRunning = false;
     if (ContinuousRun == 0) {
+        m_runsOn->hide();
         m_busy.set(false);
         setStartButtons(true);
     }
@@ -289,6 +344,8 @@ void SeqForm::Stop_Click()
 {
     ContinuousRun = 0;
     m_cdTimer.stop();
+    if (!seriesRunning())
+        m_runsOn->hide();
     Module1::StopSequential = 1;
     m_busy.set(true);
     m_stopTimer.start();

@@ -16,11 +16,17 @@
 // Show-time work (decision 5): showing the controller reads the window's
 // factor and clears SequentialDelaySet, so the next take fixes the delay
 // anew; later takes of a series keep it. Modal. User-interface thread only.
+//
+// A series belongs to the window it was started from until it ends: a
+// showing while a take or series is under way keeps that window as the
+// target (whichever window is active then) and names it. Escape closes the
+// controller as its close box does, which ends the series.
 
 #include "acquisition/AudioModule.h"
 #include "platform/clock/Clock.h"
 #include "ui/BusyPointer.h"
 #include "ui/ToolWindow.h"
+#include "ui/WindowLifetime.h"
 
 #include <QPointer>
 
@@ -36,6 +42,7 @@ public:
     // Hooks the window's audio completions; starts stopTimer.
     void onLoad() override;
     void onUnload() override;
+    bool closesOnEscape() const override { return true; }
 
     // 1: a take plays and records, and its handler waits for both
     // completions; 0: a take only records (test CD).
@@ -71,6 +78,14 @@ public:
     QPushButton* startButton() const { return m_startTest; }
     // Takes processed into the window since the controller loaded.
     int processedTakes() const { return m_processed; }
+    // True from a take's start until the series it belongs to has ended
+    // (its last take processed or failed, the controller closed); a
+    // continuous test-CD series also between its takes.
+    bool seriesRunning() const { return m_takeRunning || m_cdTimer.isActive(); }
+    // The window the takes go to; nullptr once it is closed.
+    MeasurementGraphWindow* target() const;
+    // Names the target while a series runs (hidden otherwise).
+    QLabel* runsOnLabel() const { return m_runsOn; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -78,11 +93,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    MeasurementGraphWindow* target() const;
     bool targetUsable();
     void StartSequentialPlayRecord();
     bool startFullDuplexTake(AudioModule::Busy busy);
     bool startCdTake();
+    void targetGone();
+    void takeStarted();
+    MeasurementGraphWindow* takeTarget() const;
     void setStartButtons(bool enabled);
     void endSeries();
 
@@ -90,10 +107,14 @@ private:
     QPushButton* m_startTest = nullptr;
     QPushButton* m_stop = nullptr;
     QPushButton* m_help = nullptr;
+    QLabel* m_runsOn = nullptr;
     Zyl::ClockTimer m_stopTimer;
     Zyl::ClockTimer m_cdTimer;
     QPointer<QObject> m_targetObject;
+    Zyl::GoneWatch m_targetGone;
     MeasurementGraphWindow* m_target = nullptr;
     int m_processed = 0;
+    bool m_takeRunning = false;
+    QPointer<QObject> m_takeOwner;
     Zyl::BusyPointer m_busy;
 };

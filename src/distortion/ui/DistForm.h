@@ -39,6 +39,8 @@ public:
     // Hooks the audio completions and builds the 16-tone multitone.
     void onLoad() override;
     void onUnload() override;
+    // Its close ends a run and clears the results.
+    bool closesOnEscape() const override { return true; }
 
     // The pass under way: 1 background noise, 2 measurement (stays 2).
     std::int32_t TestType = 0;

@@ -30,8 +30,11 @@ const QString kCreateFailed = QStringLiteral("Error: 2386 Plaese Repeat PSD Meas
 PSDForm::PSDForm(QWidget* parent) : ToolWindow(parent)
 {
     setWindowTitle(QStringLiteral("PSD Test Signal Optimization"));
-    setWindowFlags(Qt::Tool);
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* grid = new QGridLayout(this);
+    // A fixed border: the window takes the size its controls ask for, and
+    // the window manager offers neither resizing nor maximising.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
     m_record = new QPushButton(QStringLiteral("Record"), this);
     m_record->setObjectName(QStringLiteral("Record"));
     m_create = new QPushButton(QStringLiteral("Create"), this);

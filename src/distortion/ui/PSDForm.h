@@ -27,6 +27,8 @@ public:
     // Hooks / unhooks the window's audio completions.
     void onLoad() override;
     void onUnload() override;
+    // Its close restores the test-signal kind chosen before.
+    bool closesOnEscape() const override { return true; }
 
     // Resets the window before it is shown: Create off, "Not Recording",
     // the bar at 0, the timer off.

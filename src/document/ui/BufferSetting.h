@@ -28,6 +28,8 @@ public:
     void onLoad() override;
     // Writes the file (close box, shutdown).
     void onUnload() override;
+    // Its close saves the sample rate.
+    bool closesOnEscape() const override { return true; }
 
     void Option1_Click(); // 48 KHz
     void Option2_Click(); // 44.1 KHz

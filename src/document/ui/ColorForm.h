@@ -47,6 +47,8 @@ public:
 
     // Fills the fields from the colour table.
     void onLoad() override;
+    // Its close saves the colours when asked to.
+    bool closesOnEscape() const override { return true; }
 
     // Field k (1..10) shows ColourTable entry k; 2 is the hidden grid face.
     ColourPicture* Picture(int k) const { return m_picture[static_cast<std::size_t>(k - 1)]; }

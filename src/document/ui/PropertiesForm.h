@@ -35,6 +35,8 @@ public:
 
     // Close button: write-back, then hide (the dialog stays loaded).
     void Close_Click();
+    // Its close writes the lines back.
+    bool closesOnEscape() const override { return true; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -38,6 +38,8 @@ public:
     // Form_Load and Form_QueryUnload: both reset; a close is never refused.
     void onLoad() override { InitializeAverageVariables(); }
     void onUnload() override { InitializeAverageVariables(); }
+    // Its close clears the average.
+    bool closesOnEscape() const override { return true; }
 
     // No files, the sum zeroed, the aperture 30 ms with its slider enabled
     // at 3 and " 30" in its box, the list of files empty.

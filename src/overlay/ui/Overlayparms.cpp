@@ -59,6 +59,10 @@ Overlayparms::Overlayparms(QWidget* parent) : ToolWindow(parent)
     QPushButton* close = Button(this, "Close", QStringLiteral("Close"));
 
     auto* grid = new QGridLayout(this);
+    // A fixed border: the window takes the size its controls ask for, and
+    // the window manager offers neither resizing nor maximising (the
+    // flag above acts only on Windows).
+    grid->setSizeConstraint(QLayout::SetFixedSize);
     grid->addWidget(new QLabel(QStringLiteral("Curve Number"), this), 0, 0);
     grid->addWidget(back, 0, 1);
     grid->addWidget(m_curveNo, 0, 2);
