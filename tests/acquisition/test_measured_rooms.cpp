@@ -399,3 +399,76 @@ TEST_F(MeasuredRoom, RecordingNoiseGivesTheRoomsValuesOrNone)
         }
     }
 }
+
+namespace {
+
+// C50 and C80 in every third from 125 Hz to 8 kHz.
+struct Clarities {
+    std::vector<float> hz, c50, c80;
+};
+
+Clarities claritiesOf(std::vector<std::int16_t> impulse)
+{
+    impulse.resize(MeasurementDocument::SampleCount, 0);
+    std::vector<float> x(31), c50(31), c80(31);
+    const int pre = Zyl::RoundHalfEven(0.048 * kRate);
+    Dovrin::RTClarity(impulse.data(), x.data(), c50.data(), kRate, pre, 31, 16, 50);
+    Dovrin::RTClarity(impulse.data(), x.data(), c80.data(), kRate, pre, 31, 16, 80);
+    Clarities c;
+    for (std::size_t b = 0; b < 31; ++b)
+        if (x[b] > 124.0f && x[b] < 8001.0f) {
+            c.hz.push_back(x[b]);
+            c.c50.push_back(c50[b]);
+            c.c80.push_back(c80[b]);
+        }
+    return c;
+}
+
+} // namespace
+
+// A sweep's impulse carries far more of the recording's noise ahead of its
+// direct sound than a sequence's: with the microphone noise raised, the
+// direct sound stands less than 30 dB over the noise before it, and the
+// clarity boundaries are still counted from the sound, not from the noise.
+// Every third gives C50 and C80 near those of the room without noise.
+TEST_F(MeasuredRoom, SweepsWithRaisedNoiseCountClarityFromTheSound)
+{
+    const WavRoom r{"SmallRoom", 0.5, 1.0, false, 50, 200};
+    ASSERT_TRUE(s_dir->isValid());
+    const std::vector<double> mic = roomResponse(r, 23);
+    const QString path = s_dir->filePath(QStringLiteral("SmallRoom.wav"));
+    ASSERT_TRUE(writeFloatWav(path, {mic}));
+    const Zyl::TestSignalKindInfo& sweep = Zyl::kTestSignalKinds[Zyl::SweptSine];
+    struct Run {
+        Variant variant;
+        double noiseRms;
+    };
+    for (const Run run : {Run{Variant::ShortFullRange, 200.0}, Run{Variant::LongFullRange, 800.0}}) {
+        const Kind k{run.variant, &sweep};
+        SCOPED_TRACE(::testing::Message() << kindName(k) << ", noise " << run.noiseRms);
+        const Clarities own = claritiesOf(fileImpulse(mic, Acquisition::PreSamples(k.variant, kRate)));
+        Velk::VirtualRoomSettings room;
+        room.room = Velk::VirtualRoomSettings::Room::Measured;
+        room.wavPath = path;
+        room.noiseSeed = 9;
+        room.microphoneNoiseRms = run.noiseRms;
+        const Measured m = measure(k, room);
+        const Clarities got = claritiesOf(m.micImpulse);
+        int given = 0;
+        for (std::size_t b = 0; b < got.hz.size(); ++b) {
+            SCOPED_TRACE(::testing::Message() << got.hz[b] << " Hz");
+            if (printing())
+                std::printf("%s noise %g %6g Hz C50 %6.2f / %6.2f  C80 %6.2f / %6.2f\n", kindName(k).c_str(),
+                            run.noiseRms, got.hz[b], got.c50[b], own.c50[b], got.c80[b], own.c80[b]);
+            ASSERT_NE(own.c80[b], 0.0f);
+            given += got.c80[b] != 0.0f ? 1 : 0;
+            if (got.c50[b] != 0.0f) {
+                EXPECT_NEAR(got.c50[b], own.c50[b], 3.0);
+            }
+            if (got.c80[b] != 0.0f) {
+                EXPECT_NEAR(got.c80[b], own.c80[b], 3.0);
+            }
+        }
+        EXPECT_GE(4 * given, 3 * static_cast<int>(got.hz.size()));
+    }
+}
