@@ -229,7 +229,8 @@ double bandReverberation(const BandDecay& d, double startMs, double finishMs, do
     std::vector<double> xs, ys, others;
     xs.reserve(static_cast<std::size_t>(std::max(0.0, std::floor(to) - first + 1.0)));
     ys.reserve(xs.capacity());
-    others.reserve(xs.capacity());
+    if (otherTail > 0.0)
+        others.reserve(xs.capacity());
     for (double m = first; m <= std::floor(to); m += 1.0) {
         // An integral the noise taken off has brought to zero holds no decay.
         const double v = decay::schroederAt(d.prefix, d.noise, static_cast<int>(m));
@@ -237,12 +238,16 @@ double bandReverberation(const BandDecay& d, double startMs, double finishMs, do
             return 0.0;
         xs.push_back(m);
         ys.push_back(10.0 * std::log10(v));
-        others.push_back(10.0 * std::log10(v + otherTail));
+        if (otherTail > 0.0)
+            others.push_back(10.0 * std::log10(v + otherTail));
     }
     const int count = static_cast<int>(xs.size());
-    double a = 0.0, b = 0.0, otherA = 0.0, otherB = 0.0;
-    if (count < 3 || !decay::fitLine(xs.data(), ys.data(), count, a, b) || b >= 0.0 ||
-        !decay::fitLine(xs.data(), others.data(), count, otherA, otherB) || !(otherB < (1.0 - kRtAgree) * b))
+    double a = 0.0, b = 0.0;
+    if (count < 3 || !decay::fitLine(xs.data(), ys.data(), count, a, b) || b >= 0.0)
+        return 0.0;
+    double otherA = 0.0, otherB = b;
+    if (otherTail > 0.0 &&
+        (!decay::fitLine(xs.data(), others.data(), count, otherA, otherB) || !(otherB < (1.0 - kRtAgree) * b)))
         return 0.0;
     const double dbPerSecond = -b * d.perSecond;
     const double ms = 1000.0 * rangeDb / dbPerSecond;
