@@ -325,18 +325,19 @@ TEST_F(MeasuredRoom, QuietImpulseReadsAsAtFullScale)
 
 namespace {
 
-// RT/60, C80 and D80 in every third from 125 Hz to 8 kHz.
+// RT/60, C50, C80 and D80 in every third from 125 Hz to 8 kHz.
 struct Thirds {
-    std::vector<float> hz, rtMs, c80Db, d80;
+    std::vector<float> hz, rtMs, c50Db, c80Db, d80;
 };
 
 Thirds thirdsOf(std::vector<std::int16_t> impulse, const WavRoom& room)
 {
     impulse.resize(MeasurementDocument::SampleCount, 0);
-    std::vector<float> x(31), rt(31), c80(31), d80(31);
+    std::vector<float> x(31), rt(31), c50(31), c80(31), d80(31);
     const int pre = Zyl::RoundHalfEven(0.048 * kRate);
     Dovrin::ReverberationTime(impulse.data(), x.data(), rt.data(), kRate, pre, room.fitStartMs, room.fitFinishMs, 31,
                               16, 60.0f);
+    Dovrin::RTClarity(impulse.data(), x.data(), c50.data(), kRate, pre, 31, 16, 50);
     Dovrin::RTClarity(impulse.data(), x.data(), c80.data(), kRate, pre, 31, 16, 80);
     Dovrin::RTDefinition(impulse.data(), x.data(), d80.data(), kRate, pre, 31, 16, 80);
     Thirds t;
@@ -344,6 +345,7 @@ Thirds thirdsOf(std::vector<std::int16_t> impulse, const WavRoom& room)
         if (x[b] > 124.0f && x[b] < 8001.0f) {
             t.hz.push_back(x[b]);
             t.rtMs.push_back(rt[b]);
+            t.c50Db.push_back(c50[b]);
             t.c80Db.push_back(c80[b]);
             t.d80.push_back(d80[b]);
         }
@@ -399,32 +401,6 @@ TEST_F(MeasuredRoom, RecordingNoiseGivesTheRoomsValuesOrNone)
     }
 }
 
-namespace {
-
-// C50 and C80 in every third from 125 Hz to 8 kHz.
-struct Clarities {
-    std::vector<float> hz, c50, c80;
-};
-
-Clarities claritiesOf(std::vector<std::int16_t> impulse)
-{
-    impulse.resize(MeasurementDocument::SampleCount, 0);
-    std::vector<float> x(31), c50(31), c80(31);
-    const int pre = Zyl::RoundHalfEven(0.048 * kRate);
-    Dovrin::RTClarity(impulse.data(), x.data(), c50.data(), kRate, pre, 31, 16, 50);
-    Dovrin::RTClarity(impulse.data(), x.data(), c80.data(), kRate, pre, 31, 16, 80);
-    Clarities c;
-    for (std::size_t b = 0; b < 31; ++b)
-        if (x[b] > 124.0f && x[b] < 8001.0f) {
-            c.hz.push_back(x[b]);
-            c.c50.push_back(c50[b]);
-            c.c80.push_back(c80[b]);
-        }
-    return c;
-}
-
-} // namespace
-
 // A sweep's impulse carries far more of the recording's noise ahead of its
 // direct sound than a sequence's: with the microphone noise raised, the
 // direct sound stands less than 30 dB over the noise before it, and the
@@ -447,27 +423,26 @@ TEST_F(MeasuredRoom, SweepsWithRaisedNoiseCountClarityFromTheSound)
     for (const Run run : {Run{Variant::ShortFullRange, 200.0, 0.75}, Run{Variant::LongFullRange, 800.0, 0.4}}) {
         const Kind k{run.variant, &sweep};
         SCOPED_TRACE(::testing::Message() << kindName(k) << ", noise " << run.noiseRms);
-        const Clarities own = claritiesOf(fileImpulse(mic, Acquisition::PreSamples(k.variant, kRate)));
+        const Thirds own = thirdsOf(fileImpulse(mic, Acquisition::PreSamples(k.variant, kRate)), r);
         Velk::VirtualRoomSettings room;
         room.room = Velk::VirtualRoomSettings::Room::Measured;
         room.wavPath = path;
         room.noiseSeed = 9;
         room.microphoneNoiseRms = run.noiseRms;
-        const Measured m = measure(k, room);
-        const Clarities got = claritiesOf(m.micImpulse);
+        const Thirds got = thirdsOf(measure(k, room).micImpulse, r);
         int given = 0;
         for (std::size_t b = 0; b < got.hz.size(); ++b) {
             SCOPED_TRACE(::testing::Message() << got.hz[b] << " Hz");
             if (printing())
                 std::printf("%s noise %g %6g Hz C50 %6.2f / %6.2f  C80 %6.2f / %6.2f\n", kindName(k).c_str(),
-                            run.noiseRms, got.hz[b], got.c50[b], own.c50[b], got.c80[b], own.c80[b]);
-            ASSERT_NE(own.c80[b], 0.0f);
-            given += got.c80[b] != 0.0f ? 1 : 0;
-            if (got.c50[b] != 0.0f) {
-                EXPECT_NEAR(got.c50[b], own.c50[b], 3.0);
+                            run.noiseRms, got.hz[b], got.c50Db[b], own.c50Db[b], got.c80Db[b], own.c80Db[b]);
+            ASSERT_NE(own.c80Db[b], 0.0f);
+            given += got.c80Db[b] != 0.0f ? 1 : 0;
+            if (got.c50Db[b] != 0.0f) {
+                EXPECT_NEAR(got.c50Db[b], own.c50Db[b], 3.0);
             }
-            if (got.c80[b] != 0.0f) {
-                EXPECT_NEAR(got.c80[b], own.c80[b], 3.0);
+            if (got.c80Db[b] != 0.0f) {
+                EXPECT_NEAR(got.c80Db[b], own.c80Db[b], 3.0);
             }
         }
         EXPECT_GE(given, run.given * static_cast<double>(got.hz.size()));

@@ -149,8 +149,8 @@ bool lateDecay(const Blocks& late, double noise, double a, double b, double& a2,
                 return true;
         }
         // The next window starts where the decay rises clear of the noise
-        // again (the tail after a quiet gap).
-        for (i = first + 1; i < n && level(i) < kLateBottomDb + kLateSpanDb;)
+        // again past this one's end (the tail after a quiet gap).
+        for (i = std::max(i, first + 1); i < n && level(i) < kLateBottomDb + kLateSpanDb;)
             ++i;
     }
     return false;
