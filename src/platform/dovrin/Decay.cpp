@@ -15,9 +15,10 @@ namespace {
 constexpr double kTiny = 1e-30;
 // Lundeby's levels above the noise, dB: the first line takes the 10 ms
 // averages that clear the noise by kClearDb, until kGapBlocks of them (200 ms)
-// in a row do not; the late decay is read from where the averaged decay
-// falls below kLateTopDb to where it falls below kLateBottomDb, and must
-// start at least kLateSpanDb above the latter.
+// in a row do not (a quiet gap of up to 150 ms before a room's tail does
+// not end it); the late decay is read from where the averaged decay falls
+// below kLateTopDb to where it falls below kLateBottomDb, and must start at
+// least kLateSpanDb above the latter.
 constexpr double kClearDb = 10.0;
 constexpr int kGapBlocks = 20;
 constexpr double kLateTopDb = 25.0;
@@ -72,17 +73,21 @@ Blocks average(std::span<const double> prefix, int from, int width)
 //
 // The window is read from the averaged decay itself: it starts at the first
 // average after the maximum below 25 dB above the noise and ends at the
-// first below 5 dB above it (that one counted). A decay that starts less
-// than 15 dB above the noise spans too little level there to be read; a
-// window that does not hold three averages (a quiet gap after the direct
-// sound) gives way to the next one, from where the decay rises above 25 dB
-// again. A narrow band's averages scatter by several decibels, and one of
-// them can start or end the window well off the decay's own 25 and 5 dB
-// points: the fit runs from where the previous line stands 25 dB above the
-// noise (on averages of the window's own decay, above 25 dB, if that lies
-// before the window) to where the line reaches 5 dB above it, if the
-// window ends before that, but no further than the first average at or
-// under the noise: past it the averages are the noise's own.
+// first below 5 dB above it (that one counted). A decay that starts lower,
+// right after the direct sound or after a quiet gap, is read over its own
+// span above the noise, which must reach 10 dB above it; one that starts
+// above 25 dB must come down from 15 dB or more there. Where a window
+// cannot be read, the decay above a step out of it (a measurement faded out
+// before its noise) is tried, then the next window, from where the decay
+// rises 15 dB above the noise again past this one's end. A narrow band's
+// averages scatter by several decibels, and one of them can start or end
+// the window well off the decay's own 25 and 5 dB points: the fit runs from
+// where the previous line stands 25 dB above the noise (on averages of the
+// window's own decay, above 25 dB, if that lies before the window) to where
+// the line reaches 5 dB above it, if the window ends before that, but no
+// further than the first average at or under the noise: past it the
+// averages are the noise's own. Every line must fall by 5 dB over the
+// averages it was fitted to.
 bool lateDecay(const Blocks& late, double noise, double a, double b, double& a2, double& b2)
 {
     const std::size_t n = late.mean.size();

@@ -29,23 +29,28 @@ constexpr double kEnvelopeWidths = 4.0;
 // Zero padding after the data, s: room for the zero-phase ringing of the
 // 20 Hz band, so it does not wrap onto the start of the data.
 constexpr double kPadS = 0.5;
-// Clarity and definition extrapolate the late energy past the crossing
-// from the late decay: only where the decay at the boundary still stands
-// kBoundaryClearDb over the noise, and where the late energy would be no
-// more than kAgreeRatio (1 dB) larger had it been extrapolated at the rate
-// of the first line, read over the whole decay before it. A late decay
-// read on a narrow band's scatter near the noise can fall far faster than
-// the room's, and its extrapolation then be far too small; where the tail
-// is a small part of the late energy the two agree whatever their rates.
-constexpr double kBoundaryClearDb = 8.0;
-// A reverberation fit must end where the late decay still stands this far
-// over the noise: the last decibels above it are mostly its subtraction.
+// A value is given where the decay it rests on can be read, by one rule
+// for each. A reverberation time where its fit window ends before the late
+// decay comes within kWindowClearDb of the noise, and where the time would
+// change by less than kRtAgree with the first line's extrapolation past
+// the crossing in place of the late decay's. Clarity and definition where
+// their boundary lies where the late decay still stands kBoundaryClearDb
+// over the noise, and where the late decay they extrapolate from agrees
+// with the first line, read over the whole decay before it: in data with
+// noise of their own it falls no more than kSteeperThanFirst times as
+// fast, and the late energy would be no more than kAgreeRatio (1 dB) larger
+// had it been extrapolated at the first line's rate. A late decay read on
+// a narrow band's scatter near the noise can fall far faster than the
+// room's, and its extrapolation then be far too small; where the tail is a
+// small part of the late energy the two agree whatever their rates. Data
+// that fall to their rounding meet no noise: their late decay is the
+// rounding's, steeper than the room's, and what it extrapolates is nothing
+// beside the energy measured.
 constexpr double kWindowClearDb = 1.0;
-// ... and its time may change by no more than this share with the first
-// line's extrapolation in place of the late decay's.
 constexpr double kRtAgree = 0.1;
-constexpr double kAgreeRatio = 1.2589254117941673;
+constexpr double kBoundaryClearDb = 8.0;
 constexpr double kSteeperThanFirst = 2.0;
+constexpr double kAgreeRatio = 1.2589254117941673;
 
 // One band's decay: the prefix sums of its envelope power, the noise and
 // the Lundeby crossing, with times in envelope indices.
@@ -212,7 +217,8 @@ int bandCount(std::int32_t bands)
 }
 
 // Reverberation of one band: range / decay rate of the line fitted to the
-// Schroeder curve over [onset + start, onset + finish], ms; 0 when invalid.
+// Schroeder curve over [onset + start, onset + finish], ms; 0 when invalid
+// or refused (the rules above).
 double bandReverberation(const BandDecay& d, double startMs, double finishMs, double rangeDb)
 {
     if (!d.valid || !(finishMs > startMs))
@@ -263,8 +269,9 @@ struct EarlyLate {
 // Early energy from just before the onset (the filter's spread of the direct
 // sound) up to onset + timeMs, late energy from there on, both freed of the
 // noise; the late energy ends at the Lundeby crossing plus the fitted tail.
-// A boundary at or past the crossing has no measured energy after it, only
-// the extrapolated tail: no value then.
+// A boundary near or past the crossing has little measured energy after
+// it, mostly the extrapolated tail: no value then, nor where that tail
+// does not agree with the decay before it (the rules above).
 EarlyLate bandEarlyLate(const BandDecay& d, double timeMs)
 {
     EarlyLate r;
