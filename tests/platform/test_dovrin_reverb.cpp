@@ -880,6 +880,7 @@ constexpr DecayCase kDecayCases[] = {
     {"rumble18 T1.5", Source::DiracAndTail, 1.5, 0, Colour::Rumble, 18, kRate, 50, 200, 125, 0.75, 0.7, 0},
     {"rumble25 T0.8", Source::DiracAndTail, 0.8, 0, Colour::Rumble, 25, kRate, 50, 200, 125, 0.85, 0.7, 0},
     {"noisy lead T0.5", Source::LoudTail, 0.5, 0, Colour::White, 20, kRate, 50, 200, 125, 0, 0, 0},
+    {"noisy lead 15 T0.5", Source::LoudTail, 0.5, 0, Colour::White, 15, kRate, 50, 200, 125, 0, 0, 0},
     {"no direct 18 T0.8", Source::TailOnly, 0.8, 0, Colour::White, 18, kRate, 50, 200, 125, 0.5, 0, 0},
     {"gap20", Source::DiracAndTail, 0.7, 20, Colour::White, 30, kRate, 50, 200, 250, 0.9, 0.8, 15.0 / 16.0},
     {"gap60", Source::DiracAndTail, 0.7, 60, Colour::White, 30, kRate, 50, 200, 250, 0.9, 0.8, 15.0 / 16.0},

@@ -48,7 +48,7 @@ constexpr double kPadS = 0.5;
 // beside the energy measured.
 constexpr double kWindowClearDb = 1.0;
 constexpr double kRtAgree = 0.1;
-constexpr double kBoundaryClearDb = 8.0;
+constexpr double kBoundaryClearDb = 9.0;
 constexpr double kSteeperThanFirst = 2.0;
 constexpr double kAgreeRatio = 1.2589254117941673;
 
