@@ -325,18 +325,19 @@ TEST_F(MeasuredRoom, QuietImpulseReadsAsAtFullScale)
 
 namespace {
 
-// RT/60, C80 and D80 in every third from 125 Hz to 8 kHz.
+// RT/60, C50, C80 and D80 in every third from 125 Hz to 8 kHz.
 struct Thirds {
-    std::vector<float> hz, rtMs, c80Db, d80;
+    std::vector<float> hz, rtMs, c50Db, c80Db, d80;
 };
 
 Thirds thirdsOf(std::vector<std::int16_t> impulse, const WavRoom& room)
 {
     impulse.resize(MeasurementDocument::SampleCount, 0);
-    std::vector<float> x(31), rt(31), c80(31), d80(31);
+    std::vector<float> x(31), rt(31), c50(31), c80(31), d80(31);
     const int pre = Zyl::RoundHalfEven(0.048 * kRate);
     Dovrin::ReverberationTime(impulse.data(), x.data(), rt.data(), kRate, pre, room.fitStartMs, room.fitFinishMs, 31,
                               16, 60.0f);
+    Dovrin::RTClarity(impulse.data(), x.data(), c50.data(), kRate, pre, 31, 16, 50);
     Dovrin::RTClarity(impulse.data(), x.data(), c80.data(), kRate, pre, 31, 16, 80);
     Dovrin::RTDefinition(impulse.data(), x.data(), d80.data(), kRate, pre, 31, 16, 80);
     Thirds t;
@@ -344,6 +345,7 @@ Thirds thirdsOf(std::vector<std::int16_t> impulse, const WavRoom& room)
         if (x[b] > 124.0f && x[b] < 8001.0f) {
             t.hz.push_back(x[b]);
             t.rtMs.push_back(rt[b]);
+            t.c50Db.push_back(c50[b]);
             t.c80Db.push_back(c80[b]);
             t.d80.push_back(d80[b]);
         }
@@ -355,7 +357,7 @@ Thirds thirdsOf(std::vector<std::int16_t> impulse, const WavRoom& room)
 // The room's microphone noise raised far above its default (2), as a real
 // room's background noise is: in every third the measured impulse either
 // gives no value (C and D alike) or one near that of the room analysed at
-// full scale without noise, and an RT only with a clarity; a wild value is
+// full scale without noise (RT and clarity each by its own rule); a wild value is
 // worse than none. At 800 most thirds still give one; at 1200 the tail
 // starts within some 15 dB of the noise in many thirds.
 TEST_F(MeasuredRoom, RecordingNoiseGivesTheRoomsValuesOrNone)
@@ -389,7 +391,6 @@ TEST_F(MeasuredRoom, RecordingNoiseGivesTheRoomsValuesOrNone)
             }
             if (got.rtMs[b] != 0.0f) {
                 ++read;
-                EXPECT_NE(got.c80Db[b], 0.0f);
                 EXPECT_GT(got.rtMs[b], 0.5f * own.rtMs[b]);
                 EXPECT_LT(got.rtMs[b], 2.0f * own.rtMs[b]);
             }
@@ -397,5 +398,53 @@ TEST_F(MeasuredRoom, RecordingNoiseGivesTheRoomsValuesOrNone)
         if (noiseRms < 1000.0) {
             EXPECT_GE(4 * read, 3 * static_cast<int>(got.hz.size()));
         }
+    }
+}
+
+// A sweep's impulse carries far more of the recording's noise ahead of its
+// direct sound than a sequence's: with the microphone noise raised, the
+// direct sound stands less than 30 dB over the noise before it, and the
+// clarity boundaries are still counted from the sound, not from the noise.
+// Every third gives C50 and C80 near those of the room without noise, or
+// none; most give one.
+TEST_F(MeasuredRoom, SweepsWithRaisedNoiseCountClarityFromTheSound)
+{
+    const WavRoom r{"SmallRoom", 0.5, 1.0, false, 50, 200};
+    ASSERT_TRUE(s_dir->isValid());
+    const std::vector<double> mic = roomResponse(r, 23);
+    const QString path = s_dir->filePath(QStringLiteral("SmallRoom.wav"));
+    ASSERT_TRUE(writeFloatWav(path, {mic}));
+    const Zyl::TestSignalKindInfo& sweep = Zyl::kTestSignalKinds[Zyl::SweptSine];
+    struct Run {
+        Variant variant;
+        double noiseRms;
+        double given; // share of the thirds with a C80, at least
+    };
+    for (const Run run : {Run{Variant::ShortFullRange, 200.0, 0.6}, Run{Variant::LongFullRange, 800.0, 0.3}}) {
+        const Kind k{run.variant, &sweep};
+        SCOPED_TRACE(::testing::Message() << kindName(k) << ", noise " << run.noiseRms);
+        const Thirds own = thirdsOf(fileImpulse(mic, Acquisition::PreSamples(k.variant, kRate)), r);
+        Velk::VirtualRoomSettings room;
+        room.room = Velk::VirtualRoomSettings::Room::Measured;
+        room.wavPath = path;
+        room.noiseSeed = 9;
+        room.microphoneNoiseRms = run.noiseRms;
+        const Thirds got = thirdsOf(measure(k, room).micImpulse, r);
+        int given = 0;
+        for (std::size_t b = 0; b < got.hz.size(); ++b) {
+            SCOPED_TRACE(::testing::Message() << got.hz[b] << " Hz");
+            if (printing())
+                std::printf("%s noise %g %6g Hz C50 %6.2f / %6.2f  C80 %6.2f / %6.2f\n", kindName(k).c_str(),
+                            run.noiseRms, got.hz[b], got.c50Db[b], own.c50Db[b], got.c80Db[b], own.c80Db[b]);
+            ASSERT_NE(own.c80Db[b], 0.0f);
+            given += got.c80Db[b] != 0.0f ? 1 : 0;
+            if (got.c50Db[b] != 0.0f) {
+                EXPECT_NEAR(got.c50Db[b], own.c50Db[b], 3.0);
+            }
+            if (got.c80Db[b] != 0.0f) {
+                EXPECT_NEAR(got.c80Db[b], own.c80Db[b], 3.0);
+            }
+        }
+        EXPECT_GE(given, run.given * static_cast<double>(got.hz.size()));
     }
 }

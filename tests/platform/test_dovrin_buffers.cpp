@@ -330,48 +330,62 @@ TEST(Memory, BlocksStartAsAlignedZeros)
     EXPECT_EQ(w.size(), 10u);
 }
 
-// The onset search runs blocks of samples at a time: the first sample within
-// 20 dB of the peak, as a search sample by sample finds it, wherever it
-// falls in a block, at the exact threshold and at the most negative sample.
-TEST(Onset, FindsTheFirstSampleASampleBySampleSearchFinds)
+// The onset is where the sound first rises clear of the noise ahead of it,
+// no more than 20 dB under its peak: never a noise sample that happens to
+// come within 20 dB of a peak standing less than some 30 dB over the
+// noise, still a first arrival a few milliseconds before the strongest.
+TEST(Onset, IsWhereTheSoundRisesClearOfTheLeadsNoise)
 {
-    auto reference = [](const std::vector<std::int16_t>& s, int from) {
-        long peak = 0;
-        for (int i = std::max(0, from); i < static_cast<int>(s.size()); ++i)
-            peak = std::max(peak, static_cast<long>(s[i]) * s[i]);
-        for (int i = std::max(0, from); peak > 0 && i < static_cast<int>(s.size()); ++i)
-            if (100L * s[i] * s[i] >= peak)
-                return i;
-        return -1;
+    constexpr int kRate = 48000;
+    constexpr int kAt = 2400; // 50 ms of lead
+    std::normal_distribution<double> g(0.0, 1.0);
+    auto lead = [&](double rms, unsigned seed) {
+        std::mt19937 random(seed);
+        std::vector<std::int16_t> s(24000);
+        for (std::int16_t& v : s)
+            v = static_cast<std::int16_t>(std::nearbyint(rms * g(random)));
+        return s;
     };
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> small(-99, 99);
+    // A direct sound 28 dB over Gaussian noise: some noise sample ahead of it
+    // comes within 20 dB of it in almost every draw.
+    for (unsigned seed = 0; seed < 20; ++seed) {
+        std::vector<std::int16_t> s = lead(1000.0, seed);
+        s[kAt] = 25000;
+        EXPECT_EQ(Dovrin::decay::onsetSample(s.data(), 0, static_cast<int>(s.size()), kRate), kAt) << seed;
+    }
     struct Case {
-        int length, from, at, peakAt;
-        std::int16_t first, peak;
+        const char* name;
+        int at; // a first sample before the peak
+        std::int16_t first;
+        int want; // the onset; kAt for the peak itself
+        int from = 0;
     };
     const Case cases[] = {
-        {1000, 0, 200, 300, 100, 1000},       // exactly 20 dB down
-        {1000, 0, 200, 300, 99, 1000},        // just short of it: the peak
-        {1000, 0, 63, 500, -3300, -32768},    // last of the first block
-        {1000, 0, 64, 500, 3300, -32768},     // first of the second
-        {1000, 10, 73, 900, 5000, 20000},     // blocks counted from `from`
-        {1000, 5, 3, 900, 5000, 20000},       // before `from`: not seen
-        {70, 0, 68, 69, 3000, 30000},         // in the tail after the blocks
-        {262145, 0, 200000, 200001, 50, 500}, // far in
+        {"first arrival 5 ms ahead", kAt - 240, 15000, kAt - 240},
+        {"exactly 20 dB under the peak", kAt - 96, 3000, kAt - 96},
+        {"just short of 20 dB", kAt - 96, 2999, kAt},
+        {"a lone sample 30 ms ahead", kAt - 1440, 20000, kAt},
+        {"ahead of the search's start", kAt - 96, 15000, kAt, kAt - 50},
     };
     for (const Case& c : cases) {
-        std::vector<std::int16_t> s(static_cast<std::size_t>(c.length));
-        for (std::int16_t& v : s)
-            v = static_cast<std::int16_t>(small(random) * std::abs(c.peak) / 1000); // over 20 dB down
+        std::vector<std::int16_t> s = lead(3.0, 7);
         s[static_cast<std::size_t>(c.at)] = c.first;
-        s[static_cast<std::size_t>(c.peakAt)] = c.peak;
-        const int want = reference(s, c.from);
-        EXPECT_EQ(Dovrin::decay::onsetSample(s.data(), c.from, c.length), want) << c.at << " " << c.from;
+        s[kAt] = 30000;
+        EXPECT_EQ(Dovrin::decay::onsetSample(s.data(), c.from, static_cast<int>(s.size()), kRate), c.want) << c.name;
     }
+    // A diffuse sound can peak well after it starts: the onset is its start.
+    std::vector<std::int16_t> diffuse = lead(3.0, 9);
+    std::mt19937 random(11);
+    for (int i = kAt; i < static_cast<int>(diffuse.size()); ++i)
+        diffuse[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(std::nearbyint(3000.0 * g(random)));
+    diffuse[kAt + 3000] = 20000;
+    const int onset = Dovrin::decay::onsetSample(diffuse.data(), 0, static_cast<int>(diffuse.size()), kRate);
+    EXPECT_GE(onset, kAt);
+    EXPECT_LT(onset, kAt + 48);
+
     const std::vector<std::int16_t> silence(500, 0);
-    EXPECT_EQ(Dovrin::decay::onsetSample(silence.data(), 0, 500), -1);
-    EXPECT_EQ(Dovrin::decay::onsetSample(silence.data(), 600, 500), -1);
+    EXPECT_EQ(Dovrin::decay::onsetSample(silence.data(), 0, 500, kRate), -1);
+    EXPECT_EQ(Dovrin::decay::onsetSample(silence.data(), 600, 500, kRate), -1);
 }
 
 // The program warms up on a thread of its own while the user may already be

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -688,6 +690,243 @@ TEST(Reverberation, GapBeforeTheTailReadsAsWithoutNoise)
             }
         }
         EXPECT_GE(4 * withRt, 3 * thirds);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Decays as measurements bring them, each against the same draw without
+// its noise and against its closed form, judged by two counts over several
+// draws rather than by one: how many values are wild, how many are given.
+enum class Source {
+    DiracAndTail, // a Dirac of 32767 and a tail 30 dB under it
+    LoudTail,     // a Dirac of 32767 and a tail 10 dB under it: the peak some 30 dB over the lead's noise
+    TailOnly,     // a diffuse tail of 8000 rms without a direct sound
+    Exponential,  // 30000 * 10^(-3 t / T) from the impulse on, no noise at all
+};
+enum class Colour { White, Pink, Rumble };
+
+struct DecayCase {
+    const char* name;
+    Source source;
+    double t60;
+    int gapMs;      // silence between the Dirac and the tail's start
+    Colour colour;  // of the steady noise along the whole record
+    double noiseDb; // under the tail's start: per sample for white, in the 1 kHz third for pink, 160 Hz for rumble
+    int rate;
+    int rtStart, rtFinish; // the RT window, ms after the onset
+    double fromHz;         // the thirds judged: fromHz to 8 kHz
+    double c80Right;       // share of thirds x draws with C80 within 1 dB of the draw without noise, at least
+    double rtRight;        // share with RT within 5 % of the draw without noise, at least
+    double c80Given;       // share with a C80, with and without the noise, at least
+};
+
+// Power transfer of y = a y + (1 - a) x at f.
+double onePolePower(double a, double f, int rate)
+{
+    const double w = 2.0 * M_PI * f / rate;
+    return (1.0 - a) * (1.0 - a) / (1.0 - 2.0 * a * std::cos(w) + a * a);
+}
+
+double poleFor(double cornerHz, int rate)
+{
+    return std::exp(-2.0 * M_PI * cornerHz / rate);
+}
+
+// Steady noise of the case's colour, its power density at the colour's
+// reference frequency that of white noise of rms `rms`. Pink is a sum of
+// independent one-pole branches an octave apart, each weighted by its
+// corner's inverse; rumble is white noise through two poles at 60 Hz.
+std::vector<double> steadyNoise(Colour colour, double rms, int rate, int count, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::normal_distribution<double> g(0.0, 1.0);
+    std::vector<double> out(static_cast<std::size_t>(count), 0.0);
+    if (colour == Colour::White) {
+        for (double& v : out)
+            v = rms * g(gen);
+        return out;
+    }
+    if (colour == Colour::Rumble) {
+        const double a = poleFor(60.0, rate);
+        const double gain = rms / onePolePower(a, 160.0, rate);
+        double y1 = 0.0, y2 = 0.0;
+        for (double& v : out) {
+            y1 = a * y1 + (1.0 - a) * g(gen);
+            y2 = a * y2 + (1.0 - a) * y1;
+            v = gain * y2;
+        }
+        return out;
+    }
+    std::vector<double> poles, weights, state;
+    double power = 0.0;
+    for (double corner = 20.0; corner < 0.4 * rate; corner *= 2.0) {
+        poles.push_back(poleFor(corner, rate));
+        weights.push_back(1.0 / std::sqrt(corner));
+        power += onePolePower(poles.back(), 1000.0, rate) / corner;
+    }
+    state.assign(poles.size(), 0.0);
+    const double gain = rms / std::sqrt(power);
+    for (double& v : out) {
+        double sum = 0.0;
+        for (std::size_t k = 0; k < poles.size(); ++k) {
+            state[k] = poles[k] * state[k] + (1.0 - poles[k]) * g(gen);
+            sum += weights[k] * state[k];
+        }
+        v = gain * sum;
+    }
+    return out;
+}
+
+// The impulse of a case, its peak 50 ms in; noiseDb 0 draws it without noise.
+Samples drawCase(const DecayCase& c, bool withNoise, unsigned seed)
+{
+    const int peak = c.rate / 20;
+    Samples s(Dovrin::kDecaySamples, 0);
+    if (c.source == Source::Exponential) {
+        for (int i = peak; i < Dovrin::kDecaySamples; ++i)
+            s[static_cast<std::size_t>(i)] = toSample(30000.0 * std::pow(10.0, -3.0 * (i - peak) / (c.t60 * c.rate)));
+        return s;
+    }
+    const double tailRms = c.source == Source::TailOnly
+                               ? 8000.0
+                               : 32767.0 * std::pow(10.0, (c.source == Source::LoudTail ? -10 : -30) / 20.0);
+    const std::vector<double> noise = withNoise ? steadyNoise(c.colour, tailRms * std::pow(10.0, -c.noiseDb / 20.0),
+                                                              c.rate, Dovrin::kDecaySamples, seed + 7919u)
+                                                : std::vector<double>(Dovrin::kDecaySamples, 0.0);
+    std::mt19937 gen(seed);
+    std::normal_distribution<double> g(0.0, 1.0);
+    const int start = peak + c.gapMs * c.rate / 1000;
+    const double perSample = -std::log(1000.0) / (c.t60 * c.rate);
+    for (int i = 0; i < Dovrin::kDecaySamples; ++i) {
+        double v = noise[static_cast<std::size_t>(i)];
+        if (i == peak && c.source != Source::TailOnly)
+            v += 32767.0;
+        if (i >= start && (i > start || c.source == Source::TailOnly))
+            v += tailRms * std::exp(perSample * (i - start)) * g(gen);
+        s[static_cast<std::size_t>(i)] = toSample(v);
+    }
+    return s;
+}
+
+struct Readings {
+    std::vector<float> hz, rt, c50, c80;
+};
+
+Readings readCase(const Samples& s, const DecayCase& c)
+{
+    Readings r{std::vector<float>(kBands), std::vector<float>(kBands), std::vector<float>(kBands),
+               std::vector<float>(kBands)};
+    const int pre = c.rate * 48 / 1000;
+    Dovrin::ReverberationTime(s.data(), r.hz.data(), r.rt.data(), c.rate, pre, c.rtStart, c.rtFinish, kBands, 16,
+                              60.0f);
+    Dovrin::RTClarity(s.data(), r.hz.data(), r.c50.data(), c.rate, pre, kBands, 16, 50);
+    Dovrin::RTClarity(s.data(), r.hz.data(), r.c80.data(), c.rate, pre, kBands, 16, 80);
+    return r;
+}
+
+struct Counts {
+    int thirds = 0;
+    int rtGiven = 0, rtRight = 0, rtWild = 0, quietRtWild = 0;
+    int c80Given = 0, quietC80Given = 0, c80Right = 0, cWild = 0;
+};
+
+Counts countCase(const DecayCase& c, int draws)
+{
+    Counts n;
+    const double t = 1000.0 * c.t60;
+    for (int d = 0; d < draws; ++d) {
+        const unsigned seed = 500u + 31u * static_cast<unsigned>(d);
+        const Readings got = readCase(drawCase(c, true, seed), c);
+        const Readings quiet = readCase(drawCase(c, false, seed), c);
+        for (int b = 0; b < kBands; ++b) {
+            const auto i = static_cast<std::size_t>(b);
+            if (got.hz[i] < c.fromHz - 1.0 || got.hz[i] > 8001.0f)
+                continue;
+            ++n.thirds;
+            const auto wildRt = [&](float v) { return v != 0.0f && (v < 0.5 * t || v > 2.0 * t); };
+            n.rtGiven += got.rt[i] != 0.0f ? 1 : 0;
+            n.rtRight += got.rt[i] != 0.0f && std::abs(got.rt[i] - quiet.rt[i]) <= 0.05 * quiet.rt[i] ? 1 : 0;
+            // A narrow band's own draw can decay outside T/2..2T: the noise
+            // made a value wild only where it also moved it off that draw's.
+            const bool asQuiet = quiet.rt[i] != 0.0f && std::abs(got.rt[i] - quiet.rt[i]) <= 0.25 * quiet.rt[i];
+            n.rtWild += wildRt(got.rt[i]) && !asQuiet ? 1 : 0;
+            n.quietRtWild += wildRt(quiet.rt[i]) ? 1 : 0;
+            n.c80Given += got.c80[i] != 0.0f ? 1 : 0;
+            n.quietC80Given += quiet.c80[i] != 0.0f ? 1 : 0;
+            n.c80Right += got.c80[i] != 0.0f && quiet.c80[i] != 0.0f && std::abs(got.c80[i] - quiet.c80[i]) <= 1.0;
+            const auto off = [](float v, float want) {
+                return v != 0.0f && (want == 0.0f || std::abs(v - want) > 3.0);
+            };
+            n.cWild += off(got.c50[i], quiet.c50[i]) || off(got.c80[i], quiet.c80[i]) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+constexpr DecayCase kDecayCases[] = {
+    // name, source, T, gap, colour, noise dB, rate, RT window, from Hz, C80 right, RT right, C80 given
+    {"white18 T0.3", Source::DiracAndTail, 0.3, 0, Colour::White, 18, kRate, 50, 200, 125, 0, 0, 0},
+    {"white18 T0.8", Source::DiracAndTail, 0.8, 0, Colour::White, 18, kRate, 50, 200, 125, 0.55, 0.1, 0},
+    {"white18 T1.5", Source::DiracAndTail, 1.5, 0, Colour::White, 18, kRate, 50, 200, 125, 0.7, 0.45, 0},
+    {"white18 T3", Source::DiracAndTail, 3.0, 0, Colour::White, 18, kRate, 50, 200, 125, 0.7, 0.6, 0},
+    {"white25 T0.8", Source::DiracAndTail, 0.8, 0, Colour::White, 25, kRate, 50, 200, 125, 0.9, 0.55, 0},
+    {"white25 T3", Source::DiracAndTail, 3.0, 0, Colour::White, 25, kRate, 50, 200, 125, 0.9, 0.8, 0},
+    {"white30 T1.5", Source::DiracAndTail, 1.5, 0, Colour::White, 30, kRate, 50, 200, 125, 0.9, 0.8, 0},
+    {"pink18 T0.8", Source::DiracAndTail, 0.8, 0, Colour::Pink, 18, kRate, 50, 200, 125, 0, 0, 0},
+    {"pink25 T1.5", Source::DiracAndTail, 1.5, 0, Colour::Pink, 25, kRate, 50, 200, 125, 0.6, 0.5, 0},
+    {"rumble18 T1.5", Source::DiracAndTail, 1.5, 0, Colour::Rumble, 18, kRate, 50, 200, 125, 0.75, 0.7, 0},
+    {"rumble25 T0.8", Source::DiracAndTail, 0.8, 0, Colour::Rumble, 25, kRate, 50, 200, 125, 0.85, 0.7, 0},
+    {"noisy lead T0.5", Source::LoudTail, 0.5, 0, Colour::White, 20, kRate, 50, 200, 125, 0, 0, 0},
+    {"noisy lead 15 T0.5", Source::LoudTail, 0.5, 0, Colour::White, 15, kRate, 50, 200, 125, 0, 0, 0},
+    {"no direct 18 T0.8", Source::TailOnly, 0.8, 0, Colour::White, 18, kRate, 50, 200, 125, 0.5, 0, 0},
+    {"gap20", Source::DiracAndTail, 0.7, 20, Colour::White, 30, kRate, 50, 200, 250, 0.9, 0.8, 15.0 / 16.0},
+    {"gap60", Source::DiracAndTail, 0.7, 60, Colour::White, 30, kRate, 50, 200, 250, 0.9, 0.8, 15.0 / 16.0},
+    {"gap100", Source::DiracAndTail, 0.7, 100, Colour::White, 30, kRate, 50, 200, 250, 0.9, 0.8, 15.0 / 16.0},
+    {"panel 75-525 T0.9", Source::DiracAndTail, 0.9, 0, Colour::White, 60, kRate, 75, 525, 125, 0.9, 0.9, 0},
+    {"panel 75-525 white25", Source::DiracAndTail, 0.8, 0, Colour::White, 25, kRate, 75, 525, 125, 0, 0, 0},
+};
+
+// Over every case: no C more than 3 dB off the draw without noise (one
+// third in forty at most: a narrow band's tail can fall into a shelf near
+// the noise that no single decay describes), no RT outside T/2..2T more
+// often than without the noise, and the readable ones read.
+TEST(DecayTable, WildValuesNoneAndReadableValuesGiven)
+{
+    constexpr int kDraws = 3;
+    const bool print = std::getenv("ZYL_PRINT_DECAYS") != nullptr;
+    for (const DecayCase& c : kDecayCases) {
+        SCOPED_TRACE(c.name);
+        const Counts n = countCase(c, kDraws);
+        if (print)
+            std::printf("%-22s thirds %3d  RT given %3d right %3d wild %2d (quiet %2d)  C80 given %3d (quiet %3d) "
+                        "right %3d  C wild %2d\n",
+                        c.name, n.thirds, n.rtGiven, n.rtRight, n.rtWild, n.quietRtWild, n.c80Given, n.quietC80Given,
+                        n.c80Right, n.cWild);
+        EXPECT_LE(40 * n.cWild, n.thirds);
+        EXPECT_LE(n.rtWild, n.quietRtWild);
+        EXPECT_GE(n.c80Right, c.c80Right * n.thirds);
+        EXPECT_GE(n.rtRight, c.rtRight * n.thirds);
+        EXPECT_GE(std::min(n.c80Given, n.quietC80Given), c.c80Given * n.thirds);
+    }
+}
+
+// Noise-free exponentials rounded to 16 bits: above some 160 Hz the bands
+// hold only their rounding after the first milliseconds, and give no RT.
+TEST(DecayTable, NoTimeFromTheRoundingOfANoiseFreeDecay)
+{
+    for (int rate : {44100, 48000}) {
+        SCOPED_TRACE(rate);
+        const DecayCase c{"exponential", Source::Exponential, 2.0, 0, Colour::White, 0, rate, 50, 200, 200, 0, 0, 0};
+        const Readings r = readCase(drawCase(c, false, 1), c);
+        for (int b = 0; b < kBands; ++b) {
+            const auto i = static_cast<std::size_t>(b);
+            if (r.hz[i] > 161.0f) {
+                EXPECT_EQ(r.rt[i], 0.0f) << r.hz[i] << " Hz";
+            }
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace Dovrin::decay {
 
@@ -13,18 +14,33 @@ namespace {
 
 constexpr double kTiny = 1e-30;
 // Lundeby's levels above the noise, dB: the first line takes the 10 ms
-// averages that clear the noise by kClearDb, until kGapBlocks of them (50 ms)
-// in a row do not; the late decay is read from where the averaged decay
-// falls below kLateTopDb to where it falls below kLateBottomDb, and must
-// start at least kLateSpanDb above the latter.
+// averages that clear the noise by kClearDb, until kGapBlocks of them (200 ms)
+// in a row do not (a quiet gap of up to 150 ms before a room's tail does
+// not end it); the late decay is read from where the averaged decay falls
+// below kLateTopDb to where it falls below kLateBottomDb, and must start at
+// least kLateSpanDb above the latter.
 constexpr double kClearDb = 10.0;
-constexpr int kGapBlocks = 5;
+constexpr int kGapBlocks = 20;
 constexpr double kLateTopDb = 25.0;
 constexpr double kLateBottomDb = 5.0;
 constexpr double kLateSpanDb = 10.0;
+// A decay that starts under kLateTopDb must still rise this far above
+// kLateBottomDb somewhere in its window, and every late line fall this far
+// over the averages it was fitted to.
+constexpr double kOwnSpanDb = 5.0;
 // The decay fitted above a step down past the late window, dB.
 constexpr double kStepDb = 20.0;
 constexpr int kIterations = 5;
+// Each pass measures the noise from where the decay of the pass before has
+// fallen kNoiseMarginDb under it, or from the last tenth if that is later.
+constexpr double kNoiseMarginDb = 5.0;
+// The onset: averages of the squares over kOnsetAverageS that stand
+// kOnsetClearDb over the lead's noise are sound; a first arrival up to
+// kOnsetReachS before the peak still counts as the sound's start.
+constexpr double kOnsetAverageS = 0.00025;
+constexpr double kOnsetClearDb = 10.0;
+constexpr double kOnsetReachS = 0.010;
+constexpr double kOnsetNoiseBlockS = 0.001;
 
 double db(double p)
 {
@@ -57,16 +73,21 @@ Blocks average(std::span<const double> prefix, int from, int width)
 //
 // The window is read from the averaged decay itself: it starts at the first
 // average after the maximum below 25 dB above the noise and ends at the
-// first below 5 dB above it (that one counted). A decay that starts less
-// than 15 dB above the noise spans too little level there to be read; a
-// window that does not hold three averages (a quiet gap after the direct
-// sound) gives way to the next one, from where the decay rises above 25 dB
-// again. A narrow band's averages scatter by several decibels, and one of
-// them can start or end the window well off the decay's own 25 and 5 dB
-// points: the fit runs from where the previous line stands 25 dB above the
-// noise (on averages of the window's own decay, above 25 dB, if that lies
-// before the window) to where the line reaches 5 dB above it, if the
-// window ends before that.
+// first below 5 dB above it (that one counted). A decay that starts lower,
+// right after the direct sound or after a quiet gap, is read over its own
+// span above the noise, which must reach 10 dB above it; one that starts
+// above 25 dB must come down from 15 dB or more there. Where a window
+// cannot be read, the decay above a step out of it (a measurement faded out
+// before its noise) is tried, then the next window, from where the decay
+// rises 15 dB above the noise again past this one's end. A narrow band's
+// averages scatter by several decibels, and one of them can start or end
+// the window well off the decay's own 25 and 5 dB points: the fit runs from
+// where the previous line stands 25 dB above the noise (on averages of the
+// window's own decay, above 25 dB, if that lies before the window) to where
+// the line reaches 5 dB above it, if the window ends before that, but no
+// further than the first average at or under the noise: past it the
+// averages are the noise's own. Every line must fall by 5 dB over the
+// averages it was fitted to.
 bool lateDecay(const Blocks& late, double noise, double a, double b, double& a2, double& b2)
 {
     const std::size_t n = late.mean.size();
@@ -80,17 +101,19 @@ bool lateDecay(const Blocks& late, double noise, double a, double b, double& a2,
         static_cast<std::size_t>(std::max_element(late.mean.begin(), late.mean.end()) - late.mean.begin());
     std::vector<double> xs, ys;
     for (std::size_t i = top + 1; i < n;) {
+        const std::size_t start = i;
         while (i < n && level(i) >= kLateTopDb)
             ++i;
         const std::size_t first = i;
+        double highest = -1e300;
         while (i < n && level(i) >= kLateBottomDb)
-            ++i;
+            highest = std::max(highest, level(i++));
         std::size_t from = first, to = std::min(n, i + 1);
         while (from < to && late.centre[from] < lineTop)
             ++from;
         while (from > top + 1 && late.centre[from - 1] >= lineTop && level(from - 1) >= kLateTopDb)
             --from;
-        while (to < n && late.centre[to] <= lineBottom)
+        while (to < n && late.centre[to] <= lineBottom && level(to) > 0.0)
             ++to;
         xs.clear();
         ys.clear();
@@ -101,28 +124,38 @@ bool lateDecay(const Blocks& late, double noise, double a, double b, double& a2,
                 ys.push_back(db(p));
             }
         }
-        bool readable = first < n && level(first) >= kLateBottomDb + kLateSpanDb;
-        if ((!readable || xs.size() < 3) && first > top + 1) {
+        // The line must fall over its points by the span it was read for: a
+        // few averages scattered near the noise can lie on almost any line.
+        auto fits = [&] {
+            return xs.size() >= 3 && fitLine(xs.data(), ys.data(), static_cast<int>(xs.size()), a2, b2) && b2 < 0.0 &&
+                   -b2 * std::abs(xs.back() - xs.front()) >= kOwnSpanDb;
+        };
+        // A decay that starts under 25 dB (right after the direct sound or
+        // after a quiet gap) is read over its own span above the noise,
+        // which must reach the span's top somewhere, not at its first average.
+        const bool readable = first < n && (level(first) >= kLateBottomDb + kLateSpanDb ||
+                                            (first == start && highest >= kLateBottomDb + kOwnSpanDb));
+        if (readable && fits())
+            return true;
+        if (first > start) {
             // A decay that ends in a step (a measurement faded out before its
             // noise, or a narrow band's low average) leaves too little of
             // itself below 25 dB: the fit takes the last 20 dB of the decay
-            // above the step instead, three averages at least. Right after
-            // the maximum there is no decay above the window, and no value.
+            // above the step instead, three averages at least.
             xs.clear();
             ys.clear();
             const double stepTop = level(first - 1);
             for (std::size_t k = first;
-                 k > top + 1 && level(k - 1) >= kLateTopDb && (level(k - 1) < stepTop + kStepDb || xs.size() < 3);
-                 --k) {
+                 k > start && level(k - 1) >= kLateTopDb && (level(k - 1) < stepTop + kStepDb || xs.size() < 3); --k) {
                 xs.push_back(late.centre[k - 1]);
                 ys.push_back(db(late.mean[k - 1] - noise));
             }
-            readable = true;
+            if (fits())
+                return true;
         }
-        if (readable && xs.size() >= 3 && fitLine(xs.data(), ys.data(), static_cast<int>(xs.size()), a2, b2) &&
-            b2 < 0.0)
-            return true;
-        for (i = first + 1; i < n && level(i) < kLateTopDb;)
+        // The next window starts where the decay rises clear of the noise
+        // again past this one's end (the tail after a quiet gap).
+        for (i = std::max(i, first + 1); i < n && level(i) < kLateBottomDb + kLateSpanDb;)
             ++i;
     }
     return false;
@@ -130,40 +163,72 @@ bool lateDecay(const Blocks& late, double noise, double a, double b, double& a2,
 
 } // namespace
 
-int onsetSample(const int16_t* s, int from, int length)
+int onsetSample(const int16_t* s, int from, int length, int rateHz)
 {
     if (from < 0)
         from = 0;
-    // The square of a 16-bit sample fits 32 bits, so both passes run many
-    // samples at a time: the largest square in a plain loop the compiler
-    // vectorises, then the first block of samples that holds one within 20
-    // dB of it, searched sample by sample only then.
+    if (from >= length)
+        return -1;
+    // The square of a 16-bit sample fits 32 bits: the largest one in a plain
+    // loop the compiler vectorises.
     std::int32_t peak = 0;
+    int peakAt = from;
     for (int i = from; i < length; ++i) {
         const std::int32_t v = s[i];
         peak = std::max(peak, v * v);
     }
     if (peak == 0)
         return -1;
+    while (static_cast<std::int32_t>(s[peakAt]) * s[peakAt] != peak)
+        ++peakAt;
+
+    // The sound is where a short average of the squares stands clear of the
+    // noise ahead of it: one noise sample within 20 dB of the peak (common
+    // once the peak stands less than some 30 dB over the noise) is no sound,
+    // while a first arrival some milliseconds before the strongest one is.
+    // The noise is the lower quartile of the lead's 1 ms means: a diffuse
+    // sound may peak well after it starts, and its start must not count as
+    // noise. With too short a lead, any sound at all counts.
+    const int rate = std::max(rateHz, 1);
+    const int width = std::max(1, static_cast<int>(std::lround(kOnsetAverageS * rate)));
+    const int reach = std::max(1, static_cast<int>(std::lround(kOnsetReachS * rate)));
+    const int block = std::max(1, static_cast<int>(std::lround(kOnsetNoiseBlockS * rate)));
+    std::vector<double> means;
+    for (int i = from; i + block <= peakAt; i += block) {
+        double sum = 0.0;
+        for (int j = i; j < i + block; ++j)
+            sum += static_cast<double>(s[j]) * s[j];
+        means.push_back(sum / block);
+    }
+    double noise = 0.0;
+    if (means.size() >= 4) {
+        const auto quartile = means.begin() + static_cast<std::ptrdiff_t>(means.size() / 4);
+        std::nth_element(means.begin(), quartile, means.end());
+        noise = *quartile;
+    }
+    const double clear = noise * std::pow(10.0, kOnsetClearDb / 10.0) * width;
+    // Searched back from the peak: sums of `width` squares starting at j.
+    double window = 0.0;
+    for (int i = peakAt; i < std::min(length, peakAt + width); ++i)
+        window += static_cast<double>(s[i]) * s[i];
+    int soundFrom = peakAt;
+    for (int j = peakAt - 1; j >= from && soundFrom - j <= reach; --j) {
+        window += static_cast<double>(s[j]) * s[j];
+        if (j + width < length)
+            window -= static_cast<double>(s[j + width]) * s[j + width];
+        if (window > clear && window > 0.0)
+            soundFrom = j;
+    }
     // 100 s^2 >= peak in whole numbers: s^2 >= peak / 100 rounded up.
     const std::int32_t threshold = (peak + 99) / 100;
-    constexpr int kBlock = 64;
-    int i = from;
-    for (; i + kBlock <= length; i += kBlock) {
-        int hits = 0;
-        for (int j = 0; j < kBlock; ++j) {
-            const std::int32_t v = s[i + j];
-            hits += v * v >= threshold ? 1 : 0;
-        }
-        if (hits > 0)
-            break;
-    }
-    for (; i < length; ++i) {
+    // The earliest clear average is clear by what its last sample brings:
+    // the noise before that sample is no part of the sound.
+    for (int i = std::min(peakAt, soundFrom + width - 1); i <= peakAt; ++i) {
         const std::int32_t v = s[i];
         if (v * v >= threshold)
             return i;
     }
-    return -1;
+    return peakAt;
 }
 
 bool fitLine(const double* x, const double* y, int count, double& a, double& b)
@@ -240,34 +305,54 @@ NoiseDecay analyseSums(std::span<const double> prefix, int onset, int noiseBegin
     double a = 0.0, b = 0.0;
     if (!fitLine(xs.data(), ys.data(), static_cast<int>(xs.size()), a, b) || b >= 0.0)
         return d;
+    const double firstB = b;
     double cross = std::clamp((noiseDb - a) / b, static_cast<double>(onset), static_cast<double>(m));
 
-    // Lundeby steps 5 to 9: five averages per 10 dB of decay (none shorter
-    // than the first ones: a narrow band's shorter averages scatter by more
-    // than the decay they should show), the late decay fitted after Chu's
-    // noise subtraction, until the crossing point settles.
+    // Lundeby steps 5 to 9: five averages per 10 dB of the first line's
+    // decay (none shorter than the first ones: a narrow band's shorter
+    // averages scatter by more than the decay they should show), then, pass
+    // by pass, the noise measured again past the crossing, the late decay
+    // fitted after Chu's noise subtraction, until the crossing point
+    // settles. A pass that cannot read a late decay (one
+    // low average of a narrow band) leaves the last one read.
+    auto meanOver = [&](int begin, int end) {
+        return (prefix[static_cast<std::size_t>(end)] - prefix[static_cast<std::size_t>(begin)]) / (end - begin);
+    };
+    bool read = false;
+    double noise = d.noise;
+    const int width = static_cast<int>(
+        std::nearbyint(std::clamp(10.0 / -b / 5.0, static_cast<double>(width10), static_cast<double>(m))));
+    const Blocks late = average(prefix, onset, width);
     for (int iter = 0; iter < kIterations; ++iter) {
-        const int width = static_cast<int>(
-            std::nearbyint(std::clamp(10.0 / -b / 5.0, static_cast<double>(width10), static_cast<double>(m))));
-        const Blocks late = average(prefix, onset, width);
+        const double past = cross + kNoiseMarginDb / -b;
+        const int begin = past < noiseBegin ? static_cast<int>(std::ceil(past)) : noiseBegin;
+        const double passNoise = std::max(minNoise, meanOver(begin, noiseEnd));
         double a2 = 0.0, b2 = 0.0;
-        if (!lateDecay(late, d.noise, a, b, a2, b2))
-            return d;
+        if (!lateDecay(late, passNoise, a, b, a2, b2))
+            break;
+        read = true;
         a = a2;
         b = b2;
-        const double next = std::clamp((noiseDb - a) / b, static_cast<double>(onset), static_cast<double>(m));
+        noise = passNoise;
+        const double next = std::clamp((db(noise) - a) / b, static_cast<double>(onset), static_cast<double>(m));
         const bool settled = std::abs(next - cross) < 0.5 * width;
         cross = next;
         if (settled)
             break;
     }
+    if (!read)
+        return d;
+    d.first = -firstB * std::log(10.0) / 10.0;
 
     d.valid = true;
+    d.noise = noise;
     d.cross = cross;
     d.kappa = -b * std::log(10.0) / 10.0;
     const double atCross = std::pow(10.0, (a + b * cross) / 10.0);
     const double q = std::exp(-d.kappa);
     d.tail = d.kappa > 0.0 ? atCross * q / (1.0 - q) : 0.0;
+    const double q1 = std::exp(-d.first);
+    d.firstTail = d.first > 0.0 ? atCross * q1 / (1.0 - q1) : 0.0;
     return d;
 }
 
@@ -287,8 +372,6 @@ void schroeder(const std::vector<double>& e, const NoiseDecay& d, std::vector<do
         acc += e[static_cast<std::size_t>(i)] - d.noise;
         s[static_cast<std::size_t>(i)] = acc;
     }
-    for (double& v : s)
-        v = std::max(v, kTiny);
 }
 
 double schroederAt(std::span<const double> prefix, const NoiseDecay& d, int i)
@@ -302,7 +385,7 @@ double schroederAt(std::span<const double> prefix, const NoiseDecay& d, int i)
         v = (d.valid ? d.tail : 0.0) +
             (prefix[static_cast<std::size_t>(last + 1)] - prefix[static_cast<std::size_t>(i)]) -
             d.noise * (last + 1 - i);
-    return std::max(v, kTiny);
+    return v;
 }
 
 void prefixSums(const std::vector<double>& e, std::vector<double>& p)

@@ -12,17 +12,23 @@
 
 namespace Dovrin::decay {
 
-// First sample at or after `from` whose square is within 20 dB of the
-// largest square in s[from..length-1] (ISO 3382-1 onset); -1 when that span
-// is empty or silent.
-int onsetSample(const int16_t* s, int from, int length);
+// Where the sound in s[from..length-1] first rises clearly over the noise
+// of the lead before it, no more than 20 dB under its peak (ISO 3382-1
+// onset): the first sample within 20 dB of the largest square among those
+// where the sound stands clear of that noise, searched back from the peak
+// over a short average of the squares. -1 when the span is empty or silent.
+int onsetSample(const int16_t* s, int from, int length, int rateHz);
 
 struct NoiseDecay {
-    bool valid = false; // false: no decay stands clear of the noise
-    double noise = 0.0; // mean noise power (Chu), envelope units
-    double cross = 0.0; // index where the late decay meets the noise
-    double tail = 0.0;  // energy of the fitted decay after `cross`, sum of e
-    double kappa = 0.0; // late decay rate, natural log of power per index
+    bool valid = false;     // false: no decay stands clear of the noise
+    double noise = 0.0;     // mean noise power (Chu), envelope units
+    double cross = 0.0;     // index where the late decay meets the noise
+    double tail = 0.0;      // energy of the fitted decay after `cross`, sum of e
+    double kappa = 0.0;     // late decay rate, natural log of power per index
+    double first = 0.0;     // rate of the first line, from the loudest average to the noise, the same units
+    double firstTail = 0.0; // `tail` as the first line's rate would extrapolate it from the same level
+    // Index a decay read `db` over the noise at the late decay's rate.
+    double clearOfNoise(double db) const { return cross - db * 0.1 * 2.302585092994046 / kappa; }
 };
 
 // Lundeby's iteration on e from the onset index on (it uses the thread's
@@ -35,9 +41,10 @@ NoiseDecay analyseSums(std::span<const double> prefix, int onset, int noiseBegin
                        double minNoise = 0.0);
 
 // Backward integral S[m] (into `out`) of (e - noise) truncated at `cross`, plus the
-// fitted tail; beyond `cross` the tail of the fitted decay alone. Values are
-// at least a tiny positive floor, so their dB are finite. Without a valid
-// decay, the plain noise-subtracted backward integral.
+// fitted tail; beyond `cross` the tail of the fitted decay alone. Where the
+// noise taken off outweighs the decay the values reach zero or below: no
+// decay can be read there. Without a valid decay, the plain
+// noise-subtracted backward integral.
 void schroeder(const std::vector<double>& e, const NoiseDecay& d, std::vector<double>& out);
 
 // S[i] of schroeder() from the prefix sums of e, for one index i in [0, M).

@@ -177,7 +177,7 @@ void GetETCOne(const std::int16_t* samples, float* x, float* y, std::int32_t n, 
         return;
 
     const int valid = bands::validLength(samples, kDecaySamples);
-    const int onset = decay::onsetSample(samples, pre, valid);
+    const int onset = decay::onsetSample(samples, 0, valid, rateHz);
     if (onset < 0)
         return;
 
@@ -195,6 +195,8 @@ void GetETCOne(const std::int16_t* samples, float* x, float* y, std::int32_t n, 
     std::vector<double>& sch = bands::scratch(bands::kSchroederSlot);
     decay::schroeder(energy, nd, sch);
     const double atOnset = sch[static_cast<std::size_t>(onset)];
+    if (!(atOnset > 0.0))
+        return;
 
     for (int i = 0; i < n; ++i) {
         const double p = samplePosition(grid[static_cast<std::size_t>(i)], rateHz, pre);
@@ -206,7 +208,8 @@ void GetETCOne(const std::int16_t* samples, float* x, float* y, std::int32_t n, 
             const double f = p - static_cast<double>(j);
             v = j + 1 < sch.size() ? (1.0 - f) * sch[j] + f * sch[j + 1] : sch[j];
         }
-        y[i] = std::max(kEtcFloorDb, static_cast<float>(10.0 * std::log10(v / atOnset) + peakDb));
+        if (v > 0.0)
+            y[i] = std::max(kEtcFloorDb, static_cast<float>(10.0 * std::log10(v / atOnset) + peakDb));
     }
 }
 

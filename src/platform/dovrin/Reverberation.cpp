@@ -29,6 +29,28 @@ constexpr double kEnvelopeWidths = 4.0;
 // Zero padding after the data, s: room for the zero-phase ringing of the
 // 20 Hz band, so it does not wrap onto the start of the data.
 constexpr double kPadS = 0.5;
+// A value is given where the decay it rests on can be read, by one rule
+// for each. A reverberation time where its fit window ends before the late
+// decay comes within kWindowClearDb of the noise, and where the time would
+// change by less than kRtAgree with the first line's extrapolation past
+// the crossing in place of the late decay's. Clarity and definition where
+// their boundary lies where the late decay still stands kBoundaryClearDb
+// over the noise, and where the late decay they extrapolate from agrees
+// with the first line, read over the whole decay before it: in data with
+// noise of their own it falls no more than kSteeperThanFirst times as
+// fast, and the late energy would be no more than kAgreeRatio (1 dB) larger
+// had it been extrapolated at the first line's rate. A late decay read on
+// a narrow band's scatter near the noise can fall far faster than the
+// room's, and its extrapolation then be far too small; where the tail is a
+// small part of the late energy the two agree whatever their rates. Data
+// that fall to their rounding meet no noise: their late decay is the
+// rounding's, steeper than the room's, and what it extrapolates is nothing
+// beside the energy measured.
+constexpr double kWindowClearDb = 1.0;
+constexpr double kRtAgree = 0.1;
+constexpr double kBoundaryClearDb = 9.0;
+constexpr double kSteeperThanFirst = 2.0;
+constexpr double kAgreeRatio = 1.2589254117941673;
 
 // One band's decay: the prefix sums of its envelope power, the noise and
 // the Lundeby crossing, with times in envelope indices.
@@ -41,6 +63,7 @@ struct BandDecay {
     double spread = 0.0;            // band filter's spread before the onset, index
     decay::NoiseDecay noise;        // measured noise: subtracted, and where the integral ends
     double fitLimit = 0.0;          // no reverberation fit may reach past this index
+    bool noisy = false;             // the noise stands 3 dB over the samples' rounding
 
     double points() const { return static_cast<double>(prefix.size()) - 1.0; }
 };
@@ -101,7 +124,7 @@ private:
         // may precede the strongest one by several milliseconds, and a late
         // onset moves early energy into the late part.
         (void)pre;
-        const int onset = decay::onsetSample(s, 0, valid);
+        const int onset = decay::onsetSample(s, 0, valid, rateHz);
         if (onset < 0)
             return;
         // One transform size per rate, whatever the valid length: the band
@@ -166,6 +189,7 @@ private:
             // subtract, since the quiet data hold none of it, and taking it
             // off would make the integral fall too fast.
             const double rounding = 2.0 / 12.0 * 1.05 * bandwidth / (0.5 * rateHz);
+            d.noisy = d.noise.noise > 2.0 * rounding;
             if (d.valid && d.noise.noise < rounding) {
                 const decay::NoiseDecay floored =
                     decay::analyseSums(d.prefix, from, noiseBegin, noiseEnd, d.perSecond, rounding);
@@ -193,25 +217,43 @@ int bandCount(std::int32_t bands)
 }
 
 // Reverberation of one band: range / decay rate of the line fitted to the
-// Schroeder curve over [onset + start, onset + finish], ms; 0 when invalid.
+// Schroeder curve over [onset + start, onset + finish], ms; 0 when invalid
+// or refused (the rules above).
 double bandReverberation(const BandDecay& d, double startMs, double finishMs, double rangeDb)
 {
     if (!d.valid || !(finishMs > startMs))
         return 0.0;
     const double from = d.onset + startMs / 1000.0 * d.perSecond;
     const double to = d.onset + finishMs / 1000.0 * d.perSecond;
-    if (to > d.fitLimit || to > d.points() - 1.0)
+    if (to > std::min(d.fitLimit, d.noise.clearOfNoise(kWindowClearDb)) || to > d.points() - 1.0)
         return 0.0;
+    // The integral ends in the late decay's extrapolation; where that decay
+    // falls faster than the first line, the time must come out the same
+    // with the first line's extrapolation in its place.
+    const double otherTail = std::max(d.noise.tail, d.noise.firstTail) - d.noise.tail;
     const double first = std::max(0.0, std::ceil(from));
-    std::vector<double> xs, ys;
+    std::vector<double> xs, ys, others;
     xs.reserve(static_cast<std::size_t>(std::max(0.0, std::floor(to) - first + 1.0)));
     ys.reserve(xs.capacity());
+    if (otherTail > 0.0)
+        others.reserve(xs.capacity());
     for (double m = first; m <= std::floor(to); m += 1.0) {
+        // An integral the noise taken off has brought to zero holds no decay.
+        const double v = decay::schroederAt(d.prefix, d.noise, static_cast<int>(m));
+        if (!(v > 0.0))
+            return 0.0;
         xs.push_back(m);
-        ys.push_back(10.0 * std::log10(decay::schroederAt(d.prefix, d.noise, static_cast<int>(m))));
+        ys.push_back(10.0 * std::log10(v));
+        if (otherTail > 0.0)
+            others.push_back(10.0 * std::log10(v + otherTail));
     }
+    const int count = static_cast<int>(xs.size());
     double a = 0.0, b = 0.0;
-    if (xs.size() < 3 || !decay::fitLine(xs.data(), ys.data(), static_cast<int>(xs.size()), a, b) || b >= 0.0)
+    if (count < 3 || !decay::fitLine(xs.data(), ys.data(), count, a, b) || b >= 0.0)
+        return 0.0;
+    double otherA = 0.0, otherB = b;
+    if (otherTail > 0.0 &&
+        (!decay::fitLine(xs.data(), others.data(), count, otherA, otherB) || !(otherB < (1.0 - kRtAgree) * b)))
         return 0.0;
     const double dbPerSecond = -b * d.perSecond;
     const double ms = 1000.0 * rangeDb / dbPerSecond;
@@ -227,8 +269,9 @@ struct EarlyLate {
 // Early energy from just before the onset (the filter's spread of the direct
 // sound) up to onset + timeMs, late energy from there on, both freed of the
 // noise; the late energy ends at the Lundeby crossing plus the fitted tail.
-// A boundary at or past the crossing has no measured energy after it, only
-// the extrapolated tail: no value then.
+// A boundary near or past the crossing has little measured energy after
+// it, mostly the extrapolated tail: no value then, nor where that tail
+// does not agree with the decay before it (the rules above).
 EarlyLate bandEarlyLate(const BandDecay& d, double timeMs)
 {
     EarlyLate r;
@@ -237,10 +280,14 @@ EarlyLate bandEarlyLate(const BandDecay& d, double timeMs)
     const double begin = std::max(0.0, d.onset - d.spread);
     const double boundary = timeMs > 0.0 ? d.onset + timeMs / 1000.0 * d.perSecond : begin;
     const double cross = d.noise.cross;
-    if (!(boundary < cross))
+    if (!(boundary < d.noise.clearOfNoise(kBoundaryClearDb)) ||
+        (d.noisy && d.noise.kappa > kSteeperThanFirst * d.noise.first))
         return r;
     r.early = std::max(0.0, decay::energyBetween(d.prefix, d.noise.noise, begin, boundary));
-    r.late = std::max(0.0, decay::energyBetween(d.prefix, d.noise.noise, boundary, cross) + d.noise.tail);
+    const double measured = decay::energyBetween(d.prefix, d.noise.noise, boundary, cross);
+    r.late = std::max(0.0, measured + d.noise.tail);
+    if (measured + d.noise.firstTail > r.late * kAgreeRatio)
+        return r;
     r.valid = r.early + r.late > 0.0;
     return r;
 }
