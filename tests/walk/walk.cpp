@@ -562,6 +562,8 @@ public:
             m_walkEnd.setRemainingTime(static_cast<qint64>(seconds * 1000.0));
     }
     void setPlan(std::function<bool(Walker&)> plan) { m_plan = std::move(plan); }
+    // The answer this walk gives the mixer's question.
+    void setMixerAnswer(bool yes) { m_mixerYes = yes; }
 
     // Runs until the walk ends and the frame is gone.
     void run(QPointer<ORV_32>& frame)
@@ -634,6 +636,14 @@ public:
             if (buttons.isEmpty())
                 return false;
             QAbstractButton* b = buttons[pick(static_cast<int>(buttons.size()))];
+            // The mixer's question keeps its first Yes or No for the rest
+            // of the program's run, as it does for a user: each walk answers
+            // it one way, Yes in half the runs and No in the other half (by
+            // the seed), and Cancel, which asks again, as often as before.
+            if (box->text() == QLatin1String("Test the new ZYL Beta Mixer ?") && !dismissOnly &&
+                box->standardButton(b) != QMessageBox::Cancel)
+                if (QAbstractButton* run = box->button(m_mixerYes ? QMessageBox::Yes : QMessageBox::No))
+                    b = run;
             if (dismissOnly) {
                 // Closing: the answers that let a window go unsaved.
                 for (QAbstractButton* c : buttons)
@@ -1705,6 +1715,7 @@ private:
     int m_budget;
     QString m_files;
     bool m_keepFrame = false;
+    bool m_mixerYes = true;
     QTimer m_tick;
     std::deque<Step> m_script;
     std::function<bool(Walker&)> m_plan;
@@ -2319,6 +2330,9 @@ int RunOne(const Options& o, std::uint64_t seed, Walker::Mode mode, const std::d
 
     Walker walker(mode, seed, o.steps, files, o.keepFrame);
     walker.setTime(o.walkSeconds);
+    // Apart from the volume control's seam, so that both answers meet a
+    // desktop with and without one.
+    walker.setMixerAnswer(((seed >> 1) & 1) == 0);
     if (mode == Walker::Mode::Replay)
         walker.setScript(script);
     QPointer<ORV_32> frame = new ORV_32;
