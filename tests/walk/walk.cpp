@@ -914,16 +914,16 @@ private:
         qint64 titleBar = 1;
         for (const Zyl::InView& k : keep)
             titleBar = std::max(titleBar, k.weight);
-        for (const QRect& r : own) {
-            bool weighed = false;
-            for (Zyl::InView& k : keep)
-                if (r.contains(k.rect)) {
-                    k.weight = std::max(k.weight, titleBar);
-                    weighed = true;
-                }
-            if (!weighed)
+        // Each part the rule does not weigh as a title bar counts as one
+        // on top of what it does weigh; where it weighs them all, its
+        // place stands.
+        const qsizetype weighed = keep.size();
+        for (const QRect& r : own)
+            if (std::none_of(keep.begin(), keep.end(),
+                             [&](const Zyl::InView& k) { return k.weight >= titleBar && k.rect.contains(r); }))
                 keep.append({r, titleBar});
-        }
+        if (keep.size() == weighed)
+            return;
         const QRect room = Zyl::ToolWindowArea(f);
         const QRect screen = f->screen() ? f->screen()->availableGeometry() : room;
         const QRect belowBars(QPoint(screen.left(), std::max(screen.top(), room.top())), screen.bottomRight());
