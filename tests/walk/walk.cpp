@@ -18,8 +18,11 @@
 // not returned while no modal window or popup is open, more than one
 // modal tool window, a window off the screen, a window of the program's
 // (a tool window, the help window) shown over the frame's menu or tool
-// bars, a file written without an extension, a file dialog that chose
-// another file than the one named, a file of another kind opened as a
+// bars (judged as it shows, modal or not), a tool window over the title
+// bar or buttons of the document window it serves where the placement
+// rule, weighing them as a title bar, has a place that covers less, a
+// file written without an extension, a file dialog that chose another
+// file than the one named, a file of another kind opened as a
 // measurement or an overlay without a refusal, a document window without
 // its document (or a tool window serving no document), and a Window menu
 // that does not list the open documents are faults, and end the walk as
@@ -559,6 +562,8 @@ public:
             m_walkEnd.setRemainingTime(static_cast<qint64>(seconds * 1000.0));
     }
     void setPlan(std::function<bool(Walker&)> plan) { m_plan = std::move(plan); }
+    // The answer this walk gives the mixer's question.
+    void setMixerAnswer(bool yes) { m_mixerYes = yes; }
 
     // Runs until the walk ends and the frame is gone.
     void run(QPointer<ORV_32>& frame)
@@ -575,9 +580,22 @@ public:
                 m_knownFiles.insert(file.absoluteFilePath());
         QEventLoop loop;
         m_loop = &loop;
+        qApp->installEventFilter(this);
         m_tick.start();
         loop.exec();
+        qApp->removeEventFilter(this);
         m_loop = nullptr;
+    }
+
+    // A window's showing is judged as it shows, not when the step that
+    // showed it ends: a modal window's step ends only once it is gone.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+            m_showPending = true;
+            m_showLook = m_looks;
+        }
+        return QObject::eventFilter(watched, event);
     }
 
     // --- for the plans ---
@@ -618,6 +636,14 @@ public:
             if (buttons.isEmpty())
                 return false;
             QAbstractButton* b = buttons[pick(static_cast<int>(buttons.size()))];
+            // The mixer's question keeps its first Yes or No for the rest
+            // of the program's run, as it does for a user: each walk answers
+            // it one way, Yes in half the runs and No in the other half (by
+            // the seed), and Cancel, which asks again, as often as before.
+            if (box->text() == QLatin1String("Test the new ZYL Beta Mixer ?") && !dismissOnly &&
+                box->standardButton(b) != QMessageBox::Cancel)
+                if (QAbstractButton* run = box->button(m_mixerYes ? QMessageBox::Yes : QMessageBox::No))
+                    b = run;
             if (dismissOnly) {
                 // Closing: the answers that let a window go unsaved.
                 for (QAbstractButton* c : buttons)
@@ -652,7 +678,9 @@ private:
     {
         m_tick.start();
         g_lastTick = NowMs();
+        ++m_looks;
         judgeStepUnderWay();
+        judgeShowings();
         // The program's clock moves in a look of its own: a timer's handler
         // that opens a dialog has it answered by the steps of the looks
         // within, and this look then has nothing left to do.
@@ -757,6 +785,21 @@ private:
             fault(m_number, QStringLiteral("a step is still under way with no modal window or popup open"));
     }
 
+    // The windows shown since the last judgement, judged once the
+    // placement's looks at their showing have run (they run in the turns
+    // of the event loop after it, before this look's next turn).
+    void judgeShowings()
+    {
+        if (!m_showPending || m_looks < m_showLook + 2)
+            return;
+        m_showPending = false;
+        ORV_32* f = frame();
+        if (!f || !f->isVisible() || m_ending)
+            return;
+        judgeModalRuns(m_number);
+        judgeScreen(m_number, f);
+    }
+
     // The state a step left, judged before the next step.
     void judge(int step)
     {
@@ -806,6 +849,7 @@ private:
             if (t->isVisible() && t->window() == f)
                 bars << QRect(t->mapToGlobal(QPoint(0, 0)), t->size());
         QMap<QWidget*, QRect> now;
+        const bool frameStill = m_framePlace == f->frameGeometry();
         for (QWidget* w : ShownWindows()) {
             if (w->windowType() == Qt::Popup)
                 continue;
@@ -826,15 +870,76 @@ private:
                 continue;
             now.insert(w, g);
             const auto before = m_toolPlaces.constFind(w);
-            if (before != m_toolPlaces.constEnd() && before->topLeft() == g.topLeft())
+            const bool showing = before == m_toolPlaces.constEnd();
+            if (!showing && before->topLeft() == g.topLeft())
                 continue;
             for (const QRect& b : bars)
                 if (g.intersects(b))
                     fault(
                         step,
                         QStringLiteral("%1 (%2) covers the frame's bar at %3").arg(KeyOf(w), rectText(g), rectText(b)));
+            // Placed by the rule: as it showed, or moved as a document
+            // window showed. A move that only keeps a resized window or
+            // one of a moved frame on the screen weighs nothing else.
+            if (w->parentWidget() == f && (showing || (before->size() == g.size() && frameStill)))
+                judgeServedWindowClear(step, f, w, g);
         }
         m_toolPlaces = now;
+        m_framePlace = f->frameGeometry();
+    }
+
+    // A tool window clear of the title bar and the buttons of the document
+    // window it serves (the one in front), wherever the screen has room:
+    // over them only where the placement rule, run from where the window
+    // is with each of their pixels counted as a title bar's, finds no
+    // place that covers less.
+    static void judgeServedWindowClear(int step, ORV_32* f, QWidget* w, const QRect& g)
+    {
+        auto* area = qobject_cast<QMdiArea*>(f->centralWidget());
+        QMdiSubWindow* served = area ? area->currentSubWindow() : nullptr;
+        if (!served || !served->isVisible() || served->isMinimized() || !served->widget())
+            return;
+        const QRect whole(served->mapToGlobal(QPoint(0, 0)), served->size());
+        const QWidget* inner = served->widget();
+        // Its title bar, and its buttons (not those of a dialog it owns).
+        QList<QRect> own{
+            QRect(whole.topLeft(), QSize(whole.width(), std::max(inner->mapTo(served, QPoint(0, 0)).y(), 16)))};
+        for (const QAbstractButton* b : inner->findChildren<QAbstractButton*>())
+            if (const QRect r = QRect(b->mapToGlobal(QPoint(0, 0)), b->size()) & whole;
+                b->isVisibleTo(inner) && b->window() == served->window() && !r.isEmpty())
+                own << r;
+        if (std::none_of(own.begin(), own.end(), [&g](const QRect& r) { return g.intersects(r); }))
+            return;
+        QList<Zyl::InView> keep = Zyl::KeptInView(w, f, served);
+        qint64 titleBar = 1;
+        for (const Zyl::InView& k : keep)
+            titleBar = std::max(titleBar, k.weight);
+        // Each part the rule does not weigh as a title bar counts as one
+        // on top of what it does weigh; where it weighs them all, its
+        // place stands.
+        const qsizetype weighed = keep.size();
+        for (const QRect& r : own)
+            if (std::none_of(keep.begin(), keep.end(),
+                             [&](const Zyl::InView& k) { return k.weight >= titleBar && k.rect.contains(r); }))
+                keep.append({r, titleBar});
+        if (keep.size() == weighed)
+            return;
+        const QRect room = Zyl::ToolWindowArea(f);
+        const QRect screen = f->screen() ? f->screen()->availableGeometry() : room;
+        const QRect belowBars(QPoint(screen.left(), std::max(screen.top(), room.top())), screen.bottomRight());
+        const QRect better = Zyl::RulePlace(g.size(), g.topLeft(), keep, room, belowBars);
+        if (Zyl::CoverCost(better, keep) >= Zyl::CoverCost(g, keep))
+            return;
+        // A window the rule itself, run now, would move (placed before
+        // another window moved, or before the document window took its
+        // form) stays where it is with a rule that runs at showings:
+        // judged here is how the rule weighs the title bar and the buttons.
+        const QList<Zyl::InView> ruleKeep = Zyl::KeptInView(w, f, served);
+        if (Zyl::CoverCost(Zyl::RulePlace(g.size(), g.topLeft(), ruleKeep, room, belowBars), ruleKeep) <
+            Zyl::CoverCost(g, ruleKeep))
+            return;
+        fault(step, QStringLiteral("%1 (%2) covers the title bar or buttons of %3 where %4 covers less")
+                        .arg(KeyOf(w), rectText(g), Pinned(served->windowTitle()), rectText(better)));
     }
 
     // Every file the program wrote in the walk's folders has an extension;
@@ -1610,6 +1715,7 @@ private:
     int m_budget;
     QString m_files;
     bool m_keepFrame = false;
+    bool m_mixerYes = true;
     QTimer m_tick;
     std::deque<Step> m_script;
     std::function<bool(Walker&)> m_plan;
@@ -1627,7 +1733,11 @@ private:
     int m_depth = 0;
     int m_skipped = 0;
     int m_stuckTicks = 0;
+    std::uint64_t m_looks = 0;    // the walk's looks so far
+    std::uint64_t m_showLook = 0; // the look in which a window last showed
+    bool m_showPending = false;   // a window showed since the last judgement
     QMap<QWidget*, QRect> m_toolPlaces;
+    QRect m_framePlace; // the frame where the last judgement saw it
     QSet<QString> m_knownFiles;
     QSet<QString> m_filledFiles; // the scratch folder's files before the walk
     QString m_menuChoice;        // an entry of the popup a command opened
@@ -2220,6 +2330,9 @@ int RunOne(const Options& o, std::uint64_t seed, Walker::Mode mode, const std::d
 
     Walker walker(mode, seed, o.steps, files, o.keepFrame);
     walker.setTime(o.walkSeconds);
+    // Apart from the volume control's seam, so that both answers meet a
+    // desktop with and without one.
+    walker.setMixerAnswer(((seed >> 1) & 1) == 0);
     if (mode == Walker::Mode::Replay)
         walker.setScript(script);
     QPointer<ORV_32> frame = new ORV_32;
