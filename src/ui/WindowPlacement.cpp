@@ -9,6 +9,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -29,6 +30,7 @@
 #include <climits>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace Zyl {
 
@@ -66,6 +68,22 @@ QList<QWidget*> OwnedWindows(const QWidget* frame)
         return order(a) < order(b);
     });
     return out;
+}
+
+// Set on a sub-window whose title bar shows its caption cut at the start.
+const char* const NameOnlyTitle = "zylNameOnlyTitle";
+
+// What the style draws the title bar of `sub`, `width` wide, from.
+QStyleOptionTitleBar TitleBarOption(const QMdiSubWindow* sub, int width)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(sub);
+    option.text = sub->windowTitle();
+    option.titleBarFlags = sub->windowFlags();
+    option.titleBarState = Qt::WindowActive;
+    option.subControls = QStyle::SC_All;
+    option.rect = QRect(0, 0, width, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub));
+    return option;
 }
 
 QSize Fit(QSize wanted, QSize room)
@@ -184,6 +202,10 @@ constexpr qint64 ToolWindowWeight = 200;
 constexpr qint64 TitleBarWeight = 1000;
 constexpr qint64 ControlWeight = 1000;
 constexpr qint64 ReadoutWeight = 1000;
+// The served window's title bar and buttons most of all: a tool window
+// with no free place covers another tool window rather than them, so that
+// the window a user made or brought forward can be moved and worked.
+constexpr qint64 ServedControlWeight = 5000;
 
 // The cursor read-out's column: the right 140 of the plot picture's 1200
 // logical units, the box's left edge at 1060.
@@ -196,7 +218,8 @@ constexpr int PlaceGrid = 16;
 // What a user clicks or types into inside `window`: its shown buttons,
 // boxes, lists and sliders, with the window's client area at `origin`
 // (global), each cut to `within`.
-void AddControls(QList<InView>& keep, const QWidget* window, QPoint origin, const QRect& within)
+void AddControls(QList<InView>& keep, const QWidget* window, QPoint origin, const QRect& within,
+                 qint64 weight = ControlWeight)
 {
     for (const QWidget* c : window->findChildren<QWidget*>()) {
         const bool control = qobject_cast<const QAbstractButton*>(c) || qobject_cast<const QComboBox*>(c) ||
@@ -206,7 +229,7 @@ void AddControls(QList<InView>& keep, const QWidget* window, QPoint origin, cons
             continue;
         const QRect r = QRect(origin + c->mapTo(window, QPoint(0, 0)), c->size()) & within;
         if (!r.isEmpty())
-            keep.append({r, ControlWeight});
+            keep.append({r, weight});
     }
 }
 
@@ -222,7 +245,7 @@ void AddServed(QList<InView>& keep, const QWidget* served)
         inner = sub->widget();
         titleBar = std::max(inner->mapTo(served, QPoint(0, 0)).y(), 16);
     }
-    keep.append({QRect(whole.topLeft(), QSize(whole.width(), titleBar)), TitleBarWeight});
+    keep.append({QRect(whole.topLeft(), QSize(whole.width(), titleBar)), ServedControlWeight});
     if (const auto* graph = dynamic_cast<const GraphWindowWidget*>(inner); graph && graph->canvas()) {
         const QRect plot = GlobalRect(graph->canvas());
         const int width = static_cast<int>(plot.width() * ReadoutShare) + 1;
@@ -230,7 +253,7 @@ void AddServed(QList<InView>& keep, const QWidget* served)
             keep.append({QRect(plot.right() + 1 - width, plot.top(), width, plot.height()) & whole, ReadoutWeight});
     }
     // Its button row, as a window's buttons count.
-    AddControls(keep, inner, inner->mapToGlobal(QPoint(0, 0)), whole);
+    AddControls(keep, inner, inner->mapToGlobal(QPoint(0, 0)), whole, ServedControlWeight);
 }
 
 // What the tool window `w` of `frame`, its frame at `r`, leaves in view:
@@ -667,21 +690,10 @@ qint64 TotalCost(const QList<Placed>& placed, const QWidget* frame, const QWidge
     return total;
 }
 
-// Moving the windows one at a time stops where each has the room it
-// found taken by the next: all of them placed again, each by the rule
-// against `served` and the ones placed before it, the largest first
-// (the small ones fit round them), nearest where each is. Taken only
-// where the whole covers less than it does now.
-void PlaceAllAfresh(const QWidget* frame, const QWidget* served, const QRect& area)
+// The windows of `order` placed one after another, each by the rule
+// against `served` and the ones placed before it, nearest where it is.
+QList<Placed> PlacedInTurn(QList<Placed> order, const QWidget* frame, const QWidget* served, const QRect& area)
 {
-    const QList<Placed> now = ShownOwned(frame);
-    const qint64 before = TotalCost(now, frame, served);
-    if (before == 0)
-        return;
-    QList<Placed> order = now;
-    std::stable_sort(order.begin(), order.end(), [](const Placed& a, const Placed& b) {
-        return qint64(a.rect.width()) * a.rect.height() > qint64(b.rect.width()) * b.rect.height();
-    });
     const QRect wider = BelowBars(frame, area);
     QList<InView> keep;
     if (served && served->isVisible())
@@ -690,9 +702,41 @@ void PlaceAllAfresh(const QWidget* frame, const QWidget* served, const QRect& ar
         p.rect = RulePlace(p.rect.size(), p.rect.topLeft(), keep, area, wider);
         AddToolWindow(keep, p.window, frame, p.rect);
     }
-    if (TotalCost(order, frame, served) >= before)
+    return order;
+}
+
+// Moving the windows one at a time stops where each has the room it
+// found taken by the next: all of them placed again in turn, in a few
+// orders (the largest first, for the small ones fit round them; the ones
+// covering most first; as they are listed), the one covering least
+// taken where it covers less than the windows do now.
+void PlaceAllAfresh(const QWidget* frame, const QWidget* served, const QRect& area)
+{
+    const QList<Placed> now = ShownOwned(frame);
+    qint64 best = TotalCost(now, frame, served);
+    if (best == 0 || now.size() < 2)
         return;
-    for (const Placed& p : order)
+    QList<Placed> largest = now;
+    std::stable_sort(largest.begin(), largest.end(), [](const Placed& a, const Placed& b) {
+        return qint64(a.rect.width()) * a.rect.height() > qint64(b.rect.width()) * b.rect.height();
+    });
+    QList<std::pair<qint64, qsizetype>> covering;
+    for (qsizetype i = 0; i < now.size(); ++i)
+        covering.append({-CostAmong(now, i, frame, served), i});
+    std::stable_sort(covering.begin(), covering.end());
+    QList<Placed> worst;
+    for (const auto& c : covering)
+        worst.append(now[c.second]);
+    QList<Placed> chosen;
+    for (const QList<Placed>& order : {largest, worst, now}) {
+        const QList<Placed> placed = PlacedInTurn(order, frame, served, area);
+        const qint64 cost = TotalCost(placed, frame, served);
+        if (cost < best) {
+            best = cost;
+            chosen = placed;
+        }
+    }
+    for (const Placed& p : chosen)
         if (p.rect.topLeft() != FrameTopLeft(p.window))
             MoveFrameTo(p.window, p.rect.topLeft(), frame);
 }
@@ -725,6 +769,9 @@ public:
     {
         if (event->type() == QEvent::Show && !event->spontaneous())
             KeepToolWindowsClear(static_cast<QWidget*>(watched));
+        // A tile made wide again (Cascade, a resize) shows its whole title.
+        if (event->type() == QEvent::Resize && watched->property(NameOnlyTitle).toBool())
+            KeepNameInTitle(static_cast<QMdiSubWindow*>(watched));
         return QObject::eventFilter(watched, event);
     }
 };
@@ -910,6 +957,27 @@ QList<QRect> FreeRects(const QRect& all, const QList<QRect>& tools)
     return out;
 }
 
+// The font a title bar's text is drawn in: the window's own, in bold
+// (the style cuts the text in it once more as it draws).
+QFont TitleFont(const QMdiSubWindow* sub)
+{
+    QFont font = sub->font();
+    font.setBold(true);
+    return font;
+}
+
+// How wide a text the title bar of `sub`, `width` wide, shows whole: its
+// label, less the sub-window's border round the bar and the room the
+// style keeps beside the text.
+int TitleRoom(const QMdiSubWindow* sub, int width)
+{
+    constexpr int Border = 4;
+    constexpr int TextMargin = 16;
+    const QStyleOptionTitleBar option = TitleBarOption(sub, width - 2 * Border);
+    return sub->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, sub).width() -
+           TextMargin;
+}
+
 // `count` tiles in one line over `r`, the pixels shared out evenly.
 QList<QRect> Line(const QRect& r, int count, bool stacked)
 {
@@ -946,8 +1014,8 @@ double Reach(const QList<QRect>& tiles, QSize least)
 {
     double reach = std::numeric_limits<double>::max();
     for (const QRect& t : tiles)
-        reach = std::min({reach, double(t.width()) / std::max(1, least.width()),
-                          double(t.height()) / std::max(1, least.height())});
+        reach = std::min(
+            {reach, double(t.width()) / std::max(1, least.width()), double(t.height()) / std::max(1, least.height())});
     return reach;
 }
 
@@ -1006,23 +1074,32 @@ QSize LeastTile(const QList<QMdiSubWindow*>& subs)
         QSize need = chrome;
         if (dynamic_cast<const GraphWindowWidget*>(inner))
             need += UsablePlot + plotMargins;
-        // The title's name beside the title bar's buttons, as the style
-        // lays them out.
-        QStyleOptionTitleBar option;
-        option.initFrom(sub);
-        option.text = sub->windowTitle();
-        option.titleBarFlags = sub->windowFlags();
-        option.titleBarState = Qt::WindowActive;
-        option.subControls = QStyle::SC_All;
-        option.rect = QRect(0, 0, probe.width(), std::max(16, chrome.height()));
-        const QRect label = sub->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, sub);
-        QFont font = QApplication::font("QMdiSubWindowTitleBar");
-        font.setBold(true);
-        const int title = probe.width() - label.width() + QFontMetrics(font).horizontalAdvance(sub->windowTitle()) + 8;
+        // The file's name beside the title bar's buttons, as the style
+        // lays them out: a title too long for the bar keeps its end
+        // (KeepNameInTitle).
+        const QString name =
+            QStringLiteral("\u2026") + QFileInfo(inner ? inner->windowTitle() : sub->windowTitle()).fileName();
+        const int title =
+            probe.width() - TitleRoom(sub, probe.width()) + QFontMetrics(TitleFont(sub)).horizontalAdvance(name);
         need.setWidth(std::max(need.width(), title));
         least = least.expandedTo(need);
     }
     return least;
+}
+
+void KeepNameInTitle(QMdiSubWindow* sub)
+{
+    const QWidget* inner = sub ? sub->widget() : nullptr;
+    if (!inner)
+        return;
+    const QString full = inner->windowTitle();
+    const int room = TitleRoom(sub, sub->width());
+    const QFontMetrics metrics(TitleFont(sub));
+    const QString shown =
+        metrics.horizontalAdvance(full) <= room ? full : metrics.elidedText(full, Qt::ElideLeft, std::max(room, 0));
+    sub->setProperty(NameOnlyTitle, shown != full);
+    if (sub->windowTitle() != shown)
+        sub->setWindowTitle(shown);
 }
 
 void TileSubWindows(QMdiArea* area, const QList<QMdiSubWindow*>& subs, TileDirection direction)
@@ -1040,8 +1117,10 @@ void TileSubWindows(QMdiArea* area, const QList<QMdiSubWindow*>& subs, TileDirec
                 tools.append(QRect(FrameTopLeft(w), FrameSize(w, frame)).translated(-origin));
     }
     const QList<QRect> tiles = TileRects(all, tools, static_cast<int>(subs.size()), direction, LeastTile(subs));
-    for (qsizetype i = 0; i < subs.size() && i < tiles.size(); ++i)
+    for (qsizetype i = 0; i < subs.size() && i < tiles.size(); ++i) {
         subs[i]->setGeometry(tiles[i]);
+        KeepNameInTitle(subs[i]);
+    }
     // Where the tiles leave no room beside them, off the active one.
     KeepToolWindowsClear(area->currentSubWindow());
 }

@@ -244,6 +244,11 @@ QList<QRect> TileRects(const QRect& all, const QList<QRect>& tools, int count, T
 // enough for its name beside the buttons.
 QSize LeastTile(const QList<QMdiSubWindow*>& subs);
 
+// The title bar of `sub` too narrow for its window's whole caption (a
+// file's full path) shows the caption's end, the file's name, where Qt
+// would cut the end off; the whole caption again once it fits.
+void KeepNameInTitle(QMdiSubWindow* sub);
+
 // Window > Tile: the sub-windows `subs` of `area` (the shown ones, in the
 // area's order) laid out by TileRects beside the shown tool windows of its
 // frame, then those tool windows placed again by the rule against the

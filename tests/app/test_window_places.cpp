@@ -741,13 +741,23 @@ TEST(TilePlace, TilesGoWhereTheirDirectionKeepsThePlots)
         {"nothing open: one line", large, {}, 5, D::OneAboveAnother, Expect::WholeLine, 1},
         {"one above another: the tall strip left of it", large, {lowRight}, 5, D::OneAboveAnother, Expect::Beside, 1},
         {"side by side: the wide strip above it", large, {lowRight}, 5, D::SideBySide, Expect::Beside, 1},
-        {"six one above another beside it", small, {QRect(700, 420, 520, 360)}, 6, D::OneAboveAnother, Expect::Beside,
+        {"six one above another beside it",
+         small,
+         {QRect(700, 420, 520, 360)},
+         6,
+         D::OneAboveAnother,
+         Expect::Beside,
          1},
         {"a sliver beside a large one: the whole area", small, {middle}, 6, D::OneAboveAnother, Expect::WholeLine, 1},
         {"too many for a line: two columns", small, {lowRight}, 10, D::OneAboveAnother, Expect::Grid, 2},
         {"too narrow side by side: two rows", small, {}, 10, D::SideBySide, Expect::Grid, 2},
-        {"two tool windows: the part left by both", large, {lowRight, QRect(880, 0, 400, 300)}, 5, D::OneAboveAnother,
-         Expect::Beside, 1},
+        {"two tool windows: the part left by both",
+         large,
+         {lowRight, QRect(880, 0, 400, 300)},
+         5,
+         D::OneAboveAnother,
+         Expect::Beside,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -762,7 +772,8 @@ TEST(TilePlace, TilesGoWhereTheirDirectionKeepsThePlots)
             EXPECT_GE(t.height(), least.height()) << i;
             for (qsizetype j = 0; j < i; ++j)
                 EXPECT_FALSE(t.intersects(tiles[j])) << i << " over " << j;
-            anyOverTools |= std::any_of(c.tools.begin(), c.tools.end(), [&t](const QRect& r) { return t.intersects(r); });
+            anyOverTools |=
+                std::any_of(c.tools.begin(), c.tools.end(), [&t](const QRect& r) { return t.intersects(r); });
             lines.insert(c.direction == D::OneAboveAnother ? t.left() : t.top());
         }
         EXPECT_EQ(lines.size(), c.lines);
