@@ -978,17 +978,14 @@ int TitleRoom(const QMdiSubWindow* sub, int width)
            TextMargin;
 }
 
-// `count` tiles in one line over `r`, the pixels shared out evenly.
+// `count` tiles of one size in one line over `r`, from its top left.
 QList<QRect> Line(const QRect& r, int count, bool stacked)
 {
     QList<QRect> out;
-    const int length = stacked ? r.height() : r.width();
-    for (int i = 0; i < count; ++i) {
-        const int from = static_cast<int>(qint64(length) * i / count);
-        const int to = static_cast<int>(qint64(length) * (i + 1) / count);
-        out.append(stacked ? QRect(r.left(), r.top() + from, r.width(), to - from)
-                           : QRect(r.left() + from, r.top(), to - from, r.height()));
-    }
+    const int size = (stacked ? r.height() : r.width()) / count;
+    for (int i = 0; i < count; ++i)
+        out.append(stacked ? QRect(r.left(), r.top() + i * size, r.width(), size)
+                           : QRect(r.left() + i * size, r.top(), size, r.height()));
     return out;
 }
 

@@ -782,7 +782,10 @@ TEST(TilePlace, TilesGoWhereTheirDirectionKeepsThePlots)
             QRect covered;
             for (const QRect& t : tiles)
                 covered |= t;
-            EXPECT_EQ(covered, c.all);
+            // All of it, but for the pixels the tiles' one size leaves over.
+            EXPECT_EQ(covered.topLeft(), c.all.topLeft());
+            EXPECT_GT(covered.width(), c.all.width() - c.count);
+            EXPECT_GT(covered.height(), c.all.height() - c.count);
         }
     }
     // Each direction takes its own strip beside the acquisition window.
