@@ -1076,8 +1076,9 @@ QSize LeastTile(const QList<QMdiSubWindow*>& subs)
         // (KeepNameInTitle).
         const QString name =
             QStringLiteral("\u2026") + QFileInfo(inner ? inner->windowTitle() : sub->windowTitle()).fileName();
+        // A few pixels over: the text is cut on fractional advances.
         const int title =
-            probe.width() - TitleRoom(sub, probe.width()) + QFontMetrics(TitleFont(sub)).horizontalAdvance(name);
+            probe.width() - TitleRoom(sub, probe.width()) + QFontMetrics(TitleFont(sub)).horizontalAdvance(name) + 4;
         need.setWidth(std::max(need.width(), title));
         least = least.expandedTo(need);
     }

@@ -16,8 +16,9 @@
 // overlay), a document window made the active one and Window > Cascade
 // run the rule again for the tool windows, so that its title bar,
 // read-out, button row and plot are in view, and Window > Tile lays the
-// tiles out beside them where that leaves each its plot. A window is placed by its frame, the
-// manager's title bar included, also before the manager has framed it.
+// tiles out beside them where that leaves each its plot. A window is
+// placed by its frame, the manager's title bar included, also before the
+// manager has framed it.
 //
 // The frame itself opens at most of its screen, maximized on a small one,
 // or where the last run left it while that still fits a screen.
@@ -150,7 +151,7 @@ void PlaceShownToolWindow(QWidget* window, const QWidget* frame, bool placed);
 // `served` (a document window just shown, made active, cascaded or tiled)
 // that is off the screen or covers `served` or another tool window; where
 // moving them one at a time leaves any over another or over `served`, all
-// of them placed afresh, the largest first, when that covers less.
+// of them placed afresh in turn (in a few orders), when that covers less.
 void KeepToolWindowsClear(const QWidget* served);
 
 // Makes every move and resize of `frame` (the owner of the tool windows)
@@ -209,10 +210,10 @@ protected:
 // height at least when it leaves room for the shown tool windows.
 inline constexpr double TileShareKept = 0.5;
 
-// Where Window > Tile lays the windows of `area` out (viewport
-// coordinates): the part of the area that the shown tool windows (the
-// acquisition window above all) leave free, when that keeps
-// TileShareKept of it; else the whole area.
+// The part of `area` (viewport coordinates) that the shown tool windows
+// (the acquisition window above all) leave free, the largest beside each
+// in turn, when that keeps TileShareKept of it; else the whole area.
+// Window > Tile weighs the free parts by its direction (TileRects).
 QRect TileArea(const QMdiArea* area);
 
 // How Window > Tile lays the windows out.

@@ -804,6 +804,29 @@ TEST(TilePlace, TilesGoWhereTheirDirectionKeepsThePlots)
     EXPECT_TRUE(Zyl::TileRects(small, {}, 0, D::SideBySide, least).isEmpty());
 }
 
+// A tile too narrow for its window's whole path shows the file's name at
+// the end of its title bar, and the whole path again once wide; the
+// window's own caption stays whole throughout.
+TEST_F(Places, ANarrowTileKeepsTheFilesNameInItsTitle)
+{
+    ORV_32& frame = start();
+    MainGraph* w = MainGraph::AddMeasurementWindow(frame.mdiArea());
+    const QString path = QStringLiteral("/home/user/measurements/living room/2026-12-18 evening/NewTest_ 12.zyl");
+    w->setWindowTitle(path);
+    QMdiSubWindow* sub = w->subWindow();
+    sub->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(sub->windowTitle(), path);
+    sub->resize(Zyl::LeastTile({sub}).width(), 300);
+    Zyl::KeepNameInTitle(sub);
+    EXPECT_TRUE(sub->windowTitle().endsWith(QStringLiteral("NewTest_ 12.zyl"))) << sub->windowTitle().toStdString();
+    EXPECT_LT(sub->windowTitle().size(), path.size());
+    EXPECT_EQ(w->windowTitle(), path);
+    sub->resize(1200, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sub->windowTitle(), path) << "wide again";
+}
+
 // --- a new measurement ---------------------------------------------------------------
 
 TEST_F(Places, ANewMeasurementIsActiveAndInViewOfTheAcquisitionWindow)
