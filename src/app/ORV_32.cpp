@@ -240,23 +240,9 @@ void ORV_32::Arrange(int arrangement)
         Zyl::CascadeSubWindows(m_mdi);
         return;
     }
-    // Beside the tool windows, so that none lies over a tile.
-    const QRect area = Zyl::TileArea(m_mdi);
-    const int n = static_cast<int>(subs.size());
-    for (int i = 0; i < n; ++i) {
-        QRect r;
-        if (arrangement == 1) { // one above another
-            const int h = area.height() / n;
-            r = QRect(area.left(), area.top() + i * h, area.width(), h);
-        } else { // side by side
-            const int w = area.width() / n;
-            r = QRect(area.left() + i * w, area.top(), w, area.height());
-        }
-        subs[i]->showNormal();
-        subs[i]->setGeometry(r);
-    }
-    // Where the tiles leave no room beside them, off the active one.
-    Zyl::KeepToolWindowsClear(m_mdi->currentSubWindow());
+    // Beside the tool windows where that leaves every tile its plot.
+    Zyl::TileSubWindows(m_mdi, subs,
+                        arrangement == 1 ? Zyl::TileDirection::OneAboveAnother : Zyl::TileDirection::SideBySide);
 }
 
 void ORV_32::StepWindow_Click()

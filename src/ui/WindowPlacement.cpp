@@ -1,6 +1,7 @@
 #include "ui/WindowPlacement.h"
 
 #include "ui/GraphCanvas.h"
+#include "ui/GraphCommands.h"
 #include "ui/GraphWindowWidget.h"
 
 #include <QAbstractButton>
@@ -8,6 +9,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -16,6 +18,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QWidget>
 #include <QVariant>
@@ -25,15 +29,23 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <limits>
+#include <utility>
 
 namespace Zyl {
 
 namespace {
 
+// Set on a window following the rule at its first showing: how many such
+// showings came before it, in this run.
+const char* const ShowingOrder = "zylShowingOrder";
+qint64 g_showings = 0;
+
 // The windows `frame` owns (its tool windows and help), in one order on
 // every run: Qt lists its top-level windows in the order of a hash of
 // their addresses, and the windows placed one after another, or the tile
-// area cut down by one after another, would each come out otherwise.
+// area cut down by one after another, would each come out otherwise. Two
+// alike windows (one name, one title) go in the order they first showed.
 QList<QWidget*> OwnedWindows(const QWidget* frame)
 {
     QList<QWidget*> out;
@@ -42,14 +54,36 @@ QList<QWidget*> OwnedWindows(const QWidget* frame)
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != frame && w->parentWidget() == frame)
             out.append(w);
-    std::stable_sort(out.begin(), out.end(), [](const QWidget* a, const QWidget* b) {
+    const auto order = [](const QWidget* w) {
+        const QVariant v = w->property(ShowingOrder);
+        return v.isValid() ? v.toLongLong() : std::numeric_limits<qint64>::max();
+    };
+    std::stable_sort(out.begin(), out.end(), [&order](const QWidget* a, const QWidget* b) {
         const QString ka = a->objectName() + QLatin1Char('/') + QLatin1String(a->metaObject()->className());
         const QString kb = b->objectName() + QLatin1Char('/') + QLatin1String(b->metaObject()->className());
         if (ka != kb)
             return ka < kb;
-        return a->windowTitle() < b->windowTitle();
+        if (a->windowTitle() != b->windowTitle())
+            return a->windowTitle() < b->windowTitle();
+        return order(a) < order(b);
     });
     return out;
+}
+
+// Set on a sub-window whose title bar shows its caption cut at the start.
+const char* const NameOnlyTitle = "zylNameOnlyTitle";
+
+// What the style draws the title bar of `sub`, `width` wide, from.
+QStyleOptionTitleBar TitleBarOption(const QMdiSubWindow* sub, int width)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(sub);
+    option.text = sub->windowTitle();
+    option.titleBarFlags = sub->windowFlags();
+    option.titleBarState = Qt::WindowActive;
+    option.subControls = QStyle::SC_All;
+    option.rect = QRect(0, 0, width, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub));
+    return option;
 }
 
 QSize Fit(QSize wanted, QSize room)
@@ -168,6 +202,10 @@ constexpr qint64 ToolWindowWeight = 200;
 constexpr qint64 TitleBarWeight = 1000;
 constexpr qint64 ControlWeight = 1000;
 constexpr qint64 ReadoutWeight = 1000;
+// The served window's title bar and buttons most of all: a tool window
+// with no free place covers another tool window rather than them, so that
+// the window a user made or brought forward can be moved and worked.
+constexpr qint64 ServedControlWeight = 5000;
 
 // The cursor read-out's column: the right 140 of the plot picture's 1200
 // logical units, the box's left edge at 1060.
@@ -180,7 +218,8 @@ constexpr int PlaceGrid = 16;
 // What a user clicks or types into inside `window`: its shown buttons,
 // boxes, lists and sliders, with the window's client area at `origin`
 // (global), each cut to `within`.
-void AddControls(QList<InView>& keep, const QWidget* window, QPoint origin, const QRect& within)
+void AddControls(QList<InView>& keep, const QWidget* window, QPoint origin, const QRect& within,
+                 qint64 weight = ControlWeight)
 {
     for (const QWidget* c : window->findChildren<QWidget*>()) {
         const bool control = qobject_cast<const QAbstractButton*>(c) || qobject_cast<const QComboBox*>(c) ||
@@ -190,7 +229,7 @@ void AddControls(QList<InView>& keep, const QWidget* window, QPoint origin, cons
             continue;
         const QRect r = QRect(origin + c->mapTo(window, QPoint(0, 0)), c->size()) & within;
         if (!r.isEmpty())
-            keep.append({r, ControlWeight});
+            keep.append({r, weight});
     }
 }
 
@@ -206,7 +245,7 @@ void AddServed(QList<InView>& keep, const QWidget* served)
         inner = sub->widget();
         titleBar = std::max(inner->mapTo(served, QPoint(0, 0)).y(), 16);
     }
-    keep.append({QRect(whole.topLeft(), QSize(whole.width(), titleBar)), TitleBarWeight});
+    keep.append({QRect(whole.topLeft(), QSize(whole.width(), titleBar)), ServedControlWeight});
     if (const auto* graph = dynamic_cast<const GraphWindowWidget*>(inner); graph && graph->canvas()) {
         const QRect plot = GlobalRect(graph->canvas());
         const int width = static_cast<int>(plot.width() * ReadoutShare) + 1;
@@ -214,7 +253,20 @@ void AddServed(QList<InView>& keep, const QWidget* served)
             keep.append({QRect(plot.right() + 1 - width, plot.top(), width, plot.height()) & whole, ReadoutWeight});
     }
     // Its button row, as a window's buttons count.
-    AddControls(keep, inner, inner->mapToGlobal(QPoint(0, 0)), whole);
+    AddControls(keep, inner, inner->mapToGlobal(QPoint(0, 0)), whole, ServedControlWeight);
+}
+
+// What the tool window `w` of `frame`, its frame at `r`, leaves in view:
+// its ground, its title bar and its controls.
+void AddToolWindow(QList<InView>& keep, const QWidget* w, const QWidget* frame, const QRect& r)
+{
+    const QMargins margins = FrameMargins(w, frame);
+    const int titleBar = std::max(margins.top(), 16);
+    keep.append({r, ToolWindowWeight});
+    keep.append({QRect(r.topLeft(), QSize(r.width(), titleBar)), TitleBarWeight});
+    // Its client area where its frame is or goes (a move may wait for
+    // the manager), not where Qt has it now.
+    AddControls(keep, w, r.topLeft() + QPoint(margins.left(), margins.top()), r);
 }
 
 // Every place the rule weighs for a window of `size` in `region`: where it
@@ -568,14 +620,7 @@ QList<InView> KeptInView(const QWidget* window, const QWidget* frame, const QWid
     for (const QWidget* w : OwnedWindows(frame)) {
         if (w == window || !w->isVisible() || w->isMinimized())
             continue;
-        const QRect r = FrameRect(w, frame);
-        const QMargins margins = FrameMargins(w, frame);
-        const int titleBar = std::max(margins.top(), 16);
-        keep.append({r, ToolWindowWeight});
-        keep.append({QRect(r.topLeft(), QSize(r.width(), titleBar)), TitleBarWeight});
-        // Its client area where its frame is or goes (a move may wait for
-        // the manager), not where Qt has it now.
-        AddControls(keep, w, r.topLeft() + QPoint(margins.left(), margins.top()), r);
+        AddToolWindow(keep, w, frame, FrameRect(w, frame));
     }
     return keep;
 }
@@ -606,6 +651,98 @@ void PlaceShownToolWindow(QWidget* window, const QWidget* frame, bool placed)
     window->setAttribute(Qt::WA_Moved);
 }
 
+namespace {
+
+// The shown windows of `frame` with where their frames are (or are to
+// go), in the order OwnedWindows gives.
+struct Placed {
+    QWidget* window;
+    QRect rect;
+};
+
+QList<Placed> ShownOwned(const QWidget* frame)
+{
+    QList<Placed> out;
+    for (QWidget* w : OwnedWindows(frame))
+        if (w->isVisible() && !w->isMinimized())
+            out.append({w, FrameRect(w, frame)});
+    return out;
+}
+
+// What the window `placed[index]` covers of `served` and of the others
+// where `placed` has them.
+qint64 CostAmong(const QList<Placed>& placed, qsizetype index, const QWidget* frame, const QWidget* served)
+{
+    QList<InView> keep;
+    if (served && served->isVisible())
+        AddServed(keep, served);
+    for (qsizetype i = 0; i < placed.size(); ++i)
+        if (i != index)
+            AddToolWindow(keep, placed[i].window, frame, placed[i].rect);
+    return CoverCost(placed[index].rect, keep);
+}
+
+qint64 TotalCost(const QList<Placed>& placed, const QWidget* frame, const QWidget* served)
+{
+    qint64 total = 0;
+    for (qsizetype i = 0; i < placed.size(); ++i)
+        total += CostAmong(placed, i, frame, served);
+    return total;
+}
+
+// The windows of `order` placed one after another, each by the rule
+// against `served` and the ones placed before it, nearest where it is.
+QList<Placed> PlacedInTurn(QList<Placed> order, const QWidget* frame, const QWidget* served, const QRect& area)
+{
+    const QRect wider = BelowBars(frame, area);
+    QList<InView> keep;
+    if (served && served->isVisible())
+        AddServed(keep, served);
+    for (Placed& p : order) {
+        p.rect = RulePlace(p.rect.size(), p.rect.topLeft(), keep, area, wider);
+        AddToolWindow(keep, p.window, frame, p.rect);
+    }
+    return order;
+}
+
+// Moving the windows one at a time stops where each has the room it
+// found taken by the next: all of them placed again in turn, in a few
+// orders (the largest first, for the small ones fit round them; the ones
+// covering most first; as they are listed), the one covering least
+// taken where it covers less than the windows do now.
+void PlaceAllAfresh(const QWidget* frame, const QWidget* served, const QRect& area)
+{
+    const QList<Placed> now = ShownOwned(frame);
+    qint64 best = TotalCost(now, frame, served);
+    if (best == 0 || now.size() < 2)
+        return;
+    QList<Placed> largest = now;
+    std::stable_sort(largest.begin(), largest.end(), [](const Placed& a, const Placed& b) {
+        return qint64(a.rect.width()) * a.rect.height() > qint64(b.rect.width()) * b.rect.height();
+    });
+    QList<std::pair<qint64, qsizetype>> covering;
+    for (qsizetype i = 0; i < now.size(); ++i)
+        covering.append({-CostAmong(now, i, frame, served), i});
+    std::stable_sort(covering.begin(), covering.end());
+    QList<Placed> worst;
+    for (const auto& c : covering)
+        worst.append(now[c.second]);
+    QList<Placed> chosen;
+    for (const QList<Placed>& order : {largest, worst, now}) {
+        const QList<Placed> placed = PlacedInTurn(order, frame, served, area);
+        const qint64 cost = TotalCost(placed, frame, served);
+        if (cost < best) {
+            best = cost;
+            chosen = placed;
+        }
+    }
+    for (const Placed& p : chosen)
+        if (p.rect.topLeft() != FrameTopLeft(p.window))
+            MoveFrameTo(p.window, p.rect.topLeft(), frame);
+}
+
+} // namespace
+
 void KeepToolWindowsClear(const QWidget* served)
 {
     if (!served || !served->isVisible())
@@ -618,6 +755,7 @@ void KeepToolWindowsClear(const QWidget* served)
         return;
     for (QWidget* w : OwnedWindows(frame))
         PlaceAgainIfCovering(w, frame, served, area);
+    PlaceAllAfresh(frame, served, area);
 }
 
 namespace {
@@ -631,6 +769,9 @@ public:
     {
         if (event->type() == QEvent::Show && !event->spontaneous())
             KeepToolWindowsClear(static_cast<QWidget*>(watched));
+        // A tile made wide again (Cascade, a resize) shows its whole title.
+        if (event->type() == QEvent::Resize && watched->property(NameOnlyTitle).toBool())
+            KeepNameInTitle(static_cast<QMdiSubWindow*>(watched));
         return QObject::eventFilter(watched, event);
     }
 };
@@ -693,6 +834,13 @@ void FollowDocumentWindow(QMdiSubWindow* sub)
         return;
     sub->setProperty("zylFollowed", true);
     sub->installEventFilter(new DocumentWindowWatch(sub));
+    // An older window brought forward (Window > N, a click) is looked at
+    // as a new one is: the tool windows were placed against another.
+    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,
+                     [sub](Qt::WindowStates before, Qt::WindowStates now) {
+                         if (!(before & Qt::WindowActive) && (now & Qt::WindowActive) && sub->isVisible())
+                             KeepToolWindowsClear(sub);
+                     });
 }
 
 namespace {
@@ -710,6 +858,8 @@ void FollowPlacementRule(QWidget* window, const QEvent* event, bool placed)
     case QEvent::Show:
         if (event->spontaneous())
             return;
+        if (!window->property(ShowingOrder).isValid())
+            window->setProperty(ShowingOrder, g_showings++);
         PlaceShownToolWindow(window, window->parentWidget(), placed);
         // The manager frames it later: where it ends up is looked at again
         // then (its move event), and a little after, should no move come.
@@ -765,6 +915,212 @@ QRect TileArea(const QMdiArea* area)
     if (free.width() < all.width() * TileShareKept || free.height() < all.height() * TileShareKept)
         return all;
     return free.translated(-origin);
+}
+
+namespace {
+
+// The parts of `all` that none of `tools` (each with BesideGap round it)
+// covers, as rectangles between their edges: every free rectangle that
+// cannot grow is among them.
+QList<QRect> FreeRects(const QRect& all, const QList<QRect>& tools)
+{
+    QList<QRect> blocks;
+    for (const QRect& t : tools) {
+        const QRect b = t.marginsAdded(QMargins(BesideGap, BesideGap, BesideGap, BesideGap)) & all;
+        if (!b.isEmpty())
+            blocks.append(b);
+    }
+    if (blocks.isEmpty())
+        return {all};
+    // Edges as half-open bounds: a rectangle runs from one to the next.
+    QList<int> xs{all.left(), all.right() + 1};
+    QList<int> ys{all.top(), all.bottom() + 1};
+    for (const QRect& b : blocks) {
+        xs << b.left() << b.right() + 1;
+        ys << b.top() << b.bottom() + 1;
+    }
+    for (QList<int>* edges : {&xs, &ys}) {
+        std::sort(edges->begin(), edges->end());
+        edges->erase(std::unique(edges->begin(), edges->end()), edges->end());
+    }
+    QList<QRect> out;
+    for (qsizetype x0 = 0; x0 < xs.size(); ++x0)
+        for (qsizetype x1 = x0 + 1; x1 < xs.size(); ++x1)
+            for (qsizetype y0 = 0; y0 < ys.size(); ++y0)
+                for (qsizetype y1 = y0 + 1; y1 < ys.size(); ++y1) {
+                    const QRect r(QPoint(xs[x0], ys[y0]), QPoint(xs[x1] - 1, ys[y1] - 1));
+                    if (std::none_of(blocks.begin(), blocks.end(), [&r](const QRect& b) { return b.intersects(r); }))
+                        out.append(r);
+                    else
+                        break; // taller from this top covers it too
+                }
+    return out;
+}
+
+// The font a title bar's text is drawn in: the window's own, in bold
+// (the style cuts the text in it once more as it draws).
+QFont TitleFont(const QMdiSubWindow* sub)
+{
+    QFont font = sub->font();
+    font.setBold(true);
+    return font;
+}
+
+// How wide a text the title bar of `sub`, `width` wide, shows whole: its
+// label, less the sub-window's border round the bar and the room the
+// style keeps beside the text.
+int TitleRoom(const QMdiSubWindow* sub, int width)
+{
+    constexpr int Border = 4;
+    constexpr int TextMargin = 16;
+    const QStyleOptionTitleBar option = TitleBarOption(sub, width - 2 * Border);
+    return sub->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, sub).width() -
+           TextMargin;
+}
+
+// `count` tiles of one size in one line over `r`, from its top left.
+QList<QRect> Line(const QRect& r, int count, bool stacked)
+{
+    QList<QRect> out;
+    const int size = (stacked ? r.height() : r.width()) / count;
+    for (int i = 0; i < count; ++i)
+        out.append(stacked ? QRect(r.left(), r.top() + i * size, r.width(), size)
+                           : QRect(r.left() + i * size, r.top(), size, r.height()));
+    return out;
+}
+
+// `count` tiles in `lines` lines over `r` (columns of tiles one above
+// another, rows of tiles side by side), the last line holding what is
+// left, its tiles longer.
+QList<QRect> Grid(const QRect& r, int count, int lines, bool stacked)
+{
+    const int per = (count + lines - 1) / lines;
+    QList<QRect> out;
+    const QList<QRect> strips = Line(r, lines, !stacked);
+    for (int i = 0; i < lines && count > 0; ++i) {
+        const int here = std::min(per, count);
+        out.append(Line(strips[i], here, stacked));
+        count -= here;
+    }
+    return out;
+}
+
+// How near the smallest of `tiles` comes to `least`: 1 or more when
+// every tile holds it.
+double Reach(const QList<QRect>& tiles, QSize least)
+{
+    double reach = std::numeric_limits<double>::max();
+    for (const QRect& t : tiles)
+        reach = std::min(
+            {reach, double(t.width()) / std::max(1, least.width()), double(t.height()) / std::max(1, least.height())});
+    return reach;
+}
+
+} // namespace
+
+QList<QRect> TileRects(const QRect& all, const QList<QRect>& tools, int count, TileDirection direction, QSize least)
+{
+    if (count <= 0 || all.isEmpty())
+        return {};
+    const bool stacked = direction == TileDirection::OneAboveAnother;
+    const auto holds = [&](const QRect& r) { return Reach(Line(r, count, stacked), least) >= 1.0; };
+    // Beside the tool windows: the longest free part along the tiling,
+    // the widest across it among equals.
+    std::optional<QRect> beside;
+    const auto along = [stacked](const QRect& r) { return stacked ? r.height() : r.width(); };
+    const auto across = [stacked](const QRect& r) { return stacked ? r.width() : r.height(); };
+    for (const QRect& r : FreeRects(all, tools)) {
+        if (across(r) < across(all) * TileCrossShareKept || !holds(r))
+            continue;
+        if (!beside || along(r) > along(*beside) || (along(r) == along(*beside) && across(r) > across(*beside)))
+            beside = r;
+    }
+    if (beside)
+        return Line(*beside, count, stacked);
+    if (holds(all))
+        return Line(all, count, stacked);
+    // A grid over the whole: as few lines as hold the tiles, else the one
+    // that comes nearest.
+    QList<QRect> best;
+    double bestReach = -1;
+    for (int lines = 2; lines <= count; ++lines) {
+        const QList<QRect> tiles = Grid(all, count, lines, stacked);
+        const double reach = Reach(tiles, least);
+        if (reach >= 1.0)
+            return tiles;
+        if (reach > bestReach) {
+            best = tiles;
+            bestReach = reach;
+        }
+    }
+    return best.isEmpty() ? Line(all, count, stacked) : best;
+}
+
+QSize LeastTile(const QList<QMdiSubWindow*>& subs)
+{
+    // The graph window's own margins round its plot, at any size.
+    const QSize probe(1000, 1000);
+    const QSize plotMargins = probe - GraphCommands::PlotRect(probe, 0).size();
+    QSize least;
+    for (const QMdiSubWindow* sub : subs) {
+        const QWidget* inner = sub->widget();
+        // The sub-window's frame and title bar round its widget.
+        QSize chrome(8, 30);
+        if (inner && sub->isVisible() && !sub->isMinimized() && !sub->isMaximized())
+            chrome = (sub->size() - inner->size()).expandedTo(QSize(0, 0));
+        QSize need = chrome;
+        if (dynamic_cast<const GraphWindowWidget*>(inner))
+            need += UsablePlot + plotMargins;
+        // The file's name beside the title bar's buttons, as the style
+        // lays them out: a title too long for the bar keeps its end
+        // (KeepNameInTitle).
+        const QString name =
+            QStringLiteral("\u2026") + QFileInfo(inner ? inner->windowTitle() : sub->windowTitle()).fileName();
+        // A few pixels over: the text is cut on fractional advances.
+        const int title =
+            probe.width() - TitleRoom(sub, probe.width()) + QFontMetrics(TitleFont(sub)).horizontalAdvance(name) + 4;
+        need.setWidth(std::max(need.width(), title));
+        least = least.expandedTo(need);
+    }
+    return least;
+}
+
+void KeepNameInTitle(QMdiSubWindow* sub)
+{
+    const QWidget* inner = sub ? sub->widget() : nullptr;
+    if (!inner)
+        return;
+    const QString full = inner->windowTitle();
+    const int room = TitleRoom(sub, sub->width());
+    const QFontMetrics metrics(TitleFont(sub));
+    const QString shown =
+        metrics.horizontalAdvance(full) <= room ? full : metrics.elidedText(full, Qt::ElideLeft, std::max(room, 0));
+    sub->setProperty(NameOnlyTitle, shown != full);
+    if (sub->windowTitle() != shown)
+        sub->setWindowTitle(shown);
+}
+
+void TileSubWindows(QMdiArea* area, const QList<QMdiSubWindow*>& subs, TileDirection direction)
+{
+    if (!area || subs.isEmpty())
+        return;
+    for (QMdiSubWindow* sub : subs)
+        sub->showNormal();
+    const QRect all = area->viewport()->rect();
+    QList<QRect> tools;
+    if (const QWidget* frame = area->window(); area->isVisible() && frame && frame != area) {
+        const QPoint origin = area->viewport()->mapToGlobal(QPoint(0, 0));
+        for (const QWidget* w : OwnedWindows(frame))
+            if (w->isVisible() && !w->isMinimized())
+                tools.append(QRect(FrameTopLeft(w), FrameSize(w, frame)).translated(-origin));
+    }
+    const QList<QRect> tiles = TileRects(all, tools, static_cast<int>(subs.size()), direction, LeastTile(subs));
+    for (qsizetype i = 0; i < subs.size() && i < tiles.size(); ++i) {
+        subs[i]->setGeometry(tiles[i]);
+        KeepNameInTitle(subs[i]);
+    }
+    // Where the tiles leave no room beside them, off the active one.
+    KeepToolWindowsClear(area->currentSubWindow());
 }
 
 void BringNewWindowForward(QMdiSubWindow* sub)

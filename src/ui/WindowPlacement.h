@@ -13,10 +13,12 @@
 // the placement rule): on the screen whole, clear of the frame's bars, of
 // the window they serve and of one another where the screen has room. A
 // showing of a document window (a new measurement, an average, an
-// overlay) and Window > Cascade run the rule again for the tool windows,
-// so that its title bar, read-out, button row and plot are in view, and Window > Tile
-// lays the tiles out beside them. A window is placed by its frame, the
-// manager's title bar included, also before the manager has framed it.
+// overlay), a document window made the active one and Window > Cascade
+// run the rule again for the tool windows, so that its title bar,
+// read-out, button row and plot are in view, and Window > Tile lays the
+// tiles out beside them where that leaves each its plot. A window is
+// placed by its frame, the manager's title bar included, also before the
+// manager has framed it.
 //
 // The frame itself opens at most of its screen, maximized on a small one,
 // or where the last run left it while that still fits a screen.
@@ -146,8 +148,10 @@ QList<InView> KeptInView(const QWidget* window, const QWidget* frame, const QWid
 void PlaceShownToolWindow(QWidget* window, const QWidget* frame, bool placed);
 
 // The rule again for every shown window owned by the top-level window of
-// `served` (a document window just shown, cascaded or tiled) that is off
-// the screen or covers `served` or another tool window.
+// `served` (a document window just shown, made active, cascaded or tiled)
+// that is off the screen or covers `served` or another tool window; where
+// moving them one at a time leaves any over another or over `served`, all
+// of them placed afresh in turn (in a few orders), when that covers less.
 void KeepToolWindowsClear(const QWidget* served);
 
 // Makes every move and resize of `frame` (the owner of the tool windows)
@@ -155,7 +159,8 @@ void KeepToolWindowsClear(const QWidget* served);
 void FollowFrame(QWidget* frame);
 
 // Makes every showing of the document window `sub` (a measurement made,
-// an average, an overlay) keep the tool windows clear of it.
+// an average, an overlay), and every time it becomes the active one
+// (Window > N, a click), keep the tool windows clear of it.
 void FollowDocumentWindow(QMdiSubWindow* sub);
 
 // What a window following the rule does with its own events: a showing by
@@ -190,6 +195,10 @@ public:
 protected:
     bool event(QEvent* event) final
     {
+        // A deferred delete has destroyed the window by the time its
+        // handler returns: nothing of it may be read after that.
+        if (event->type() == QEvent::DeferredDelete)
+            return Base::event(event);
         const bool placed = this->testAttribute(Qt::WA_Moved);
         const bool done = Base::event(event);
         FollowPlacementRule(this, event, placed);
@@ -201,11 +210,51 @@ protected:
 // height at least when it leaves room for the shown tool windows.
 inline constexpr double TileShareKept = 0.5;
 
-// Where Window > Tile lays the windows of `area` out (viewport
-// coordinates): the part of the area that the shown tool windows (the
-// acquisition window above all) leave free, when that keeps
-// TileShareKept of it; else the whole area.
+// The part of `area` (viewport coordinates) that the shown tool windows
+// (the acquisition window above all) leave free, the largest beside each
+// in turn, when that keeps TileShareKept of it; else the whole area.
+// Window > Tile weighs the free parts by its direction (TileRects).
 QRect TileArea(const QMdiArea* area);
+
+// How Window > Tile lays the windows out.
+enum class TileDirection { OneAboveAnother, SideBySide };
+
+// The least a tile's plot is worth showing at, pixels: below it a user
+// can read neither its axes nor its trace.
+inline constexpr QSize UsablePlot(120, 60);
+
+// A strip beside the tool windows holds the tiles only where it keeps
+// this share of the area across the tiling's direction (the width for
+// tiles one above another): a sliver beside a tool window is worse than
+// tiles the rule then moves the tool windows off.
+inline constexpr double TileCrossShareKept = 1.0 / 3.0;
+
+// The places of `count` tiles laid out `direction` in `all`, none smaller
+// than `least` (frame included) where that can be had, with the shown
+// tool windows at `tools` (the same coordinates): in the free part beside
+// them that suits the direction (for tiles one above another the tallest,
+// for tiles side by side the widest) where each tile there is at least
+// `least`; else over the whole of `all` in one line where that holds
+// them, else in a grid over it (columns of tiles one above another, rows
+// of tiles side by side, as few as hold them); where nothing holds them,
+// the grid whose tiles come nearest `least`.
+QList<QRect> TileRects(const QRect& all, const QList<QRect>& tools, int count, TileDirection direction, QSize least);
+
+// The least tile (frame included) for the sub-windows `subs`: its plot
+// UsablePlot at least, with its button row, and its title bar wide
+// enough for its name beside the buttons.
+QSize LeastTile(const QList<QMdiSubWindow*>& subs);
+
+// The title bar of `sub` too narrow for its window's whole caption (a
+// file's full path) shows the caption's end, the file's name, where Qt
+// would cut the end off; the whole caption again once it fits.
+void KeepNameInTitle(QMdiSubWindow* sub);
+
+// Window > Tile: the sub-windows `subs` of `area` (the shown ones, in the
+// area's order) laid out by TileRects beside the shown tool windows of its
+// frame, then those tool windows placed again by the rule against the
+// active one (KeepToolWindowsClear).
+void TileSubWindows(QMdiArea* area, const QList<QMdiSubWindow*>& subs, TileDirection direction);
 
 // A new document window just shown (a measurement made, an average):
 // made the active window of its area, the frame made the active window

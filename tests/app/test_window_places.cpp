@@ -714,6 +714,119 @@ TEST(ToolWindowPlace, TheRuleTakesAFreePlaceElseTheLeastCovering)
         << "too large: its title bar stays in reach";
 }
 
+// Where Window > Tile puts the tiles, on areas of the two screens' frames
+// with the tool windows where users leave them: beside the tool windows in
+// the part that suits the direction while each tile there keeps its plot,
+// else in one line over the whole area, else in a grid; no tile overlaps
+// another or leaves the area, and each holds the least tile where any
+// layout can.
+TEST(TilePlace, TilesGoWhereTheirDirectionKeepsThePlots)
+{
+    const QRect large(0, 0, 1728, 908); // a 1920 x 1080 screen's frame
+    const QRect small(0, 0, 1260, 800); // a 1400 x 1000 screen's
+    const QSize least(138, 132);
+    const QRect lowRight(880, 540, 840, 360); // the acquisition window
+    const QRect middle(300, 100, 700, 600);   // a large one in the middle
+    using D = Zyl::TileDirection;
+    enum class Expect { Beside, WholeLine, Grid };
+    const struct {
+        const char* name;
+        QRect all;
+        QList<QRect> tools;
+        int count;
+        D direction;
+        Expect expect;
+        int lines; // the grid's columns or rows
+    } cases[] = {
+        {"nothing open: one line", large, {}, 5, D::OneAboveAnother, Expect::WholeLine, 1},
+        {"one above another: the tall strip left of it", large, {lowRight}, 5, D::OneAboveAnother, Expect::Beside, 1},
+        {"side by side: the wide strip above it", large, {lowRight}, 5, D::SideBySide, Expect::Beside, 1},
+        {"six one above another beside it",
+         small,
+         {QRect(700, 420, 520, 360)},
+         6,
+         D::OneAboveAnother,
+         Expect::Beside,
+         1},
+        {"a sliver beside a large one: the whole area", small, {middle}, 6, D::OneAboveAnother, Expect::WholeLine, 1},
+        {"too many for a line: two columns", small, {lowRight}, 10, D::OneAboveAnother, Expect::Grid, 2},
+        {"too narrow side by side: two rows", small, {}, 10, D::SideBySide, Expect::Grid, 2},
+        {"two tool windows: the part left by both",
+         large,
+         {lowRight, QRect(880, 0, 400, 300)},
+         5,
+         D::OneAboveAnother,
+         Expect::Beside,
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<QRect> tiles = Zyl::TileRects(c.all, c.tools, c.count, c.direction, least);
+        ASSERT_EQ(tiles.size(), c.count);
+        QSet<int> lines;
+        bool anyOverTools = false;
+        for (qsizetype i = 0; i < tiles.size(); ++i) {
+            const QRect& t = tiles[i];
+            EXPECT_TRUE(c.all.contains(t)) << i;
+            EXPECT_GE(t.width(), least.width()) << i;
+            EXPECT_GE(t.height(), least.height()) << i;
+            for (qsizetype j = 0; j < i; ++j)
+                EXPECT_FALSE(t.intersects(tiles[j])) << i << " over " << j;
+            anyOverTools |=
+                std::any_of(c.tools.begin(), c.tools.end(), [&t](const QRect& r) { return t.intersects(r); });
+            lines.insert(c.direction == D::OneAboveAnother ? t.left() : t.top());
+        }
+        EXPECT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(anyOverTools, c.expect != Expect::Beside && !c.tools.isEmpty());
+        if (c.expect == Expect::WholeLine) {
+            QRect covered;
+            for (const QRect& t : tiles)
+                covered |= t;
+            // All of it, but for the pixels the tiles' one size leaves over.
+            EXPECT_EQ(covered.topLeft(), c.all.topLeft());
+            EXPECT_GT(covered.width(), c.all.width() - c.count);
+            EXPECT_GT(covered.height(), c.all.height() - c.count);
+        }
+    }
+    // Each direction takes its own strip beside the acquisition window.
+    const QList<QRect> tall = Zyl::TileRects(large, {lowRight}, 5, D::OneAboveAnother, least);
+    EXPECT_EQ(tall.first().top(), 0);
+    EXPECT_GT(tall.last().bottom(), lowRight.top()) << "down past the acquisition window's top";
+    EXPECT_LT(tall.first().right(), lowRight.left());
+    const QList<QRect> wide = Zyl::TileRects(large, {lowRight}, 5, D::SideBySide, least);
+    EXPECT_GT(wide.last().right(), lowRight.left()) << "on past the acquisition window's left";
+    EXPECT_LT(wide.first().bottom(), lowRight.top());
+    // No layout holds them: still every tile, in the area, none overlapping.
+    const QList<QRect> crowded = Zyl::TileRects(small, {}, 60, D::OneAboveAnother, least);
+    ASSERT_EQ(crowded.size(), 60);
+    for (const QRect& t : crowded)
+        EXPECT_TRUE(small.contains(t) && !t.isEmpty());
+    EXPECT_TRUE(Zyl::TileRects(small, {}, 0, D::SideBySide, least).isEmpty());
+}
+
+// A tile too narrow for its window's whole path shows the file's name at
+// the end of its title bar, and the whole path again once wide; the
+// window's own caption stays whole throughout.
+TEST_F(Places, ANarrowTileKeepsTheFilesNameInItsTitle)
+{
+    ORV_32& frame = start();
+    MainGraph* w = MainGraph::AddMeasurementWindow(frame.mdiArea());
+    const QString path = QStringLiteral("/home/user/measurements/living room/2026-12-18 evening/NewTest_ 12.zyl");
+    w->setWindowTitle(path);
+    QMdiSubWindow* sub = w->subWindow();
+    sub->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(sub->windowTitle(), path);
+    sub->resize(Zyl::LeastTile({sub}).width(), 300);
+    Zyl::KeepNameInTitle(sub);
+    EXPECT_TRUE(sub->windowTitle().endsWith(QStringLiteral("NewTest_ 12.zyl"))) << sub->windowTitle().toStdString();
+    EXPECT_LT(sub->windowTitle().size(), path.size());
+    EXPECT_EQ(w->windowTitle(), path);
+    sub->resize(1200, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sub->windowTitle(), path) << "wide again";
+}
+
 // --- a new measurement ---------------------------------------------------------------
 
 TEST_F(Places, ANewMeasurementIsActiveAndInViewOfTheAcquisitionWindow)

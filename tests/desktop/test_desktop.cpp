@@ -29,15 +29,19 @@
 #include "support/DialogSeam.h"
 #include "support/QtTestApp.h"
 #include "support/Grab.h"
+#include "support/MenuLookup.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
@@ -544,6 +548,21 @@ TEST_F(Placement, TheAcquisitionWindowLeavesEachNewWindowsButtonsInView)
         expectAcquisitionClear("measurement " + std::to_string(i));
     }
     Grab("desktop-seven-measured");
+    // An older window brought forward from the Window menu.
+    for (const int n : {1, 2}) {
+        QMenu* menu = ZylTest::MenuTitled(m_frame->menuBar()->actions(), QStringLiteral("&Window"));
+        ASSERT_NE(menu, nullptr);
+        emit menu->aboutToShow();
+        const QString prefix = QStringLiteral("&%1 ").arg(n);
+        const auto entries = menu->actions();
+        const auto entry = std::find_if(entries.begin(), entries.end(),
+                                        [&prefix](const QAction* a) { return a->text().startsWith(prefix); });
+        ASSERT_NE(entry, entries.end()) << "Window > " << n;
+        (*entry)->trigger();
+        ASSERT_EQ(m_frame->mdiArea()->currentSubWindow(), m_frame->mdiArea()->subWindowList().at(n - 1));
+        expectAcquisitionClear("Window > " + std::to_string(n));
+        Grab(n == 1 ? "desktop-window-1" : "desktop-window-2");
+    }
 
     const QString path = QDir(m_start.path()).filePath(QStringLiteral("room.oly"));
     Zyl::Dialogs().file = [path](const Zyl::FileQuestion&) { return path; };
@@ -562,9 +581,77 @@ TEST_F(Placement, TheAcquisitionWindowLeavesEachNewWindowsButtonsInView)
     Grab("desktop-overlay-opened");
 }
 
-// Window > Tile both ways with the acquisition window open: each window's
-// plot and button row inside it, or the plot left out whole, and the row
-// never left out.
+// The mixer, the Device Designer, the averaging and the distance windows
+// open before a new measurement, then an older window brought forward:
+// the window in front keeps its title bar and button row clear of every
+// tool window, and none of these covers another's title bar or buttons.
+TEST_F(Placement, ToolWindowsOpenBeforeANewMeasurementLeaveItAndOneAnotherInView)
+{
+    SKIP_WITHOUT_DESKTOP();
+    Zyl::Dialogs().modal = [](QDialog* d) { d->show(); };
+    MainGraph* first = measure();
+    ASSERT_NE(first, nullptr);
+    Zyl::ToolWindows().window(QStringLiteral("Mixer"))->show();
+    first->action(QStringLiteral("DeviDesigner"))->trigger();
+    m_frame->AverageMenu_Click();
+    first->action(QStringLiteral("SpkrMicDist"))->trigger();
+    for (QWidget* w : ownedWindows())
+        WaitFramed(w);
+    ASSERT_EQ(ownedWindows().size(), 5) << "the acquisition window and four more";
+    // The window in front's title bar and buttons always; another tool
+    // window's title bar and buttons wherever the screen below the frame's
+    // bars has room for the window clear of all of them.
+    const auto expectApart = [this](const std::string& after) {
+        Settle(Zyl::ShowingSettledMs);
+        const QMdiSubWindow* sub = m_frame->mdiArea()->currentSubWindow();
+        ASSERT_NE(sub, nullptr);
+        const auto* graph = dynamic_cast<const Zyl::GraphWindowWidget*>(sub->widget());
+        ASSERT_NE(graph, nullptr);
+        const QList<Clear> served{{"the title bar of " + graph->windowTitle().toStdString(),
+                                   QRect(Global(sub).topLeft(), QSize(sub->width(), graph->y()))},
+                                  {"the button row of " + graph->windowTitle().toStdString(), ButtonRow(graph)}};
+        std::map<const QWidget*, QList<Clear>> parts;
+        for (const QWidget* w : ownedWindows()) {
+            const QRect r = Global(w);
+            const std::string name = w->windowTitle().toStdString();
+            parts[w].append({"the title bar of " + name, QRect(r.topLeft(), QSize(r.width(), w->y() - r.y()))});
+            for (const QAbstractButton* b : w->findChildren<QAbstractButton*>())
+                if (b->isVisible())
+                    parts[w].append({"the " + b->text().toStdString() + " button of " + name, Global(b)});
+        }
+        const QRect screen = m_frame->screen()->availableGeometry();
+        const QRect belowBars(QPoint(screen.left(), Zyl::ToolWindowArea(m_frame.get()).top()), screen.bottomRight());
+        for (const QWidget* w : ownedWindows()) {
+            const QRect r = Global(w);
+            const std::string name = w->windowTitle().toStdString() + " after " + after;
+            EXPECT_TRUE(screen.contains(r)) << name << " off the screen";
+            for (const Clear& c : served)
+                EXPECT_FALSE(r.intersects(c.rect)) << name << " over " << c.what;
+            QList<Clear> others = served;
+            for (const auto& [other, its] : parts)
+                if (other != w)
+                    others.append(its);
+            const bool room = RoomClearOf(r.size(), belowBars, others);
+            for (const Clear& c : others)
+                if (r.intersects(c.rect)) {
+                    if (room)
+                        ADD_FAILURE() << name << " over " << c.what << " with room clear of them all";
+                    else
+                        std::cout << "no room clear of the others: " << name << " over " << c.what << "\n";
+                }
+        }
+    };
+    ASSERT_NE(measure(), nullptr);
+    expectApart("a new measurement");
+    Grab("desktop-tool-windows-measured");
+    m_frame->mdiArea()->setActiveSubWindow(first->subWindow());
+    expectApart("the first window brought forward");
+    Grab("desktop-tool-windows-first");
+}
+
+// Window > Tile both ways with the acquisition window open, 4 and 5
+// windows (and 6 on the smaller screen): each window's plot shown, at
+// least 120 x 60, with its button row inside the tile.
 TEST_F(Desktop, TilesHoldTheirPlotsAndButtonRows)
 {
     SKIP_WITHOUT_DESKTOP();
@@ -576,15 +663,22 @@ TEST_F(Desktop, TilesHoldTheirPlotsAndButtonRows)
             const QRect rect = Global(sub);
             const std::string name = graph->windowTitle().toStdString() + " after " + how + ", tile " +
                                      std::to_string(rect.width()) + "x" + std::to_string(rect.height());
-            if (graph->Picture1()->isVisible()) {
-                EXPECT_TRUE(inner.contains(Global(graph->Picture1()))) << "the plot of " << name;
-            }
+            EXPECT_TRUE(graph->Picture1()->isVisible()) << "no plot in " << name;
+            const QRect plot = Global(graph->Picture1());
+            EXPECT_TRUE(inner.contains(plot)) << "the plot of " << name;
+            EXPECT_GE(plot.width(), Zyl::UsablePlot.width()) << name;
+            EXPECT_GE(plot.height(), Zyl::UsablePlot.height()) << name;
             const QRect row = ButtonRow(graph);
             EXPECT_FALSE(row.isEmpty()) << "no buttons in " << name;
             EXPECT_TRUE(inner.contains(row)) << "the button row of " << name;
+            // The bar keeps the file's name where the path is too long for it.
+            const QString file = QFileInfo(graph->windowTitle()).fileName();
+            EXPECT_TRUE(sub->windowTitle().endsWith(file)) << sub->windowTitle().toStdString() << " in " << name;
+            EXPECT_TRUE(QFileInfo(graph->windowTitle()).isAbsolute()) << "the window's caption stays whole";
         }
     };
-    for (int windows = 1; windows <= 5; ++windows) {
+    const int most = ZylTest::XDesktop::screenSize() == "1400x1000" ? 6 : 5;
+    for (int windows = 1; windows <= most; ++windows) {
         ASSERT_NE(measure(), nullptr) << "measurement " << windows;
         if (windows < 4)
             continue;
@@ -593,11 +687,11 @@ TEST_F(Desktop, TilesHoldTheirPlotsAndButtonRows)
         m_frame->Arrange(1);
         Settle();
         expectInside("Tile Vertically, " + count);
-        Grab(windows == 4 ? "desktop-tiled-vertically" : "desktop-tiled-vertically-5");
+        Grab(("desktop-tiled-vertically-" + std::to_string(windows)).c_str());
         m_frame->Arrange(2);
         Settle();
         expectInside("Tile Horizontally, " + count);
-        Grab(windows == 4 ? "desktop-tiled-horizontally" : "desktop-tiled-horizontally-5");
+        Grab(("desktop-tiled-horizontally-" + std::to_string(windows)).c_str());
     }
 }
 
