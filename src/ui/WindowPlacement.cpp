@@ -882,41 +882,6 @@ void FollowPlacementRule(QWidget* window, const QEvent* event, bool placed)
     }
 }
 
-QRect TileArea(const QMdiArea* area)
-{
-    if (!area)
-        return QRect();
-    const QRect all = area->viewport()->rect();
-    const QWidget* frame = area->window();
-    if (!area->isVisible() || !frame)
-        return all;
-    const QPoint origin = area->viewport()->mapToGlobal(QPoint(0, 0));
-    QRect free = all.translated(origin);
-    for (const QWidget* w : OwnedWindows(frame)) {
-        if (!w->isVisible() || w->isMinimized())
-            continue;
-        const QRect tool(FrameTopLeft(w), FrameSize(w, frame));
-        if (!tool.intersects(free))
-            continue;
-        // The largest strip beside the window: left, right, above or below.
-        const QRect strips[] = {
-            QRect(free.topLeft(), QPoint(tool.left() - BesideGap - 1, free.bottom())),
-            QRect(QPoint(tool.right() + 1 + BesideGap, free.top()), free.bottomRight()),
-            QRect(free.topLeft(), QPoint(free.right(), tool.top() - BesideGap - 1)),
-            QRect(QPoint(free.left(), tool.bottom() + 1 + BesideGap), free.bottomRight()),
-        };
-        QRect best;
-        for (const QRect& strip : strips)
-            if (strip.isValid() && qint64(strip.width()) * strip.height() > qint64(best.width()) * best.height())
-                best = strip;
-        free = best;
-    }
-    // Tiles too small to read are worse than a tool window over them.
-    if (free.width() < all.width() * TileShareKept || free.height() < all.height() * TileShareKept)
-        return all;
-    return free.translated(-origin);
-}
-
 namespace {
 
 // The parts of `all` that none of `tools` (each with BesideGap round it)

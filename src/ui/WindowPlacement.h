@@ -206,16 +206,6 @@ protected:
     }
 };
 
-// Window > Tile keeps the tiles to this share of the area's width and
-// height at least when it leaves room for the shown tool windows.
-inline constexpr double TileShareKept = 0.5;
-
-// The part of `area` (viewport coordinates) that the shown tool windows
-// (the acquisition window above all) leave free, the largest beside each
-// in turn, when that keeps TileShareKept of it; else the whole area.
-// Window > Tile weighs the free parts by its direction (TileRects).
-QRect TileArea(const QMdiArea* area);
-
 // How Window > Tile lays the windows out.
 enum class TileDirection { OneAboveAnother, SideBySide };
 
