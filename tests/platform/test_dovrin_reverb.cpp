@@ -869,7 +869,7 @@ Counts countCase(const DecayCase& c, int draws)
 constexpr DecayCase kDecayCases[] = {
     // name, source, T, gap, colour, noise dB, rate, RT window, from Hz, C80 right, RT right, C80 given
     {"white18 T0.3", Source::DiracAndTail, 0.3, 0, Colour::White, 18, kRate, 50, 200, 125, 0, 0, 0},
-    {"white18 T0.8", Source::DiracAndTail, 0.8, 0, Colour::White, 18, kRate, 50, 200, 125, 0.7, 0.1, 0},
+    {"white18 T0.8", Source::DiracAndTail, 0.8, 0, Colour::White, 18, kRate, 50, 200, 125, 0.6, 0.1, 0},
     {"white18 T1.5", Source::DiracAndTail, 1.5, 0, Colour::White, 18, kRate, 50, 200, 125, 0.85, 0.45, 0},
     {"white18 T3", Source::DiracAndTail, 3.0, 0, Colour::White, 18, kRate, 50, 200, 125, 0.85, 0.7, 0},
     {"white25 T0.8", Source::DiracAndTail, 0.8, 0, Colour::White, 25, kRate, 50, 200, 125, 0.9, 0.55, 0.95},

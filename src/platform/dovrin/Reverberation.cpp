@@ -47,10 +47,15 @@ constexpr double kPadS = 0.5;
 // shows it, where the rates of the two lines need not (the first line
 // starts at the direct sound and can fall as fast). Past the check span the
 // extrapolation is a small part of the late energy, and the noise measured
-// over a span that long scatters by far less than the rule allows.
+// over a span that long scatters by far less than the rule allows. And
+// both the early and the late energy must be kScatterTimes what the noise
+// alone scatters by over their spans once its mean is taken off: a band's
+// noise over some tens of milliseconds holds few independent values, and
+// an energy not far above that scatter can come out several decibels off.
 constexpr double kWindowClearDb = 1.0;
 constexpr double kRtAgree = 0.1;
-constexpr double kBoundaryClearDb = 9.0;
+constexpr double kBoundaryClearDb = 4.5;
+constexpr double kScatterTimes = 20.0;
 constexpr double kCheckS = 0.100;
 constexpr double kCheckDb = 10.0;
 constexpr double kAgreeRatio = 1.2589254117941673;
@@ -291,6 +296,13 @@ EarlyLate bandEarlyLate(const BandDecay& d, double timeMs)
     const double past = measured + decay::energyBetween(d.prefix, d.noise.noise, cross, cross + span) +
                         d.noise.tail * std::exp(-d.noise.kappa * span);
     if (past > r.late * kAgreeRatio || past * kAgreeRatio < r.late)
+        return r;
+    // Envelope points are correlated over the band filter's spread (2 /
+    // bandwidth): n of them hold some 2 n / spread independent values, and
+    // the noise summed over them scatters by its mean times sqrt(n spread / 2).
+    const auto scatter = [&](double span) { return d.noise.noise * std::sqrt(std::max(span, 1.0) * d.spread / 2.0); };
+    if (r.late < kScatterTimes * scatter(cross - boundary) ||
+        (boundary > begin && r.early < kScatterTimes * scatter(boundary - begin)))
         return r;
     r.valid = r.early + r.late > 0.0;
     return r;
