@@ -420,7 +420,7 @@ TEST_F(MeasuredRoom, SweepsWithRaisedNoiseCountClarityFromTheSound)
         double noiseRms;
         double given; // share of the thirds with a C80, at least
     };
-    for (const Run run : {Run{Variant::ShortFullRange, 200.0, 0.6}, Run{Variant::LongFullRange, 800.0, 0.3}}) {
+    for (const Run run : {Run{Variant::ShortFullRange, 200.0, 0.8}, Run{Variant::LongFullRange, 800.0, 0.45}}) {
         const Kind k{run.variant, &sweep};
         SCOPED_TRACE(::testing::Message() << kindName(k) << ", noise " << run.noiseRms);
         const Thirds own = thirdsOf(fileImpulse(mic, Acquisition::PreSamples(k.variant, kRate)), r);

@@ -869,11 +869,11 @@ Counts countCase(const DecayCase& c, int draws)
 constexpr DecayCase kDecayCases[] = {
     // name, source, T, gap, colour, noise dB, rate, RT window, from Hz, C80 right, RT right, C80 given
     {"white18 T0.3", Source::DiracAndTail, 0.3, 0, Colour::White, 18, kRate, 50, 200, 125, 0, 0, 0},
-    {"white18 T0.8", Source::DiracAndTail, 0.8, 0, Colour::White, 18, kRate, 50, 200, 125, 0.55, 0.1, 0},
-    {"white18 T1.5", Source::DiracAndTail, 1.5, 0, Colour::White, 18, kRate, 50, 200, 125, 0.7, 0.45, 0},
-    {"white18 T3", Source::DiracAndTail, 3.0, 0, Colour::White, 18, kRate, 50, 200, 125, 0.7, 0.6, 0},
-    {"white25 T0.8", Source::DiracAndTail, 0.8, 0, Colour::White, 25, kRate, 50, 200, 125, 0.9, 0.55, 0},
-    {"white25 T3", Source::DiracAndTail, 3.0, 0, Colour::White, 25, kRate, 50, 200, 125, 0.9, 0.8, 0},
+    {"white18 T0.8", Source::DiracAndTail, 0.8, 0, Colour::White, 18, kRate, 50, 200, 125, 0.6, 0.1, 0},
+    {"white18 T1.5", Source::DiracAndTail, 1.5, 0, Colour::White, 18, kRate, 50, 200, 125, 0.85, 0.45, 0},
+    {"white18 T3", Source::DiracAndTail, 3.0, 0, Colour::White, 18, kRate, 50, 200, 125, 0.85, 0.7, 0},
+    {"white25 T0.8", Source::DiracAndTail, 0.8, 0, Colour::White, 25, kRate, 50, 200, 125, 0.9, 0.55, 0.95},
+    {"white25 T3", Source::DiracAndTail, 3.0, 0, Colour::White, 25, kRate, 50, 200, 125, 0.95, 0.8, 0.95},
     {"white30 T1.5", Source::DiracAndTail, 1.5, 0, Colour::White, 30, kRate, 50, 200, 125, 0.9, 0.8, 0},
     {"pink18 T0.8", Source::DiracAndTail, 0.8, 0, Colour::Pink, 18, kRate, 50, 200, 125, 0, 0, 0},
     {"pink25 T1.5", Source::DiracAndTail, 1.5, 0, Colour::Pink, 25, kRate, 50, 200, 125, 0.6, 0.5, 0},
@@ -889,10 +889,10 @@ constexpr DecayCase kDecayCases[] = {
     {"panel 75-525 white25", Source::DiracAndTail, 0.8, 0, Colour::White, 25, kRate, 75, 525, 125, 0, 0, 0},
 };
 
-// Over every case: no C more than 3 dB off the draw without noise (one
-// third in forty at most: a narrow band's tail can fall into a shelf near
-// the noise that no single decay describes), no RT outside T/2..2T more
-// often than without the noise, and the readable ones read.
+// Over every case: no C more than 3 dB off the draw without noise, no RT
+// outside T/2..2T more often than without the noise, and the readable ones
+// read: at 18 dB three in four C80 right over T = 0.8-3 s, two in five RT;
+// at 25 dB nineteen in twenty C80.
 TEST(DecayTable, WildValuesNoneAndReadableValuesGiven)
 {
     constexpr int kDraws = 3;
@@ -905,7 +905,7 @@ TEST(DecayTable, WildValuesNoneAndReadableValuesGiven)
                         "right %3d  C wild %2d\n",
                         c.name, n.thirds, n.rtGiven, n.rtRight, n.rtWild, n.quietRtWild, n.c80Given, n.quietC80Given,
                         n.c80Right, n.cWild);
-        EXPECT_LE(40 * n.cWild, n.thirds);
+        EXPECT_EQ(n.cWild, 0);
         EXPECT_LE(n.rtWild, n.quietRtWild);
         EXPECT_GE(n.c80Right, c.c80Right * n.thirds);
         EXPECT_GE(n.rtRight, c.rtRight * n.thirds);

@@ -36,20 +36,28 @@ constexpr double kPadS = 0.5;
 // the crossing in place of the late decay's. Clarity and definition where
 // their boundary lies where the late decay still stands kBoundaryClearDb
 // over the noise, and where the late decay they extrapolate from agrees
-// with the first line, read over the whole decay before it: in data with
-// noise of their own it falls no more than kSteeperThanFirst times as
-// fast, and the late energy would be no more than kAgreeRatio (1 dB) larger
-// had it been extrapolated at the first line's rate. A late decay read on
-// a narrow band's scatter near the noise can fall far faster than the
-// room's, and its extrapolation then be far too small; where the tail is a
-// small part of the late energy the two agree whatever their rates. Data
-// that fall to their rounding meet no noise: their late decay is the
-// rounding's, steeper than the room's, and what it extrapolates is nothing
-// beside the energy measured.
+// with what was measured past the crossing: the late energy taken with the
+// energy measured over the kCheckS (or the first line's kCheckDb, if
+// longer) after the crossing, freed of the noise, in place of the
+// extrapolation there stays within kAgreeRatio (1 dB) of the one taken with
+// the extrapolation. A late decay read on a narrow band's scatter near the
+// noise, or on a direct sound's ringing in the band filter, can fall far
+// faster than the room's, and its crossing come early while the room's
+// decay still stands clear of the noise after it; the energy measured there
+// shows it, where the rates of the two lines need not (the first line
+// starts at the direct sound and can fall as fast). Past the check span the
+// extrapolation is a small part of the late energy, and the noise measured
+// over a span that long scatters by far less than the rule allows. And
+// both the early and the late energy must be kScatterTimes what the noise
+// alone scatters by over their spans once its mean is taken off: a band's
+// noise over some tens of milliseconds holds few independent values, and
+// an energy not far above that scatter can come out several decibels off.
 constexpr double kWindowClearDb = 1.0;
 constexpr double kRtAgree = 0.1;
-constexpr double kBoundaryClearDb = 9.0;
-constexpr double kSteeperThanFirst = 2.0;
+constexpr double kBoundaryClearDb = 4.5;
+constexpr double kScatterTimes = 20.0;
+constexpr double kCheckS = 0.100;
+constexpr double kCheckDb = 10.0;
 constexpr double kAgreeRatio = 1.2589254117941673;
 
 // One band's decay: the prefix sums of its envelope power, the noise and
@@ -63,7 +71,6 @@ struct BandDecay {
     double spread = 0.0;            // band filter's spread before the onset, index
     decay::NoiseDecay noise;        // measured noise: subtracted, and where the integral ends
     double fitLimit = 0.0;          // no reverberation fit may reach past this index
-    bool noisy = false;             // the noise stands 3 dB over the samples' rounding
 
     double points() const { return static_cast<double>(prefix.size()) - 1.0; }
 };
@@ -189,7 +196,6 @@ private:
             // subtract, since the quiet data hold none of it, and taking it
             // off would make the integral fall too fast.
             const double rounding = 2.0 / 12.0 * 1.05 * bandwidth / (0.5 * rateHz);
-            d.noisy = d.noise.noise > 2.0 * rounding;
             if (d.valid && d.noise.noise < rounding) {
                 const decay::NoiseDecay floored =
                     decay::analyseSums(d.prefix, from, noiseBegin, noiseEnd, d.perSecond, rounding);
@@ -271,7 +277,7 @@ struct EarlyLate {
 // noise; the late energy ends at the Lundeby crossing plus the fitted tail.
 // A boundary near or past the crossing has little measured energy after
 // it, mostly the extrapolated tail: no value then, nor where that tail
-// does not agree with the decay before it (the rules above).
+// does not agree with the energy measured past the crossing (the rules above).
 EarlyLate bandEarlyLate(const BandDecay& d, double timeMs)
 {
     EarlyLate r;
@@ -280,13 +286,23 @@ EarlyLate bandEarlyLate(const BandDecay& d, double timeMs)
     const double begin = std::max(0.0, d.onset - d.spread);
     const double boundary = timeMs > 0.0 ? d.onset + timeMs / 1000.0 * d.perSecond : begin;
     const double cross = d.noise.cross;
-    if (!(boundary < d.noise.clearOfNoise(kBoundaryClearDb)) ||
-        (d.noisy && d.noise.kappa > kSteeperThanFirst * d.noise.first))
+    if (!(boundary < d.noise.clearOfNoise(kBoundaryClearDb)))
         return r;
     r.early = std::max(0.0, decay::energyBetween(d.prefix, d.noise.noise, begin, boundary));
     const double measured = decay::energyBetween(d.prefix, d.noise.noise, boundary, cross);
     r.late = std::max(0.0, measured + d.noise.tail);
-    if (measured + d.noise.firstTail > r.late * kAgreeRatio)
+    const double span =
+        std::min(std::max(kCheckS * d.perSecond, kCheckDb * 0.1 * std::log(10.0) / d.noise.first), d.points() - cross);
+    const double past = measured + decay::energyBetween(d.prefix, d.noise.noise, cross, cross + span) +
+                        d.noise.tail * std::exp(-d.noise.kappa * span);
+    if (past > r.late * kAgreeRatio || past * kAgreeRatio < r.late)
+        return r;
+    // Envelope points are correlated over the band filter's spread (2 /
+    // bandwidth): n of them hold some 2 n / spread independent values, and
+    // the noise summed over them scatters by its mean times sqrt(n spread / 2).
+    const auto scatter = [&](double span) { return d.noise.noise * std::sqrt(std::max(span, 1.0) * d.spread / 2.0); };
+    if (r.late < kScatterTimes * scatter(cross - boundary) ||
+        (boundary > begin && r.early < kScatterTimes * scatter(boundary - begin)))
         return r;
     r.valid = r.early + r.late > 0.0;
     return r;
