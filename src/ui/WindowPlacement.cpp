@@ -225,7 +225,9 @@ void AddControls(QList<InView>& keep, const QWidget* window, QPoint origin, cons
         const bool control = qobject_cast<const QAbstractButton*>(c) || qobject_cast<const QComboBox*>(c) ||
                              qobject_cast<const QLineEdit*>(c) || qobject_cast<const QAbstractSpinBox*>(c) ||
                              qobject_cast<const QAbstractSlider*>(c);
-        if (!control || c->isWindow() || !c->isVisibleTo(window))
+        // Not those of a dialog it owns (a file dialog open over it): they
+        // go with the dialog.
+        if (!control || c->window() != window->window() || !c->isVisibleTo(window))
             continue;
         const QRect r = QRect(origin + c->mapTo(window, QPoint(0, 0)), c->size()) & within;
         if (!r.isEmpty())
@@ -582,7 +584,9 @@ qint64 CoverCost(const QRect& window, const QList<InView>& keep)
     return cost;
 }
 
-QRect RulePlace(QSize size, QPoint wanted, const QList<InView>& keep, const QRect& area, const QRect& wider)
+namespace {
+
+QRect RulePlaceOnce(QSize size, QPoint wanted, const QList<InView>& keep, const QRect& area, const QRect& wider)
 {
     QRect best;
     qint64 bestCost = -1;
@@ -610,6 +614,30 @@ QRect RulePlace(QSize size, QPoint wanted, const QList<InView>& keep, const QRec
         }
     }
     return bestCost < 0 ? QRect(wanted, size) : best;
+}
+
+// How often the rule looks again from the place it chose.
+constexpr int MostRuleRounds = 8;
+
+} // namespace
+
+QRect RulePlace(QSize size, QPoint wanted, const QList<InView>& keep, const QRect& area, const QRect& wider)
+{
+    // The places weighed lie beside the windows kept in view and level
+    // with where the window starts from: from the place chosen, others
+    // may cover less. Looked at again from there until none does, so that
+    // the rule run once more where a window was put leaves it there.
+    QRect best = RulePlaceOnce(size, wanted, keep, area, wider);
+    qint64 cost = CoverCost(best, keep);
+    for (int round = 0; round < MostRuleRounds && cost > 0; ++round) {
+        const QRect next = RulePlaceOnce(size, best.topLeft(), keep, area, wider);
+        const qint64 nextCost = CoverCost(next, keep);
+        if (nextCost >= cost)
+            break;
+        best = next;
+        cost = nextCost;
+    }
+    return best;
 }
 
 QList<InView> KeptInView(const QWidget* window, const QWidget* frame, const QWidget* served)
@@ -741,6 +769,23 @@ void PlaceAllAfresh(const QWidget* frame, const QWidget* served, const QRect& ar
             MoveFrameTo(p.window, p.rect.topLeft(), frame);
 }
 
+// How often the windows are looked at again, one after another.
+constexpr int MostPlacingRounds = 3;
+
+// The layouts of `window` and of every widget inside it brought up to
+// date, from the outside in.
+void LayOutNow(const QWidget* window)
+{
+    QList<QLayout*> layouts;
+    if (QLayout* own = window->layout())
+        layouts.append(own);
+    for (const QWidget* w : window->findChildren<QWidget*>())
+        if (QLayout* l = w->layout(); l && w->window() == window->window() && w->isVisibleTo(window))
+            layouts.append(l);
+    for (QLayout* l : layouts)
+        l->activate();
+}
+
 } // namespace
 
 void KeepToolWindowsClear(const QWidget* served)
@@ -753,9 +798,25 @@ void KeepToolWindowsClear(const QWidget* served)
     const QRect area = ToolWindowArea(frame);
     if (area.isEmpty())
         return;
-    for (QWidget* w : OwnedWindows(frame))
-        PlaceAgainIfCovering(w, frame, served, area);
+    // Weighed where its buttons go, not where they were before a change
+    // of size or of the buttons shown that its layout has yet to take in.
+    LayOutNow(served);
+    // A window moved off the room another one then takes may find a
+    // better place once that one moved: again while any moves.
+    const auto eachInTurn = [&] {
+        bool moved = false;
+        for (QWidget* w : OwnedWindows(frame)) {
+            const QPoint before = FrameTopLeft(w);
+            PlaceAgainIfCovering(w, frame, served, area);
+            moved = moved || FrameTopLeft(w) != before;
+        }
+        return moved;
+    };
+    for (int round = 0; round < MostPlacingRounds && eachInTurn(); ++round) {
+    }
     PlaceAllAfresh(frame, served, area);
+    for (int round = 0; round < MostPlacingRounds && eachInTurn(); ++round) {
+    }
 }
 
 namespace {

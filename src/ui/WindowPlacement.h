@@ -133,7 +133,9 @@ qint64 CoverCost(const QRect& window, const QList<InView>& keep);
 // The rule's place (frame rectangle, global) for a window of frame size
 // `size` meant to open at `wanted`: the least covering of `keep` inside
 // `area`, else inside `wider` where that covers less, nearest `wanted`
-// among equals. A window larger than the region keeps to its top left.
+// among equals, looked for again from the place found until none covers
+// less: the rule run again where it put a window leaves it there. A
+// window larger than the region keeps to its top left.
 QRect RulePlace(QSize size, QPoint wanted, const QList<InView>& keep, const QRect& area, const QRect& wider);
 
 // What `window`, a window owned by `frame`, leaves in view: `served` (a
@@ -148,10 +150,12 @@ QList<InView> KeptInView(const QWidget* window, const QWidget* frame, const QWid
 void PlaceShownToolWindow(QWidget* window, const QWidget* frame, bool placed);
 
 // The rule again for every shown window owned by the top-level window of
-// `served` (a document window just shown, made active, cascaded or tiled)
-// that is off the screen or covers `served` or another tool window; where
-// moving them one at a time leaves any over another or over `served`, all
-// of them placed afresh in turn (in a few orders), when that covers less.
+// `served` (a document window just shown, made active, cascaded or tiled,
+// or given its final form after its showing: its file read) that is off
+// the screen or covers `served` or another tool window, against `served`
+// as its layout is about to lay it out; one after another while any
+// moves; where that leaves any over another or over `served`, all of them
+// placed afresh in turn (in a few orders), when that covers less.
 void KeepToolWindowsClear(const QWidget* served);
 
 // Makes every move and resize of `frame` (the owner of the tool windows)

@@ -47,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
@@ -712,6 +713,38 @@ TEST(ToolWindowPlace, TheRuleTakesAFreePlaceElseTheLeastCovering)
     EXPECT_EQ(Zyl::RulePlace(size, QPoint(500, 100), {{served, 4}}, area, area).topLeft().y(), 100);
     EXPECT_EQ(Zyl::RulePlace(QSize(1200, 900), QPoint(300, 300), {}, area, area).topLeft(), area.topLeft())
         << "too large: its title bar stays in reach";
+}
+
+// The rule run again where it put a window leaves it there: on crowded
+// screens of title bars, buttons and tool windows, no place it weighs from
+// its own choice covers less. A rule that stops at its first look leaves
+// a window a few pixels from a place that clears a button row, and the
+// next look (a window brought forward) moves it for no reason a user sees.
+TEST(ToolWindowPlace, TheRulesPlaceIsOneItKeeps)
+{
+    const QRect area(0, 40, 1400, 900);
+    const QRect wider(0, 40, 1400, 960);
+    std::uint32_t state = 12345;
+    const auto next = [&state](int below) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(below));
+    };
+    int crowded = 0;
+    for (int layout = 0; layout < 100; ++layout) {
+        QList<Zyl::InView> keep;
+        for (int i = 0, n = 3 + next(40); i < n; ++i) {
+            const QRect r(next(1300), 40 + next(850), 16 + next(i % 2 ? 600 : 40), 16 + next(i % 2 ? 500 : 30));
+            keep.append({r, qint64(1) + next(5000)});
+        }
+        const QSize size(200 + next(500), 150 + next(450));
+        const QPoint wanted(next(1200), 40 + next(800));
+        const QRect r = Zyl::RulePlace(size, wanted, keep, area, wider);
+        const qint64 cost = Zyl::CoverCost(r, keep);
+        crowded += cost > 0 ? 1 : 0;
+        EXPECT_EQ(Zyl::CoverCost(Zyl::RulePlace(size, r.topLeft(), keep, area, wider), keep), cost)
+            << "layout " << layout;
+    }
+    EXPECT_GT(crowded, 10) << "the layouts leave the rule no free place often enough to judge it";
 }
 
 // Where Window > Tile puts the tiles, on areas of the two screens' frames

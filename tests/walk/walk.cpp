@@ -759,6 +759,7 @@ private:
             return;
         }
         LogLine(s.text(n).toStdString());
+        m_stepResized = s.verb == QLatin1String("resize");
         ++m_depth;
         perform(s);
         --m_depth;
@@ -891,9 +892,11 @@ private:
     // A tool window clear of the title bar and the buttons of the document
     // window it serves (the one in front), wherever the screen has room:
     // over them only where the placement rule, run from where the window
-    // is with each of their pixels counted as a title bar's, finds no
-    // place that covers less.
-    static void judgeServedWindowClear(int step, ORV_32* f, QWidget* w, const QRect& g)
+    // is, finds no place that covers less (their pixels counted as a title
+    // bar's where the rule weighs them less). A rule that ran as the
+    // document window showed, before that took its final form, or before
+    // another window moved, fails here as a user would meet it.
+    void judgeServedWindowClear(int step, ORV_32* f, QWidget* w, const QRect& g)
     {
         auto* area = qobject_cast<QMdiArea*>(f->centralWidget());
         QMdiSubWindow* served = area ? area->currentSubWindow() : nullptr;
@@ -915,28 +918,20 @@ private:
         for (const Zyl::InView& k : keep)
             titleBar = std::max(titleBar, k.weight);
         // Each part the rule does not weigh as a title bar counts as one
-        // on top of what it does weigh; where it weighs them all, its
-        // place stands.
-        const qsizetype weighed = keep.size();
+        // on top of what it does weigh.
         for (const QRect& r : own)
             if (std::none_of(keep.begin(), keep.end(),
                              [&](const Zyl::InView& k) { return k.weight >= titleBar && k.rect.contains(r); }))
                 keep.append({r, titleBar});
-        if (keep.size() == weighed)
-            return;
         const QRect room = Zyl::ToolWindowArea(f);
         const QRect screen = f->screen() ? f->screen()->availableGeometry() : room;
         const QRect belowBars(QPoint(screen.left(), std::max(screen.top(), room.top())), screen.bottomRight());
         const QRect better = Zyl::RulePlace(g.size(), g.topLeft(), keep, room, belowBars);
         if (Zyl::CoverCost(better, keep) >= Zyl::CoverCost(g, keep))
             return;
-        // A window the rule itself, run now, would move (placed before
-        // another window moved, or before the document window took its
-        // form) stays where it is with a rule that runs at showings:
-        // judged here is how the rule weighs the title bar and the buttons.
-        const QList<Zyl::InView> ruleKeep = Zyl::KeptInView(w, f, served);
-        if (Zyl::CoverCost(Zyl::RulePlace(g.size(), g.topLeft(), ruleKeep, room, belowBars), ruleKeep) <
-            Zyl::CoverCost(g, ruleKeep))
+        // A window placed as a measurement ended, before the step's own
+        // resize of another window, was placed against that one as it was.
+        if (m_stepResized)
             return;
         fault(step, QStringLiteral("%1 (%2) covers the title bar or buttons of %3 where %4 covers less")
                         .arg(KeyOf(w), rectText(g), Pinned(served->windowTitle()), rectText(better)));
@@ -1737,6 +1732,9 @@ private:
     std::uint64_t m_showLook = 0; // the look in which a window last showed
     bool m_showPending = false;   // a window showed since the last judgement
     QMap<QWidget*, QRect> m_toolPlaces;
+    // The last step resized a window: a move it made of another was made
+    // against that one as it was before.
+    bool m_stepResized = false;
     QRect m_framePlace; // the frame where the last judgement saw it
     QSet<QString> m_knownFiles;
     QSet<QString> m_filledFiles; // the scratch folder's files before the walk

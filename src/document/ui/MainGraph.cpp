@@ -159,6 +159,8 @@ MainGraph* MainGraph::OpenMeasurementFile(QMdiArea* area, const QString& path, b
     if (byWindowCommand)
         window->fileOpenConst() = 1;
     window->SetNewForm();
+    // Against the window as its file left it, not as it showed.
+    Zyl::KeepToolWindowsClear(window->subWindow());
     return window;
 }
 

@@ -463,7 +463,15 @@ void OverlayGraph::OpenOverlaySub()
     show();
     raise();
     LoadGraphics();
+    // Its showing placed the tool windows against the window before its
+    // view set its buttons; the file dialog opens over it as it is now.
+    QPointer<OverlayGraph> alive(this);
+    Zyl::KeepToolWindowsClear(subWindow());
     OpenOverlayFile();
+    if (!alive)
+        return;
+    // And against the window as its file left it.
+    Zyl::KeepToolWindowsClear(subWindow());
     document().OverlayChanged = 0;
 }
 
