@@ -11,10 +11,11 @@
 // loaded: done() (and so accept() and reject(), which Escape calls) hides
 // the window instead of closing it, since Qt 6's QDialog::done() would
 // close a WA_DeleteOnClose dialog without the close event that runs the
-// unload handler. A window whose close has an effect of its own (a run
-// stopped, a setting saved) says so, and Escape closes it instead. For the same reason exec() is ours: Qt's deletes a
+// unload handler. For the same reason exec() is ours: Qt's deletes a
 // WA_DeleteOnClose dialog when its modal run ends, which would destroy the
-// window behind its opener's back and without its unload handler.
+// window behind its opener's back and without its unload handler. A window
+// whose close has an effect of its own (a run stopped, a setting saved)
+// says so, and Escape closes it instead (closesOnEscape()).
 //
 // Where it opens: by the placement rule (ui/WindowPlacement.h) on every
 // showing, which no tool window can leave out: on the screen, clear of the
