@@ -238,6 +238,18 @@ protected:
     static void SetUpTestSuite() { s_dir = std::make_unique<QTemporaryDir>(); }
     static void TearDownTestSuite() { s_dir.reset(); }
     static std::unique_ptr<QTemporaryDir> s_dir;
+
+    // The room's response written as `<name>.wav` in the suite's folder
+    // (with the loop-back as its left channel where the room is stereo);
+    // empty where it could not be.
+    static QString roomFile(const WavRoom& r, const std::vector<double>& mic)
+    {
+        if (!s_dir->isValid())
+            return QString();
+        const QString path = s_dir->filePath(QString::fromLatin1(r.name) + QStringLiteral(".wav"));
+        const bool written = r.stereo ? writeFloatWav(path, {loopBack(), mic}) : writeFloatWav(path, {mic});
+        return written ? path : QString();
+    }
 };
 std::unique_ptr<QTemporaryDir> MeasuredRoom::s_dir;
 
@@ -245,10 +257,9 @@ std::unique_ptr<QTemporaryDir> MeasuredRoom::s_dir;
 TEST_P(MeasuredRoom, NoKindClipsAndTheImpulseKeepsTheRoomsDecay)
 {
     const WavRoom r = GetParam();
-    ASSERT_TRUE(s_dir->isValid());
     const std::vector<double> mic = roomResponse(r, 11);
-    const QString path = s_dir->filePath(QString::fromLatin1(r.name) + QStringLiteral(".wav"));
-    ASSERT_TRUE(r.stereo ? writeFloatWav(path, {loopBack(), mic}) : writeFloatWav(path, {mic}));
+    const QString path = roomFile(r, mic);
+    ASSERT_FALSE(path.isEmpty());
     Velk::VirtualRoomSettings room;
     room.room = Velk::VirtualRoomSettings::Room::Measured;
     room.wavPath = path;
@@ -298,10 +309,9 @@ INSTANTIATE_TEST_SUITE_P(Rooms, MeasuredRoom, ::testing::ValuesIn(kRooms),
 TEST_F(MeasuredRoom, QuietImpulseReadsAsAtFullScale)
 {
     const WavRoom r{"LiveMono", 0.4, 16.0, false, 50, 200};
-    ASSERT_TRUE(s_dir->isValid());
     const std::vector<double> mic = roomResponse(r, 11);
-    const QString path = s_dir->filePath(QStringLiteral("LiveMono.wav"));
-    ASSERT_TRUE(writeFloatWav(path, {mic}));
+    const QString path = roomFile(r, mic);
+    ASSERT_FALSE(path.isEmpty());
     Velk::VirtualRoomSettings room;
     room.room = Velk::VirtualRoomSettings::Room::Measured;
     room.wavPath = path;
@@ -363,10 +373,9 @@ Thirds thirdsOf(std::vector<std::int16_t> impulse, const WavRoom& room)
 TEST_F(MeasuredRoom, RecordingNoiseGivesTheRoomsValuesOrNone)
 {
     const WavRoom r{"NoisyHall", 0.95, 4.0, false, 50, 200};
-    ASSERT_TRUE(s_dir->isValid());
     const std::vector<double> mic = roomResponse(r, 17);
-    const QString path = s_dir->filePath(QStringLiteral("NoisyHall.wav"));
-    ASSERT_TRUE(writeFloatWav(path, {mic}));
+    const QString path = roomFile(r, mic);
+    ASSERT_FALSE(path.isEmpty());
     // A long sequence, as a room's reverberation is measured.
     const Kind longSequence{Variant::LongFullRange, &Zyl::kTestSignalKinds[Zyl::MaximumLengthSequence]};
     const Thirds own = thirdsOf(fileImpulse(mic, Acquisition::PreSamples(longSequence.variant, kRate)), r);
@@ -410,10 +419,9 @@ TEST_F(MeasuredRoom, RecordingNoiseGivesTheRoomsValuesOrNone)
 TEST_F(MeasuredRoom, SweepsWithRaisedNoiseCountClarityFromTheSound)
 {
     const WavRoom r{"SmallRoom", 0.5, 1.0, false, 50, 200};
-    ASSERT_TRUE(s_dir->isValid());
     const std::vector<double> mic = roomResponse(r, 23);
-    const QString path = s_dir->filePath(QStringLiteral("SmallRoom.wav"));
-    ASSERT_TRUE(writeFloatWav(path, {mic}));
+    const QString path = roomFile(r, mic);
+    ASSERT_FALSE(path.isEmpty());
     const Zyl::TestSignalKindInfo& sweep = Zyl::kTestSignalKinds[Zyl::SweptSine];
     struct Run {
         Variant variant;
